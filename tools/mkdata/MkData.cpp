@@ -1,0 +1,12 @@
+// velmor-mkdata OUTDIR: writes the game's working folder.
+#include <cstdio>
+#include <filesystem>
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: velmor-mkdata OUTDIR\n");
+        return 2;
+    }
+    std::filesystem::create_directories(argv[1]);
+    return 0;
+}
