@@ -219,9 +219,13 @@ int CPathSearch::AStarWith(int c1, int r1, int c2, int r2, int limit, int& count
         x.key = key;
         const int32_t first = head[key];
         x.next = first;
-        if (first < 0) {
+        if constexpr (kFast) {
+            // A bucket that was empty gets its tail too, without a branch.
+            const int32_t last = tail[key];
+            tail[key] = first < 0 ? n : last;
+        } else if (first < 0) {
             tail[key] = n;
-            if (!kFast && key < lowest) lowest = key;
+            if (key < lowest) lowest = key;
         }
         head[key] = n;
         // On even ground the caller keeps lowHead: a node made by expanding
