@@ -246,19 +246,24 @@ std::vector<FieldDesign> Build() {
         all.push_back(d);
     }
     {  // A mountain castle held by the smaller army on the west.
+        // The castle hill stands before its holders' camp round (500, 1000),
+        // with a gate in its back wall: the commander and his guards' posts
+        // stay on open ground behind it, between the crags, and its
+        // headquarters flags stay in the camp.
         FieldDesign d = Start("C7L", 507, 26, 8, 0.4);
-        AddHill(d, 700, 1000, 620, 720, 85);
+        AddHill(d, 1150, 1000, 620, 720, 85);
         AddHill(d, 600, 180, 500, 250, 130);
         AddHill(d, 700, 1870, 600, 250, 125);
         CastleOf(d, 0,
-                 {{{{450, 700}, {900, 620}, {1050, 950}, {950, 1350}, {500, 1400}, {380, 1050}}, {0, 1, 2, 3}}},
-                 {700, 1000}, 120, 0);
-        AddRiver(d, {{3000, 300}, {2000, 700}, {1500, 1300}, {1300, 2000}}, 40);
-        AddRoad(d, {{3000, 1050}, {2300, 1100}, {1700, 1050}, {1300, 1120}, {1000, 1150}});
-        AddWood(d, 1500, 600, 250, 200, W::Pine);
-        AddWood(d, 1850, 1500, 300, 200, W::Pine);
+                 {{{{900, 700}, {1350, 620}, {1500, 950}, {1400, 1350}, {950, 1400}, {830, 1050}},
+                   {0, 1, 2, 3, 4, 5}}},
+                 {1150, 1000}, 120, 0);
+        AddRiver(d, {{3000, 300}, {2000, 700}, {1700, 1150}, {1600, 1500}, {1450, 2000}}, 40);
+        AddRoad(d, {{3000, 1050}, {2300, 1100}, {1750, 1120}, {1450, 1150}});
+        AddWood(d, 1800, 430, 250, 180, W::Pine);
+        AddWood(d, 1950, 1550, 230, 180, W::Pine);
         AddWood(d, 2500, 1600, 200, 150, W::Broadleaf);
-        AddSide(d, 0, 420, 750, 1000, 1300, {600, 920}, {780, 1080});
+        AddSide(d, 0, 870, 750, 1450, 1300, {420, 920}, {560, 1080});
         AddSide(d, 1, 2200, 400, 2800, 1600, {2680, 900}, {2680, 1120});
         all.push_back(d);
     }
@@ -414,20 +419,26 @@ std::vector<FieldDesign> Build() {
         all.push_back(d);
     }
     {  // The great mountain castle, bailey above bailey, held from the west.
+        // The castle hill stands before its holders' camp round (500, 1000),
+        // with gates in its back walls: the commander and his guards' posts
+        // stay on open ground behind it, between the crags, and its
+        // headquarters flags stay in the camp. The castle town lies between
+        // the east gates and the river.
         FieldDesign d = Start("C3L", 1403, 28, 8, 0.4);
-        AddHill(d, 650, 1000, 650, 750, 95);
+        AddHill(d, 1150, 1000, 650, 750, 95);
         AddHill(d, 300, 230, 400, 300, 150);
         AddHill(d, 350, 1830, 450, 250, 150);
         CastleOf(d, 0,
-                 {{{{380, 600}, {950, 560}, {1100, 1000}, {950, 1440}, {420, 1400}, {300, 1000}}, {0, 1, 2, 3}}},
-                 {680, 980}, 100, 0);
-        AddVillage(d, 1600, 1000, 220, 14, V::Town);
-        AddRoad(d, {{3000, 1000}, {2300, 1050}, {1600, 1000}, {1090, 1120}});
+                 {{{{880, 600}, {1450, 560}, {1600, 1000}, {1450, 1440}, {920, 1400}, {800, 1000}},
+                   {0, 1, 2, 3, 4, 5}}},
+                 {1180, 980}, 100, 0);
+        AddVillage(d, 1800, 1040, 160, 11, V::Town);
+        AddRoad(d, {{3000, 1000}, {2300, 1050}, {1850, 1020}, {1590, 1120}});
         AddRiver(d, {{2000, 0}, {2100, 700}, {1950, 1400}, {2100, 2000}}, 70);
         AddFord(d, {1980, 320}, {2140, 320}, 110);
-        AddWood(d, 1500, 400, 300, 200, W::Pine);
-        AddWood(d, 1600, 1650, 300, 180, W::Pine);
-        AddSide(d, 0, 380, 650, 1000, 1350, {640, 1070}, {740, 1060});
+        AddWood(d, 1500, 280, 250, 170, W::Pine);
+        AddWood(d, 1500, 1740, 240, 160, W::Pine);
+        AddSide(d, 0, 880, 650, 1500, 1350, {420, 1070}, {560, 1060});
         all.push_back(d);
     }
     {  // The coast road under the cliffs, the sea on the south.
@@ -682,18 +693,22 @@ std::vector<FieldDesign> Build() {
     }
     FieldDesign takatenjin = Start("C17M", 2817, 24, 8, 0.4);
     {  // A ridge castle of two baileys, held from the west.
+        // The castle on its ridge stands before its holders' camp round
+        // (500, 1000), with a gate in its back wall: the commander and his
+        // guards' posts stay on open ground behind it, between the crags,
+        // and its headquarters flags stay in the camp.
         FieldDesign& d = takatenjin;
-        d.ridges.push_back({{{200, 700}, {700, 1000}, {1000, 1300}}, 600, 55});
+        d.ridges.push_back({{{650, 700}, {1150, 1000}, {1450, 1300}}, 600, 55});
         AddHill(d, 300, 1850, 450, 300, 150);
         AddHill(d, 500, 150, 400, 250, 145);
         CastleOf(d, 0,
-                 {{{{300, 650}, {850, 700}, {1050, 1150}, {900, 1450}, {400, 1300}}, {0, 1, 2, 3}}},
-                 {650, 1020}, 90, 0);
+                 {{{{750, 650}, {1300, 700}, {1500, 1150}, {1350, 1450}, {850, 1300}}, {0, 1, 2, 3, 4}}},
+                 {1100, 1020}, 90, 0);
         AddRiver(d, {{2000, 0}, {1900, 900}, {2100, 2000}}, 60);
-        AddRoad(d, {{3000, 1000}, {1950, 950}, {1500, 1000}, {1200, 1050}, {975, 930}});
-        AddWood(d, 1500, 500, 300, 200, W::Pine);
-        AddWood(d, 1500, 1600, 250, 150, W::Pine);
-        AddSide(d, 0, 350, 700, 1000, 1350, {560, 1100}, {740, 1110});
+        AddRoad(d, {{3000, 1000}, {1950, 950}, {1700, 1000}, {1425, 930}});
+        AddWood(d, 1500, 360, 230, 170, W::Pine);
+        AddWood(d, 1500, 1720, 230, 150, W::Pine);
+        AddSide(d, 0, 800, 700, 1450, 1350, {400, 1100}, {540, 1110});
         AddSide(d, 1, 2300, 400, 2800, 1600, {2680, 900}, {2680, 1100});
         all.push_back(d);
     }
@@ -701,9 +716,9 @@ std::vector<FieldDesign> Build() {
         FieldDesign d = Mirrored(takatenjin, "C18M", 2918);
         d.dryness = 0.75;
         d.woods.clear();
-        AddWood(d, 1650, 450, 250, 180, W::Broadleaf);
-        AddWood(d, 1300, 1500, 300, 200, W::Broadleaf);
-        AddVillage(d, 700, 1000, 120, 6, V::Farm);
+        AddWood(d, 1350, 400, 230, 170, W::Broadleaf);
+        AddWood(d, 1300, 1700, 230, 170, W::Broadleaf);
+        AddVillage(d, 380, 1480, 120, 6, V::Farm);
         all.push_back(d);
     }
     {  // Rolling wooded hills with ponds: a battle of flanks.
