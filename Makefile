@@ -46,12 +46,14 @@ sanitize: deps
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) --timeout 1200
 
 # The speed benchmarks of bench/ (not part of `make test`): path searches and
-# every field's path database on one thread, composing, the kit's time on
+# every field's path database on one thread, composing, presenting a small
+# change against the whole screen (headless and on Xvfb), the kit's time on
 # the CPUs allowed. Each prints its time against its goal.
 bench: kit
-	cmake --build $(BUILD) -j $(JOBS) --target bench_pathsearch bench_pathdatabase bench_compose
+	cmake --build $(BUILD) -j $(JOBS) --target bench_pathsearch bench_pathdatabase bench_compose bench_present
 	cd $(BUILD) && bench/bench_pathsearch
 	cd $(BUILD) && bench/bench_compose
+	bench/present.sh $(BUILD)
 	cd $(BUILD) && bench/bench_pathdatabase
 	bench/kit-time.sh $(BUILD)
 
