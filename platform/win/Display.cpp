@@ -126,7 +126,10 @@ DisplayMode AfxGetCurrentMode() { return g_mode; }
 void AfxPresentScreen(const CRect* rects, int count) {
     CRect whole(0, 0, g_screen.GetWidth(), g_screen.GetHeight());
     // Kept from call to call: showing a frame takes nothing from the heap.
-    static thread_local std::vector<CRect> clipped;
+    // Never freed, so that a window destroyed while the program exits (by
+    // the destructor of a static object) still finds it; the window layer
+    // runs on one thread.
+    static std::vector<CRect>& clipped = *new std::vector<CRect>;
     clipped.clear();
     if (!rects || count <= 0) {
         clipped.push_back(whole);

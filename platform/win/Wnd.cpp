@@ -409,7 +409,10 @@ void CWnd::PresentRects(const CRect* rects, int count) {
     CRect client;
     GetClientRect(&client);
     // Kept from call to call: showing a frame takes nothing from the heap.
-    static thread_local std::vector<CRect> screen;
+    // Never freed, so that a window destroyed while the program exits (by
+    // the destructor of a static object) still finds it; the window layer
+    // runs on one thread.
+    static std::vector<CRect>& screen = *new std::vector<CRect>;
     screen.clear();
     if (!rects || count <= 0) {
         screen.push_back(client);
