@@ -39,7 +39,14 @@ struct Screen {
         }
         if (!backend) backend = std::make_unique<CHeadlessDisplay>(DisplayMode{kW, kH, 32});
         AfxSetDisplayBackend(std::move(backend));
-        AfxGetDisplayBackend()->SetMode(DisplayMode{kW, kH, 32});
+        // The game's own way to its screen size: the logical screen takes
+        // the mode too, not only the display.
+        DEVMODE mode;
+        mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+        mode.dmBitsPerPel = 32;
+        mode.dmPelsWidth = kW;
+        mode.dmPelsHeight = kH;
+        ChangeDisplaySettings(&mode, CDS_FULLSCREEN);
         wnd.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, CRect(0, 0, kW, kH), nullptr, 0);
         wnd.GetSurface().Fill(CRect(0, 0, kW, kH), 0x335577);
         wnd.PresentRects();

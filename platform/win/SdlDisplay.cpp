@@ -92,6 +92,14 @@ int ButtonOf(Uint8 sdlButton) {
 }  // namespace
 
 std::unique_ptr<CSdlDisplay> CSdlDisplay::Open(CString& error) {
+    // A screen shown at its own size goes to the window system's own
+    // framebuffer (shared memory on X11), so that a changed rectangle is all
+    // that travels. Left to itself SDL backs the window's surface with a
+    // texture of its renderer, which uploads and draws the whole screen for
+    // every change: on a display without a graphics card that runs in
+    // software and a unit's step costs as much as a new screen. The
+    // environment variable of the same name still decides when it is set.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return nullptr;
