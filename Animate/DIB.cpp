@@ -421,24 +421,6 @@ void KeyedRowFromColours(const BYTE* s, const BYTE* c, BYTE* d, int w, int key) 
     }
 }
 
-#if defined(__SSE2__)
-// `d` + (((`s` - `d`) x `a`) >> 8) for each of 16 bytes, with the shift
-// rounding down as on ints. The products are taken apart at their high and
-// low bytes: floor((P - Q) / 256) is P / 256 - Q / 256, less one where P's
-// low byte is below Q's.
-inline __m128i MixBytes(__m128i s, __m128i d, __m128i a) {
-    const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi16(0xFF);
-    auto half = [&](__m128i s16, __m128i d16, __m128i a16) {
-        const __m128i p = _mm_mullo_epi16(s16, a16), q = _mm_mullo_epi16(d16, a16);
-        const __m128i borrow = _mm_cmplt_epi16(_mm_and_si128(p, low), _mm_and_si128(q, low));
-        return _mm_add_epi16(_mm_sub_epi16(_mm_add_epi16(d16, _mm_srli_epi16(p, 8)), _mm_srli_epi16(q, 8)), borrow);
-    };
-    return _mm_packus_epi16(
-        half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(a, zero)),
-        half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(a, zero)));
-}
-#endif
-
 }  // namespace
 
 // The keyed copy with every colour byte passed through `tone`: the plain
@@ -514,6 +496,158 @@ void CDIB::CopyShaded(CDIB* dst, int dx, int dy, int w, int h, int sx, int sy, d
     CopyToned(this, dst, dx, dy, w, h, sx, sy, key, true, [factor](BYTE c) { return BYTE((int64_t)(c * factor)); });
 }
 
+namespace {
+
+// A blend moves each byte d of the target toward the source's byte s by its
+// weight a (0 to 255): d + (((s - d) x a) >> 8), the shift rounding down as
+// on ints. A weight of 0 leaves the byte as it was. A weight of 255 is no
+// copy: a byte below the source's ends one short of it.
+inline BYTE Mixed(int s, int d, int a) { return BYTE(d + (((s - d) * a) >> 8)); }
+
+#if defined(__SSE2__)
+// Mixed() on eight 16-bit lanes, each holding a byte, with `a2` holding
+// twice the weights. (s - d) x 128 and a x 2 both fit in 16 signed bits, and
+// the high half of their product is floor((s - d) x a / 256), as the shift
+// on ints gives it.
+inline __m128i MixLanes(__m128i s, __m128i d, __m128i a2) {
+    return _mm_add_epi16(d, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(s, d), 7), a2));
+}
+
+// 48 zero bytes, then 48 set: the 16 bytes read from kRamp.b + 48 - n
+// start with n zeros.
+struct Ramp {
+    alignas(16) BYTE b[96];
+    constexpr Ramp() : b{} {
+        for (int i = 48; i < 96; ++i) b[i] = 0xFF;
+    }
+};
+constexpr Ramp kRamp;
+
+inline __m128i RampFrom(int at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRamp.b + at)); }
+
+// The 16 bytes at `p` through the byte table `weight`.
+inline __m128i WeighedBytes(const BYTE* p, const BYTE* weight) {
+    uint64_t lo = 0, hi = 0;
+    for (int i = 0; i < 8; ++i) lo |= uint64_t(weight[p[i]]) << (8 * i), hi |= uint64_t(weight[p[8 + i]]) << (8 * i);
+    return _mm_set_epi64x((long long)hi, (long long)lo);
+}
+
+// Sixteen one-byte weights `m` spread over their pixels' 48 bytes, doubled
+// for MixLanes, as six blocks of eight 16-bit lanes: lane j of block k
+// weighs byte 8k + j, of pixel (8k + j) / 3.
+inline void SpreadWeights(__m128i m, __m128i out[6]) {
+    const __m128i zero = _mm_setzero_si128();
+    for (int half = 0; half < 2; ++half) {
+        __m128i p = half == 0 ? _mm_unpacklo_epi8(m, zero) : _mm_unpackhi_epi8(m, zero);
+        p = _mm_add_epi16(p, p);
+        const __m128i first = _mm_unpacklo_epi64(p, p), last = _mm_unpackhi_epi64(p, p);
+        out[3 * half] =
+            _mm_shufflehi_epi16(_mm_shufflelo_epi16(first, _MM_SHUFFLE(1, 0, 0, 0)), _MM_SHUFFLE(2, 2, 1, 1));
+        out[3 * half + 1] =
+            _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, _MM_SHUFFLE(3, 3, 3, 2)), _MM_SHUFFLE(1, 0, 0, 0));
+        out[3 * half + 2] =
+            _mm_shufflehi_epi16(_mm_shufflelo_epi16(last, _MM_SHUFFLE(2, 2, 1, 1)), _MM_SHUFFLE(3, 3, 3, 2));
+    }
+}
+#endif
+
+// One row of a blend onto 24-bit pixels. The source is 24-bit pixels or
+// indices into `pal`; the mask holds a weight per pixel (kByteMask) or one
+// per colour byte; kScaled passes each mask byte through `weight`.
+// From 24-bit pixels sixteen go at a time, skipped when the mask is clear
+// over them; a row's last pixels are the last sixteen again, with those
+// already done weighed 0, so nothing outside the row is read or written.
+// Indices go pixel by pixel, as do rows narrower than sixteen and builds
+// without SSE2: gathering sixteen colours through the table costs more than
+// the clear pixels skipped one by one save.
+template <bool kIndexed, bool kByteMask, bool kScaled>
+struct BlendRow {
+    const BYTE* s;
+    const BYTE* m;
+    BYTE* d;
+    const RGBQUAD* pal;
+    const BYTE* weight;
+
+    void Run(int w) const {
+#if defined(__SSE2__)
+        if constexpr (!kIndexed) {
+            if (w >= 16) {
+                int x = 0;
+                for (; x + 16 <= w; x += 16) Sixteen(x, 0);
+                if (x < w) Sixteen(w - 16, x - (w - 16));
+                return;
+            }
+        }
+#endif
+        for (int x = 0; x < w; ++x) {
+            const BYTE* mp = kByteMask ? m + x : m + 3 * (size_t)x;
+            if (kByteMask ? mp[0] == 0 : (mp[0] | mp[1] | mp[2]) == 0) continue;
+            const BYTE* sp = kIndexed ? reinterpret_cast<const BYTE*>(&pal[s[x]]) : s + 3 * (size_t)x;
+            BYTE* dp = d + 3 * (size_t)x;
+            for (int c = 0; c < 3; ++c) {
+                const BYTE b = mp[kByteMask ? 0 : c];
+                dp[c] = Mixed(sp[c], dp[c], kScaled ? weight[b] : b);
+            }
+        }
+    }
+
+#if defined(__SSE2__)
+    // Pixels x to x + 15, the first `done` of them left alone.
+    void Sixteen(int x, int done) const {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i a[6];
+        if constexpr (kByteMask) {
+            __m128i weights =
+                kScaled ? WeighedBytes(m + x, weight) : _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + x));
+            weights = _mm_and_si128(weights, RampFrom(48 - done));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(weights, zero)) == 0xFFFF) return;
+            SpreadWeights(weights, a);
+        } else {
+            __m128i weights[3];
+            for (int k = 0; k < 3; ++k) {
+                const BYTE* p = m + 3 * (size_t)x + 16 * k;
+                weights[k] = kScaled ? WeighedBytes(p, weight) : _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                weights[k] = _mm_and_si128(weights[k], RampFrom(48 - 3 * done + 16 * k));
+            }
+            const __m128i any = _mm_or_si128(_mm_or_si128(weights[0], weights[1]), weights[2]);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF) return;
+            for (int k = 0; k < 3; ++k) {
+                const __m128i lo = _mm_unpacklo_epi8(weights[k], zero), hi = _mm_unpackhi_epi8(weights[k], zero);
+                a[2 * k] = _mm_add_epi16(lo, lo), a[2 * k + 1] = _mm_add_epi16(hi, hi);
+            }
+        }
+        for (int k = 0; k < 3; ++k) {
+            const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * (size_t)x + 16 * k));
+            __m128i* to = reinterpret_cast<__m128i*>(d + 3 * (size_t)x + 16 * k);
+            const __m128i was = _mm_loadu_si128(to);
+            const __m128i lo = MixLanes(_mm_unpacklo_epi8(from, zero), _mm_unpacklo_epi8(was, zero), a[2 * k]);
+            const __m128i hi = MixLanes(_mm_unpackhi_epi8(from, zero), _mm_unpackhi_epi8(was, zero), a[2 * k + 1]);
+            _mm_storeu_si128(to, _mm_packus_epi16(lo, hi));
+        }
+    }
+#endif
+};
+
+// A blend's rows: the source's first row and the step to the next (its
+// pixels, or an 8-bit picture's true-colour copy), and the mask's and
+// target's.
+struct BlendRows {
+    const BYTE* s;
+    ptrdiff_t sStep;
+    RowWalk m, d;
+    int w, h;
+    const RGBQUAD* pal;
+    const BYTE* weight;
+
+    template <bool kIndexed, bool kByteMask, bool kScaled>
+    static void Run(BlendRows b) {
+        for (int r = 0; r < b.h; ++r, b.s += b.sStep, b.m.Next(), b.d.Next())
+            BlendRow<kIndexed, kByteMask, kScaled>{b.s, b.m.row, b.d.row, b.pal, b.weight}.Run(b.w);
+    }
+};
+
+}  // namespace
+
 void CDIB::CopyBlended(CDIB* mask, CDIB* dst, int dx, int dy, int w, int h, int sx, int sy, double factor) {
     if (factor == 0.0 || mask == nullptr || mask->IsEmpty()) return;
     // The mask is addressed at this picture's coordinates: one of another
@@ -524,7 +658,6 @@ void CDIB::CopyBlended(CDIB* mask, CDIB* dst, int dx, int dy, int w, int h, int 
     if (!ClipCopy(dst, dx, dy, w, h, sx, sy)) return;
     dst->PixelsChanged();
     int sb = GetBitCount(), db = dst->GetBitCount();
-    auto scale = [factor](BYTE a) -> int { return factor == 1.0 ? a : BYTE((int64_t)(a * factor)); };
     RowWalk s(this, sx, sy), d(dst, dx, dy), m(mask, sx, sy);
     int mstep = mb == 24 ? 3 : 1;
     if (db == 8) {
@@ -539,64 +672,27 @@ void CDIB::CopyBlended(CDIB* mask, CDIB* dst, int dx, int dy, int w, int h, int 
         return;
     }
     if (db != 24 || (sb != 8 && sb != 24)) return;
-    const RGBQUAD* pal = m_pBMI->bmiColors;
-    if (mb == 8) {
-        // Most of a one-byte mask is clear: its zeros are skipped 16 at a
-        // time, and only the pixels it covers are mixed.
-        for (int r = 0; r < h; ++r, s.Next(), d.Next(), m.Next()) {
-            for (int x0 = 0; x0 < w; x0 += 16) {
-                const int n = std::min(16, w - x0);
-                const uint32_t covered = ~KeyBits(m.row + x0, n, 0) & ((1u << n) - 1);
-#if defined(__SSE2__)
-                if (n == 16 && covered) {
-                    // The 16 pixels mixed together; where the mask is 0 the
-                    // sum leaves the pixel as it was.
-                    alignas(16) BYTE from[52], by[52];
-                    for (int i = 0; i < 16; ++i) {
-                        const int x = x0 + i;
-                        if (sb == 24)
-                            std::memcpy(from + 3 * i, s.row + 3 * (size_t)x, 3);
-                        else
-                            std::memcpy(from + 3 * i, &pal[s.row[x]], 4);
-                        const uint32_t a = uint32_t(scale(m.row[x])) * 0x01010101u;
-                        std::memcpy(by + 3 * i, &a, 4);
-                    }
-                    BYTE* dp = d.row + 3 * (size_t)x0;
-                    for (int k = 0; k < 48; k += 16) {
-                        const __m128i mixed = MixBytes(_mm_load_si128(reinterpret_cast<const __m128i*>(from + k)),
-                                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp + k)),
-                                                       _mm_load_si128(reinterpret_cast<const __m128i*>(by + k)));
-                        _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + k), mixed);
-                    }
-                    continue;
-                }
-#endif
-                for (uint32_t left = covered; left; left &= left - 1) {
-                    const int x = x0 + __builtin_ctz(left);
-                    const BYTE* src = sb == 24 ? s.row + 3 * (size_t)x : reinterpret_cast<const BYTE*>(&pal[s.row[x]]);
-                    BYTE* dp = d.row + 3 * (size_t)x;
-                    const int a = scale(m.row[x]);
-                    for (int c = 0; c < 3; ++c) dp[c] = BYTE(dp[c] + (((src[c] - dp[c]) * a) >> 8));
-                }
-            }
-        }
-        return;
+    BYTE weight[256];
+    const bool scaled = factor != 1.0;
+    if (scaled)
+        for (int b = 0; b < 256; ++b) weight[b] = BYTE((int64_t)(b * factor));
+    BlendRows rows{s.row, s.step, m, d, w, h, m_pBMI->bmiColors, weight};
+    // An 8-bit picture that keeps a true-colour copy blends from it as a
+    // 24-bit one does.
+    const BYTE* colours = sb == 8 ? TrueColourRows() : nullptr;
+    if (colours) {
+        const ptrdiff_t step = (ptrdiff_t)DIBStride(PictureWidth(), 24);
+        rows.s = colours + (PictureHeight() - sy - 1) * step + 3 * (ptrdiff_t)sx;
+        rows.sStep = -step;
     }
-    for (int r = 0; r < h; ++r, s.Next(), d.Next(), m.Next()) {
-        const BYTE* mp = m.row;
-        BYTE* dp = d.row;
-        for (int x = 0; x < w; ++x, mp += 3, dp += 3) {
-            BYTE src[3];
-            if (sb == 24) {
-                const BYTE* sp = s.row + 3 * (size_t)x;
-                src[0] = sp[0], src[1] = sp[1], src[2] = sp[2];
-            } else {
-                const RGBQUAD& c = pal[s.row[x]];
-                src[0] = c.rgbBlue, src[1] = c.rgbGreen, src[2] = c.rgbRed;
-            }
-            for (int c = 0; c < 3; ++c) dp[c] = BYTE(dp[c] + (((src[c] - dp[c]) * scale(mp[c])) >> 8));
-        }
-    }
+    using Run = void (*)(BlendRows);
+    static constexpr Run kRuns[2][2][2] = {
+        {{BlendRows::Run<false, false, false>, BlendRows::Run<false, false, true>},
+         {BlendRows::Run<false, true, false>, BlendRows::Run<false, true, true>}},
+        {{BlendRows::Run<true, false, false>, BlendRows::Run<true, false, true>},
+         {BlendRows::Run<true, true, false>, BlendRows::Run<true, true, true>}},
+    };
+    kRuns[sb == 8 && !colours][mb == 8][scaled](rows);
 }
 
 void CDIB::CopyStretched(CDIB* dst, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh, int32_t key) {

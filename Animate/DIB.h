@@ -159,7 +159,11 @@ public:
     virtual void Copy(CDIB* dst, int dx, int dy, int w, int h, int sx, int sy, int32_t key);
     virtual void CopyShaded(CDIB* dst, int dx, int dy, int w, int h, int sx, int sy, double factor, int32_t key);
     // Mixes through `mask`, which must have this picture's width and height
-    // (another size draws nothing).
+    // (another size draws nothing). On a 24-bit target each byte d moves
+    // toward the source's s by d + (((s - d) x a) >> 8), a being the mask's
+    // byte b for the pixel (8-bit mask) or for the channel (24-bit mask), or
+    // BYTE(b x factor) when `factor` is not 1. An 8-bit target takes the
+    // source's index where the mask passes 128.
     virtual void CopyBlended(CDIB* mask, CDIB* dst, int dx, int dy, int w, int h, int sx, int sy, double factor);
     // Nearest-neighbour stretch of 8-bit pictures.
     virtual void CopyStretched(CDIB* dst, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh, int32_t key);

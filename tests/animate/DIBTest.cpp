@@ -1,6 +1,7 @@
 // Pictures: layout, pixel access, the copy routines and the three files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -206,6 +207,126 @@ TEST(DIB, IndexedCopiesAndBlendsMatchThePixelRule) {
                                     ASSERT_EQ(Pixel24(*d, x, y), Pixel24(want, x, y))
                                         << "blend from " << (d == &dst ? 8 : 24) << " bits, width " << w << " from " << sx
                                         << " factor " << factor << " at " << x;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Mask rows for the blend test: runs of clear (0), partial and full (255)
+// bytes that end on either side of 16 pixels, a lone covered pixel at either
+// edge, and a scattering in which a pixel's three bytes differ, some of them
+// clear. Partial bytes change with the pixel, the row and the channel.
+struct MaskPattern {
+    const char* name;
+    BYTE (*at)(int x, int y, int c, int w);
+};
+BYTE Partial(int x, int y, int c) { return BYTE(1 + (x * 37 + y * 53 + c * 91) % 254); }
+const MaskPattern kMaskPatterns[] = {
+    {"clear", [](int, int, int, int) { return BYTE(0); }},
+    {"full", [](int, int, int, int) { return BYTE(255); }},
+    {"partial", [](int x, int y, int c, int) { return Partial(x, y, c); }},
+    {"clear then full from 15", [](int x, int, int, int) { return BYTE(x < 15 ? 0 : 255); }},
+    {"full then clear from 17", [](int x, int, int, int) { return BYTE(x < 17 ? 255 : 0); }},
+    {"runs of 16: clear, partial, full",
+     [](int x, int y, int c, int) {
+         return x / 16 % 3 == 0 ? BYTE(0) : x / 16 % 3 == 1 ? Partial(x, y, c) : BYTE(255);
+     }},
+    {"runs of 5: partial, clear, full",
+     [](int x, int y, int c, int) { return x / 5 % 3 == 0   ? Partial(x, y, c)
+                                           : x / 5 % 3 == 1 ? BYTE(0)
+                                                            : BYTE(255); }},
+    {"first pixel", [](int x, int y, int c, int) { return x == 0 ? Partial(x, y, c) : BYTE(0); }},
+    {"last pixel", [](int x, int y, int c, int w) { return x == w - 1 ? Partial(x, y, c) : BYTE(0); }},
+    {"scattered",
+     [](int x, int y, int c, int) {
+         const uint32_t k = ((x * 7 + y * 13 + c * 5) * 2654435761u) >> 29;
+         return k < 3 ? BYTE(0) : k < 5 ? BYTE(255) : Partial(x, y, c);
+     }},
+};
+
+// A mask of `bits` (8: a byte a pixel, 24: a byte a colour) whose byte for
+// pixel (x, y) and channel c is byteAt(x, y, c).
+template <typename ByteAt>
+void MakeMask(CDIB& mask, int bits, int w, int h, ByteAt byteAt) {
+    if (bits == 8) {
+        std::vector<BYTE> m(w * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) m[y * w + x] = byteAt(x, y, 0);
+        MakeIndexed(mask, w, h, m);
+        return;
+    }
+    ASSERT_TRUE(mask.CreateEmpty(w, h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            SetPixel24(mask, x, y, byteAt(x, y, 0) | byteAt(x, y, 1) << 8 | byteAt(x, y, 2) << 16);
+}
+
+TEST(DIB, MaskBlendsMatchThePixelRule) {
+    // Every source the blend takes (24 bits, 8 bits through the colour table,
+    // 8 bits from a true-colour copy) through a mask of a byte a pixel or a
+    // byte a colour, against the rule spelt out pixel by pixel: each byte
+    // moves from d toward the source's s by d + (((s - d) x a) >> 8), a being
+    // the mask's byte at factor 1 and BYTE(byte x factor) below it. A full
+    // byte is no copy: a target byte below the source's ends one short. Odd
+    // widths and offsets, rectangles inside the target and cut at both its
+    // sides and its bottom, and nothing written outside them.
+    const int sh = 4, sy = 1, h = 3, dy = 2, dh = 4;  // source rows 1 and 2 land, row 3 is cut
+    auto before = [](int x, int y) { return 0x10203u * (x + 5 * y + 1) + 0x400000u * (x % 3); };
+    for (int w : {1, 2, 5, 15, 16, 17, 26, 33, 47}) {
+        for (int sx : {0, 1}) {
+            const int pw = w + sx + 1;
+            std::vector<BYTE> index(pw * sh);
+            for (int i = 0; i < pw * sh; ++i) index[i] = BYTE((i * 2654435761u) >> 24);
+            CDIB table, copied, trueColour;
+            MakeIndexed(table, pw, sh, index);
+            MakeIndexed(copied, pw, sh, index);
+            copied.KeepTrueColour(true);
+            MakeIndexed(trueColour, pw, sh, index);
+            ASSERT_TRUE(trueColour.ConvertTo24Bit());
+            const std::pair<CDIB*, const char*> sources[] = {
+                {&trueColour, "24 bits"}, {&table, "8 bits"}, {&copied, "8 bits with a copy"}};
+            for (const MaskPattern& pattern : kMaskPatterns) {
+                for (int maskBits : {8, 24}) {
+                    auto maskByte = [&](int x, int y, int c) {
+                        return pattern.at(x - sx, y, maskBits == 8 ? 0 : c, w);
+                    };
+                    CDIB mask;
+                    MakeMask(mask, maskBits, pw, sh, maskByte);
+                    for (int dx : {1, -2}) {
+                        const int dw = dx > 0 ? w + 3 : w - 3;  // inside; cut on both sides
+                        if (dw <= 0) continue;
+                        for (double factor : {1.0, 0.6}) {
+                            for (auto [src, source] : sources) {
+                                CDIB dst;
+                                ASSERT_TRUE(dst.CreateEmpty(dw, dh));
+                                for (int y = 0; y < dh; ++y)
+                                    for (int x = 0; x < dw; ++x) SetPixel24(dst, x, y, before(x, y));
+                                src->CopyBlended(&mask, &dst, dx, dy, w, h, sx, sy, factor);
+                                for (int y = 0; y < dh; ++y) {
+                                    for (int x = 0; x < dw; ++x) {
+                                        // The source pixel under (x, y), if the rectangle covers it.
+                                        const int u = x - dx + sx, v = y - dy + sy;
+                                        uint32_t want = before(x, y);
+                                        if (u >= sx && u < sx + w && v >= sy && v < std::min(sy + h, sh)) {
+                                            const uint32_t s = PaletteColour(index[v * pw + u]), d = want;
+                                            want = 0;
+                                            for (int c = 0; c < 3; ++c) {
+                                                const BYTE m = maskByte(u, v, c);
+                                                const int a = factor == 1.0 ? m : BYTE(int(m * factor));
+                                                const int sc = (s >> 8 * c) & 255, dc = (d >> 8 * c) & 255;
+                                                want |= uint32_t(BYTE(dc + (((sc - dc) * a) >> 8))) << 8 * c;
+                                            }
+                                        }
+                                        ASSERT_EQ(Pixel24(dst, x, y), want)
+                                            << pattern.name << ", " << maskBits << "-bit mask, source of " << source
+                                            << ", width " << w << " from " << sx << " to " << dx << ", factor "
+                                            << factor << ", at " << x << "," << y;
+                                    }
+                                }
+                            }
+                        }
                     }
                 }
             }
