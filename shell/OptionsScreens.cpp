@@ -137,10 +137,14 @@ BOOL COrvaneView::InitVolumeScreen() {
     int W = m_nScreenWidth, H = m_nScreenHeight;
     CString pictures = GetPicturesFolder();
     if (!LoadScreenBackground("Bkgnd Main Menu")) return FALSE;
+    // The captions are drawn with the first frame: an icon added is drawn
+    // only where it asks to be.
     auto place = [&](const char* name, int id, int x, int y) -> CIcon* {
         CSprite* sprite = LoadSpriteSet(pictures + name + kExtension, TRUE, id, 1, 1, -1);
         if (!sprite) return nullptr;
-        return AddIcon(sprite, x, y, id, TRUE, 0, 0, 0, 0, 0);
+        CIcon* icon = AddIcon(sprite, x, y, id, TRUE, 0, 0, 0, 0, 0);
+        icon->Refresh(TRUE);
+        return icon;
     };
     place(kVolumePictures[0], 310, W / 2 - 350, H / 2 - 105);
     place(kVolumePictures[1], 311, W / 2 - 350, H / 2 + 5);

@@ -5,9 +5,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <utility>
 
+#include "Animate/DIB.h"
 #include "shell/ProfileProbe.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/TestFolders.h"
 #include "world/PlayerRoster.h"
 
 namespace {
@@ -140,6 +144,24 @@ TEST(Options, TheVolumeScreenSlidersSetTheMixersLevels) {
     ASSERT_EQ(g.view->GameMode, MODE_OPTIONS);
     const int W = 1024, H = 768;
     CPoint music(W / 2 - 50, H / 2 - 105), effects(W / 2 - 50, H / 2 + 5);
+
+    // The captions stand left of their sliders from the first frame: the
+    // screen shows the pictures' own colours there.
+    const std::pair<const char*, CPoint> captions[] = {{"Music", CPoint(W / 2 - 350, H / 2 - 105)},
+                                                       {"Effects", CPoint(W / 2 - 350, H / 2 + 5)}};
+    for (const auto& [name, at] : captions) {
+        CDIB caption;
+        ASSERT_TRUE(caption.Load(KitFile(std::string("Pictures\\") + name + ".giz").c_str())) << name;
+        ASSERT_EQ(caption.GetBitCount(), 8);
+        int differ = 0;
+        for (int y = 10; y < caption.PictureHeight() - 10; y += 17)
+            for (int x = 10; x < caption.PictureWidth() - 10; x += 23) {
+                const RGBQUAD c = caption.GetBitmapInfo()->bmiColors[*caption.GetPixelAddress(x, y)];
+                const uint32_t want = uint32_t(c.rgbRed) << 16 | uint32_t(c.rgbGreen) << 8 | c.rgbBlue;
+                differ += (g.run.ScreenPixel(at.x + x, at.y + y) & 0xFFFFFF) != want;
+            }
+        EXPECT_EQ(differ, 0) << name;
+    }
 
     // Music: half way, then dragged past the end of its scale.
     g.run.Display().After(1, [&] { AfxInputMouseButton(0, true, music.x + 4 * 50 + 1, music.y + 5); });
