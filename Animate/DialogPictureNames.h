@@ -107,6 +107,13 @@ inline constexpr const char* kOptionBackgrounds[] = {"Bkgnd Option Main", "Bkgnd
 inline constexpr const char* kOptionButtons[] = {"Cmb Option Graphic", "Cmb Option Sound", "Cmb Option Help",
                                                  "Cmb Option Save",    "Cmb Option Exit",  "Cmb OK Med",
                                                  "Cmb Cancel Med",     "Cmb Tick"};
+// Where the main page's five page buttons stand, in the order of
+// kOptionButtons (graphic, sound, help, save, exit). They show only under
+// the mouse, so the main page's picture marks their places.
+struct OptionPagePlace {
+    int x, y;
+};
+inline constexpr OptionPagePlace kOptionPagesAt[5] = {{22, 22}, {404, 0}, {302, 314}, {20, 319}, {201, 0}};
 inline constexpr const char* kSaveSlotButton = "Cmb file scroll ";  // + 0..5
 inline constexpr int kSaveSlots = 6;
 // The level bar of the options dialog (ten levels, 20 pixels each).

@@ -18,8 +18,12 @@ struct ButtonPlace {
 };
 // Buttons 1..15 and their first places.
 const ButtonPlace kButtons[] = {
-    {1, "Cmb Option Graphic", 22, 22}, {2, "Cmb Option Sound", 404, 0}, {3, "Cmb Option Help", 302, 314},
-    {4, "Cmb Option Save", 20, 319},   {5, "Cmb Option Exit", 201, 0},  {6, "Cmb OK Med", 145, 200},
+    {1, kOptionButtons[0], kOptionPagesAt[0].x, kOptionPagesAt[0].y},
+    {2, kOptionButtons[1], kOptionPagesAt[1].x, kOptionPagesAt[1].y},
+    {3, kOptionButtons[2], kOptionPagesAt[2].x, kOptionPagesAt[2].y},
+    {4, kOptionButtons[3], kOptionPagesAt[3].x, kOptionPagesAt[3].y},
+    {5, kOptionButtons[4], kOptionPagesAt[4].x, kOptionPagesAt[4].y},
+    {6, "Cmb OK Med", 145, 200},
     {7, "Cmb Cancel Med", 200, 200},   {8, "Cmb Tick", 47, 54},         {9, "Cmb Tick", 81, 97},
     {10, "Cmb Tick", 81, 104},         {11, "Cmb Tick", 165, 206},      {12, "Cmb Tick", 165, 246},
     {13, "Cmb Tick", 270, 280},        {14, "Cmb Tick", 81, 280},       {15, "Cmb Tick", 81, 240},

@@ -350,6 +350,10 @@ void DrawDivInfo(const KitContext& kit) {
 
 // ----------------------------------------------------- options dialog
 
+// The main page's page buttons: size and captions, in kOptionButtons' order.
+const int kOptionPageWidth = 170, kOptionPageHeight = 40;
+const char* const kOptionPageCaptions[5] = {"Graphics", "Sound", "Help", "Save", "Exit"};
+
 void DrawOptions(const KitContext& kit) {
     const char* titles[5] = {"Options", "Graphics", "Sound", "Help", "Save Game"};
     for (int i = 0; i < 5; ++i) {
@@ -358,7 +362,18 @@ void DrawOptions(const KitContext& kit) {
         cairo_t* cr = p.cr();
         TextStyle t = Ink(28, Face::SerifBold);
         DrawText(cr, titles[i], 300, i == 0 ? 200 : 44, Align::Centre, t);
-        if (i == 0) PaintLandscape(cr, 12, 230, 576, 228, 250, 420, 0.5, 3010);
+        if (i == 0) {
+            PaintLandscape(cr, 12, 230, 576, 228, 250, 420, 0.5, 3010);
+            // The page buttons show only under the mouse: their places carry
+            // paper plaques with the same captions, lit up as lacquer when
+            // the mouse comes over them.
+            for (int b = 0; b < 5; ++b) {
+                Picture plaque(kOptionPageWidth, kOptionPageHeight, true);
+                DrawPlaque(plaque, kOptionPageCaptions[b], PlaqueKind::Paper, false, 22);
+                cairo_set_source_surface(cr, plaque.Surface(), kOptionPagesAt[b].x, kOptionPagesAt[b].y);
+                cairo_paint(cr);
+            }
+        }
         if (i == 1) {
             const char* rows[5] = {"Show unit figures", "Show field detail", "Detail", "Game speed", "Scroll speed"};
             const int ys[5] = {118, 161, 270, 385, 431};
@@ -380,10 +395,9 @@ void DrawOptions(const KitContext& kit) {
         if (i == 3) Well(cr, 80, 56, 442, 332);
         Save24(kit, kOptionBackgrounds[i], p);
     }
-    const char* pages[5][2] = {{"Cmb Option Graphic", "Graphics"}, {"Cmb Option Sound", "Sound"},
-                               {"Cmb Option Help", "Help"},       {"Cmb Option Save", "Save"},
-                               {"Cmb Option Exit", "Exit"}};
-    for (auto& b : pages) SavePlaqueButton(kit, kCmb, b[0], 170, 40, b[1], PlaqueKind::Lacquer, 22);
+    for (int b = 0; b < 5; ++b)
+        SavePlaqueButton(kit, kCmb, kOptionButtons[b], kOptionPageWidth, kOptionPageHeight, kOptionPageCaptions[b],
+                         PlaqueKind::Lacquer, 22);
     // The tick box: empty when up, ticked in vermilion when down.
     for (bool down : {false, true}) {
         Picture p(28, 28, true);
