@@ -350,6 +350,35 @@ void DrawDivInfo(const KitContext& kit) {
 
 // ----------------------------------------------------- options dialog
 
+// The help topics by number: heading and text.
+const char* const kHelpTexts[25][2] = {
+    {"Contents", "Choose a subject on the left."},
+    {"About", "A war game of the warring provinces."},
+    {"Getting Ready", "Before each battle you choose the army's formation and its generals."},
+    {"Placing Generals", "Drag a general's portrait into a division slot. The first slot is the commander's."},
+    {"Division Types", "Right-click a general to choose the arm his division fights with."},
+    {"Army Formations", "Click the formation card to step through the formations your commander knows."},
+    {"Detachments", "The three lower slots march round the field and arrive behind the enemy."},
+    {"Control", "Select divisions with the mouse and give them orders with the panel buttons."},
+    {"Unit Types", "Foot soldiers, spearmen, archers, riflemen and cavalry each have their strengths."},
+    {"Morale", "Troops who lose heart waver and flee. Drums and victories restore them."},
+    {"Orders", "Each division obeys the last order it was given."},
+    {"Selecting", "Click a division to select it; hold Shift to select several."},
+    {"Destinations", "Right-click the field to send the selected divisions there."},
+    {"Division Orders", "Attack, defend, stand ground, regroup or retreat."},
+    {"Army Orders", "Advance, halt, change formation or retreat the whole army."},
+    {"Feedback", "Reports from your generals appear in small messages."},
+    {"Tactics", "Fight with the ground, the weather and the enemy's weakness."},
+    {"Formations", "Each formation suits a purpose: a line to hold, a spear to break through."},
+    {"Breaking Through", "A deep formation can break an enemy line at one point."},
+    {"Using Detachments", "Time your detachments to strike when the enemy is engaged."},
+    {"Generals", "A strong general holds his division together. Protect the commander."},
+    {"Retreat", "A timely retreat saves an army to fight another day."},
+    {"Attacking a Castle", "Break down the gates before you storm the walls."},
+    {"Defending a Castle", "Hold the gates and let the walls do the work."},
+    {"Score", "Victory is judged by losses, generals lost and ground held."},
+};
+
 // The main page's page buttons: size and captions, in kOptionButtons' order.
 const int kOptionPageWidth = 170, kOptionPageHeight = 40;
 const char* const kOptionPageCaptions[5] = {"Graphics", "Sound", "Help", "Save", "Exit"};
@@ -437,54 +466,36 @@ void DrawOptions(const KitContext& kit) {
         FlattenOnto(p, ink::WashiShade, 0.5);
         Save8(kit, kOptionSlider, p);
     }
-    for (const char* b : kHelpButtons) {
-        std::string caption = std::string(b).substr(std::string(b).find("btn_") + 4);
-        if (caption == "helpcontents") caption = "contents";
-        caption[0] = char(caption[0] - 'a' + 'A');
-        SavePlaqueButton(kit, kCmb + kHelpFolder, b, 200, 26, caption, PlaqueKind::Paper, 15);
+    // Back, Contents, then a button for each topic, captioned with the
+    // topic's own heading: the four sections (topics 1, 2, 7 and 16), then
+    // the topics of each section in turn.
+    static_assert(std::size(kHelpButtons) == 26);
+    const int kSections[4] = {1, 2, 7, 16};
+    for (int k = 0; k < 26; ++k) {
+        const char* caption = k == 0 ? "Back" : "Contents";
+        if (const int j = k - 2; j >= 0) {
+            const int topic = j < 4 ? kSections[j] : j < 8 ? j - 1 : j < 16 ? j : j + 1;
+            caption = kHelpTexts[topic][0];
+        }
+        SavePlaqueButton(kit, kCmb + kHelpFolder, kHelpButtons[k], 200, 26, caption, PlaqueKind::Paper, 15);
     }
 }
 
-const char* const kHelpTexts[25][2] = {
-    {"Contents", "Choose a subject below."},
-    {"About", "A war game of the warring provinces."},
-    {"Getting Ready", "Before each battle you choose the army's formation and its generals."},
-    {"Placing Generals", "Drag a general's portrait into a division slot. The first slot is the commander's."},
-    {"Division Types", "Right-click a general to choose the arm his division fights with."},
-    {"Army Formations", "Click the formation card to step through the formations your commander knows."},
-    {"Detachments", "The three lower slots march round the field and arrive behind the enemy."},
-    {"Control", "Select divisions with the mouse and give them orders with the panel buttons."},
-    {"Unit Types", "Foot soldiers, spearmen, archers, riflemen and cavalry each have their strengths."},
-    {"Morale", "Troops who lose heart waver and flee. Drums and victories restore them."},
-    {"Orders", "Each division obeys the last order it was given."},
-    {"Selecting", "Click a division to select it; hold Shift to select several."},
-    {"Destinations", "Right-click the field to send the selected divisions there."},
-    {"Division Orders", "Attack, defend, stand ground, regroup or retreat."},
-    {"Army Orders", "Advance, halt, change formation or retreat the whole army."},
-    {"Feedback", "Reports from your generals appear in small messages."},
-    {"Tactics", "Fight with the ground, the weather and the enemy's weakness."},
-    {"Formations", "Each formation suits a purpose: a line to hold, a spear to break through."},
-    {"Breaking Through", "A deep formation can break an enemy line at one point."},
-    {"Using Detachments", "Time your detachments to strike when the enemy is engaged."},
-    {"Generals", "A strong general holds his division together. Protect the commander."},
-    {"Retreat", "A timely retreat saves an army to fight another day."},
-    {"Attacking a Castle", "Break down the gates before you storm the walls."},
-    {"Defending a Castle", "Hold the gates and let the walls do the work."},
-    {"Score", "Victory is judged by losses, generals lost and ground held."},
-};
 
 void DrawHelpPages(const KitContext& kit) {
     for (int i = 0; i < 25; ++i) {
         Picture p(440, 330);
         PaintWashi(p, 3100 + i);
         cairo_t* cr = p.cr();
-        DrawText(cr, kHelpTexts[i][0], 220, 40, Align::Centre, Ink(26, Face::SerifBold));
-        cairo_rectangle(cr, 120, 52, 200, 1.5);
+        // Topics with sub-topics leave room for their buttons on the left:
+        // heading and text stand in the right part.
+        const bool list = i == 0 || i == 2 || i == 7 || i == 16;
+        const double cx = list ? 330 : 220;
+        DrawText(cr, kHelpTexts[i][0], cx, 40, Align::Centre, Ink(26, Face::SerifBold));
+        cairo_rectangle(cr, cx - (list ? 90 : 100), 52, list ? 180 : 200, 1.5);
         SetColour(cr, ink::Vermilion);
         cairo_fill(cr);
-        // Topics with sub-topics leave room for their buttons on the left.
-        const bool list = i == 0 || i == 2 || i == 7 || i == 16;
-        DrawWrapped(cr, kHelpTexts[i][1], list ? 330 : 220, list ? 100 : 110, list ? 190 : 380, Ink(18), 24);
+        DrawWrapped(cr, kHelpTexts[i][1], cx, list ? 100 : 110, list ? 190 : 380, Ink(18), 24);
         Save24(kit, kHelpFolder + std::string(kHelpTopics[i]), p);
     }
 }
