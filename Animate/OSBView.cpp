@@ -90,6 +90,12 @@ void COSBView::BlitForRender(const RECT* r, BOOL frameOnly, std::vector<CRect>& 
     std::erase_if(shown, [](const CRect& x) { return x.IsRectEmpty(); });
 }
 
+void COSBView::ReleaseFrameBuffer() {
+    m_pFrameSurface.reset();
+    m_rcFrame = CRect();
+    m_bHorizontalFrame = TRUE;
+}
+
 void COSBView::AddDirtyRect(const RECT& r) { AddMergedDirtyRect(m_dirty, r); }
 
 void CoalesceFlush(std::vector<CRect>& rects, const CRect& whole) {

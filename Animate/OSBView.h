@@ -51,6 +51,8 @@ public:
     // display is never palette based.
     BOOL CreateBackBuffer(const CDIB* picture);
     BOOL CreateFrameBuffer(const CDIB* picture);
+    // Drops the frame surface: screens without a panel show none.
+    void ReleaseFrameBuffer();
 
     // Copies `r` (buffer coordinates; null: everything) of the back buffer
     // and of the frame surface to the window; see the class comment.

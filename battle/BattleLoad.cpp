@@ -608,6 +608,9 @@ void COrvaneView::ExitBattleMode() {
     GetIcons().DeleteAll();
     GetFrameIcons().DeleteAll();
     GetButtons().DeleteAll();
+    // The panel goes with the battle: every later render would copy it
+    // over the bottom of the next screens.
+    ReleaseFrameBuffer();
     for (CDivisionSlot& slot : DivisionSlots) slot = CDivisionSlot();
     std::fill(std::begin(UnitSetSlots), std::end(UnitSetSlots), nullptr);
     GetSprites().DeleteAll();

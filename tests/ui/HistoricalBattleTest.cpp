@@ -8,9 +8,11 @@
 // record keeps what the battle paid after the game starts again.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Animate/MenuPictureNames.h"
 #include "army/Army.h"
@@ -86,6 +88,7 @@ public:
     void ChooseBattle(int number) {
         run->Click(Wide() ? 450 : 360, Wide() ? 645 : 485);
         ASSERT_EQ(view->GameMode, MODE_SBTTL_MENU);
+        menuFloor = MenuFloor();
         int spot = -1;
         for (int i = 0; i < MenuPictures::kSpotCount; ++i)
             if (MenuPictures::kSpotBattles[i] == number) spot = i;
@@ -191,12 +194,25 @@ public:
     }
 
     // OK leads back to the map, and the results do not come again.
+    // The map's bottom looks as it did before the battle: the battle's
+    // panel is not left over it.
     void BackToTheMenu() {
         ClickButton(1);
         ASSERT_EQ(view->GameMode, MODE_SBTTL_MENU);
         run->Run(2000);
         EXPECT_EQ(view->GameMode, MODE_SBTTL_MENU);
         EXPECT_EQ(view->ResultsShown, resultsBefore + 1);
+        EXPECT_EQ(MenuFloor(), menuFloor);
+    }
+
+    // Pixels of the screen's bottom rows, left of the menu's buttons, where
+    // the battle's panel has its map.
+    std::vector<uint32_t> MenuFloor() const {
+        std::vector<uint32_t> pixels;
+        const int w = AfxGetScreen().GetWidth(), h = AfxGetScreen().GetHeight();
+        for (int y : {h - 40, h - 20})
+            for (int x = 20; x < w / 2 - 60; x += 37) pixels.push_back(run->ScreenPixel(x, y));
+        return pixels;
     }
 
     void ClickButton(int id) {
@@ -219,6 +235,7 @@ public:
     std::function<void()> clickAway;
     std::unique_ptr<CGameRun> run;
     COrvaneView* view = nullptr;
+    std::vector<uint32_t> menuFloor;  // MenuFloor() as the menu first showed
     int resultsBefore = 0, ratingBefore = 0, opponentBefore = 0, pointsBefore = 0;
     bool won = false;
     bool ended = false;      // the battle ended within the time limit
