@@ -245,8 +245,9 @@ KIT_GENERATOR(SingleBattleMenu) {
     using namespace kit;
     SaveForBothLayouts(kit, "Pictures\\", MenuPictures::kMenuBackground, PictureFormat::Giz24, DrawMenuMap);
     for (const ScreenLayout& L : kLayouts) SaveFireSet(kit, L);
+    // At 18 pixels "Campaign" and "Strength" keep clear of the plaque's studs.
     for (const MenuPictures::ButtonPicture& b : MenuPictures::kButtons)
-        SavePlaqueButton(kit, "Pictures\\Cmb\\", b.name, 120, 32, b.caption, PlaqueKind::Lacquer, 20);
+        SavePlaqueButton(kit, "Pictures\\Cmb\\", b.name, 120, 32, b.caption, PlaqueKind::Lacquer, 18);
 }
 
 KIT_GENERATOR(ResultsScreen) {
