@@ -30,12 +30,16 @@ BOOL CCampaignTurn::LoadCampaign(COrvaneDoc& doc, int campaign, int level) {
 
 // ---- The world's turn
 
-void CCampaignTurn::UpdateClanStrengths() {
+double CCampaignTurn::ClanStrengthFactor(int clan, int garrisonSize) {
     // What each clan makes of its men, before its strength counts.
-    static const double kBase[14] = {0, 0.6, 1.1, 0.4, 0.7, 0.9, 1.0, 0.8, 0.7, 0.7, 0.7, 0.7, 0.7, 0.7};
+    static const double kBase[14] = {0.7, 0.6, 1.1, 0.4, 0.7, 0.9, 1.0, 0.8, 0.7, 0.7, 0.7, 0.7, 0.7, 0.7};
+    const double base = kBase[(clan >= 1 && clan <= 13) ? clan : 0];
+    return std::clamp((base + garrisonSize * 0.01) * 0.5, 0.35, 0.95);
+}
+
+void CCampaignTurn::UpdateClanStrengths() {
     for (int clan = 1; clan <= 13; ++clan) {
-        const int v = m_doc.GetGarrisonSize(clan);
-        const double f = std::clamp((kBase[clan] + v * 0.01) * 0.5, 0.35, 0.95);
+        const double f = ClanStrengthFactor(clan, m_doc.GetGarrisonSize(clan));
         m_doc.ReinforceCastles(clan);
         m_doc.ReinforceCastles2(clan);
         m_doc.AssignGenerals(clan, f);

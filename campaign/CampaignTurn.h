@@ -95,6 +95,9 @@ public:
     // Each clan's generals get the troops of its castles, with a factor
     // from its strength; weak clans are reinforced first.
     void UpdateClanStrengths();
+    // The factor a clan's generals get its castles' troops with, from the
+    // clan's garrison size: 0.35..0.95.
+    static double ClanStrengthFactor(int clan, int garrisonSize);
     // An enemy attack when a clan attacks this year (after the autosave):
     // the battle is made current; null when none attacks.
     CBattle* StartCampaignBattle();

@@ -42,6 +42,7 @@ public:
     COrvaneDoc& Doc() { return m_doc; }
     CCampaign& Campaign() { return m_doc.m_campaign; }
     CCampaignTurn& Turn() { return m_turn; }
+    COrvaneView& View() { return m_view; }
     const std::vector<std::string>& Log() const { return m_log; }
     bool Ended() const { return m_turn.GetScreen().show == Show::EndScreens; }
 
@@ -63,7 +64,7 @@ public:
         case Show::Waiting:
             if (move == 'R') {
                 Note(std::string(m_turn.Rest() ? "rest" : "rest refused"));
-                if (m_turn.GetScreen().show == Show::Battle && move == 'R') return true;
+                if (Ended()) Note("end " + std::to_string(m_turn.GetScreen().stage));
             } else if (move == 'W' || move == 'L') {
                 m_turn.Fight();
                 if (m_turn.GetScreen().show != Show::Battle) return Fail(move, "a battle to fight");
