@@ -293,3 +293,62 @@ TEST(CampaignEvents, StageWarnings) {
     c.m_lstPendingEvents.RemoveAll();
     EXPECT_FALSE(c.QueueStageEvents()) << "told once";
 }
+
+TEST(CampaignEvents, EveryToldEventsEffect) {
+    struct Case {
+        int event;
+        int dies;        // the clan index whose leader dies, 0 none
+        int fallenBit;   // -1 none
+        const char* castle;  // taken by Zem (index 5)
+        bool stageJump;
+    } cases[] = {
+        {6, 2, 6, nullptr, false},   {16, 0, -1, "Ruel Castle", false}, {17, 0, -1, "Ruel Castle", false},
+        {18, 0, -1, "Azuchi", false}, {19, 0, -1, "Azuchi", false},      {20, 0, -1, "Kyoto", false},
+        {21, 0, -1, "Kyoto", false},  {22, 0, -1, "Warrior Monk Castle", false},
+        {23, 0, -1, "Warrior Monk Castle", false},
+        {24, 5, 3, nullptr, false},  {32, 2, 6, nullptr, false},  {33, 6, 5, nullptr, false},
+        {34, 1, 4, nullptr, false},  {35, 5, 3, nullptr, false},  {36, 8, 7, nullptr, false},
+        {37, 7, 2, nullptr, false},  {38, 3, 1, nullptr, false},  {39, 4, 0, nullptr, false},
+        {57, 4, 0, nullptr, false},  {58, 3, 1, nullptr, false},  {59, 7, 2, nullptr, false},
+        {60, 5, 3, nullptr, false},  {61, 6, 5, nullptr, false},  {62, 2, 6, nullptr, false},
+        {63, 8, 7, nullptr, false},  {64, 0, 8, nullptr, false},  {65, 0, 9, nullptr, false},
+        {66, 0, 10, nullptr, false}, {67, 0, 11, nullptr, false}, {49, 0, -1, nullptr, true},
+        {50, 0, -1, nullptr, true},  {56, 0, -1, nullptr, true},  {48, 0, -1, nullptr, false},
+        {40, 0, -1, nullptr, false}, {68, 0, -1, nullptr, false}, {27, 0, -1, nullptr, false},
+    };
+    for (const Case& k : cases) {
+        CKitCampaign kit;
+        CCampaign& c = kit.campaign;
+        c.m_nYear = 1575;
+        c.ApplyEvent(k.event);
+        for (int index = 1; index <= 8; ++index)
+            EXPECT_EQ(kit.Person(kLeaderNames[index])->alive == 0, index == k.dies) << k.event << " leader " << index;
+        if (k.dies) {
+            EXPECT_EQ(kit.Person(kLeaderNames[k.dies])->value2, 1575);
+        }
+        EXPECT_EQ(c.m_nFallenMask, k.fallenBit < 0 ? 0 : 1 << k.fallenBit) << k.event;
+        if (k.castle) {
+            EXPECT_EQ(kit.OwnerOf(k.castle), 5) << k.event;
+        }
+        EXPECT_EQ(c.m_bStageJump != 0, k.stageJump) << k.event;
+        EXPECT_TRUE(c.IsShown(k.event));
+    }
+
+    // Zem's wars cost its generals' troops; the double's discovery costs
+    // the player's generals experience.
+    CKitCampaign zem;
+    CPerson* general = zem.Person(kLeaderNames[5]);
+    general->units = 30;
+    general->horses = 20;
+    zem.campaign.ApplyEvent(14);
+    EXPECT_EQ(general->units, 27);
+    EXPECT_EQ(general->horses, 18);
+    CKitCampaign found;
+    found.campaign.m_nStoryFlags = 16;
+    CPerson* leader = found.Person(kLeaderNames[1]);
+    leader->groupMask |= 1;
+    leader->workTableB.experience = 80;
+    found.campaign.ApplyEvent(5);
+    EXPECT_EQ(found.campaign.m_nStoryFlags, 32);
+    EXPECT_EQ(leader->workTableB.experience, 60);
+}
