@@ -120,6 +120,11 @@ TEST(CampaignRun, FilesLoadWithTheClansTheStoryExpects) {
             if (c.IsFlagSet(k)) present.push_back(k);
         EXPECT_EQ(present, s.present) << "campaign " << s.campaign;
         EXPECT_TRUE(c.m_lstPendingEvents.IsEmpty()) << "loading tells nothing by itself";
+        // The home castles of the weakest great clans are reinforced at the
+        // year's end: in Surugu, Dorneth has been beaten that low.
+        if (s.campaign == 3) {
+            EXPECT_LT(doc.GetNationStrength(c.Slot(3)), 5000);
+        }
         // Every person the story names is there; the leaders of the clans
         // that have fallen are dead, the others alive.
         for (int k = 1; k <= 8; ++k) {
@@ -186,6 +191,7 @@ TEST(CampaignRun, TheRoadToKyotoWonStageByStage) {
     EXPECT_EQ(d.OwnerOf("Warrior Monk Castle"), 7) << "Zem's conquests went to Sabe at Gifu";
     EXPECT_EQ(d.Campaign().m_nEndYear, 1555) << "Mikatagahara won, told the next year";
     EXPECT_TRUE(d.Campaign().m_bEconomyFlag);
+    EXPECT_GE(d.Doc().GetNationStrength(d.Campaign().Slot(1)), 60000) << "strong enough to be refused a rest";
 }
 
 TEST(CampaignRun, TheAllianceRoadMeetsEnemyAttacks) {
