@@ -231,6 +231,11 @@ TEST(CampaignRun, ShinanoTimesOutAndKaiEndsInAStandstill) {
     for (auto& [name, rate] : rates)
         struck += d.Doc().m_castles.FindByName(name.c_str())->economy.unitRate < rate;
     EXPECT_EQ(struck, 1);
+    const CCampaignTurn::Outcome& outcome = d.Turn().GetOutcome();
+    EXPECT_TRUE(outcome.shown);
+    EXPECT_EQ(outcome.stage, 13);
+    EXPECT_EQ(outcome.battle, 8);
+    EXPECT_FALSE(outcome.won);
     EXPECT_EQ(d.Campaign().m_nYear, 1553) << "an attack ends no year";
 
     PlayChecked(d, "W");
