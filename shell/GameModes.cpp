@@ -56,6 +56,9 @@ bool COrvaneView::IsModeAvailable(int mode) {
     case MODE_OPTIONS:
     case MODE_SBTTL_MENU:
     case MODE_SINGLE_BATTLE:
+    case MODE_NEW_CAMPAIGN:
+    case MODE_CAMPAIGN_SETTING:
+    case MODE_WORLD_MAP:
     case MODE_AFTER_BATTLE:
     case MODE_CREDITS:
     case MODE_TACTIC:
@@ -212,6 +215,15 @@ BOOL COrvaneView::EnterMode(int mode) {
 
     case MODE_SINGLE_BATTLE: return EnterSingleBattle();
 
+    case MODE_NEW_CAMPAIGN: NetworkScreen = 0; return InitNewCampaign(CampaignChoice);
+    case MODE_CAMPAIGN_SETTING: NetworkScreen = 0; return InitCampaignSetting();
+    case MODE_WORLD_MAP:
+        NetworkScreen = 0;
+        // A map that cannot be shown leaves the player at the menu.
+        if (InitWorldMode()) return TRUE;
+        ChangeMode(MODE_MAIN_MENU);
+        return FALSE;
+
     case MODE_AFTER_BATTLE:
         GameMode = mode;
         SetTimerInterval3(50);
@@ -294,6 +306,17 @@ BOOL COrvaneView::ExitMode(int mode) {
     case MODE_MAIN_MENU:
         GetButtons().DeleteAll();
         HoverButton = 0;
+        return TRUE;
+    case MODE_NEW_CAMPAIGN:
+    case MODE_CAMPAIGN_SETTING:
+    case MODE_WORLD_MAP:
+        GetIcons().DeleteAll();
+        GetButtons().DeleteAll();
+        GetSprites().DeleteAll();
+        if (mode == MODE_WORLD_MAP) {
+            SetTimerInterval2(0);
+            SetTimerInterval1(0);
+        }
         return TRUE;
     case MODE_OPTIONS:
         GetButtons().DeleteAll();

@@ -59,6 +59,9 @@ void COrvaneView::OnLButtonDown(UINT flags, CPoint point) {
         ChangeMode(MODE_MAIN_MENU);
         break;
     case MODE_MAIN_MENU: OnLButtonDownMainMenu(flags, point); break;
+    case MODE_CAMPAIGN_SETTING: OnMenuLButtonDown(flags, point.x, point.y); break;
+    case MODE_NEW_CAMPAIGN: ChangeMode(MODE_WORLD_MAP); break;
+    case MODE_WORLD_MAP: OnLButtonDownWorld(flags, point); break;
     case MODE_TACTIC: OnLButtonDownTactic(flags, point); break;
     case MODE_OPTIONS: OnVolumeSliderDown(point); break;
     case MODE_SBTTL_MENU: OnLButtonDownSbttlMenu(flags, point); break;
@@ -93,6 +96,7 @@ void COrvaneView::OnLButtonUp(UINT flags, CPoint point) {
         break;
     case MODE_SBTTL_MENU: OnLButtonUpSbttlMenu(flags, point); break;
     case MODE_AFTER_BATTLE: OnLButtonUpAfterBattle(flags, point); break;
+    case MODE_WORLD_MAP: OnLButtonUpWorld(flags, point); break;
     default: break;
     }
 }

@@ -15,6 +15,7 @@
 #include "shell/Settings.h"
 #include "ui/TacticScreen.h"
 #include "army/Army.h"
+#include "campaign/CampaignTurn.h"
 
 IMPLEMENT_DYNCREATE(COrvaneView, CAnimFocusView)
 

@@ -32,6 +32,7 @@
 #include "battle/WeatherState.h"
 #include "core/BucketGrid.h"
 #include "ui/BattleResults.h"
+#include "world/EventMedia.h"
 #include "Units/BattList.h"
 #include "Units/StatusSummary.h"
 #include "Units/DivList.h"
@@ -50,6 +51,7 @@ class CArmy;
 class CArmyElement;
 class CDivision;
 class CBattle;
+class CCampaignTurn;
 class CPerson;
 struct CTacticState;
 class CBattleGrid;
@@ -699,6 +701,67 @@ public:
     int32_t BattleMap = 0;
     BYTE SingleCampaign = 0;
     BYTE SinglePlayRoster = 0;  // the roster screen's byte; single play clears it
+
+    // ---- Into the campaign: the setting (7), new-campaign (6) and load (8)
+    // screens (campaign/CampaignSetting.cpp)
+    BOOL InitCampaignSetting();
+    BOOL InitCampaignSelect();
+    BOOL InitNewCampaignMap();
+    void OnMenuLButtonDown(UINT flags, int x, int y);
+    // Opens campaign 1..5 behind its title picture. FALSE, with the old
+    // world kept and the player back on the setting screen, when the
+    // picture or the campaign's file cannot be read.
+    BOOL InitNewCampaign(int campaign);
+    BOOL InitLoadGameSlots();
+    int32_t CampaignChoice = 1;  // 1..5
+
+    // ---- The world map, mode 9 (campaign/WorldMap.cpp, campaign/WorldEvents.cpp)
+    // The campaign's rules between two battles; the screen shows what they
+    // say (ShowTurnScreen) and passes the clicks back.
+    CCampaignTurn& GetCampaignTurn();
+    BOOL InitWorldMode();
+    BOOL LoadWorldButtons();
+    void LoadClanStrengthSprites();
+    void PlaceClanStrengthIcons();
+    void DrawCurrentYear(BOOL showYear, BOOL showAllClans, BOOL renderEach);
+    // The clan panel only reads the world.
+    void ShowClanInfo(int clan);
+    void HideClanInfo();
+    void DrawClanInfoText(int clan);
+    BOOL LoadWorldDots();
+    void LoadClanFlags();
+    CSprite* GetCastleFlagIndex(int clanId);
+    void DrawCastles();
+    // Every sprite and icon made again from the world as it stands, and
+    // the whole map drawn; the campaign is not stepped.
+    void RebuildWorldMap();
+    // An enemy attack when one comes (after the autosave): its picture and
+    // the deployment. 0 when none comes (the map waits).
+    int StartCampaignBattle();
+    void ShowEventImage(int stage, int battle, BOOL won);
+    void ShowEventPreImage(int stage, int battle);
+    void ShowStoryEvent(int event);
+    void CloseStoryEvent();
+    void ShowStoryEventResult(const char* stem, BOOL yes);
+    void ShowStageIntro(int stage);
+    void StepWorldAnimation(int channel);
+    // Puts on screen what the campaign's turn says comes next: a story
+    // event, a result, a stage introduction, a battle (its picture, then
+    // the deployment), the end screens, or nothing (the map waits).
+    void ShowTurnScreen();
+    // A picture in the picture dialog until it is clicked; a picture that
+    // cannot be read is reported once and skipped.
+    void RunPictureDlg(const CString& name);
+    void OnLButtonDownWorld(UINT flags, CPoint point);
+    void OnLButtonUpWorld(UINT flags, CPoint point);
+    BYTE freshCampaign = 0;
+    BYTE stageIntroSettled = 0;
+    int32_t stageIntro = 0;
+    int32_t clanInfoClan = 14;  // 1..12 open, 14 none
+    BYTE eventResultShown = 0;
+    CEventMedia currentEvent;
+    CString LastPicture;  // the last picture the picture dialog showed
+    std::unique_ptr<CCampaignTurn> m_pCampaignTurn;
 
     // ---- The single-battle menu, mode 4 (ui/SingleBattleMenu.cpp)
     BOOL InitSingleBattleMenu();

@@ -16,6 +16,7 @@ void COrvaneView::OnTimerStep(int channel) {
     // the world map, the lobby and the battle) runs here by mode, with the
     // channel.
     if (GameMode == MODE_SBTTL_MENU) DrawWaitForBattle(channel);
+    if (GameMode == MODE_WORLD_MAP) StepWorldAnimation(channel);
     if (GameMode == MODE_BATTLE && Channels[0].Active) {
         BattleStep();
         DrawBattleScene();

@@ -1,0 +1,327 @@
+// The world map (mode 9): the land with every clan still in the campaign
+// shown by its logo and a panel of three figures, the castles under their
+// owners' flags, the year, and the turn buttons. The campaign's rules run in
+// CCampaignTurn; this file draws the world as it stands and never changes
+// it (campaign/WorldEvents.cpp shows what the turn says comes next).
+#include <algorithm>
+#include <cstdio>
+
+#include "Animate/SoundNames.h"
+#include "campaign/CampaignTurn.h"
+#include "shell/OrvaneView.h"
+
+namespace {
+
+// The clans of the map by their index 1..12 (0 unused).
+const char* const kMapClans[13] = {"",         "Velmor", "Karsin",   "Dorneth", "Lask",          "Zem",    "Wenmarch",
+                                   "Sabe",     "Quarnith", "Ruel",   "Feyrond", "Warrior Monks", "Emperor"};
+struct ClanPlace {
+    int logo;  // sprite and icon id of the logo; its panel is logo + 12
+    int x1024, y1024, x1280, y1280;
+};
+const ClanPlace kClanPlaces[13] = {
+    {-1, 0, 0, 0, 0},         {4, 789, 340, 1006, 454}, {6, 802, 28, 1040, 38},   {1, 620, 559, 776, 699},
+    {0, 808, 477, 1011, 673}, {3, 331, 427, 414, 570},  {5, 421, 663, 527, 885},  {2, 63, 587, 79, 783},
+    {7, 624, 198, 780, 265},  {8, 36, 364, 35, 480},    {9, 239, 282, 320, 325},  {10, 172, 672, 235, 900},
+    {11, 83, 477, 90, 635},
+};
+// The order the logos and panels are loaded in (sprite n for the n-th) and
+// the order their icons are placed in.
+const int kLoadOrder[12] = {4, 3, 7, 5, 1, 6, 2, 8, 9, 10, 11, 12};
+const int kPanelSprite = 12;
+const int kClanDepth = 200;
+const int kOverMapDepth = 300;
+
+// The castles of the map in drawing order; the i-th gets icon 29 + i.
+struct CastleSite {
+    const char* name;
+    int x1024, y1024, x1280, y1280;
+};
+const CastleSite kCastleSites[21] = {
+    {"Iwadono", 866, 408, 1083, 544},     {"Uehara", 736, 273, 920, 365},        {"Merrowby", 679, 339, 849, 452},
+    {"Iiyamajo", 791, 156, 989, 209},     {"Katsurao", 812, 222, 1016, 296},     {"Kasugayamajo", 811, 60, 1014, 80},
+    {"Totsusaka", 829, 100, 1037, 134},   {"Brenmoor", 980, 489, 1226, 652},     {"Sunpu", 786, 587, 983, 783},
+    {"Hanazawa", 841, 546, 1052, 728},    {"Hollendane", 689, 658, 862, 878},    {"Hamamatsu", 589, 656, 737, 875},
+    {"Okazaki", 438, 599, 548, 799},      {"Gifu", 222, 375, 278, 500},          {"Nagashima", 291, 486, 364, 649},
+    {"Azuchi", 169, 252, 210, 315},       {"Kyoto", 28, 446, 35, 615},           {"Osaka", 32, 616, 37, 759},
+    {"Fukazawajo", 901, 531, 1127, 708},  {"Warrior Monk Castle", 128, 675, 180, 880},
+    {"Ruel Castle", 128, 370, 140, 510},
+};
+const int kFirstCastleIcon = 29;
+
+// The castle flags' sprites by clan name.
+struct FlagSprite {
+    const char* clan;
+    int sprite;
+};
+const FlagSprite kFlagSprites[12] = {
+    {"Velmor", 34}, {"Karsin", 36}, {"Dorneth", 31}, {"Lask", 30},          {"Zem", 33},     {"Wenmarch", 35},
+    {"Quarnith", 37}, {"Ruel", 38}, {"Feyrond", 39}, {"Warrior Monks", 40}, {"Emperor", 41}, {"Sabe", 32},
+};
+
+const int kClanInfoSprite = 28;
+const int kClanInfoOld = 27;
+const int kNoClanPanel = 14;
+
+CString LogoWord(const char* clan) {
+    CString w;
+    for (const char* c = clan; *c; ++c) w += *c == ' ' ? '_' : char(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
+    return w;
+}
+
+// A stock of the clan panel: at most 999999, padded to 7 characters, a
+// text of 7 or more cut to its first 6.
+CString PanelFigure(long long value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld", std::min<long long>(value, 999999));
+    CString s(text);
+    if (s.GetLength() >= 7) return s.Left(6);
+    while (s.GetLength() < 7) s += ' ';
+    return s;
+}
+
+}  // namespace
+
+CCampaignTurn& COrvaneView::GetCampaignTurn() {
+    if (!m_pCampaignTurn) m_pCampaignTurn = std::make_unique<CCampaignTurn>(*GetDocument(), *this);
+    return *m_pCampaignTurn;
+}
+
+BOOL COrvaneView::InitWorldMode() {
+    GameMode = MODE_WORLD_MAP;
+    LoadModeSounds();
+    COrvaneDoc* doc = GetDocument();
+    if (!doc) return FALSE;
+    if (!LoadScreenBackground("Bkgnd World Mode")) return FALSE;
+    if (!LoadWorldButtons()) return FALSE;
+    LoadClanStrengthSprites();
+    PlaceClanStrengthIcons();
+    LoadClanFlags();
+    DrawCastles();
+    m_bFullWindow = TRUE;
+    clanInfoClan = kNoClanPanel;
+    currentEvent.SetEvent(0);
+    stageIntro = 0;
+    stageIntroSettled = 0;
+    eventResultShown = 0;
+    PressedButton = -1;
+    RedrawRect(nullptr, &GetIcons());
+    SetButtonState(-1, TRUE, FALSE, FALSE);
+    DrawCurrentYear(TRUE, TRUE, FALSE);
+    Render();
+    SoundManager.Play(kWorldMapMusicId, 1, doc->GetSoundVolume(), 10000);
+    ::SetCursor(NormalCursor);
+    if (freshCampaign) {
+        freshCampaign = 0;
+        return TRUE;
+    }
+    CCampaignTurn& turn = GetCampaignTurn();
+    turn.RunStep();
+    const CCampaignTurn::Outcome& outcome = turn.GetOutcome();
+    if (outcome.shown) {
+        ShowEventImage(outcome.stage, outcome.battle, outcome.won);
+        // A lost enemy attack has cost a castle its production.
+        if (outcome.stage == 13 && !outcome.won) RebuildWorldMap();
+    }
+    ShowTurnScreen();
+    return TRUE;
+}
+
+BOOL COrvaneView::LoadWorldButtons() {
+    GetButtons().DeleteAll();
+    PressedButton = -1;
+    const bool small = m_nScreenWidth <= 1024;
+    const CString pre = small ? "1024" : "";
+    AddCommandButton(204, pre + "Cmb Helmet", small ? 731 : 914, small ? 665 : 887, TRUE, 32766);
+    AddCommandButton(205, pre + "Cmb Fan", small ? 816 : 1024, small ? 665 : 887, TRUE, 32766);
+    AddCommandButton(206, pre + "Cmb Money", small ? 901 : 1134, small ? 665 : 887, TRUE, 32766);
+    AddCommandButton(1, "Cmb Yes", small ? 580 : 700, small ? 450 : 600, FALSE, 32766);
+    AddCommandButton(2, "Cmb No", small ? 580 : 700, small ? 480 : 630, FALSE, 32766);
+    COrvaneDoc* doc = GetDocument();
+    return GetButtons().LoadAll(doc ? doc->GetCmbPath() : CString("Pictures\\Cmb\\"), m_nColourDepth, nullptr);
+}
+
+void COrvaneView::LoadClanStrengthSprites() {
+    const CString pictures = GetPicturesFolder();
+    for (int n = 0; n < 12; ++n) {
+        const char* clan = kMapClans[kLoadOrder[n]];
+        LoadSpriteSet(pictures + "WRLD Clan Strength Info " + clan + ".giz", TRUE, kPanelSprite + n, 1, 1, -1);
+        LoadSpriteSet(pictures + "World\\logo_" + LogoWord(clan) + ".giz", TRUE, n, 1, 1, -1);
+    }
+}
+
+void COrvaneView::PlaceClanStrengthIcons() {
+    const COrvaneDoc* doc = GetDocument();
+    const bool small = m_nScreenWidth <= 1024;
+    for (int clan : kLoadOrder) {
+        if (!doc || !doc->m_campaign.IsFlagSet(clan)) continue;
+        const ClanPlace& p = kClanPlaces[clan];
+        const CPoint base = small ? CPoint(p.x1024, p.y1024) : CPoint(p.x1280, p.y1280);
+        if (CSprite* logo = GetSprites().Find(p.logo)) {
+            if (CIcon* icon = AddIcon(logo, base.x, base.y, p.logo, TRUE, 0, 24, 40, 29, 42, &GetIcons()))
+                icon->SetDepth(kClanDepth, FALSE);
+        }
+        if (CSprite* panel = GetSprites().Find(p.logo + kPanelSprite)) {
+            const int x = base.x + (small ? 56 : 70);
+            if (CIcon* icon = AddIcon(panel, x, base.y, p.logo + kPanelSprite, TRUE, 0, 24, 40, 29, 42, &GetIcons()))
+                icon->SetDepth(kClanDepth, FALSE);
+        }
+    }
+}
+
+void COrvaneView::DrawCurrentYear(BOOL showYear, BOOL showAllClans, BOOL renderEach) {
+    COrvaneDoc* doc = GetDocument();
+    if (!doc) return;
+    LoadLetterSet("Letter Set");
+    if (showYear) {
+        char text[64];
+        std::snprintf(text, sizeof text, "The Current Year Is %4d.", int(doc->m_campaign.m_nYear));
+        CRect r = DrawLetterText(text, 40, 40);
+        if (renderEach) Render(&r);
+    }
+    const bool small = m_nScreenWidth <= 1024;
+    for (int clan = 1; clan <= 12; ++clan) {
+        if ((clan == 9 || clan == 10) && !showAllClans) continue;
+        const int id = doc->m_nations.FindIDByName(kMapClans[clan]);
+        if (id < 0 || !doc->m_campaign.IsFlagSet(clan)) continue;
+        const ClanPlace& p = kClanPlaces[clan];
+        const int x = (small ? p.x1024 + 128 : p.x1280 + 160);
+        const int y = (small ? p.y1024 : p.y1280) + 28;
+        const int figures[3] = {doc->GetGarrisonSize(id), doc->CountCastles(id), doc->CountTroops(id)};
+        for (int k = 0; k < 3; ++k) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%5d", std::min(figures[k], 999999));
+            CRect r = DrawLetterText(text, x, y + 18 * k);
+            if (renderEach) Render(&r);
+        }
+    }
+}
+
+void COrvaneView::ShowClanInfo(int clan) {
+    if (clan < 1 || clan > 12) return;
+    CSprite* sprite =
+        LoadSpriteSet(GetPicturesFolder() + "WRLD Clan Info " + kMapClans[clan] + ".giz", TRUE, kClanInfoSprite, 1, 1, -1);
+    CRect area(30, 30, 31, 31);
+    if (sprite) {
+        if (CIcon* icon = AddIcon(sprite, 30, 30, kClanInfoSprite, TRUE, 0, 24, 40, 29, 42, &GetIcons())) {
+            icon->SetDepth(kOverMapDepth, FALSE);
+            GetIcons().Resort();
+            area = icon->GetRect();
+            RedrawRect(&area, &GetIcons());
+        }
+    }
+    DrawClanInfoText(clan);
+    DrawCurrentYear(FALSE, m_nScreenWidth >= 1280, FALSE);
+    Render(&area);
+    clanInfoClan = clan;
+}
+
+void COrvaneView::DrawClanInfoText(int clan) {
+    COrvaneDoc* doc = GetDocument();
+    if (!doc || clan < 1 || clan > 12) return;
+    // The panel reads the world as it stands: opening it changes nothing.
+    const int id = doc->m_nations.FindIDByName(kMapClans[clan]);
+    const int year = doc->m_campaign.m_nYear;
+    CPersonList generals(false);
+    doc->m_persons.CollectCandidates(id, generals, year, 1, true);
+    long long men = 0, horses = 0, rifles = 0;
+    for (POSITION pos = generals.GetHeadPosition(); pos;) {
+        const CPerson* g = static_cast<const CPerson*>(generals.GetNext(pos));
+        men += g->units;
+        horses += g->horses;
+        rifles += g->rifles;
+    }
+    CCastleEconomy stock, income;
+    doc->m_castles.GetTotals(id, stock);
+    doc->m_castles.SumIncome(id, income, year >= 1550);
+    men += stock.units;
+    horses += stock.horses;
+    rifles += stock.rifles;
+    if (year < 1550) rifles = 0;
+    const long long rows[3][2] = {{rifles, income.rifles}, {horses, income.horses}, {men, income.units}};
+    LoadLetterSet("Letter Sets Arial Bold");
+    for (int r = 0; r < 3; ++r) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%s/ %lld\n", (const char*)PanelFigure(rows[r][0]),
+                      std::min<long long>(rows[r][1], 999999));
+        DrawLetterText(text, 125, 422 + 15 * r);
+    }
+    LoadLetterSet("Letter Set");
+}
+
+void COrvaneView::HideClanInfo() {
+    CRect area(0, 0, 0, 0);
+    for (int id : {kClanInfoSprite, kClanInfoOld}) {
+        if (CIcon* icon = GetIcons().FindById(id)) {
+            area |= icon->GetRect();
+            GetIcons().Remove(icon, TRUE);
+        }
+        GetSprites().RemoveById(id, TRUE);
+    }
+    if (!area.IsRectEmpty()) RedrawRect(&area, &GetIcons());
+    DrawCurrentYear(TRUE, TRUE, FALSE);
+    if (!area.IsRectEmpty()) Render(&area);
+    clanInfoClan = kNoClanPanel;
+}
+
+BOOL COrvaneView::LoadWorldDots() {
+    const CString pictures = GetPicturesFolder();
+    LoadSpriteSet(pictures + "Dot Med.giz", FALSE, 9, 7, 8, -1);
+    LoadSpriteSet(pictures + "Dot Med Dark.giz", FALSE, 40, 7, 8, -1);
+    LoadSpriteSet(pictures + "Dot Med Highlight.giz", FALSE, 21, 7, 8, -1);
+    LoadSpriteSet(pictures + "Dot Med Red.giz", FALSE, 41, 7, 8, -1);
+    return TRUE;
+}
+
+void COrvaneView::LoadClanFlags() {
+    const CString pictures = GetPicturesFolder();
+    for (const FlagSprite& f : kFlagSprites)
+        LoadSpriteSet(pictures + "WRLD Flag " + f.clan + ".giz", TRUE, f.sprite, 1, 1, -1);
+}
+
+CSprite* COrvaneView::GetCastleFlagIndex(int clanId) {
+    const COrvaneDoc* doc = GetDocument();
+    const CNation* clan = doc ? doc->m_nations.FindByID(clanId) : nullptr;
+    if (!clan) return nullptr;
+    const CString name = doc->m_nations.GetNameByID(clanId);
+    for (const FlagSprite& f : kFlagSprites)
+        if (name == f.clan) return GetSprites().Find(f.sprite);
+    return nullptr;
+}
+
+void COrvaneView::DrawCastles() {
+    const COrvaneDoc* doc = GetDocument();
+    if (!doc) return;
+    const bool small = m_nScreenWidth <= 1024;
+    for (int i = 0; i < 21; ++i) {
+        const CastleSite& s = kCastleSites[i];
+        const CCastle* castle = doc->m_castles.FindByName(s.name);
+        if (!castle) continue;
+        CSprite* flag = GetCastleFlagIndex(castle->owner);
+        if (!flag) continue;
+        if (CIcon* icon = AddIcon(flag, small ? s.x1024 : s.x1280, small ? s.y1024 : s.y1280, kFirstCastleIcon + i, TRUE,
+                                  0, 24, 40, 29, 42, &GetIcons()))
+            icon->SetDepth(100, FALSE);
+    }
+}
+
+void COrvaneView::RebuildWorldMap() {
+    // The pictures on the map (an event, a result, an introduction) stay;
+    // the clans and castles are made again from the world.
+    for (int id = 0; id < 24; ++id) {
+        GetIcons().RemoveById(id, TRUE);
+        GetSprites().RemoveById(id, TRUE);
+    }
+    for (int i = 0; i < 21; ++i) GetIcons().RemoveById(kFirstCastleIcon + i, TRUE);
+    for (const FlagSprite& f : kFlagSprites) GetSprites().RemoveById(f.sprite, TRUE);
+    LoadClanStrengthSprites();
+    PlaceClanStrengthIcons();
+    LoadClanFlags();
+    DrawCastles();
+    GetIcons().Resort();
+    m_bFullWindow = TRUE;
+    RedrawRect(nullptr, &GetIcons());
+    SetButtonState(-1, TRUE, FALSE, FALSE);
+    DrawCurrentYear(TRUE, TRUE, FALSE);
+    Render();
+}
