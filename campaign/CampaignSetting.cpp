@@ -9,21 +9,21 @@ namespace {
 
 struct SettingButton {
     int id;
-    const char* picture;  // "1024" goes before it in the narrow layout, where marked
-    bool layoutPrefix;
+    const char* picture1024;
+    const char* picture1280;
     int x1024, y1024, x1280, y1280;
 };
 const SettingButton kSettingButtons[] = {
-    {1, "Cmb OK Big", false, 606, 706, 855, 961},
-    {2, "Cmb Cancel Big", false, 813, 706, 1061, 961},
-    {256, "Cmb invasion_of_shinano", true, 81, 405, 102, 540},
-    {257, "Cmb invasion_of_n_shinano", true, 81, 465, 102, 620},
-    {258, "Cmb invasion_of_surugu", true, 81, 525, 102, 700},
-    {259, "Cmb on_to_mikawa", true, 81, 585, 102, 780},
-    {260, "Cmb road_to_kyoto", true, 81, 645, 102, 860},
-    {261, "Cmb easy", true, 692, 460, 865, 620},
-    {262, "Cmb normal", true, 692, 520, 865, 700},
-    {263, "Cmb hard", true, 692, 580, 865, 780},
+    {1, "Cmb OK Big", "Cmb OK Big", 606, 706, 855, 961},
+    {2, "Cmb Cancel Big", "Cmb Cancel Big", 813, 706, 1061, 961},
+    {256, "1024Cmb invasion_of_shinano", "Cmb invasion_of_shinano", 81, 405, 102, 540},
+    {257, "1024Cmb invasion_of_n_shinano", "Cmb invasion_of_n_shinano", 81, 465, 102, 620},
+    {258, "1024Cmb invasion_of_surugu", "Cmb invasion_of_surugu", 81, 525, 102, 700},
+    {259, "1024Cmb on_to_mikawa", "Cmb on_to_mikawa", 81, 585, 102, 780},
+    {260, "1024Cmb road_to_kyoto", "Cmb road_to_kyoto", 81, 645, 102, 860},
+    {261, "1024Cmb easy", "Cmb easy", 692, 460, 865, 620},
+    {262, "1024Cmb normal", "Cmb normal", 692, 520, 865, 700},
+    {263, "1024Cmb hard", "Cmb hard", 692, 580, 865, 780},
 };
 const int kSettingButtonDepth = 32766;
 const int kFirstCampaignButton = 256;  // 255 + choice
@@ -52,8 +52,7 @@ BOOL COrvaneView::InitCampaignSelect() {
     PressedButton = -1;
     const bool small = m_nScreenWidth <= 1024;
     for (const SettingButton& b : kSettingButtons) {
-        CString name = CString(small && b.layoutPrefix ? "1024" : "") + b.picture;
-        AddCommandButton(b.id, name, small ? b.x1024 : b.x1280, small ? b.y1024 : b.y1280, TRUE, kSettingButtonDepth);
+        AddCommandButton(b.id, small ? b.picture1024 : b.picture1280, small ? b.x1024 : b.x1280, small ? b.y1024 : b.y1280, TRUE, kSettingButtonDepth);
     }
     COrvaneDoc* doc = GetDocument();
     return GetButtons().LoadAll(doc ? doc->GetCmbPath() : CString("Pictures\\Cmb\\"), m_nColourDepth, nullptr);
@@ -157,7 +156,7 @@ BOOL COrvaneView::InitNewCampaign(int campaign) {
     while (::ShowCursor(TRUE) < 0) {
     }
     if (!loaded) {
-        ShowMessage("ERROR: The campaign \"%s\" cannot be loaded.", (const char*)CCampaign::GetCampaignFileName(campaign));
+        // The load has said why.
         ChangeMode(MODE_CAMPAIGN_SETTING);
         return FALSE;
     }
@@ -168,10 +167,10 @@ BOOL COrvaneView::InitLoadGameSlots() {
     GetButtons().DeleteAll();
     PressedButton = -1;
     const int layout = m_nScreenWidth > 1024 ? 1 : 0;
+    static const char* const kSlotPictures[6] = {"Cmb Load 1", "Cmb Load 2", "Cmb Load 3",
+                                                 "Cmb Load 4", "Cmb Load 5", "Cmb Load 6"};
     for (int n = 1; n <= 6; ++n) {
-        CString name;
-        name.Format("Cmb Load %d", n);
-        AddCommandButton(n, name, kLoadSlots[layout][n - 1].x, kLoadSlots[layout][n - 1].y, TRUE, kSettingButtonDepth);
+        AddCommandButton(n, kSlotPictures[n - 1], kLoadSlots[layout][n - 1].x, kLoadSlots[layout][n - 1].y, TRUE, kSettingButtonDepth);
     }
     COrvaneDoc* doc = GetDocument();
     GetButtons().LoadAll(doc ? doc->GetCmbPath() : CString("Pictures\\Cmb\\"), m_nColourDepth, nullptr);

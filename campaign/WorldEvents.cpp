@@ -322,14 +322,14 @@ void COrvaneView::OnLButtonUpWorld(UINT, CPoint point) {
         ShowTurnScreen();
         break;
     case kRest: {
-        const CString world = GetPicturesFolder() + "world\\";
+        const CString pictures = GetPicturesFolder();
         if (!turn.Rest()) {
             // Refused: the enemy will not wait, and the battle comes at once.
-            RunPictureDlg(world + "dlg_no_rest.giz");
+            RunPictureDlg(pictures + "world\\dlg_no_rest" + ".giz");
             ShowTurnScreen();
             break;
         }
-        RunPictureDlg(world + "dlg_rest.giz");
+        RunPictureDlg(pictures + "world\\dlg_rest" + ".giz");
         if (turn.GetScreen().show != CCampaignTurn::Show::EndScreens) RebuildWorldMap();
         ShowTurnScreen();
         break;

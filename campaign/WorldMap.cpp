@@ -18,12 +18,23 @@ const char* const kMapClans[13] = {"",         "Velmor", "Karsin",   "Dorneth", 
 struct ClanPlace {
     int logo;  // sprite and icon id of the logo; its panel is logo + 12
     int x1024, y1024, x1280, y1280;
+    const char* logoImage;   // in the World folder
+    const char* panelImage;
 };
 const ClanPlace kClanPlaces[13] = {
-    {-1, 0, 0, 0, 0},         {4, 789, 340, 1006, 454}, {6, 802, 28, 1040, 38},   {1, 620, 559, 776, 699},
-    {0, 808, 477, 1011, 673}, {3, 331, 427, 414, 570},  {5, 421, 663, 527, 885},  {2, 63, 587, 79, 783},
-    {7, 624, 198, 780, 265},  {8, 36, 364, 35, 480},    {9, 239, 282, 320, 325},  {10, 172, 672, 235, 900},
-    {11, 83, 477, 90, 635},
+    {-1, 0, 0, 0, 0, "", ""},
+    {4, 789, 340, 1006, 454, "logo_velmor", "WRLD Clan Strength Info Velmor"},
+    {6, 802, 28, 1040, 38, "logo_karsin", "WRLD Clan Strength Info Karsin"},
+    {1, 620, 559, 776, 699, "logo_dorneth", "WRLD Clan Strength Info Dorneth"},
+    {0, 808, 477, 1011, 673, "logo_lask", "WRLD Clan Strength Info Lask"},
+    {3, 331, 427, 414, 570, "logo_zem", "WRLD Clan Strength Info Zem"},
+    {5, 421, 663, 527, 885, "logo_wenmarch", "WRLD Clan Strength Info Wenmarch"},
+    {2, 63, 587, 79, 783, "logo_sabe", "WRLD Clan Strength Info Sabe"},
+    {7, 624, 198, 780, 265, "logo_quarnith", "WRLD Clan Strength Info Quarnith"},
+    {8, 36, 364, 35, 480, "logo_ruel", "WRLD Clan Strength Info Ruel"},
+    {9, 239, 282, 320, 325, "logo_feyrond", "WRLD Clan Strength Info Feyrond"},
+    {10, 172, 672, 235, 900, "logo_warrior_monks", "WRLD Clan Strength Info Warrior Monks"},
+    {11, 83, 477, 90, 635, "logo_emperor", "WRLD Clan Strength Info Emperor"},
 };
 // The order the logos and panels are loaded in (sprite n for the n-th) and
 // the order their icons are placed in.
@@ -63,12 +74,6 @@ const int kClanInfoSprite = 28;
 const int kClanInfoOld = 27;
 const int kNoClanPanel = 14;
 
-CString LogoWord(const char* clan) {
-    CString w;
-    for (const char* c = clan; *c; ++c) w += *c == ' ' ? '_' : char(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
-    return w;
-}
-
 // A stock of the clan panel: at most 999999, padded to 7 characters, a
 // text of 7 or more cut to its first 6.
 CString PanelFigure(long long value) {
@@ -92,6 +97,7 @@ BOOL COrvaneView::InitWorldMode() {
     LoadModeSounds();
     COrvaneDoc* doc = GetDocument();
     if (!doc) return FALSE;
+    // "1024Bkgnd World Mode" in the narrow layout.
     if (!LoadScreenBackground("Bkgnd World Mode")) return FALSE;
     if (!LoadWorldButtons()) return FALSE;
     LoadClanStrengthSprites();
@@ -116,6 +122,15 @@ BOOL COrvaneView::InitWorldMode() {
         return TRUE;
     }
     CCampaignTurn& turn = GetCampaignTurn();
+    if (PreviousMode == MODE_WORLD_MAP) {
+        // The map drawn again (a new screen layout): what was on it comes
+        // back, and the campaign does not move on.
+        const CCampaignTurn::Show show = turn.GetScreen().show;
+        if (show == CCampaignTurn::Show::StoryEvent || show == CCampaignTurn::Show::EventResult ||
+            show == CCampaignTurn::Show::StageIntro)
+            ShowTurnScreen();
+        return TRUE;
+    }
     turn.RunStep();
     const CCampaignTurn::Outcome& outcome = turn.GetOutcome();
     if (outcome.shown) {
@@ -131,10 +146,9 @@ BOOL COrvaneView::LoadWorldButtons() {
     GetButtons().DeleteAll();
     PressedButton = -1;
     const bool small = m_nScreenWidth <= 1024;
-    const CString pre = small ? "1024" : "";
-    AddCommandButton(204, pre + "Cmb Helmet", small ? 731 : 914, small ? 665 : 887, TRUE, 32766);
-    AddCommandButton(205, pre + "Cmb Fan", small ? 816 : 1024, small ? 665 : 887, TRUE, 32766);
-    AddCommandButton(206, pre + "Cmb Money", small ? 901 : 1134, small ? 665 : 887, TRUE, 32766);
+    AddCommandButton(204, small ? "1024Cmb Helmet" : "Cmb Helmet", small ? 731 : 914, small ? 665 : 887, TRUE, 32766);
+    AddCommandButton(205, small ? "1024Cmb Fan" : "Cmb Fan", small ? 816 : 1024, small ? 665 : 887, TRUE, 32766);
+    AddCommandButton(206, small ? "1024Cmb Money" : "Cmb Money", small ? 901 : 1134, small ? 665 : 887, TRUE, 32766);
     AddCommandButton(1, "Cmb Yes", small ? 580 : 700, small ? 450 : 600, FALSE, 32766);
     AddCommandButton(2, "Cmb No", small ? 580 : 700, small ? 480 : 630, FALSE, 32766);
     COrvaneDoc* doc = GetDocument();
@@ -143,10 +157,11 @@ BOOL COrvaneView::LoadWorldButtons() {
 
 void COrvaneView::LoadClanStrengthSprites() {
     const CString pictures = GetPicturesFolder();
+    const CString world = GetDocument() ? GetDocument()->GetWorldPath() : pictures + "World\\";
     for (int n = 0; n < 12; ++n) {
-        const char* clan = kMapClans[kLoadOrder[n]];
-        LoadSpriteSet(pictures + "WRLD Clan Strength Info " + clan + ".giz", TRUE, kPanelSprite + n, 1, 1, -1);
-        LoadSpriteSet(pictures + "World\\logo_" + LogoWord(clan) + ".giz", TRUE, n, 1, 1, -1);
+        const ClanPlace& p = kClanPlaces[kLoadOrder[n]];
+        LoadSpriteSet(pictures + p.panelImage + ".giz", TRUE, kPanelSprite + n, 1, 1, -1);
+        LoadSpriteSet(world + p.logoImage + ".giz", TRUE, n, 1, 1, -1);
     }
 }
 

@@ -48,6 +48,8 @@ public:
     CString GetDataPath() const { return m_strData; }
     CString GetSavedDataPath() const { return m_strSavedData; }
     CString GetPicturesPath() const { return m_strPictures; }
+    // The world map's pictures: the Pictures folder's "World\".
+    CString GetWorldPath() const { return m_strPictures + "World\\"; }
     CString GetSoundPath() const { return m_strSound; }
     CString GetUnitSetsPath() const { return m_strUnitSets; }
     CString GetTerrainPicturesPath() const { return m_strPictures + "Terrain\\"; }

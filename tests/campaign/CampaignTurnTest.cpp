@@ -11,12 +11,6 @@
 namespace {
 using Show = CCampaignTurn::Show;
 
-void SetVeteranTroops(COrvaneDoc& doc, int clan, int units) {
-    for (POSITION pos = doc.m_persons.GetHeadPosition(); pos;) {
-        CPerson* p = doc.m_persons.GetPerson(pos);
-        if (p->clan == clan && p->IsVeteran()) p->units = p->horses = p->rifles = units;
-    }
-}
 }  // namespace
 
 TEST(CampaignTurn, AStageReachedBehindAnEventIsEnteredOnce) {

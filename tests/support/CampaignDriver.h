@@ -20,6 +20,14 @@
 #include "shell/OrvaneView.h"
 #include "tests/support/TestFolders.h"
 
+// Every veteran of the clan gets `units` men, horses and rifles.
+inline void SetVeteranTroops(COrvaneDoc& doc, int clan, int units) {
+    for (POSITION pos = doc.m_persons.GetHeadPosition(); pos;) {
+        CPerson* p = doc.m_persons.GetPerson(pos);
+        if (p->clan == clan && p->IsVeteran()) p->units = p->horses = p->rifles = units;
+    }
+}
+
 class CCampaignDriver {
 public:
     using Show = CCampaignTurn::Show;

@@ -1,0 +1,231 @@
+// Into the campaign on the real game, headless on the kit, in both layouts:
+// the main menu's "New Campaign", the setting screen, the title's fade, the
+// world map with its stage introduction and story events, a clan's panel
+// that only reads the world, the helmet, the battle's picture and the
+// deployment of the campaign's battle; the rest with its picture, its
+// autosave and its refusal; a campaign file that cannot be read; the map
+// drawn again in a new layout without moving the campaign on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/Random.h"
+#include "platform/afx/MessageBox.h"
+#include "tests/support/CampaignDriver.h"
+#include "tests/support/CampaignWay.h"
+#include "ui/TacticScreen.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+std::string FileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The document's world and campaign as a saved game stores them.
+std::string WorldBytes(CGameRun& run, const char* name) {
+    EXPECT_TRUE(run.View()->GetDocument()->SerializeGameFile(name, true));
+    return FileBytes(run.SavedDataFolder() / name);
+}
+
+class CampaignScreens : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        AfxSetWallClock([] { return kFixedWallClock; });
+        const bool wide = GetParam() > 1024;
+        run = std::make_unique<CGameRun>(wide ? DisplayMode{1280, 1024, 32} : DisplayMode{1024, 768, 32});
+        if (wide) ASSERT_TRUE(ChooseLargeLayout());
+        ASSERT_TRUE(run->Start());
+        view = run->View();
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(AfxGetScreen().GetWidth(), GetParam());
+        way = std::make_unique<CCampaignWay>(*run);
+    }
+    void TearDown() override {
+        way.reset();
+        run.reset();
+        AfxSetWallClock(nullptr);
+    }
+    COrvaneDoc& Doc() { return *view->GetDocument(); }
+    CCampaign& Campaign() { return Doc().m_campaign; }
+
+    std::unique_ptr<CGameRun> run;
+    COrvaneView* view = nullptr;
+    std::unique_ptr<CCampaignWay> way;
+};
+
+// The whole road from the menu to the deployment of the campaign's first
+// battle.
+TEST_P(CampaignScreens, FromTheMenuToTheDeploymentOfTheCampaignsBattle) {
+    ASSERT_TRUE(way->ToSetting());
+    // Only the chosen campaign's map and text show.
+    way->campaign = 3;
+    way->ClickAt(way->ButtonCentre(258));
+    for (int k = 1; k <= 5; ++k) {
+        ASSERT_NE(view->GetIcons().FindById(k - 1), nullptr) << "campaign map " << k;
+        EXPECT_EQ(view->GetIcons().FindById(k - 1)->m_bEnabled != 0, k == 3);
+        EXPECT_EQ(view->GetIcons().FindById(k + 4)->m_bEnabled != 0, k == 3);
+    }
+    way->campaign = 1;
+    way->level = 3;
+    ASSERT_TRUE(way->ToWorldMap());
+    EXPECT_EQ(view->PlayKind, 2);
+    EXPECT_EQ(Campaign().m_nLevel, 3);
+    EXPECT_TRUE(AfxGetShownMessages().empty()) << AfxGetShownMessages().front();
+
+    // The campaign opens with its first stage's introduction; its events
+    // are clicked away or answered.
+    ASSERT_TRUE(way->SettleMap());
+    ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);
+    ASSERT_FALSE(way->stages.empty()) << "no stage introduction";
+    EXPECT_EQ(way->stages.front(), Campaign().m_nStage);
+    // The map: the clans present, the castles, the turn buttons.
+    EXPECT_NE(view->GetIcons().FindById(4), nullptr) << "the Velmor logo";
+    EXPECT_NE(view->GetIcons().FindById(16), nullptr) << "the Velmor panel";
+    int castles = 0;
+    for (int id = 29; id <= 49; ++id) castles += view->GetIcons().FindById(id) != nullptr;
+    EXPECT_GT(castles, 10);
+    for (int id : {204, 205, 206}) EXPECT_TRUE(view->GetButtons().FindById(id)->m_bEnabled);
+    for (int id : {1, 2}) EXPECT_FALSE(view->GetButtons().FindById(id)->m_bEnabled);
+
+    // The Velmor's panel, opened and closed, leaves the world as it was.
+    const std::string before = WorldBytes(*run, "before.sav");
+    const CPoint logo = view->GetIcons().FindById(4)->GetRect().CenterPoint();
+    way->ClickAt(logo);
+    EXPECT_EQ(view->clanInfoClan, 1);
+    ASSERT_NE(view->GetIcons().FindById(28), nullptr);
+    way->ClickAt(logo);
+    EXPECT_EQ(view->clanInfoClan, 14);
+    EXPECT_EQ(view->GetIcons().FindById(28), nullptr);
+    EXPECT_TRUE(WorldBytes(*run, "after.sav") == before) << "the clan panel changed the world";
+
+    // The helmet: the battle's picture, then its deployment.
+    const size_t picturesBefore = way->pictures.size();
+    ASSERT_TRUE(way->ToDeployment());
+    ASSERT_GT(way->pictures.size(), picturesBefore) << "no picture of the battle";
+    EXPECT_NE(way->pictures.back().find("_pre_f.jpg"), std::string::npos) << way->pictures.back();
+    const CBattle* battle = view->GetCampaignTurn().GetScreen().battle;
+    ASSERT_NE(battle, nullptr);
+    EXPECT_EQ(view->PlayKind, 2);
+    EXPECT_EQ(view->BattleMap, battle->extraB);
+    EXPECT_EQ(view->BattleClans[0], battle->sideClan[0]);
+    EXPECT_EQ(view->BattleClans[1], battle->sideClan[1]);
+    EXPECT_EQ(view->BattleDate.GetRaw(), battle->timeA.GetRaw());
+    EXPECT_GE(view->BattleDate.GetHour(), 5);
+    EXPECT_EQ(Campaign().m_nBattleStage, Campaign().m_nStage);
+    const CString own = Doc().m_nations.GetNameByID(view->BattleClans[0]);
+    EXPECT_EQ(std::string(own.GetString()), "Velmor");
+    EXPECT_FALSE(Doc().m_nations.GetNameByID(view->BattleClans[1]).IsEmpty());
+    EXPECT_EQ(view->GetTacticState().scenario, view->BattleMap);
+    EXPECT_GE(view->BattleMap, 0);
+    EXPECT_TRUE(AfxGetShownMessages().empty()) << AfxGetShownMessages().front();
+}
+
+// The fan: a granted rest moves the year on, shows its picture and writes
+// the autosave; a strong player is refused one time in five and fights.
+TEST_P(CampaignScreens, RestMovesTheYearOrIsRefusedAsTheChanceSays) {
+    struct Case {
+        bool strong;
+        bool lowDraw;  // the chance's draw is 1..20
+        bool refused;
+    };
+    const Case cases[] = {{false, true, false}, {true, false, false}, {true, true, true}};
+    ASSERT_TRUE(way->ToSetting());
+    ASSERT_TRUE(way->ToWorldMap());
+    ASSERT_TRUE(way->SettleMap());
+    ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);
+    WorldBytes(*run, "start.sav");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "strong " << c.strong << " low draw " << c.lowDraw);
+        // What the last rest brought is clicked away first; the refusal,
+        // which leaves the map, comes last.
+        ASSERT_TRUE(way->SettleMap());
+        ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);
+        ASSERT_TRUE(Doc().SerializeGameFile("start.sav", false));
+        for (POSITION pos = Doc().m_persons.GetHeadPosition(); pos;) Doc().m_persons.GetPerson(pos)->lastAction = 1500;
+        SetVeteranTroops(Doc(), Campaign().Slot(1), c.strong ? 40 : 5);
+        ASSERT_EQ(Doc().GetNationStrength(Campaign().Slot(1)) >= 60000, c.strong);
+        uint32_t seed = 1;
+        for (;; ++seed) {
+            GameSrand(seed);
+            if ((GameRand() % 100 + 1 <= 20) == c.lowDraw) break;
+        }
+        GameSrand(seed);
+        fs::remove(run->SavedDataFolder() / "Autosave.sav");
+        const int year = Campaign().m_nYear;
+        const CPoint fan = way->ButtonCentre(205);
+        way->ClickAt(fan);
+        run->Run(1000);
+        ASSERT_FALSE(way->pictures.empty());
+        if (c.refused) {
+            EXPECT_EQ(Campaign().m_nYear, year);
+            EXPECT_EQ(view->GameMode, MODE_TACTIC) << "the battle comes at once";
+            bool notice = false;
+            for (const std::string& p : way->pictures) notice |= p.find("dlg_no_rest") != std::string::npos;
+            EXPECT_TRUE(notice);
+        } else {
+            EXPECT_EQ(Campaign().m_nYear, year + 1);
+            EXPECT_NE(way->pictures.back().find("dlg_rest"), std::string::npos) << way->pictures.back();
+            EXPECT_TRUE(fs::exists(run->SavedDataFolder() / "Autosave.sav"));
+        }
+    }
+}
+
+// A campaign whose file cannot be read is reported; the world stays as it
+// was and the player stays on the setting screen.
+TEST_P(CampaignScreens, ACampaignFileThatCannotBeReadLeavesThePlayerOnTheSettingScreen) {
+    const fs::path file = run->WorkFolder() / "Data" / "Campaign2.ste";
+    const std::string good = FileBytes(file);
+    ASSERT_GT(good.size(), 100u);
+    fs::remove(file);
+    std::ofstream(file, std::ios::binary) << good.substr(0, good.size() / 2);
+    ASSERT_TRUE(way->ToSetting());
+    // A store links the campaign to the world it holds first.
+    WorldBytes(*run, "before.sav");
+    const std::string before = WorldBytes(*run, "before.sav");
+    way->campaign = 2;
+    way->ClickAt(way->ButtonCentre(257));
+    way->ClickAt(way->ButtonCentre(1));
+    EXPECT_EQ(view->GameMode, MODE_CAMPAIGN_SETTING);
+    ASSERT_FALSE(AfxGetShownMessages().empty());
+    EXPECT_EQ(AfxGetShownMessages().back().rfind("ERROR: ", 0), 0u) << AfxGetShownMessages().back();
+    EXPECT_TRUE(WorldBytes(*run, "after.sav") == before) << "the world changed";
+}
+
+// A new layout draws the map again; the campaign does not move on and
+// the picture on it stays.
+TEST_P(CampaignScreens, ANewLayoutDrawsTheMapAgainWithoutMovingTheCampaign) {
+    ASSERT_TRUE(way->ToSetting());
+    ASSERT_TRUE(way->ToWorldMap());
+    ASSERT_EQ(view->stageIntro != 0 || view->currentEvent.eventNumber != 0, true);
+    const int intro = view->stageIntro, event = view->currentEvent.eventNumber;
+    const std::string before = WorldBytes(*run, "before.sav");
+    const int draws = RandCallCount;
+    view->ChangeMode(MODE_WORLD_MAP);
+    EXPECT_EQ(view->GameMode, MODE_WORLD_MAP);
+    EXPECT_EQ(view->stageIntro, intro);
+    EXPECT_EQ(view->currentEvent.eventNumber, event);
+    EXPECT_EQ(RandCallCount, draws);
+    EXPECT_TRUE(WorldBytes(*run, "after.sav") == before) << "the world changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, CampaignScreens, ::testing::Values(1024, 1280),
+                         [](const testing::TestParamInfo<int>& i) { return "Width" + std::to_string(i.param); });
+
+// The load screen places its six slots.
+TEST(CampaignScreensLoad, TheLoadScreenPlacesItsSixSlots) {
+    CGameRun run;
+    ASSERT_TRUE(run.Start());
+    COrvaneView* view = run.View();
+    ASSERT_TRUE(view->InitLoadGameSlots());
+    for (int id = 1; id <= 6; ++id) {
+        CCommandButton* b = view->GetButtons().FindById(id);
+        ASSERT_NE(b, nullptr);
+        EXPECT_NE(b->GetUpSprite(), nullptr) << "slot " << id;
+    }
+}
+
+}  // namespace
