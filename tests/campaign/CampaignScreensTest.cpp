@@ -94,10 +94,10 @@ TEST_P(CampaignScreens, FromTheMenuToTheDeploymentOfTheCampaignsBattle) {
     // The Velmor's panel, opened and closed, leaves the world as it was.
     const std::string before = WorldBytes(*run, "before.sav");
     const CPoint logo = view->GetIcons().FindById(4)->GetRect().CenterPoint();
-    way->ClickAt(logo);
+    way->ClickAt(logo, "logo");
     EXPECT_EQ(view->clanInfoClan, 1);
     ASSERT_NE(view->GetIcons().FindById(28), nullptr);
-    way->ClickAt(logo);
+    way->ClickAt(logo, "logo");
     EXPECT_EQ(view->clanInfoClan, 14);
     EXPECT_EQ(view->GetIcons().FindById(28), nullptr);
     EXPECT_TRUE(WorldBytes(*run, "after.sav") == before) << "the clan panel changed the world";
@@ -157,7 +157,7 @@ TEST_P(CampaignScreens, RestMovesTheYearOrIsRefusedAsTheChanceSays) {
         fs::remove(run->SavedDataFolder() / "Autosave.sav");
         const int year = Campaign().m_nYear;
         const CPoint fan = way->ButtonCentre(205);
-        way->ClickAt(fan);
+        way->ClickAt(fan, "fan");
         run->Run(1000);
         ASSERT_FALSE(way->pictures.empty());
         if (c.refused) {

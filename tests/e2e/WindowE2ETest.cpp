@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -26,6 +28,7 @@
 #include "Units/Unit.h"
 #include "tests/support/BattleChoice.h"
 #include "tests/support/BattleGame.h"
+#include "tests/support/CampaignWay.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/HistoricalBattle.h"
 #include "Animate/GameDialog.h"
@@ -97,8 +100,8 @@ uint32_t BigEndian(const std::string& d, size_t at) {
            (uint32_t(uint8_t(d[at + 2])) << 8) | uint32_t(uint8_t(d[at + 3]));
 }
 
-bool TakeShot(const std::string& display, Shot& shot) {
-    std::string d = RunCommand("xwd -root -silent -display " + display);
+// An xwd dump as a screenshot; false when it is not one of 32 bits.
+bool ParseXwd(const std::string& d, Shot& shot) {
     if (d.size() < 100) return false;
     uint32_t headerSize = BigEndian(d, 0), width = BigEndian(d, 16), height = BigEndian(d, 20);
     uint32_t byteOrder = BigEndian(d, 28), bitsPerPixel = BigEndian(d, 44), bytesPerLine = BigEndian(d, 48);
@@ -118,6 +121,10 @@ bool TakeShot(const std::string& display, Shot& shot) {
         }
     }
     return true;
+}
+
+bool TakeShot(const std::string& display, Shot& shot) {
+    return ParseXwd(RunCommand("xwd -root -silent -display " + display), shot);
 }
 
 // The share of sampled pixels that differ from `expected` by more than a
@@ -722,4 +729,121 @@ TEST(WindowE2E, XdotoolClicksSelectADivisionAndMoveIt) {
     ASSERT_TRUE(TakeShot(display, shot));
     EXPECT_LT(Mismatch(shot, AfxGetScreen()), 0.05);
     if (const char* path = std::getenv("VELMOR_COMMAND_SHOT")) SaveShot(shot, path);
+}
+
+namespace {
+// The road into a campaign as the headless game plays it: the clicks, in
+// order, and what each one is.
+std::vector<CCampaignWay::Click> PlayCampaignHeadless() {
+    AfxSetWallClock([] { return kFixedWallClock; });
+    CGameRun run;
+    std::vector<CCampaignWay::Click> clicks;
+    if (run.Start()) {
+        CCampaignWay way(run);
+        if (way.ToSetting() && way.ToWorldMap() && way.SettleMap()) {
+            const CPoint logo = run.View()->GetIcons().FindById(4)->GetRect().CenterPoint();
+            way.ClickAt(logo, "logo");
+            way.ClickAt(logo, "logo");
+            // Years of rest until the campaign tells a story.
+            for (int year = 0; year < 6 && way.events.empty() && way.questions.empty(); ++year) {
+                way.Rest();
+                if (!way.SettleMap() || run.View()->GameMode != MODE_WORLD_MAP) return clicks;
+            }
+            if (way.ToDeployment()) clicks = way.clicks;
+        }
+    }
+    AfxSetWallClock(nullptr);
+    return clicks;
+}
+}  // namespace
+
+// The same road in the game's SDL window on Xvfb, clicked with xdotool: the
+// main menu's "New Campaign", a campaign and a level, OK, the title, the
+// world map's introduction and story events, the Velmor's panel opened and
+// closed, the helmet, the battle's picture and the deployment. The window
+// shows what the game drew at every step. With VELMOR_CAMPAIGN_SHOTS set to
+// a folder, the setting screen, the stage's introduction, a story
+// event, the clan panel and the battle's picture are written there as PNGs.
+// Between the panel and the helmet the player rests until a story comes.
+TEST(WindowE2E, XdotoolClicksTakeANewCampaignFromTheMenuToItsFirstDeployment) {
+    const std::vector<CCampaignWay::Click> clicks = PlayCampaignHeadless();
+    ASSERT_FALSE(clicks.empty()) << "the headless game did not reach the deployment";
+    CXvfbServer server;
+    ASSERT_GT(server.pid, 0);
+    const std::string& display = server.display;
+    ASSERT_FALSE(display.empty());
+    AfxSetWallClock([] { return kFixedWallClock; });
+    CGameRun run;
+    CWindowOnDisplay window(display);
+    ASSERT_TRUE(window.ok);
+    ASSERT_TRUE(run.Start());
+    COrvaneView* view = run.View();
+    auto pump = [&](int ms) { RunRealTime(run, ms); };
+    pump(1500);
+    const char* shots = std::getenv("VELMOR_CAMPAIGN_SHOTS");
+    auto save = [&](const Shot& shot, const char* name) {
+        if (shots) SaveShot(shot, std::string(shots) + "/" + name + ".png");
+    };
+    auto at = [](CPoint p) { return std::to_string(p.x) + " " + std::to_string(p.y); };
+    const std::string pictureShot = (fs::temp_directory_path() / ("velmor-picture-" + std::to_string(getpid()) + ".xwd")).string();
+    std::set<std::string> saved;
+    for (size_t i = 0; i < clicks.size(); ++i) {
+        const CCampaignWay::Click& c = clicks[i];
+        if (c.onPicture) continue;  // clicked in the background, below
+        // The pictures this click brings up are modal: the game waits in
+        // them, so their clicks are sent ahead from the background, one
+        // every two seconds. The battle's picture is photographed meanwhile.
+        std::string ahead;
+        for (size_t k = i + 1; k < clicks.size() && clicks[k].onPicture; ++k)
+            ahead += " sleep 2 mousemove " + at(clicks[k].at) + " click 1";
+        if (!ahead.empty()) {
+            RunCommand("(DISPLAY=" + display + " xdotool" + ahead + ") >/dev/null 2>&1 &");
+            if (c.what == "helmet")
+                RunCommand("(sleep 1.5; xwd -root -silent -display " + display + " > " + pictureShot +
+                           ") >/dev/null 2>&1 &");
+        }
+        // A picture the headless game had let slide into place is let
+        // slide here too: the click then takes it down.
+        if ((c.what == "event" || c.what == "intro") && !c.sliding) {
+            for (int t = 0; t < 200; ++t) {
+                const bool settled = c.what == "event" ? !view->Channels[0].Active : view->stageIntroSettled != 0;
+                if (settled) break;
+                pump(100);
+            }
+            Shot shot;
+            if (c.what == "event" && !saved.count("story-event") && TakeShot(display, shot)) {
+                save(shot, "story-event");
+                saved.insert("story-event");
+            }
+        }
+        XClick(display, c.at);
+        pump(c.what == "title" || c.what == "ok" ? 1500 : 300);
+        // What the window shows is what the game drew.
+        Shot shot;
+        bool same = false;
+        for (int t = 0; t < 20 && !same; ++t) {
+            pump(100);
+            same = TakeShot(display, shot) && Mismatch(shot, AfxGetScreen()) < 0.05;
+        }
+        if (std::getenv("VELMOR_TRACE_CLICKS"))
+            std::printf("click %zu %s%s at %d,%d: mode %d event %d/%d/%d intro %d result %d\n", i, c.what.c_str(), c.sliding ? " sliding" : "", c.at.x,
+                        c.at.y, view->GameMode, view->currentEvent.eventNumber, int(view->currentEvent.asksChoice), int(view->Channels[0].Active), view->stageIntro, view->eventResultShown);
+        EXPECT_TRUE(same) << "click " << i << " (" << c.what << "): the window differs from the game (mismatch "
+                          << Mismatch(shot, AfxGetScreen()) << ")";
+        const char* name = nullptr;
+        if (c.what == "new campaign") name = "setting";
+        else if (c.what == "intro" && view->stageIntro != 0) name = "stage-intro";
+        else if (c.what == "logo" && view->clanInfoClan != 14) name = "clan-panel";
+        if (name && saved.insert(name).second) save(shot, name);
+    }
+    EXPECT_EQ(view->GameMode, MODE_TACTIC) << "no deployment";
+    EXPECT_EQ(view->PlayKind, 2);
+    Shot picture;
+    std::ifstream in(pictureShot, std::ios::binary);
+    const std::string dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(ParseXwd(dump, picture)) << "no screenshot of the battle's picture";
+    if (!dump.empty()) save(picture, "battle-picture");
+    fs::remove(pictureShot);
+    run.Close();
+    AfxSetWallClock(nullptr);
 }

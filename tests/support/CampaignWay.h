@@ -24,6 +24,9 @@ struct CCampaignWay {
     struct Click {
         CPoint at;
         bool onPicture = false;
+        std::string what;  // "menu", "new campaign", "campaign", "level", "ok", "title",
+                           // "intro", "event", "answer", "result", "logo", "helmet", "fan", "picture"
+        bool sliding = false;  // the picture clicked still slid in (the click puts it in place)
     };
     std::vector<Click> clicks;
     // The picture dialogs shown, in order.
@@ -42,8 +45,8 @@ struct CCampaignWay {
         EXPECT_NE(b, nullptr) << "no button " << id;
         return b ? b->GetRect().CenterPoint() : CPoint(-1, -1);
     }
-    void ClickAt(CPoint p) {
-        clicks.push_back({p, false});
+    void ClickAt(CPoint p, const char* what = "") {
+        clicks.push_back({p, false, what});
         m_run.Click(p.x, p.y);
     }
 
@@ -51,9 +54,9 @@ struct CCampaignWay {
     bool ToSetting() {
         COrvaneView* view = View();
         if (!view) return false;
-        ClickAt(CPoint(500, 500));
+        ClickAt(CPoint(500, 500), "menu");
         EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
-        ClickAt(ButtonCentre(1));
+        ClickAt(ButtonCentre(1), "new campaign");
         EXPECT_EQ(view->GameMode, MODE_CAMPAIGN_SETTING);
         return view->GameMode == MODE_CAMPAIGN_SETTING;
     }
@@ -62,16 +65,16 @@ struct CCampaignWay {
     // world is read; a click opens the world map.
     bool ToWorldMap() {
         COrvaneView* view = View();
-        ClickAt(ButtonCentre(255 + campaign));
-        ClickAt(ButtonCentre(260 + level));
+        ClickAt(ButtonCentre(255 + campaign), "campaign");
+        ClickAt(ButtonCentre(260 + level), "level");
         EXPECT_EQ(view->CampaignChoice, campaign);
         EXPECT_EQ(view->GetDocument()->m_nDifficulty, level);
-        ClickAt(ButtonCentre(1));
+        ClickAt(ButtonCentre(1), "ok");
         EXPECT_EQ(view->GameMode, MODE_NEW_CAMPAIGN);
         if (view->GameMode != MODE_NEW_CAMPAIGN) return false;
         WatchPictures();
         m_run.Run(500);
-        ClickAt(CPoint(500, 500));
+        ClickAt(CPoint(500, 500), "title");
         EXPECT_EQ(view->GameMode, MODE_WORLD_MAP);
         return view->GameMode == MODE_WORLD_MAP;
     }
@@ -85,19 +88,24 @@ struct CCampaignWay {
             m_run.Run(100);
             if (view->GameMode != MODE_WORLD_MAP) return true;
             if (view->stageIntro != 0) {
-                if (!view->stageIntroSettled) stages.push_back(view->stageIntro);
-                ClickAt(middle);
+                const bool sliding = !view->stageIntroSettled;
+                if (sliding) stages.push_back(view->stageIntro);
+                ClickAt(middle, "intro");
+                clicks.back().sliding = sliding;
             } else if (view->eventResultShown) {
-                ClickAt(middle);
+                ClickAt(middle, "result");
             } else if (view->currentEvent.eventNumber != 0) {
                 const int event = view->currentEvent.eventNumber;
                 CCommandButton* yes = view->GetButtons().FindById(1);
                 if (view->currentEvent.GetFlag() && yes && yes->m_bEnabled) {
                     questions.push_back(event);
-                    ClickAt(yes->GetRect().CenterPoint());
+                    ClickAt(yes->GetRect().CenterPoint(), "answer");
+                } else if (view->Channels[0].Active) {
+                    // A patient player: the picture slides into place.
+                    continue;
                 } else {
-                    if (view->Channels[0].Active) events.push_back(event);
-                    ClickAt(middle);
+                    events.push_back(event);
+                    ClickAt(middle, "event");
                 }
             } else {
                 return true;
@@ -110,10 +118,16 @@ struct CCampaignWay {
     // The helmet: the battle's picture, clicked away, and the deployment.
     bool ToDeployment() {
         COrvaneView* view = View();
-        ClickAt(ButtonCentre(204));
+        ClickAt(ButtonCentre(204), "helmet");
         m_run.Run(1000);
         EXPECT_EQ(view->GameMode, MODE_TACTIC);
         return view->GameMode == MODE_TACTIC;
+    }
+
+    // The fan: a year's rest (or its refusal), its picture clicked away.
+    void Rest() {
+        ClickAt(ButtonCentre(205), "fan");
+        m_run.Run(1000);
     }
 
     // Every picture dialog clicked away as it comes, from now on.
@@ -128,7 +142,7 @@ struct CCampaignWay {
                     popup->GetWindowRect(&r);
                     const CPoint p(r.left + 4, r.top + 4);
                     pictures.push_back(view->LastPicture.GetString());
-                    clicks.push_back({p, true});
+                    clicks.push_back({p, true, "picture"});
                     AfxInputMouseButton(0, true, p.x, p.y);
                     AfxInputMouseButton(0, false, p.x, p.y);
                 }
