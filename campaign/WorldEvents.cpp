@@ -98,7 +98,7 @@ void COrvaneView::ShowStoryEvent(int event) {
     CSprite* sprite = HasFailed(name) ? nullptr : LoadSpriteSet(name, TRUE, kEventSprite, 1, 1, -1);
     CIcon* icon = sprite ? AddIcon(sprite, 0, 0, kEventSprite, TRUE, 0, 24, 40, 29, 42, &GetIcons()) : nullptr;
     if (!icon) {
-        ReportFailedFile(name, "The story event's picture");
+        m_failedFiles.insert(name.GetString());  // its loader has said so; not tried again
         // Without its picture the question is asked at once; an event that
         // asks nothing waits for a click like any other.
         if (currentEvent.GetFlag()) {
@@ -145,7 +145,7 @@ void COrvaneView::ShowStoryEventResult(const char* stem, BOOL yes) {
     CIcon* icon = sprite ? AddIcon(sprite, 0, 0, kResultSprite, TRUE, 0, 24, 40, 29, 42, &GetIcons()) : nullptr;
     if (!icon) {
         // No picture to click away: the campaign goes on at once.
-        ReportFailedFile(name, "The story event's result");
+        m_failedFiles.insert(name.GetString());  // its loader has said so; not tried again
         eventResultShown = 0;
         GetCampaignTurn().CloseEventResult();
         ShowTurnScreen();
@@ -166,7 +166,7 @@ void COrvaneView::ShowStageIntro(int stage) {
     CSprite* sprite = HasFailed(name) ? nullptr : LoadSpriteSet(name, TRUE, kIntroSprite, 1, 1, -1);
     CIcon* icon = sprite ? AddIcon(sprite, 0, 0, kIntroIcon, TRUE, 0, 24, 40, 29, 42, &GetIcons()) : nullptr;
     if (!icon) {
-        ReportFailedFile(name, "The stage's introduction");
+        m_failedFiles.insert(name.GetString());  // its loader has said so; not tried again
         GetCampaignTurn().CloseStageIntro();
         ShowTurnScreen();
         return;

@@ -212,6 +212,36 @@ TEST_P(CampaignScreens, ANewLayoutDrawsTheMapAgainWithoutMovingTheCampaign) {
     EXPECT_TRUE(WorldBytes(*run, "after.sav") == before) << "the world changed";
 }
 
+// A picture the campaign cannot show is reported once, and the campaign
+// goes on without it: here the first stage's introduction.
+TEST_P(CampaignScreens, AMissingPictureIsReportedAndTheCampaignGoesOn) {
+    // The scratch folder's pictures, one by one, without the introduction.
+    const fs::path pictures = run->WorkFolder() / "Pictures";
+    const fs::path kit = fs::read_symlink(pictures);
+    fs::remove(pictures);
+    fs::create_directories(pictures);
+    for (const fs::directory_entry& e : fs::directory_iterator(kit)) {
+        if (e.path().filename() != "Stage Descriptions") {
+            fs::create_symlink(e.path(), pictures / e.path().filename());
+            continue;
+        }
+        fs::create_directories(pictures / "Stage Descriptions");
+        for (const fs::directory_entry& f : fs::directory_iterator(e.path()))
+            if (f.path().filename().string().find("_pre_f") == std::string::npos)
+                fs::create_symlink(f.path(), pictures / "Stage Descriptions" / f.path().filename());
+    }
+    ASSERT_TRUE(way->ToSetting());
+    ASSERT_TRUE(way->ToWorldMap());
+    ASSERT_TRUE(way->SettleMap());
+    EXPECT_TRUE(way->stages.empty());
+    ASSERT_FALSE(AfxGetShownMessages().empty());
+    EXPECT_NE(AfxGetShownMessages().front().find("_pre_f.giz"), std::string::npos) << AfxGetShownMessages().front();
+    // The map waits for the player, and the battle is there to fight.
+    ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);
+    EXPECT_EQ(view->stageIntro, 0);
+    ASSERT_TRUE(way->ToDeployment());
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, CampaignScreens, ::testing::Values(1024, 1280),
                          [](const testing::TestParamInfo<int>& i) { return "Width" + std::to_string(i.param); });
 
