@@ -42,8 +42,7 @@ BOOL COrvaneView::InitCampaignSetting() {
     InitCampaignSelect();
     InitNewCampaignMap();
     if (!LoadScreenBackground("Bkgnd New Campaign Setting")) return FALSE;
-    // Only the chosen campaign's map and text show.
-    OnMenuLButtonDown(0, -1, -1);
+    DrawCampaignChoice();
     return TRUE;
 }
 
@@ -82,15 +81,12 @@ void COrvaneView::OnMenuLButtonDown(UINT, int x, int y) {
     COrvaneDoc* doc = GetDocument();
     // The last button drawn is the one on top.
     CCommandButton* hit = nullptr;
-    for (POSITION pos = GetButtons().GetTailPosition(); pos && x >= 0;) {
+    for (POSITION pos = GetButtons().GetTailPosition(); pos && !hit;) {
         auto* b = static_cast<CCommandButton*>(GetButtons().GetPrev(pos));
-        if (b->m_bEnabled && b->GetRect().PtInRect(CPoint(x, y))) {
-            hit = b;
-            break;
-        }
+        if (b->m_bEnabled && b->GetRect().PtInRect(CPoint(x, y))) hit = b;
     }
-    if (x >= 0 && !hit) return;
-    const int id = hit ? hit->GetId() : 0;
+    if (!hit) return;
+    const int id = hit->GetId();
     if (id >= kFirstCampaignButton && id < kFirstCampaignButton + 5) CampaignChoice = id - 255;
     if (id >= kFirstLevelButton && id < kFirstLevelButton + 3 && doc) doc->m_nDifficulty = id - 260;
     if (id == 1) {
@@ -103,6 +99,11 @@ void COrvaneView::OnMenuLButtonDown(UINT, int x, int y) {
         ChangeMode(MODE_MAIN_MENU);
         return;
     }
+    DrawCampaignChoice();
+}
+
+void COrvaneView::DrawCampaignChoice() {
+    const COrvaneDoc* doc = GetDocument();
     for (int k = 1; k <= 5; ++k) {
         for (int iconId : {k - 1, k + 4}) {
             if (CIcon* icon = GetIcons().FindById(iconId)) icon->m_bEnabled = k == CampaignChoice;
@@ -110,12 +111,10 @@ void COrvaneView::OnMenuLButtonDown(UINT, int x, int y) {
     }
     RedrawRect(nullptr, &GetIcons());
     const int level = doc ? doc->m_nDifficulty : 2;
-    for (int b = kFirstCampaignButton; b <= 263; ++b) {
-        const bool down = b == 255 + CampaignChoice || b == 260 + level;
-        SetButtonState(b, down ? FALSE : TRUE, FALSE, FALSE);
+    SetButtonState(0, TRUE, FALSE, FALSE);
+    for (int b = kFirstCampaignButton; b < kFirstLevelButton + 3; ++b) {
+        if (b == 255 + CampaignChoice || b == 260 + level) SetButtonState(b, FALSE, FALSE, FALSE);
     }
-    SetButtonState(1, TRUE, FALSE, FALSE);
-    SetButtonState(2, TRUE, FALSE, FALSE);
     m_bFullWindow = TRUE;
     Render();
 }

@@ -279,15 +279,6 @@ void COrvaneView::HideClanInfo() {
     clanInfoClan = kNoClanPanel;
 }
 
-BOOL COrvaneView::LoadWorldDots() {
-    const CString pictures = GetPicturesFolder();
-    LoadSpriteSet(pictures + "Dot Med.giz", FALSE, 9, 7, 8, -1);
-    LoadSpriteSet(pictures + "Dot Med Dark.giz", FALSE, 40, 7, 8, -1);
-    LoadSpriteSet(pictures + "Dot Med Highlight.giz", FALSE, 21, 7, 8, -1);
-    LoadSpriteSet(pictures + "Dot Med Red.giz", FALSE, 41, 7, 8, -1);
-    return TRUE;
-}
-
 void COrvaneView::LoadClanFlags() {
     const CString pictures = GetPicturesFolder();
     for (const FlagSprite& f : kFlagSprites)

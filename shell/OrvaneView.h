@@ -708,6 +708,9 @@ public:
     BOOL InitCampaignSelect();
     BOOL InitNewCampaignMap();
     void OnMenuLButtonDown(UINT flags, int x, int y);
+    // The chosen campaign's map and text shown, its button and the level's
+    // drawn down, the others up.
+    void DrawCampaignChoice();
     // Opens campaign 1..5 behind its title picture. FALSE, with the old
     // world kept and the player back on the setting screen, when the
     // picture or the campaign's file cannot be read.
@@ -728,7 +731,6 @@ public:
     void ShowClanInfo(int clan);
     void HideClanInfo();
     void DrawClanInfoText(int clan);
-    BOOL LoadWorldDots();
     void LoadClanFlags();
     CSprite* GetCastleFlagIndex(int clanId);
     void DrawCastles();
