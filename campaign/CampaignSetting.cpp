@@ -121,7 +121,6 @@ void COrvaneView::DrawCampaignChoice() {
 
 BOOL COrvaneView::InitNewCampaign(int campaign) {
     GameMode = MODE_NEW_CAMPAIGN;
-    PlayKind = 2;
     LoadModeSounds();
     CString base = "Bkgnd New Campaign";
     if (campaign >= 2 && campaign <= 5) base += CString(char('0' + campaign));
@@ -144,6 +143,8 @@ BOOL COrvaneView::InitNewCampaign(int campaign) {
     // the player where he chose it.
     const BOOL loaded = doc && CCampaignTurn::LoadCampaign(*doc, campaign, level);
     if (loaded) {
+        // From here on the battles are the campaign's.
+        PlayKind = 2;
         freshCampaign = campaign != 1;
         m_pCampaignTurn.reset();
     }

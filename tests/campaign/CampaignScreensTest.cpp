@@ -186,6 +186,7 @@ TEST_P(CampaignScreens, ACampaignFileThatCannotBeReadLeavesThePlayerOnTheSetting
     // A store links the campaign to the world it holds first.
     WorldBytes(*run, "before.sav");
     const std::string before = WorldBytes(*run, "before.sav");
+    const int playKind = view->PlayKind;
     way->campaign = 2;
     way->ClickAt(way->ButtonCentre(257));
     way->ClickAt(way->ButtonCentre(1));
@@ -193,6 +194,7 @@ TEST_P(CampaignScreens, ACampaignFileThatCannotBeReadLeavesThePlayerOnTheSetting
     ASSERT_FALSE(AfxGetShownMessages().empty());
     EXPECT_EQ(AfxGetShownMessages().back().rfind("ERROR: ", 0), 0u) << AfxGetShownMessages().back();
     EXPECT_TRUE(WorldBytes(*run, "after.sav") == before) << "the world changed";
+    EXPECT_EQ(view->PlayKind, playKind);
 }
 
 // A new layout draws the map again; the campaign does not move on and
@@ -210,6 +212,7 @@ TEST_P(CampaignScreens, ANewLayoutDrawsTheMapAgainWithoutMovingTheCampaign) {
     EXPECT_EQ(view->currentEvent.eventNumber, event);
     EXPECT_EQ(RandCallCount, draws);
     EXPECT_TRUE(WorldBytes(*run, "after.sav") == before) << "the world changed";
+    EXPECT_EQ(view->PlayKind, playKind);
 }
 
 // A picture the campaign cannot show is reported once, and the campaign
