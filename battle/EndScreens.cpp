@@ -11,11 +11,15 @@
 
 namespace {
 
-// Waits until `ms` have passed since `start`, polling the message queue
-// without taking anything from it (the display goes on meanwhile).
+// Waits until `ms` have passed since `start`, sleeping on the message
+// queue without taking anything from it (the display goes on meanwhile);
+// at once when the program is ending.
 void WaitSince(DWORD start, DWORD ms) {
     MSG msg;
-    while (GetTickCount() - start < ms) PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE);
+    while (GetTickCount() - start < ms) {
+        if (PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) return;
+        WaitMessageTimeout(ms - (GetTickCount() - start));
+    }
 }
 
 constexpr DWORD kStepMs = 75;         // each row step of the rising text and the credits

@@ -723,3 +723,84 @@ TEST(WindowE2E, XdotoolClicksSelectADivisionAndMoveIt) {
     EXPECT_LT(Mismatch(shot, AfxGetScreen()), 0.05);
     if (const char* path = std::getenv("VELMOR_COMMAND_SHOT")) SaveShot(shot, path);
 }
+
+namespace {
+// The processor time (user and system, in seconds) a process has used.
+double ProcessorSeconds(pid_t pid) {
+    std::string stat = RunCommand("cat /proc/" + std::to_string(pid) + "/stat");
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::vector<std::string> fields;
+    std::string field;
+    for (char c : stat.substr(close + 2) + " ") {
+        if (c != ' ') field += c;
+        else fields.push_back(field), field.clear();
+    }
+    // After the name: state is field 3, utime 14 and stime 15.
+    if (fields.size() < 13) return -1;
+    return double(std::stoll(fields[11]) + std::stoll(fields[12])) / double(sysconf(_SC_CLK_TCK));
+}
+}  // namespace
+
+// The real program under Xvfb with a modal dialog waiting (the options'
+// Graphics page, over the main menu): the wait sleeps, and SIGTERM ends
+// the program cleanly, with status 0.
+TEST(WindowE2E, AWaitingDialogSleepsAndSigtermEndsTheGame) {
+    std::string binary = std::string(VELMOR_BINARY_DIR) + "/velmor";
+    ASSERT_TRUE(fs::exists(binary));
+    Expected expected = DrawHeadless();
+    ASSERT_FALSE(expected.menu.IsEmpty());
+    // Where the options' Graphics button stands on the screen.
+    CPoint graphics(-1, -1);
+    {
+        CGameRun run;
+        ASSERT_TRUE(run.Start());
+        run.Click(500, 500);
+        run.Display().After(300, [&] {
+            auto* options = dynamic_cast<CGameDialog*>(CWnd::GetCapture());
+            if (!options) return;
+            CRect r;
+            options->GetWindowRect(&r);
+            graphics = options->GetButtons().FindById(1)->GetRect().CenterPoint() + r.TopLeft();
+            options->EndDialog(2);
+        });
+        run.Display().After(1, [] { AfxInputKey(VK_ESCAPE, true), AfxInputKey(VK_ESCAPE, false); });
+        run.Run(1000);
+    }
+    ASSERT_GE(graphics.x, 0) << "the options did not open headless";
+
+    std::string display;
+    pid_t xvfb = StartXvfb(display);
+    ASSERT_GT(xvfb, 0);
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+    CScratchFolder config("velmor-e2e-config"), data("velmor-e2e-data");
+    fs::path work = MakeScratchGameFolder();
+    ASSERT_FALSE(work.empty());
+    pid_t game = SpawnGame(binary, display, work, config.Path(), data.Path());
+    ASSERT_GT(game, 0);
+
+    Shot shot;
+    EXPECT_TRUE(WaitForShot(display, expected.intro, shot, 90)) << "the introduction never appeared";
+    RunCommand("DISPLAY=" + display + " xdotool mousemove 500 500 click 1");
+    EXPECT_TRUE(WaitForShot(display, expected.menu, shot, 45)) << "the main menu never appeared";
+    RunCommand("DISPLAY=" + display + " xdotool key Escape");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    RunCommand("DISPLAY=" + display + " xdotool mousemove " + std::to_string(graphics.x) + " " +
+               std::to_string(graphics.y) + " click 1");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // Three seconds of waiting cost a small part of one processor.
+    const double before = ProcessorSeconds(game);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const double used = ProcessorSeconds(game) - before;
+    EXPECT_GE(before, 0);
+    EXPECT_LT(used, 0.6) << "the waiting dialog spins the processor";
+
+    kill(game, SIGTERM);
+    int status = WaitFor(game, 30);
+    if (status < 0) kill(game, SIGKILL), waitpid(game, nullptr, 0);
+    EXPECT_EQ(status, 0) << "SIGTERM under the dialog did not end the game cleanly";
+
+    kill(xvfb, SIGTERM);
+    if (WaitFor(xvfb, 5) < 0) kill(xvfb, SIGKILL), waitpid(xvfb, nullptr, 0);
+    fs::remove_all(work);
+}
