@@ -77,8 +77,9 @@ TEST(RefusedBattle, ABattlefieldThatCannotBeReadWholeIsRefused) {
         ASSERT_TRUE(way.ToMenu(run) && way.ToDeployment(run) && way.PlaceCommander(run));
         const std::string file = c.name("Data\\", view.BattleMap).GetString();
         SCOPED_TRACE(file);
-        const std::vector<BYTE> cut = CutKitFile(file, 40);
-        ReplaceKitFile(run.WorkFolder(), file, &cut);
+        // A file of a version no game wrote.
+        const std::vector<BYTE> damaged = {9, 0, 0, 0, 1, 0, 0, 0};
+        ReplaceKitFile(run.WorkFolder(), file, &damaged);
         const Record before(*view.GetDocument());
         AfxClearShownMessages();
         CPoint ok = view.GetButtons().FindById(kTacticOK)->GetRect().CenterPoint();

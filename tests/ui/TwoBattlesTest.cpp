@@ -45,25 +45,46 @@ CPoint ButtonCentre(COrvaneView& view, int id) {
     return b ? b->GetRect().CenterPoint() : CPoint(-1, -1);
 }
 
-// The first division's button, then an attack order that waits for its
-// target on the field.
+// The middle of the first division's marker (its portrait) on the panel.
+CPoint FirstMarker(COrvaneView& view) {
+    CIcon* icon = view.DivisionSlots[0].PortraitIcon;
+    EXPECT_NE(icon, nullptr);
+    return icon ? icon->GetRect().CenterPoint() + view.m_frameOffset : CPoint(0, 0);
+}
+
+void RightClick(CGameRun& run, CPoint p) {
+    run.Display().After(1, [p] {
+        AfxInputMouseButton(1, true, p.x, p.y);
+        AfxInputMouseButton(1, false, p.x, p.y);
+    });
+    run.Run(20);
+}
+
+// The first division selected by its marker, its panel opened, then an
+// attack order that waits for its target on the field.
 void SelectAndChooseAnOrder(CGameRun& run) {
     COrvaneView& view = *run.View();
-    CPoint division = ButtonCentre(view, 59);
-    run.Click(division.x, division.y);
+    CPoint marker = FirstMarker(view);
+    run.Click(marker.x, marker.y);
     ASSERT_EQ(view.SelectedDivisions.GetCount(), 1);
     run.Run(600);
+    RightClick(run, marker);
+    ASSERT_EQ(view.OverlayFlags & 8, 8) << "no division panel";
     CPoint attack = ButtonCentre(view, 12);
     run.Click(attack.x, attack.y);
     ASSERT_EQ(view.CommandPending, 1);
 }
 
-// Ends the battle with `side`'s army off the field, and waits for the
+// Ends the battle with `side`'s army off the field: the next step of the
+// battle (made here, as the open panel holds the clock) leads to the
 // results.
 void EndBattleLostBy(CGameRun& run, int side) {
     COrvaneView& view = *run.View();
     view.Armies[side]->m_active = 0;
-    for (int i = 0; i < 20 && view.GameMode == MODE_BATTLE; ++i) Fight(run, 500);
+    for (int i = 0; i < 20 && view.GameMode == MODE_BATTLE; ++i) {
+        Fight(run, 200);
+        if (view.GameMode == MODE_BATTLE) view.BattleStep();
+    }
     ASSERT_EQ(view.GameMode, MODE_AFTER_BATTLE);
 }
 
@@ -185,7 +206,8 @@ TEST(TwoBattles, ABattleLeftThroughTheOptionsLeavesNothingToTheNext) {
     EXPECT_EQ(view.SelectedDivisions.GetCount(), 0);
     EXPECT_EQ(view.CommandPending, 0);
 
-    ASSERT_TRUE(way.ToMenu(run));
+    run.Click(way.menuButton.x, way.menuButton.y);
+    ASSERT_EQ(view.GameMode, MODE_SBTTL_MENU);
     way.spot = kSekigaharaSpot;
     WinTheNextBattle(run, way);
 }
@@ -206,9 +228,9 @@ TEST(TwoBattles, APopupDropsTheWaitingOrderAndTheNextClickCounts) {
     EXPECT_EQ(view.Command.division, -1);
     EXPECT_EQ(view.OrderCursorShown, 0);
     run.Run(1000);
-    // The first division's button opens (or closes) its panel at once.
-    const BYTE panel = view.OverlayFlags & 8;
-    CPoint division = ButtonCentre(view, 59);
-    run.Click(division.x, division.y);
+    // A right click on the first division's marker opens (or closes) its
+    // panel at once.
+    const int panel = view.OverlayFlags & 8;
+    RightClick(run, FirstMarker(view));
     EXPECT_NE(view.OverlayFlags & 8, panel) << "the click after the popup was swallowed";
 }
