@@ -133,7 +133,7 @@ BOOL COrvaneView::RunEndScreens() {
 
     if (GreatVictory(stage)) {
         const DWORD holdStart = GetTickCount();
-        while (GetTickCount() - holdStart < kHoldMs) {
+        while (GetTickCount() - holdStart < kHoldMs && !AfxIsTerminating()) {
             const DWORD frame = GetTickCount();
             RedrawRect(nullptr, &GetIcons());
             Render();
