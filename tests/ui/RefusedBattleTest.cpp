@@ -55,7 +55,9 @@ TEST(RefusedBattle, WithoutItsFormationsABattleIsNotOffered) {
         run.Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
         EXPECT_EQ(view.GameMode, MODE_SBTTL_MENU) << "the deployment of a battle without formations";
         EXPECT_TRUE(ErrorShown(c.said));
-        if (c.bytes) EXPECT_FALSE(ErrorShown("could not be opened")) << "a damaged file is not a missing one";
+        if (c.bytes) {
+            EXPECT_FALSE(ErrorShown("could not be opened")) << "a damaged file is not a missing one";
+        }
         EXPECT_TRUE(Record(*view.GetDocument()) == before) << "a battle never fought was scored";
         EXPECT_EQ(view.ResultsShown, 0);
     }
