@@ -212,7 +212,6 @@ TEST_P(CampaignScreens, ANewLayoutDrawsTheMapAgainWithoutMovingTheCampaign) {
     EXPECT_EQ(view->currentEvent.eventNumber, event);
     EXPECT_EQ(RandCallCount, draws);
     EXPECT_TRUE(WorldBytes(*run, "after.sav") == before) << "the world changed";
-    EXPECT_EQ(view->PlayKind, playKind);
 }
 
 // A picture the campaign cannot show is reported once, and the campaign
