@@ -65,6 +65,26 @@ NetBytes BuildAck(uint32_t ackedType, const char* text) {
     return m;
 }
 
+NetBytes BuildModeSwitchAck(uint32_t mode, uint32_t localId) {
+    char text[56];
+    std::snprintf(text, sizeof text, "%d mode switch return from <%d>", int(mode), int(localId));
+    return BuildAck(NET_MODE_SWITCH, text);
+}
+
+NetBytes BuildButtonAck(uint32_t value) {
+    char text[56];
+    std::snprintf(text, sizeof text, "received button %d pushed", int(value));
+    return BuildAck(NET_BUTTON, text);
+}
+
+NetBytes BuildFileAck(uint32_t ackedType, const char* name) {
+    char text[56];
+    std::snprintf(text, sizeof text, "File: %s", name ? name : "");
+    return BuildAck(ackedType, text);
+}
+
+NetBytes BuildAllDoneAck() { return BuildAck(NET_ALL_DONE, "Sending all done confirmation\n"); }
+
 NetBytes BuildPause(bool fromHost) {
     NetBytes m = Control(NET_PAUSE, 0);
     char text[56];

@@ -66,6 +66,14 @@ NetBytes BuildModeSwitch(uint32_t mode, const char* label, uint32_t seed);
 NetBytes BuildModeSwitchConfirm(uint32_t mode, uint32_t startTime, uint32_t seed);
 // Type 2: the acknowledged type and an informational text (55 at most).
 NetBytes BuildAck(uint32_t ackedType, const char* text);
+// The acknowledgements the receivers send: of a mode switch ("%d mode
+// switch return from <%d>" with the mode and the local player's id), of a
+// pushed button ("received button %d pushed"), of a file offer (11 have
+// it, 10 send it: "File: %s"), and of the all-done message.
+NetBytes BuildModeSwitchAck(uint32_t mode, uint32_t localId);
+NetBytes BuildButtonAck(uint32_t value);
+NetBytes BuildFileAck(uint32_t ackedType, const char* name);
+NetBytes BuildAllDoneAck();
 // Type 9: "Sending pause request from host" or "... client".
 NetBytes BuildPause(bool fromHost);
 // Type 10: size and the base name of `path` (after the last '\' or '/'),

@@ -19,7 +19,7 @@ struct SessionsFound {
     CPtrQueue<CNetSessionEntry>* list;
 };
 
-BOOL ConnectionCallback(const GUID* sp, const void* connection, DWORD size, const DPNAME* name, DWORD, void* context) {
+BOOL EnumConnectionsCallback(const GUID* sp, const void* connection, DWORD size, const DPNAME* name, DWORD, void* context) {
     auto* list = static_cast<CPtrQueue<CNetConnection>*>(context);
     if (!name || !name->lpszShortNameA || !std::strstr(name->lpszShortNameA, "TCP")) return TRUE;
     auto* c = new CNetConnection;
@@ -106,7 +106,7 @@ BOOL CNetSession::Reset() {
     m_pDirectPlay = static_cast<IDirectPlay3A*>(object);
     m_pDirectPlay->SetLinkTimes(m_keepaliveMs, m_lostMs);
     if (m_connections.IsEmpty()) {
-        if (m_pDirectPlay->EnumConnections(&VELMOR_APPLICATION_GUID, ConnectionCallback, &m_connections, 0) != DP_OK)
+        if (m_pDirectPlay->EnumConnections(&VELMOR_APPLICATION_GUID, EnumConnectionsCallback, &m_connections, 0) != DP_OK)
             return FALSE;
         if (m_connections.IsEmpty()) return FALSE;
     }
@@ -330,7 +330,7 @@ void CNetSession::CountSent(DWORD bytes) {
     ++m_totalPacketsSent;
 }
 
-BOOL CNetSession::Send(const BYTE* bytes, DWORD size, DPID to, DWORD flags, BYTE resent, bool) {
+BOOL CNetSession::Send(const BYTE* bytes, DWORD size, DPID to, DWORD flags, BYTE resent) {
     if (!m_pDirectPlay) return FALSE;
     if (!bytes) {
         // A resend: the kept tick or receipt, with its resent bit as asked.
@@ -358,12 +358,12 @@ BOOL CNetSession::Send(const BYTE* bytes, DWORD size, DPID to, DWORD flags, BYTE
 }
 
 BOOL CNetSession::SendToAll(const BYTE* bytes, DWORD size, DWORD flags, BYTE resent) {
-    return Send(bytes, size, DPID_ALLPLAYERS, flags, resent, true);
+    return Send(bytes, size, DPID_ALLPLAYERS, flags, resent);
 }
 
 BOOL CNetSession::SendToPeer(const BYTE* bytes, DWORD size, DWORD flags, BYTE resent) {
     if (m_bIsHost) return FALSE;
-    return Send(bytes, size, m_remote.id ? m_remote.id : DPID_HOSTPLAYER, flags, resent, false);
+    return Send(bytes, size, m_remote.id ? m_remote.id : DPID_HOSTPLAYER, flags, resent);
 }
 
 BOOL CNetSession::SendRaw(const BYTE* bytes, DWORD size, DPID to, DWORD flags) {
@@ -543,26 +543,26 @@ void CNetSession::AgeChatLines() {
     while (!m_chatLines.IsEmpty() && m_chatLines.GetHead()->lifetime <= 0) m_chatLines.RemoveHead();
 }
 
-const char* CNetSession::GetStatsText() {
-    if (m_bConnected) {
-        DWORD elapsed = NowSeconds() - m_startTime;
+void CNetSession::FormatStats(DWORD startTime, bool running, const int32_t counts[4]) {
+    if (running) {
+        DWORD elapsed = NowSeconds() - startTime;
         m_statsTime.Format("%0*d:%0*d:%0*d", 3, int(elapsed / 3600), 2, int(elapsed / 60 % 60), 2, int(elapsed % 60));
     } else {
         m_statsTime = "---:--:--";
     }
     m_statsText.Format(
         "Bytes sent:       %*ld\nBytes recieved:   %*ld\nPackets sent:     %*ld\nPackets recieved: %*ld\nTime:     %s",
-        -10, long(m_bytesSent), -10, long(m_bytesReceived), -10, long(m_packetsSent), -10, long(m_packetsReceived),
-        m_statsTime.GetString());
+        -10, long(counts[0]), -10, long(counts[1]), -10, long(counts[2]), -10, long(counts[3]), m_statsTime.GetString());
+}
+
+const char* CNetSession::GetStatsText() {
+    const int32_t counts[4] = {m_bytesSent, m_bytesReceived, m_packetsSent, m_packetsReceived};
+    FormatStats(m_startTime, m_bConnected != 0, counts);
     return m_statsText.GetString();
 }
 
 const char* CNetSession::GetStatsTextLocal() {
-    DWORD elapsed = NowSeconds() - m_totalStartTime;
-    m_statsTime.Format("%0*d:%0*d:%0*d", 3, int(elapsed / 3600), 2, int(elapsed / 60 % 60), 2, int(elapsed % 60));
-    m_statsText.Format(
-        "Bytes sent:       %*ld\nBytes recieved:   %*ld\nPackets sent:     %*ld\nPackets recieved: %*ld\nTime:     %s",
-        -10, long(m_totalBytesSent), -10, long(m_totalBytesReceived), -10, long(m_totalPacketsSent), -10,
-        long(m_totalPacketsReceived), m_statsTime.GetString());
+    const int32_t counts[4] = {m_totalBytesSent, m_totalBytesReceived, m_totalPacketsSent, m_totalPacketsReceived};
+    FormatStats(m_totalStartTime, true, counts);
     return m_statsText.GetString();
 }

@@ -205,7 +205,10 @@ public:
 private:
     void HandleSystemMessage();
     void LoseSession();
-    BOOL Send(const BYTE* bytes, DWORD size, DPID to, DWORD flags, BYTE resent, bool keepPause);
+    BOOL Send(const BYTE* bytes, DWORD size, DPID to, DWORD flags, BYTE resent);
+    // The statistics text of four counts (bytes sent, received, packets
+    // sent, received) and a start time; "---:--:--" unless running.
+    void FormatStats(DWORD startTime, bool running, const int32_t counts[4]);
     void CountSent(DWORD bytes);
     void SetIdentity();
     void FreeLastMessage();

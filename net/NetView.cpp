@@ -47,12 +47,15 @@ void COrvaneView::PumpNetSession() {
 }
 
 void COrvaneView::CloseNetSession() {
+    ::SetCursor(LoadCursor(nullptr, MAKEINTRESOURCE(IDC_WAIT)));
     if (NetSession) NetSession->Stop();
     SetTimerInterval3(0);
     LocalSide = 0;
     OtherSide = 1;
-    ChatOpen = 0;
+    AfterConnection = 1;
+    ChatEntry = 0;
     StatisticsLines[0] = StatisticsLines[1] = 0;
+    ::SetCursor(NormalCursor);
 }
 
 void COrvaneView::OnNetSessionLost() {

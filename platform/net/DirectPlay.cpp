@@ -1,10 +1,10 @@
 #include "platform/net/DirectPlay.h"
 
+#include "platform/net/NetLink.h"
+
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -32,72 +32,13 @@ namespace {
 constexpr DWORD kHandshakeMs = 5000;
 constexpr DWORD kFoundMs = 3000;
 constexpr DWORD kSearchEveryMs = 1000;
-// What one link may hold: its unsent output, and what waits unread in the
-// receive queue. A peer that makes us exceed them is dropped.
-constexpr size_t kMaxOutput = 16u << 20;
+// What waits unread in the receive queue at most; a peer that sends more
+// than the game takes in is dropped.
 constexpr size_t kMaxQueued = 32u << 20;
-
-void SetNonBlocking(int fd) {
-    int flags = fcntl(fd, F_GETFL, 0);
-    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-}
-
-void SetNoDelay(int fd) {
-    int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-}
 
 std::vector<IDirectPlay3A*>& LiveObjects() {
     static std::vector<IDirectPlay3A*> live;
     return live;
-}
-
-bool Resolve(const std::string& host, uint32_t& address) {
-    in_addr a{};
-    if (inet_pton(AF_INET, host.c_str(), &a) == 1) {
-        address = a.s_addr;
-        return true;
-    }
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* res = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || !res) return false;
-    address = reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr.s_addr;
-    freeaddrinfo(res);
-    return true;
-}
-
-sockaddr_in MakeAddress(uint32_t address, WORD port) {
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = address;
-    sa.sin_port = htons(port);
-    return sa;
-}
-
-// A non-blocking connect; -1 when it failed at once.
-int StartConnect(uint32_t address, WORD port) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    SetNonBlocking(fd);
-    SetNoDelay(fd);
-    sockaddr_in sa = MakeAddress(address, port);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 && errno != EINPROGRESS) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// 1 connected, 0 still connecting, -1 failed.
-int ConnectState(int fd) {
-    pollfd p{fd, POLLOUT, 0};
-    if (poll(&p, 1, 0) <= 0) return 0;
-    int err = 0;
-    socklen_t len = sizeof err;
-    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) return -1;
-    return 1;
 }
 
 DWORD SteadyMs() {
@@ -123,102 +64,6 @@ std::string RefusalText(uint32_t reason) {
 }
 
 }  // namespace
-
-// One TCP connection to the other game (or one being checked by the host).
-class CNetLink {
-    int m_fd;
-
-public:
-    CNetLink(int fd, DWORD now) : m_fd(fd), lastSent(now), lastHeard(now), opened(now) {}
-    ~CNetLink() {
-        if (m_fd >= 0) close(m_fd);
-    }
-    CNetLink(const CNetLink&) = delete;
-    CNetLink& operator=(const CNetLink&) = delete;
-
-    void Write(NetFrameKind kind, DPID from, DPID to, const uint8_t* payload, size_t size) {
-        NetWriteFrame(out, kind, from, to, payload, size);
-        lastSent = GetTickCount();
-        Flush();
-    }
-    void Write(NetFrameKind kind, DPID from, DPID to, const std::vector<uint8_t>& payload = {}) {
-        Write(kind, from, to, payload.data(), payload.size());
-    }
-    void Flush() {
-        while (!dead && outStart < out.size()) {
-            ssize_t n = send(m_fd, out.data() + outStart, out.size() - outStart, MSG_NOSIGNAL);
-            if (n > 0) {
-                outStart += size_t(n);
-            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-                break;
-            } else {
-                End("ERROR: The connection to the other game broke.");
-                return;
-            }
-        }
-        if (outStart == out.size()) {
-            out.clear();
-            outStart = 0;
-        } else if (out.size() - outStart > kMaxOutput) {
-            End("ERROR: The other game stopped reading; the session is lost.");
-        }
-    }
-    bool Flushed() const { return outStart == out.size(); }
-    // Reads what has arrived (at most a megabyte a pass) into the reader.
-    void Read() {
-        uint8_t buffer[16384];
-        size_t total = 0;
-        while (!dead && !eof && total < (1u << 20)) {
-            ssize_t n = recv(m_fd, buffer, sizeof buffer, 0);
-            if (n > 0) {
-                reader.Feed(buffer, size_t(n));
-                total += size_t(n);
-                lastHeard = GetTickCount();
-            } else if (n == 0) {
-                eof = true;
-            } else if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
-                break;
-            } else {
-                eof = true;
-            }
-        }
-    }
-    void End(const std::string& reason) {
-        if (dead) return;
-        dead = true;
-        why = reason;
-    }
-    int Fd() const { return m_fd; }
-
-    CNetFrameReader reader;
-    std::vector<uint8_t> out;
-    size_t outStart = 0;
-    DWORD lastSent, lastHeard, opened;
-    bool eof = false;
-    bool dead = false;
-    std::string why;
-    bool closeAfterFlush = false;
-    bool playerCreated = false;  // host: the joiner's player exists
-    bool leaveHeard = false;
-    DPID peerId = 0;
-    std::string peerShort, peerLong;
-    struct Delayed {
-        DWORD due;
-        DPID from, to;
-        std::vector<uint8_t> payload;
-    };
-    std::deque<Delayed> delayed;
-};
-
-// A joiner asking one address, over TCP, what it hosts.
-class CNetQuery {
-public:
-    CNetQuery(int fd, uint32_t address, DWORD now) : link(fd, now), address(address) {}
-    CNetLink link;
-    uint32_t address;
-    bool connected = false;
-    bool done = false;
-};
 
 WORD NetDefaultPort() {
     if (const char* env = std::getenv("VELMOR_NET_PORT")) {
@@ -391,13 +236,13 @@ HRESULT IDirectPlay3A::Open(DPSESSIONDESC2* desc, DWORD flags) {
         m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         int one = 1;
         setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in sa = MakeAddress(htonl(INADDR_ANY), m_port);
+        sockaddr_in sa = NetMakeAddress(htonl(INADDR_ANY), m_port);
         if (m_listen < 0 || bind(m_listen, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(m_listen, 4) != 0) {
             Fail("ERROR: Cannot host on port " + std::to_string(m_port) + ": " + std::strerror(errno) + ".");
             CloseSockets();
             return DPERR_GENERIC;
         }
-        SetNonBlocking(m_listen);
+        NetSetNonBlocking(m_listen);
         socklen_t len = sizeof sa;
         getsockname(m_listen, reinterpret_cast<sockaddr*>(&sa), &len);
         m_boundPort = ntohs(sa.sin_port);
@@ -406,12 +251,12 @@ HRESULT IDirectPlay3A::Open(DPSESSIONDESC2* desc, DWORD flags) {
         m_udp = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         if (m_udp >= 0) {
             setsockopt(m_udp, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-            sockaddr_in ua = MakeAddress(htonl(INADDR_ANY), m_boundPort);
+            sockaddr_in ua = NetMakeAddress(htonl(INADDR_ANY), m_boundPort);
             if (bind(m_udp, reinterpret_cast<sockaddr*>(&ua), sizeof ua) != 0) {
                 close(m_udp);
                 m_udp = -1;
             } else {
-                SetNonBlocking(m_udp);
+                NetSetNonBlocking(m_udp);
             }
         }
         m_host = true;
@@ -427,7 +272,7 @@ HRESULT IDirectPlay3A::Open(DPSESSIONDESC2* desc, DWORD flags) {
         return DPERR_NOSESSIONS;
     }
     Found target = *found;
-    int fd = StartConnect(target.address, WORD(target.info.port));
+    int fd = NetStartConnect(target.address, WORD(target.info.port));
     if (fd < 0) {
         Fail("ERROR: Cannot reach the host: " + std::string(std::strerror(errno)) + ".");
         return DPERR_NOCONNECTION;
@@ -439,7 +284,7 @@ HRESULT IDirectPlay3A::Open(DPSESSIONDESC2* desc, DWORD flags) {
     while (SteadyMs() - start < kHandshakeMs) {
         ServiceAll();
         if (!connected) {
-            int state = ConnectState(fd);
+            int state = NetConnectState(fd);
             if (state < 0) {
                 Fail("ERROR: The host did not accept the connection.");
                 return DPERR_NOCONNECTION;
@@ -826,7 +671,7 @@ void IDirectPlay3A::ServiceHost() {
     for (;;) {
         int fd = accept4(m_listen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) break;
-        SetNoDelay(fd);
+        NetSetNoDelay(fd);
         if (m_pending.size() >= 8) {
             close(fd);
             continue;
@@ -917,7 +762,7 @@ void IDirectPlay3A::ServiceSearch() {
     }
     for (auto& q : m_queries) {
         if (!q->connected) {
-            int state = ConnectState(q->link.Fd());
+            int state = NetConnectState(q->link.Fd());
             if (state < 0) q->done = true;
             if (state <= 0) continue;
             q->connected = true;
@@ -953,21 +798,21 @@ HRESULT IDirectPlay3A::EnumSessions(DPSESSIONDESC2* desc, DWORD, LPDPENUMSESSION
             if (m_udp >= 0) {
                 int one = 1;
                 setsockopt(m_udp, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
-                SetNonBlocking(m_udp);
+                NetSetNonBlocking(m_udp);
             }
         }
         auto ask = NetPackDatagram(NetFrameKind::Enumerate, NetPackEnumerate({m_application, kNetProtocolVersion}));
         uint32_t broadcast;
         WORD port = NetDefaultPort();
         if (m_udp >= 0 && port != 0 && inet_pton(AF_INET, m_broadcast.c_str(), &broadcast) == 1) {
-            sockaddr_in sa = MakeAddress(broadcast, port);
+            sockaddr_in sa = NetMakeAddress(broadcast, port);
             sendto(m_udp, ask.data(), ask.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
         }
         std::string host;
         uint32_t address;
-        if (!m_address.empty() && NetParseAddress(m_address, host, port) && Resolve(host, address) &&
+        if (!m_address.empty() && NetParseAddress(m_address, host, port) && NetResolve(host, address) &&
             m_queries.size() < 4) {
-            int fd = StartConnect(address, port);
+            int fd = NetStartConnect(address, port);
             if (fd >= 0) m_queries.push_back(std::make_unique<CNetQuery>(fd, address, now));
         }
     }

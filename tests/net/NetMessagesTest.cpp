@@ -44,7 +44,10 @@ TEST(NetMessages, ControlMessagesAreLaidOutByteForByte) {
     } cases[] = {
         {BuildModeSwitch(4, "requesting mode change to SBTTL_MENU_MODE", 0x12345678), mode},
         {BuildModeSwitchConfirm(15, 1700000000, 99), confirm},
-        {BuildAck(13, "received button 3 pushed"), Control64(2, 13, "received button 3 pushed")},
+        {BuildButtonAck(3), Control64(2, 13, "received button 3 pushed")},
+        {BuildModeSwitchAck(4, 2), Control64(2, 1, "4 mode switch return from <2>")},
+        {BuildFileAck(11, "host.tmp"), Control64(2, 11, "File: host.tmp")},
+        {BuildAllDoneAck(), Control64(2, 14, "Sending all done confirmation\n")},
         {BuildPause(true), Control64(9, 0, "Sending pause request from host")},
         {BuildPause(false), Control64(9, 0, "Sending pause request from client")},
         {BuildFileOffer(5000, "cache\\sub/host.tmp"), Control64(10, 5000, "host.tmp")},

@@ -77,6 +77,24 @@ TEST_F(NetSessionTest, TwoGamesHostFindEachOtherAndJoinWithOneSeed) {
     EXPECT_EQ(battle, nullptr) << "a full battle is not offered";
 }
 
+// Without an address, Join asks the local network: the host answers the
+// broadcast on its port.
+TEST_F(NetSessionTest, AJoinerFindsAHostOnTheLocalNetwork) {
+    WORD p = HostOnFreePort(host.session);
+    ASSERT_NE(p, 0);
+    CScopedEnv lan{"VELMOR_NET_PORT", std::to_string(p)};
+    // The loopback network's broadcast address stands in for the LAN's.
+    joiner.session.GetDirectPlay()->SetBroadcastAddress("127.255.255.255");
+    ASSERT_TRUE(PumpUntil({&host.session}, [&] {
+        joiner.session.Refresh();
+        return !joiner.session.m_sessionList.IsEmpty();
+    }));
+    EXPECT_EQ(joiner.session.m_sessionList.GetHead()->name, "Kenji");
+    EXPECT_EQ(joiner.session.m_connections.GetCount(), 1) << "no address was given";
+    ASSERT_TRUE(joiner.session.Join(joiner.session.m_sessionList.GetHead()->guid, "Aki"));
+    EXPECT_TRUE(PumpUntil({&host.session, &joiner.session}, [&] { return host.session.m_players.GetCount() == 1; }));
+}
+
 TEST_F(NetSessionTest, EveryMessageTypeCrossesBothWaysUnchanged) {
     Connect();
     NetOrderRecord order;
