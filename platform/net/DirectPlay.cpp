@@ -711,23 +711,14 @@ void IDirectPlay3A::ServiceHost() {
             ++it;
         }
     }
-    if (m_udp >= 0) {
-        uint8_t buffer[1100];
-        for (int i = 0; i < 64; ++i) {
-            sockaddr_in from{};
-            socklen_t len = sizeof from;
-            ssize_t n = recvfrom(m_udp, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &len);
-            if (n < 0) break;
-            NetFrameKind kind;
-            std::vector<uint8_t> payload;
-            CNetEnumerate request;
-            if (!NetReadDatagram(buffer, size_t(n), kind, payload) || kind != NetFrameKind::Enumerate ||
-                !NetReadEnumerate(payload, request) || request.application != m_application)
-                continue;
-            auto reply = NetPackDatagram(NetFrameKind::SessionInfo, NetPackSessionInfo(Describe()));
-            sendto(m_udp, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
-        }
-    }
+    NetReadDatagrams(m_udp, [&](NetFrameKind kind, const std::vector<uint8_t>& payload, const sockaddr_in& from) {
+        CNetEnumerate request;
+        if (kind != NetFrameKind::Enumerate || !NetReadEnumerate(payload, request) ||
+            request.application != m_application)
+            return;
+        auto reply = NetPackDatagram(NetFrameKind::SessionInfo, NetPackSessionInfo(Describe()));
+        sendto(m_udp, reply.data(), reply.size(), 0, reinterpret_cast<const sockaddr*>(&from), sizeof from);
+    });
 }
 
 void IDirectPlay3A::NoteFound(const CNetSessionInfo& info, uint32_t address) {
@@ -745,21 +736,10 @@ void IDirectPlay3A::NoteFound(const CNetSessionInfo& info, uint32_t address) {
 void IDirectPlay3A::ServiceSearch() {
     if (!m_searched) return;
     const DWORD now = GetTickCount();
-    if (m_udp >= 0) {
-        uint8_t buffer[1100];
-        for (int i = 0; i < 64; ++i) {
-            sockaddr_in from{};
-            socklen_t len = sizeof from;
-            ssize_t n = recvfrom(m_udp, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &len);
-            if (n < 0) break;
-            NetFrameKind kind;
-            std::vector<uint8_t> payload;
-            CNetSessionInfo info;
-            if (NetReadDatagram(buffer, size_t(n), kind, payload) && kind == NetFrameKind::SessionInfo &&
-                NetReadSessionInfo(payload, info))
-                NoteFound(info, from.sin_addr.s_addr);
-        }
-    }
+    NetReadDatagrams(m_udp, [&](NetFrameKind kind, const std::vector<uint8_t>& payload, const sockaddr_in& from) {
+        CNetSessionInfo info;
+        if (kind == NetFrameKind::SessionInfo && NetReadSessionInfo(payload, info)) NoteFound(info, from.sin_addr.s_addr);
+    });
     for (auto& q : m_queries) {
         if (!q->connected) {
             int state = NetConnectState(q->link.Fd());

@@ -68,6 +68,20 @@ int NetConnectState(int fd) {
     return 1;
 }
 
+void NetReadDatagrams(int fd, const std::function<void(NetFrameKind, const std::vector<uint8_t>&, const sockaddr_in&)>& handle) {
+    if (fd < 0) return;
+    uint8_t buffer[1100];
+    for (int i = 0; i < 64; ++i) {
+        sockaddr_in from{};
+        socklen_t len = sizeof from;
+        ssize_t n = recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &len);
+        if (n < 0) break;
+        NetFrameKind kind;
+        std::vector<uint8_t> payload;
+        if (NetReadDatagram(buffer, size_t(n), kind, payload)) handle(kind, payload, from);
+    }
+}
+
 CNetLink::~CNetLink() {
     if (m_fd >= 0) close(m_fd);
 }

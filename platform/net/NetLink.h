@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ sockaddr_in NetMakeAddress(uint32_t address, WORD port);
 int NetStartConnect(uint32_t address, WORD port);
 // 1 connected, 0 still connecting, -1 failed.
 int NetConnectState(int fd);
+// Hands every datagram of ours waiting on a UDP socket (a few dozen a
+// call at most) to `handle`, with its sender; others are dropped.
+void NetReadDatagrams(int fd, const std::function<void(NetFrameKind, const std::vector<uint8_t>&, const sockaddr_in&)>& handle);
 
 class CNetLink {
 public:
