@@ -23,8 +23,25 @@ public:
         const int lh = std::max(1, COrvaneView::GetLetterHeight());
         return std::max(0, m_view.GetScreenHeight() / lh - 1 - (m_view.ChatOpen ? 1 : 0));
     }
-    void DrawChatLines(const CString&, const CString& visible, bool) override {
-        if (!visible.IsEmpty()) m_view.DrawLetterText(visible, 2 * COrvaneView::GetLetterWidth(), 0);
+    // The chat stands at the top left: the ground under every line is put
+    // back first, then the lines still alive are drawn over it.
+    void DrawChatLines(const CString& all, const CString& visible, bool noneLeft) override {
+        const int lw = COrvaneView::GetLetterWidth(), lh = COrvaneView::GetLetterHeight();
+        const int x = 2 * lw, y = lh;
+        int lines = 0, widest = 0, run = 0;
+        for (int i = 0; i < all.GetLength(); ++i) {
+            if (all[i] == '\n') {
+                ++lines;
+                run = 0;
+            } else {
+                widest = std::max(widest, ++run);
+            }
+        }
+        CRect area(x, y, x + widest * lw, y + lines * lh);
+        if (!area.IsRectEmpty()) m_view.RedrawRect(&area, &m_view.GetIcons());
+        if (!visible.IsEmpty()) m_view.DrawLetterText(visible, x, y);
+        if (m_view.GameMode != MODE_BATTLE) m_view.Render(&area);
+        if (noneLeft) m_view.SetButtonState(-1, 1, 0, 1);
     }
     void AfterNetPump() override {}
     void ReportNetError(const CString& text) override { m_view.AddMessage(text); }

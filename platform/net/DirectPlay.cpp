@@ -197,12 +197,11 @@ HRESULT IDirectPlay3A::InitializeConnection(const void* connection, DWORD) {
 }
 
 void IDirectPlay3A::Queue(DPID from, DPID to, std::vector<BYTE> bytes) {
-    size_t total = bytes.size();
-    for (const auto& w : m_queue) total += w.bytes.size();
-    if (total > kMaxQueued && m_link) {
+    if (m_queuedBytes + bytes.size() > kMaxQueued && m_link) {
         m_link->End("ERROR: The other game sent more than this game can hold; the session is lost.");
         return;
     }
+    m_queuedBytes += bytes.size();
     m_queue.push_back({from, to, std::move(bytes)});
     if (m_event) m_event->SetEvent();
 }
@@ -371,6 +370,7 @@ HRESULT IDirectPlay3A::Close() {
     m_joinId = 0;
     m_event = nullptr;
     m_queue.clear();
+    m_queuedBytes = 0;
     m_desc = DPSESSIONDESC2();
     m_sessionName.clear();
     m_boundPort = 0;
@@ -427,6 +427,7 @@ HRESULT IDirectPlay3A::Receive(DPID* from, DPID* to, DWORD, void* buffer, DWORD*
     *size = DWORD(w.bytes.size());
     *from = w.from;
     *to = w.to;
+    m_queuedBytes -= w.bytes.size();
     m_queue.pop_front();
     if (m_queue.empty() && m_event) m_event->ResetEvent();
     return DP_OK;

@@ -295,6 +295,7 @@ private:
     bool m_searched = false;
 
     std::deque<Waiting> m_queue;
+    size_t m_queuedBytes = 0;
     std::string m_lastError;
 };
 

@@ -164,8 +164,14 @@ TEST_F(NetSessionTest, ChatRenameAndLeavingArriveAsTheGamesEvents) {
     joiner.session.SetPlayerName("Aki the Bold|3");
     ASSERT_TRUE(PumpUntil({&host.session, &joiner.session},
                           [&] { return host.session.m_playerList.GetHead()->name == "Aki the Bold|3"; }));
-    // A rename of the joiner's player does not reseed anybody.
+    // A rename of the joiner's player does not reseed anybody; the host's
+    // own rename (its long name "-1") renames it without a new seed.
     EXPECT_EQ(host.session.m_seed, joiner.session.m_seed);
+    const DWORD seed = joiner.session.m_seed;
+    host.session.SetPlayerName("Kenji the Elder|1");
+    ASSERT_TRUE(PumpUntil({&host.session, &joiner.session},
+                          [&] { return joiner.session.m_remote.name == "Kenji the Elder|1"; }));
+    EXPECT_EQ(joiner.session.m_seed, seed);
 
     // The joiner leaves: the host's last player is gone, so is its session.
     joiner.session.Stop();
