@@ -63,6 +63,10 @@ void COrvaneView::PumpNetSession() {
     if (NetSession) NetSession->Pump();
 }
 
+void COrvaneView::ServiceNetLink() {
+    if (NetSession && NetSession->m_pDirectPlay && NetSession->m_bConnected) NetSession->m_pDirectPlay->Service();
+}
+
 void COrvaneView::CloseNetSession() {
     ::SetCursor(LoadCursor(nullptr, MAKEINTRESOURCE(IDC_WAIT)));
     if (NetSession) NetSession->Stop();

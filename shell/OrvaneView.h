@@ -811,6 +811,9 @@ public:
     bool IsConnected() const;
     // One pass of the session: sockets serviced, messages received.
     void PumpNetSession();
+    // Only the sockets: what waits goes out, what arrived is queued, the
+    // link kept alive; nothing of the game changes.
+    void ServiceNetLink();
     // Ends the session and puts the view's two-player state back.
     void CloseNetSession();
     // The session is gone: closed, said, and the lobby asked for at the

@@ -10,6 +10,9 @@ void COrvaneView::OnTimerStep(int channel) {
     }
     if (GameMode != MODE_BATTLE && LogChanged) DrawMessages();
 
+    // The link to the peer is kept (written, read, kept alive) on every
+    // pass, also inside a dialog or a wait that holds the guard.
+    ServiceNetLink();
     if (TickGuard) return;
     TickGuard = 1;
     if (NetReturnToLobby) {

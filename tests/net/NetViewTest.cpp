@@ -20,7 +20,7 @@ TEST(NetView, TheViewMakesItsSessionAndHearsOfItsLoss) {
         EXPECT_FALSE(view.IsConnected());
         EXPECT_TRUE(view.NetSession->m_bConnectionInitialised);
         view.NetSession->SetKitFolder(kit.Path().c_str());
-        view.GameMode = MODE_SBTTL_MENU;
+        view.GameMode = MODE_MAIN_MENU;
 
         WORD p = HostOnFreePort(*view.NetSession);
         CNetEnd joiner;
@@ -30,7 +30,7 @@ TEST(NetView, TheViewMakesItsSessionAndHearsOfItsLoss) {
         ASSERT_TRUE(joiner.session.Join(battle->guid, "Aki"));
         auto pumpView = [&](const std::function<bool()>& done) {
             return PumpUntil({&joiner.session}, [&] {
-                view.PumpNetSession();
+                view.OnTimerStep(3);  // the lobby's channel pumps the session
                 return done();
             });
         };
@@ -43,6 +43,10 @@ TEST(NetView, TheViewMakesItsSessionAndHearsOfItsLoss) {
         EXPECT_EQ(view.SelectedRow, -1);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0], "Session Lost!\nReturning to connection screen");
+        // The next pass takes the way back to the lobby, outside any wait.
+        view.OnTimerStep(1);
+        EXPECT_EQ(view.NetReturnToLobby, 0);
+        if (COrvaneView::IsModeAvailable(MODE_DUAL)) EXPECT_EQ(view.GameMode, MODE_DUAL);
     }
     AfxSetMessageBoxHandler(nullptr);
 }
