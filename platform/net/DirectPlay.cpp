@@ -46,10 +46,11 @@ DWORD SteadyMs() {
     return DWORD(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+// What a joiner is told when refused, and what the host notes.
 std::string RefusalText(uint32_t reason) {
     switch (NetRefusal(reason)) {
     case NetRefusal::WrongApplication:
-        return "ERROR: The host is not running this game; it refused us.";
+        return "ERROR: The host is running another program (its application id differs from ours); it refused us.";
     case NetRefusal::WrongVersion:
         return "ERROR: The host speaks another version of the network protocol; it refused us.";
     case NetRefusal::WrongKit:
@@ -61,6 +62,22 @@ std::string RefusalText(uint32_t reason) {
         return "ERROR: That battle is no longer hosted.";
     }
     return "ERROR: The host refused us for a reason this game does not know (" + std::to_string(reason) + ").";
+}
+
+std::string HostRefusalText(NetRefusal reason) {
+    switch (reason) {
+    case NetRefusal::WrongApplication:
+        return "ERROR: A program with another application id tried to join; it was refused.";
+    case NetRefusal::WrongVersion:
+        return "ERROR: A game of another network protocol version tried to join; it was refused.";
+    case NetRefusal::WrongKit:
+        return "ERROR: A game with another data kit tried to join; it was refused.";
+    case NetRefusal::Full:
+        return "ERROR: A second player tried to join a full or closed battle; it was refused.";
+    case NetRefusal::NoSuchSession:
+        return "ERROR: A game asked for a battle this host does not hold; it was refused.";
+    }
+    return "ERROR: A joining game was refused.";
 }
 
 }  // namespace
@@ -503,7 +520,7 @@ void IDirectPlay3A::OnHello(CNetLink& link, const CNetFrame& frame) {
         std::string text = RefusalText(uint32_t(refusal));
         link.Write(NetFrameKind::Refuse, DPID_HOSTPLAYER, 0, NetPackRefuse({uint32_t(refusal), text}));
         link.closeAfterFlush = true;
-        Fail("ERROR: A joining game was refused: " + text.substr(7));
+        Fail(HostRefusalText(refusal));
         return;
     }
     link.peerId = DPID_JOINPLAYER;

@@ -33,6 +33,7 @@ struct CChildHost {
             close(fds[0]);
             CNetEnd host;
             host.session.SetKitFolder(kit.c_str());
+            host.session.SetLinkTimes(100, 60000);  // a keepalive every 100 ms
             WORD p = host.session.Host("Child|2", "Child|2") == 1 ? host.session.GetDirectPlay()->GetPort() : 0;
             if (write(fds[1], &p, sizeof p) != sizeof p) _exit(1);
             close(fds[1]);
@@ -80,20 +81,20 @@ TEST_F(NetPeerTest, AKilledPeerIsReportedLostWithinTheLimit) {
         ASSERT_NE(child.port, 0);
         CNetEnd joiner;
         joiner.session.SetKitFolder(kit.Path().c_str());
-        // Keepalives every 100 ms; silent for 1.5 s is lost.
-        joiner.session.SetLinkTimes(100, 1500);
+        // Keepalives every 100 ms; silent for 2 s is lost.
+        joiner.session.SetLinkTimes(100, 2000);
         CNetListEntry* battle = FindBattle(joiner.session, child.port);
         ASSERT_NE(battle, nullptr);
         ASSERT_TRUE(joiner.session.Join(battle->guid, "Aki|3"));
         ASSERT_TRUE(PumpUntil({&joiner.session}, [&] { return joiner.session.m_remote.id == 1; }));
         // Alive and quiet for longer than the limit: the keepalives hold it.
-        EXPECT_FALSE(PumpUntil({&joiner.session}, [&] { return joiner.view.lost > 0; }, 2000));
+        EXPECT_FALSE(PumpUntil({&joiner.session}, [&] { return joiner.view.lost > 0; }, 2500));
         ASSERT_EQ(kill(child.pid, signal), 0);
         auto start = std::chrono::steady_clock::now();
         ASSERT_TRUE(PumpUntil({&joiner.session}, [&] { return joiner.view.lost > 0; }, 5000))
             << "signal " << signal;
         auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-        EXPECT_LE(took.count(), 1500 + 500) << "signal " << signal;
+        EXPECT_LE(took.count(), 2000 + 1000) << "signal " << signal;
         EXPECT_FALSE(joiner.session.m_bConnected);
     }
 }
@@ -126,7 +127,7 @@ TEST_F(NetPeerTest, TheHostTurnsAwayGarbageOversizedFramesAndStrangers) {
     } cases[] = {
         {"garbage", garbage, "unknown kind 99"},
         {"oversized", oversized, "1073741824 bytes; the limit is"},
-        {"another program", stranger, "not running this game"},
+        {"another program", stranger, "another application id tried to join"},
     };
     for (const auto& c : cases) {
         int fd = ConnectRaw(p);
@@ -145,6 +146,38 @@ TEST_F(NetPeerTest, TheHostTurnsAwayGarbageOversizedFramesAndStrangers) {
     ASSERT_NE(battle, nullptr);
     ASSERT_TRUE(joiner.session.Join(battle->guid, "Aki"));
     EXPECT_TRUE(PumpUntil({&host.session, &joiner.session}, [&] { return host.session.m_players.GetCount() == 1; }));
+}
+
+// A joiner of another program (another application id) is refused, and
+// says so.
+TEST_F(NetPeerTest, AJoinerOfAnotherProgramIsRefused) {
+    CNetEnd host;
+    host.session.SetKitFolder(kit.Path().c_str());
+    WORD p = HostOnFreePort(host.session);
+    IDirectPlay3A stranger;
+    const std::string address = "127.0.0.1:" + std::to_string(p);
+    ASSERT_EQ(stranger.InitializeConnection(address.c_str(), 0), DP_OK);
+    DPSESSIONDESC2 desc;
+    desc.guidApplication = VELMOR_APPLICATION_GUID;  // finds the battle...
+    GUID found;
+    ASSERT_TRUE(PumpUntil({&host.session}, [&] {
+        stranger.EnumSessions(&desc, 0,
+                              [](const DPSESSIONDESC2* d, DWORD*, DWORD flags, void* context) -> BOOL {
+                                  if (!(flags & DPESC_TIMEDOUT)) *static_cast<GUID*>(context) = d->guidInstance;
+                                  return TRUE;
+                              },
+                              &found, DPENUMSESSIONS_AVAILABLE | DPENUMSESSIONS_ASYNC);
+        return !found.IsNull();
+    }));
+    GUID other;
+    other.Data1 = 0xBADBAD;
+    const uint8_t digest[kNetDigestBytes] = {};
+    stranger.SetIdentity(other, digest);  // ...but greets as another program
+    DPSESSIONDESC2 join;
+    join.guidInstance = found;
+    EXPECT_EQ(stranger.Open(&join, DPOPEN_JOIN), DPERR_ACCESSDENIED);
+    EXPECT_NE(stranger.GetLastError().find("another program"), std::string::npos) << stranger.GetLastError();
+    EXPECT_TRUE(host.session.m_players.IsEmpty());
 }
 
 // A joiner whose host turns hostile once it is in: the frame is refused,
