@@ -19,6 +19,17 @@
 
 namespace {
 
+// Kills and reaps a child when the test ends, however it ends.
+struct CChildGuard {
+    pid_t pid;
+    ~CChildGuard() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
 // A child that hosts and pumps until it is killed; the port it listens on
 // comes back through a pipe.
 struct CChildHost {
@@ -46,12 +57,7 @@ struct CChildHost {
         if (read(fds[0], &port, sizeof port) != sizeof port) port = 0;
         close(fds[0]);
     }
-    ~CChildHost() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
+    ~CChildHost() { CChildGuard reap{pid}; }
 };
 
 class NetPeerTest : public ::testing::Test {
@@ -228,6 +234,7 @@ TEST_F(NetPeerTest, AJoinerLosesTheSessionOnAMalformedFrame) {
             _exit(0);
         }
     }
+    CChildGuard guard{pid};
     close(listener);
     CNetEnd joiner;
     joiner.session.SetKitFolder(kit.Path().c_str());
@@ -235,7 +242,5 @@ TEST_F(NetPeerTest, AJoinerLosesTheSessionOnAMalformedFrame) {
     ASSERT_NE(battle, nullptr);
     ASSERT_TRUE(joiner.session.Join(battle->guid, "Aki"));
     EXPECT_TRUE(PumpUntil({&joiner.session}, [&] { return joiner.view.lost == 1; }));
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
     EXPECT_TRUE(joiner.view.chats.empty());
 }
