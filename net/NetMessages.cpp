@@ -290,7 +290,7 @@ bool NetCheckGeneralSelection(const BYTE* bytes, size_t size, NetGeneralSelectio
     for (size_t i = 0; i < kNetSelectionSlots; ++i) {
         out.general[i] = int32_t(AfxGetLE32(bytes + 36 + 8 * i));
         out.value[i] = AfxGetLE32(bytes + 40 + 8 * i);
-        if (out.general[i] < -1 || out.general[i] == 0)
+        if (out.general[i] < -1)
             return Fail(error, "Slot " + std::to_string(i) + " of the general selection names general " +
                                    std::to_string(out.general[i]) + ".");
         if (out.general[i] == -1 && out.value[i] != 0)

@@ -142,7 +142,8 @@ struct NetGeneralSelection {
 };
 NetBytes BuildGeneralSelection(const NetGeneralSelection& selection);
 // A 160-byte type 8 block of payload type 666 and size 144; general ids -1
-// or positive, empty slots with value 0, a side choice of 0..2.
+// (empty) or not negative, empty slots with value 0, a side choice of 0..2.
+// Whether an id names one of the peer's generals is the receiver's to judge.
 bool NetCheckGeneralSelection(const BYTE* bytes, size_t size, NetGeneralSelection& out, std::string& error);
 
 // ---- Cursor and probe
