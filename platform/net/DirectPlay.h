@@ -240,7 +240,6 @@ public:
     static void ServiceAll();
 
 private:
-    friend class CNetLink;
     struct Found {
         CNetSessionInfo info;
         uint32_t address = 0;  // IPv4, network order

@@ -1,7 +1,10 @@
 #include "platform/net/NetFrame.h"
 
 #include <cstring>
-#include <random>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <ctime>
 
 #include "platform/afx/Bytes.h"
 
@@ -10,14 +13,16 @@ bool GUID::operator==(const GUID& o) const {
 }
 
 GUID NetMakeGuid() {
-    // An instance id only has to differ between hosted battles; it takes no
-    // part in the game's random draws.
-    std::random_device rd;
-    GUID g;
-    g.Data1 = rd();
-    g.Data2 = uint16_t(rd());
-    g.Data3 = uint16_t(rd());
-    for (auto& b : g.Data4) b = uint8_t(rd());
+    // An instance id only has to differ between hosted battles: the
+    // system's entropy, else the time and the process; it takes no part in
+    // the game's draws.
+    uint8_t b[16] = {};
+    if (getrandom(b, sizeof b, GRND_NONBLOCK) != ssize_t(sizeof b)) {
+        uint64_t t = uint64_t(std::time(nullptr)) ^ (uint64_t(getpid()) << 32) ^ uint64_t(std::clock());
+        for (int i = 0; i < 16; ++i) b[i] ^= uint8_t(t >> (8 * (i % 8))) + uint8_t(i * 37);
+    }
+    CNetByteReader r(b, sizeof b);
+    GUID g = r.Guid();
     if (g.IsNull()) g.Data1 = 1;
     return g;
 }

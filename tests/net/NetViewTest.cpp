@@ -46,7 +46,9 @@ TEST(NetView, TheViewMakesItsSessionAndHearsOfItsLoss) {
         // The next pass takes the way back to the lobby, outside any wait.
         view.OnTimerStep(1);
         EXPECT_EQ(view.NetReturnToLobby, 0);
-        if (COrvaneView::IsModeAvailable(MODE_DUAL)) EXPECT_EQ(view.GameMode, MODE_DUAL);
+        if (COrvaneView::IsModeAvailable(MODE_DUAL)) {
+            EXPECT_EQ(view.GameMode, MODE_DUAL);
+        }
     }
     AfxSetMessageBoxHandler(nullptr);
 }
