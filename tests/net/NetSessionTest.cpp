@@ -133,6 +133,12 @@ TEST_F(NetSessionTest, EveryMessageTypeCrossesBothWaysUnchanged) {
     EXPECT_EQ(joiner.session.m_incoming.GetHead()->from, 1u);
     EXPECT_GE(host.session.m_packetsSent, 17);
     EXPECT_GE(joiner.session.m_packetsReceived, 17);
+    // Connected, the statistics give the session's time, hours in three
+    // places.
+    const std::string stats = joiner.session.GetStatsText();
+    EXPECT_NE(stats.find("Packets recieved: " + std::to_string(joiner.session.m_packetsReceived)), std::string::npos);
+    EXPECT_NE(stats.find("Time:     000:00:"), std::string::npos) << stats;
+    EXPECT_NE(std::string(joiner.session.GetStatsTextLocal()).find("Time:     000:00:"), std::string::npos);
 }
 
 // A message larger than the 64-byte first try arrives whole through the
