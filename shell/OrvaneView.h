@@ -55,6 +55,8 @@ struct CTacticState;
 class CBattleGrid;
 class CPathGrid;
 class CTerrainList;
+class CNetSession;
+class INetSessionView;
 
 // The base of the main view: where the animation view chain joins.
 using COrvaneViewBase = CAnimFocusView;
@@ -808,8 +810,26 @@ public:
     HCURSOR NormalCursor = nullptr;
     CSoundManager SoundManager;
 
-    // Whether a network session is up (no session is ever made here yet).
-    bool IsConnected() const { return false; }
+    // ---- The network session (net/NetView.cpp), made by the constructor
+    std::unique_ptr<CNetSession> NetSession;
+    std::unique_ptr<INetSessionView> m_pNetViewLink;
+    void CreateNetSession();
+    // Whether the session is up.
+    bool IsConnected() const;
+    // One pass of the session: sockets serviced, messages received.
+    void PumpNetSession();
+    // Only the sockets: what waits goes out, what arrived is queued, the
+    // link kept alive; nothing of the game changes.
+    void ServiceNetLink();
+    // Ends the session and puts the view's two-player state back.
+    void CloseNetSession();
+    // The session is gone: closed, said, and the lobby asked for at the
+    // top of the next timer pass (never inside the wait that noticed it).
+    void OnNetSessionLost();
+    DWORD NetLastTraffic = 0;      // GetTickCount of the peer's last word
+    BYTE NetReturnToLobby = 0;     // set by a loss, taken by OnTimerStep
+    int32_t JoinedPlayerIndex = -1;  // lobby row of a player who just joined
+    int32_t SelectedRow = -1;        // the lobby's selected row
 
 protected:
     void OnSize(UINT type, int cx, int cy) override;
