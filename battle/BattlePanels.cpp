@@ -34,11 +34,25 @@ CRect ShownButtonsRect(COrvaneView& view, int first, int last) {
     return all;
 }
 
-// Hides buttons first..last and clears their pressed state.
+// Hides buttons first..last and clears their pressed state. The buttons
+// they lay over (a division's panel over the order markers under the
+// portraits) are drawn again.
 void HideButtons(COrvaneView& view, int first, int last) {
+    CRect uncovered;
     for (int id = first; id <= last; ++id) {
-        if (CCommandButton* b = view.GetButtons().FindById(id)) b->m_bPressed = FALSE;
+        CCommandButton* b = view.GetButtons().FindById(id);
+        if (!b) continue;
+        b->m_bPressed = FALSE;
+        if (b->m_bEnabled) uncovered |= b->GetRect();
         view.HideCommandButton(id);
+    }
+    if (uncovered.IsRectEmpty()) return;
+    for (POSITION pos = view.GetButtons().GetHeadPosition(); pos;) {
+        auto* b = static_cast<CCommandButton*>(view.GetButtons().GetNext(pos));
+        CRect meet;
+        if (!b->m_bEnabled || !meet.IntersectRect(b->GetRect(), uncovered)) continue;
+        view.DrawCommandButton(b, !b->m_bPressed, FALSE);
+        view.RenderFieldRect(b->GetRect());
     }
 }
 }  // namespace
