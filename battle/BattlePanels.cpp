@@ -159,17 +159,19 @@ void COrvaneView::DrawOrderMarker(int divisionId, int kind, BYTE) {
     if (divisionId < 0 || divisionId >= 15) return;
     CArmy* army = Armies[LocalSide & 1];
     const bool hidden = divisionId >= 12 && !(army && army->m_detachmentsInPlay);
-    for (int k = 9; k <= 16; ++k) {
-        const int id = divisionId * 8 + 50 + k;
-        CCommandButton* b = GetButtons().FindById(id);
-        if (!b) continue;
-        const BOOL lit = k == kind && !hidden;
-        if (b->m_bEnabled == lit) continue;
-        if (lit)
-            ShowCommandButton(id, 0, 0);
-        else
-            HideCommandButton(id);
-    }
+    // The eight share one place: the unlit go first, so that taking one
+    // down does not wipe the one lit.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int k = 9; k <= 16; ++k) {
+            const int id = divisionId * 8 + 50 + k;
+            CCommandButton* b = GetButtons().FindById(id);
+            const BOOL lit = k == kind && !hidden;
+            if (!b || b->m_bEnabled == lit || lit != (pass == 1)) continue;
+            if (lit)
+                ShowCommandButton(id, 0, 0);
+            else
+                HideCommandButton(id);
+        }
 }
 
 void COrvaneView::UpdateOrderMarkers() {

@@ -191,9 +191,23 @@ TEST_P(BattleMouse, TheTargetAndFormationPanelsGiveTheirOrders) {
     EXPECT_EQ(view->OverlayFlags & 2, 2);
     EXPECT_EQ(view->Channels[0].Interval, 0);
     EXPECT_TRUE(ArmyCommandQueued(33));
+    // The formations stand on their backing, which lies under every one.
+    CIcon* backing = view->PanelBackings[1];
+    ASSERT_NE(backing, nullptr);
+    EXPECT_TRUE(backing->m_bEnabled);
+    CRect behind = backing->GetRect();
+    behind.OffsetRect(view->m_rcFieldArea.TopLeft() - view->m_rcVisible.TopLeft());
+    for (int id = 44; id <= 57; ++id) {
+        const CRect r = view->GetButtons().FindById(id)->GetRect();
+        CRect meet;
+        meet.IntersectRect(r, behind);
+        EXPECT_EQ(meet, r) << "button " << id << " off its backing";
+    }
+    EXPECT_TRUE(view->PanelRects[1].PtInRect(Button(44)));
     ClickNow(Button(48));
     EXPECT_TRUE(ArmyCommandQueued(48));
     EXPECT_EQ(view->OverlayFlags & 2, 0);
+    EXPECT_FALSE(backing->m_bEnabled);
     EXPECT_EQ(view->Channels[0].Interval, -1);
 }
 
@@ -468,6 +482,22 @@ TEST_P(BattleMouse, EachDivisionsLitMarkerFollowsItsOrders) {
         game->run.Run(200);
         EXPECT_EQ(d->GetStandingOrder(), c.type);
         EXPECT_EQ(lit(d), std::vector<int>{c.kind}) << "after button " << c.button;
+        // It shows on the panel: taken down, its place looks otherwise.
+        const int id = d->m_number * 8 + 50 + c.kind;
+        const CRect r = view->GetButtons().FindById(id)->GetRect();
+        auto pixels = [&] {
+            std::vector<uint32_t> p;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x) p.push_back(AfxGetScreen().GetPixel(x, y));
+            return p;
+        };
+        const std::vector<uint32_t> shown = pixels();
+        view->HideCommandButton(id);
+        const std::vector<uint32_t> bare = pixels();
+        view->ShowCommandButton(id, 0, 0);
+        int differ = 0;
+        for (size_t i = 0; i < shown.size(); ++i) differ += shown[i] != bare[i];
+        EXPECT_GT(differ, int(shown.size()) / 10) << "marker " << c.kind << " is not drawn";
     }
     // The lit marker is the division's button: its panel opens.
     ASSERT_TRUE(view->OverlayFlags == 0);

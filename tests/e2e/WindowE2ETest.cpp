@@ -754,7 +754,7 @@ void SaveViewShot(const Shot& shot, const char* what, int width) {
 // with its marks on the field; after Move from its panel the order's pointer
 // goes with the mouse, and held at a point it turns with it. Each time the
 // window shows what the game drew. With VELMOR_VIEW_SHOT set, the marks, the
-// order's pointer and its turning are written as PNGs.
+// order's pointer, its turning and the formation panel are written as PNGs.
 TEST_P(WindowView, KeysAndEdgesScrollAndASelectedDivisionShowsItsMarksAndTheOrdersPointer) {
     const CScreenLayout& layout = GetParam();
     CWindowBattle game(layout.width == 1280 ? "1280x1024x24" : "1024x768x24");
@@ -848,6 +848,16 @@ TEST_P(WindowView, KeysAndEdgesScrollAndASelectedDivisionShowsItsMarksAndTheOrde
     EXPECT_EQ(view->CommandPending, 0);
     EXPECT_EQ(d->m_order.m_type, ORDER_MOVE);
     EXPECT_EQ(d->m_order.m_facing, 5);
+
+    // The army's formations on their backing.
+    CCommandButton* formations = view->GetButtons().FindById(33);
+    ASSERT_TRUE(formations && formations->m_bEnabled);
+    XClick(display, formations->GetRect().CenterPoint());
+    pump(400);
+    EXPECT_EQ(view->OverlayFlags, 2);
+    ASSERT_TRUE(TakeShot(display, shot));
+    EXPECT_LT(Mismatch(shot, AfxGetScreen()), 0.05);
+    SaveViewShot(shot, "formations", layout.width);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, WindowView, ::testing::ValuesIn(kScreenLayouts));
