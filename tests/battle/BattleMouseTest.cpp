@@ -400,30 +400,25 @@ TEST_P(BattleMouse, ASelectedDivisionIsMarkedOnTheField) {
     ASSERT_NE(IconOf(d->m_centreIcon), nullptr);
     EXPECT_TRUE(IconOf(d->m_centreIcon)->m_bEnabled) << "no flag over the division";
     EXPECT_TRUE(IconOf(d->m_targetIcon)->m_bEnabled) << "no mark of its order's target";
-    int live = 0, drawn = 0;
-    for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
-        const CBattalion* b = d->m_battalions.GetBattalion(bp);
-        for (POSITION up = b->m_units.GetHeadPosition(); up;) {
-            const CUnit* u = b->m_units.GetUnit(up);
-            if (u->m_dead || u->m_lost) continue;
-            ++live;
-            CIcon* ring = IconOf(u->m_marker);
-            ASSERT_NE(ring, nullptr) << "a man without his ring";
-            EXPECT_EQ(ring->m_nId, 16010);
-            EXPECT_TRUE(ring->m_bEnabled);
-            // Round the man's feet, below his middle.
-            const CPoint c = ring->GetRect().CenterPoint();
-            EXPECT_LE(std::abs(c.x - u->m_x), 1);
-            EXPECT_GT(c.y, u->m_y);
-            CRect onScreen = ring->GetRect();
-            onScreen.OffsetRect(view->m_rcFieldArea.TopLeft() - view->m_rcVisible.TopLeft());
-            bool changed = false;
-            for (int y = onScreen.top; y < onScreen.bottom && !changed; ++y)
-                for (int x = onScreen.left; x < onScreen.right && !changed; ++x)
-                    changed = view->m_rcFieldArea.PtInRect(CPoint(x, y)) &&
-                              AfxGetScreen().GetPixel(x, y) != before.GetPixel(x, y);
-            drawn += changed;
-        }
+    const int live = int(StandingUnits(d).size());
+    int drawn = 0;
+    for (const CUnit* u : StandingUnits(d)) {
+        CIcon* ring = IconOf(u->m_marker);
+        ASSERT_NE(ring, nullptr) << "a man without his ring";
+        EXPECT_EQ(ring->m_nId, 16010);
+        EXPECT_TRUE(ring->m_bEnabled);
+        // Round the man's feet, below his middle.
+        const CPoint c = ring->GetRect().CenterPoint();
+        EXPECT_LE(std::abs(c.x - u->m_x), 1);
+        EXPECT_GT(c.y, u->m_y);
+        CRect onScreen = ring->GetRect();
+        onScreen.OffsetRect(view->m_rcFieldArea.TopLeft() - view->m_rcVisible.TopLeft());
+        bool changed = false;
+        for (int y = onScreen.top; y < onScreen.bottom && !changed; ++y)
+            for (int x = onScreen.left; x < onScreen.right && !changed; ++x)
+                changed = view->m_rcFieldArea.PtInRect(CPoint(x, y)) &&
+                          AfxGetScreen().GetPixel(x, y) != before.GetPixel(x, y);
+        drawn += changed;
     }
     EXPECT_EQ(SelectionRings(view), live);
     EXPECT_GT(drawn, live * 3 / 4) << "the rings are not on the screen";
@@ -555,15 +550,7 @@ TEST_P(BattleMouse, ADivisionMovedWithTheOrientationArrowEndsFacingThatWay) {
     game->run.Run(3000);
     EXPECT_EQ(d->m_facing, 4);
     int facing = 0, live = 0;
-    for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
-        const CBattalion* b = d->m_battalions.GetBattalion(bp);
-        for (POSITION up = b->m_units.GetHeadPosition(); up;) {
-            const CUnit* u = b->m_units.GetUnit(up);
-            if (u->m_dead || u->m_lost) continue;
-            ++live;
-            facing += u->m_facing == 4;
-        }
-    }
+    for (const CUnit* u : StandingUnits(d)) ++live, facing += u->m_facing == 4;
     EXPECT_GT(facing * 2, live) << facing << " of " << live << " men face south";
 }
 
