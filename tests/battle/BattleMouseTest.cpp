@@ -85,6 +85,24 @@ protected:
                 return true;
         return false;
     }
+    // Whether the shown button `id` is on the screen: taken down, its place
+    // looks otherwise.
+    bool Drawn(int id) {
+        const CRect r = view->GetButtons().FindById(id)->GetRect();
+        auto pixels = [&] {
+            std::vector<uint32_t> p;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x) p.push_back(AfxGetScreen().GetPixel(x, y));
+            return p;
+        };
+        const std::vector<uint32_t> shown = pixels();
+        view->HideCommandButton(id);
+        const std::vector<uint32_t> bare = pixels();
+        view->ShowCommandButton(id, 0, 0);
+        size_t differ = 0;
+        for (size_t i = 0; i < shown.size(); ++i) differ += shown[i] != bare[i];
+        return differ > shown.size() / 10;
+    }
     static double Distance(CPoint a, CPoint b) { return std::hypot(double(a.x - b.x), double(a.y - b.y)); }
     std::unique_ptr<CBattleGame> game;
     COrvaneView* view = nullptr;
@@ -290,6 +308,9 @@ TEST_P(BattleMouse, TheArrowKeysScrollTheViewToTheFieldsEdgeAtTheScrollLevelsPac
     AfxInputKey(VK_RIGHT, true);
     Dispatch();
     EXPECT_EQ(view->Scrolling, 1);
+    // The mouse moved away from the edges leaves the held key scrolling.
+    MoveNow(view->m_rcFieldArea.CenterPoint());
+    EXPECT_EQ(view->Scrolling, 1) << "moving the mouse stopped the arrow key";
     game->run.Run(1000);
     // At the slowest level a step every 180 ms, five cells of the small
     // map (a hundred field units) each.
@@ -477,22 +498,13 @@ TEST_P(BattleMouse, EachDivisionsLitMarkerFollowsItsOrders) {
         game->run.Run(200);
         EXPECT_EQ(d->GetStandingOrder(), c.type);
         EXPECT_EQ(lit(d), std::vector<int>{c.kind}) << "after button " << c.button;
-        // It shows on the panel: taken down, its place looks otherwise.
-        const int id = d->m_number * 8 + 50 + c.kind;
-        const CRect r = view->GetButtons().FindById(id)->GetRect();
-        auto pixels = [&] {
-            std::vector<uint32_t> p;
-            for (int y = r.top; y < r.bottom; ++y)
-                for (int x = r.left; x < r.right; ++x) p.push_back(AfxGetScreen().GetPixel(x, y));
-            return p;
-        };
-        const std::vector<uint32_t> shown = pixels();
-        view->HideCommandButton(id);
-        const std::vector<uint32_t> bare = pixels();
-        view->ShowCommandButton(id, 0, 0);
-        int differ = 0;
-        for (size_t i = 0; i < shown.size(); ++i) differ += shown[i] != bare[i];
-        EXPECT_GT(differ, int(shown.size()) / 10) << "marker " << c.kind << " is not drawn";
+        // Every lit marker shows on the panel, this one and those the
+        // division's panel lay over.
+        for (POSITION pos = view->Armies[0]->m_divisions.GetHeadPosition(); pos;) {
+            const CDivision* each = view->Armies[0]->m_divisions.GetDivision(pos);
+            for (int kind : lit(each)) EXPECT_TRUE(Drawn(each->m_number * 8 + 50 + kind)) << "marker " << kind
+                                                                                          << " of " << each->m_number;
+        }
     }
     // The lit marker is the division's button: its panel opens.
     ASSERT_TRUE(view->OverlayFlags == 0);
