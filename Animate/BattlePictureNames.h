@@ -23,11 +23,11 @@ inline constexpr BattlePictureName kBattleMarkerPictures[] = {
     {"BTTL_div_obj", 1, 1},
 };
 
-// The shared sprites. The pointer turns with the eight facings across; the
-// arrow's rows are the eight headings of its flight; the highlight's and
-// the colour bar's rows are their states.
+// The shared sprites. The pointer's rows are the eight facings it shows, as
+// the arrow's are the eight headings of its flight; the highlight's and the
+// colour bar's rows are their states.
 inline constexpr BattlePictureName kBattleSpritePictures[] = {
-    {"Orientation Pointer", 1, 8},
+    {"Orientation Pointer", 8, 1},
     {"Highlight", 3, 1},
     {"24Green Dot", 1, 1},
     {"ColorBar", 6, 1},

@@ -237,6 +237,10 @@ public:
     // division or `exclusive` first empties it, and the division joins.
     void SelectDivision(CDivision* division, BOOL exclusive, BOOL remove);
     bool IsDivisionSelected(const CDivision* division) const;
+    // A selected division's marks on the battlefield: its flag, its order's
+    // target and a ring under each of its men. Nothing outside a battle.
+    void PutSelectionMarksUp(CDivision* division);
+    void TakeSelectionMarksDown(CDivision* division);
     CLinkList<CDivision> SelectedDivisions;
 
     // ---- Battle: date, battlefield flags, strength factor (battle/BattleDate.cpp)
@@ -347,6 +351,13 @@ public:
     // shot sprite), before the missile joins the flight; none when the
     // battle has no such sprite (a battle without a screen).
     void GiveMissileSprite(CUnit* unit);
+    // One step of the view along the scroll velocities, once the scroll
+    // setting's period has passed since the last: a velocity that would
+    // take the view past the field's edge is dropped, and scrolling ends
+    // when none is left or the view cannot move.
+    void ScrollBattleStep();
+    DWORD LastScrollStep = 0;  // when the view last scrolled a step (ms)
+    int32_t ScrollStepCount = 0;
 
     // ---- Battle screen (battle/BattleLoad.cpp, battle/BattlePanels.cpp,
     // battle/Screenshot.cpp, battle/EndScreens.cpp)
@@ -444,6 +455,12 @@ public:
     void DrawOrderMarker(int divisionId, int kind, BYTE flag);
     void ShowOrderPanel(BOOL show);
     void ShowFormationPanel(BOOL show);
+    // Draws the open panels' buttons again over what the field drew under
+    // them.
+    void RefreshOverlayIcons();
+    // The backings of the army's order panel and formation panel, in the
+    // view's icon list; shown with their panels.
+    CIcon* PanelBackings[2] = {nullptr, nullptr};
     // A target button (17..28) for division `divisionId` of the local side:
     // its standing order given again with the button's formation, queued at
     // the current tick, and the order waiting for a point on the field
@@ -660,6 +677,15 @@ public:
     void HoverPanelButton(CPoint point);
     // The local side's element under a window point: its division, or null.
     CDivision* DivisionAtPoint(CPoint point) const;
+    // The live unit of `side` (-1: either side) under a window point of the
+    // field view, or null. The battle screen keeps no unit panel besides.
+    CUnit* UpdateUnitPanel(CPoint point, int side) const;
+    // The information popup of a unit of either side: what its division is
+    // doing, and its figures as far as the player can know them.
+    void ShowUnitInfo(CUnit* unit);
+    // The cursor of an order that waits for its point on the field.
+    void ShowOrderCursor();
+    HCURSOR OrderCursor = nullptr;
     // Closes whichever battle panels are open.
     void CloseBattlePanels();
     // A division's panel: opened beside its portrait with the division

@@ -116,9 +116,12 @@ TEST_P(BattleScreen, ABattleLoadsWithEveryFileAndShowsTheFieldAndItsUnits) {
     EXPECT_EQ(v.OrientationPointer->GetPosition(), CPoint(-1000, -1000));
 
     ExpectIconsFollowUnits(v);
-    // The middle of the field is shown, the battlefield where no icon
+    // The player's own army is shown, the battlefield where no icon
     // stands, and the units where they stand.
-    EXPECT_EQ(v.m_rcVisible.CenterPoint(), CPoint(1500, 1000));
+    for (POSITION pos = v.Armies[v.LocalSide]->m_divisions.GetHeadPosition(); pos;) {
+        const CDivision* d = v.Armies[v.LocalSide]->m_divisions.GetDivision(pos);
+        EXPECT_TRUE(v.m_rcVisible.PtInRect(CPoint(d->m_x, d->m_y))) << "division " << d->m_number;
+    }
     EXPECT_EQ(g.CountWrongFieldPixels(), 0);
     // Terrain objects stand on the field with their pictures.
     int features = 0;

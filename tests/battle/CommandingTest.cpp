@@ -161,11 +161,17 @@ TEST_F(Commanding, OrderButtonsAndKeysGiveTheirOrders) {
     run.Run(3);
     CDivision* d = Division(0, 0);
     Click(OnDivision(d));
-    // Defence is given where the division stands, at once.
+    // Defence is given where the division stands, at once, and then waits
+    // for a point to hold instead; a button gives that up and does nothing
+    // else.
     int queued = View().TargetOrders.GetCount();
     ClickButton(13);
     ASSERT_EQ(View().TargetOrders.GetCount(), queued + 1);
+    EXPECT_EQ(View().CommandPending, 1);
+    EXPECT_EQ(View().Command.orderType, ORDER_DEFENSE);
+    ClickButton(29);
     EXPECT_EQ(View().CommandPending, 0);
+    EXPECT_EQ(View().UnitOrders.GetCount(), 0);
     // Army orders by button and by key, each at the current tick.
     ClickButton(29);
     ClickButton(30);

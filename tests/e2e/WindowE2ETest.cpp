@@ -146,11 +146,12 @@ bool WaitForShot(const std::string& display, const CPixelSurface& expected, Shot
 
 // A display of its own: Xvfb picks a free number and writes it back. The
 // server's process id (-1 when it could not start) and its display name.
-pid_t StartXvfb(std::string& display) {
+// `screen` is Xvfb's WIDTHxHEIGHTxDEPTH.
+pid_t StartXvfb(std::string& display, const char* screen = "1024x768x24") {
     int fds[2];
     if (pipe(fds) != 0) return -1;
     pid_t xvfb =
-        Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {});
+        Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"}, {});
     close(fds[1]);
     std::string number;
     char c;
@@ -413,8 +414,9 @@ CPoint Fighting(COrvaneView& view) {
 // kit battle and run in real time; the window closed and the server ended
 // however the test ends.
 struct CXvfbServer {
+    explicit CXvfbServer(const char* screen = "1024x768x24") : pid(StartXvfb(display, screen)) {}
     std::string display;
-    pid_t pid = StartXvfb(display);
+    pid_t pid;
     ~CXvfbServer() {
         if (pid <= 0) return;
         kill(pid, SIGTERM);
@@ -422,6 +424,7 @@ struct CXvfbServer {
     }
 };
 struct CWindowBattle {
+    explicit CWindowBattle(const char* screen = "1024x768x24") : server(screen) {}
     // The server outlives the game that draws on it.
     CXvfbServer server;
     const std::string& display = server.display;
@@ -429,10 +432,12 @@ struct CWindowBattle {
     std::unique_ptr<CWindowOnDisplay> window;
     COrvaneView* view = nullptr;
     // False, with `error` saying why, when the battle could not be shown.
-    bool Start(const CBattleChoice& choice, std::string& error) {
+    // With `large` the player's profile asks for the 1280 x 1024 layout.
+    bool Start(const CBattleChoice& choice, std::string& error, bool large = false) {
         if (server.pid <= 0 || display.empty()) return error = "Xvfb did not start", false;
         window = std::make_unique<CWindowOnDisplay>(display);
         if (!window->ok) return error = "no window on " + display, false;
+        if (large && !ChooseLargeLayout()) return error = "no profile", false;
         // Every run fights the same battle.
         AfxSetWallClock([] { return kFixedWallClock; });
         if (!run.Start()) return error = "the game did not start", false;
@@ -692,7 +697,10 @@ TEST(WindowE2E, XdotoolClicksSelectADivisionAndMoveIt) {
     CDivision* d = view->Armies[0]->m_divisions.FindByID(2, 0, 0);
     ASSERT_NE(d, nullptr);
     ASSERT_NE(view->DivisionSlots[2].PortraitIcon, nullptr);
-    ASSERT_FALSE(view->m_rcVisible.PtInRect(CPoint(d->m_x, d->m_y))) << "the battle opens away from the army";
+    // The battle opens on the player's army: the view goes away first.
+    EXPECT_TRUE(view->m_rcVisible.PtInRect(CPoint(d->m_x, d->m_y))) << "the battle opens away from the army";
+    view->ScrollBattleTo(2500, 1000);
+    ASSERT_FALSE(view->m_rcVisible.PtInRect(CPoint(d->m_x, d->m_y)));
     const CPoint marker = view->DivisionSlots[2].PortraitIcon->GetRect().CenterPoint() + view->m_frameOffset;
 
     XClick(display, marker);
@@ -715,6 +723,11 @@ TEST(WindowE2E, XdotoolClicksSelectADivisionAndMoveIt) {
     view->FieldToScreen(at);
     ASSERT_TRUE(view->m_rcFieldArea.PtInRect(at));
     const CPoint from = UnitsCentre(d);
+    // The first click closes the division's panel, the second gives the
+    // move its point.
+    XClick(display, at);
+    pump(300);
+    EXPECT_EQ(view->OverlayFlags, 0);
     XClick(display, at);
     pump(500);
     EXPECT_EQ(view->CommandPending, 0);
@@ -817,3 +830,128 @@ TEST(WindowE2E, AWaitingDialogInABattleSleepsAndSigtermEndsTheGame) {
     if (WaitFor(xvfb, 5) < 0) kill(xvfb, SIGKILL), waitpid(xvfb, nullptr, 0);
     fs::remove_all(work);
 }
+
+namespace {
+class WindowView : public ::testing::TestWithParam<CScreenLayout> {};
+
+// The view's pictures for a person to look at: VELMOR_VIEW_SHOT + what +
+// the layout's width + ".png".
+void SaveViewShot(const Shot& shot, const char* what, int width) {
+    if (const char* prefix = std::getenv("VELMOR_VIEW_SHOT"))
+        SaveShot(shot, std::string(prefix) + what + "-" + std::to_string(width) + ".png");
+}
+}  // namespace
+
+// A battle in the game's SDL window on Xvfb, in each screen layout, played
+// with xdotool: a held arrow key and the pointer at the screen's edges
+// scroll the view; a click on a division's portrait brings it into view
+// with its marks on the field; after Move from its panel the order's pointer
+// goes with the mouse, and held at a point it turns with it. Each time the
+// window shows what the game drew. With VELMOR_VIEW_SHOT set, the marks, the
+// order's pointer, its turning and the formation panel are written as PNGs.
+TEST_P(WindowView, KeysAndEdgesScrollAndASelectedDivisionShowsItsMarksAndTheOrdersPointer) {
+    const CScreenLayout& layout = GetParam();
+    CWindowBattle game(layout.width == 1280 ? "1280x1024x24" : "1024x768x24");
+    std::string error;
+    ASSERT_TRUE(game.Start(CBattleChoice{}, error, layout.width == 1280)) << error;
+    COrvaneView* view = game.view;
+    ASSERT_EQ(view->GetScreenWidth(), layout.width);
+    const std::string& display = game.display;
+    auto pump = [&](int ms) { RunRealTime(game.run, ms); };
+    auto at = [](CPoint p) { return std::to_string(p.x) + " " + std::to_string(p.y); };
+    const CRect f = view->m_rcFieldArea;
+    Xdo(display, "mousemove " + at(f.CenterPoint()));
+    pump(500);
+    CDivision* d = view->Armies[0]->m_divisions.FindByID(1, 0, 0);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(view->m_rcVisible.PtInRect(CPoint(d->m_x, d->m_y))) << "the battle opens away from the army";
+
+    // The arrow key held: the view moves right.
+    CRect before = view->m_rcVisible;
+    Xdo(display, "keydown Right");
+    pump(800);
+    Xdo(display, "keyup Right");
+    pump(200);
+    EXPECT_GT(view->m_rcVisible.left, before.left + 100) << "the arrow key did not scroll";
+    EXPECT_EQ(view->m_rcVisible.top, before.top);
+    EXPECT_EQ(view->Scrolling, 0) << "scrolling goes on without the key";
+
+    // The pointer at the bottom edge, then at the left: the view follows.
+    before = view->m_rcVisible;
+    Xdo(display, "mousemove " + at(CPoint(f.CenterPoint().x, f.bottom - 3)));
+    pump(600);
+    EXPECT_GT(view->m_rcVisible.top, before.top) << "the bottom edge did not scroll";
+    before = view->m_rcVisible;
+    Xdo(display, "mousemove " + at(CPoint(1, f.CenterPoint().y)));
+    pump(600);
+    EXPECT_LT(view->m_rcVisible.left, before.left) << "the left edge did not scroll";
+    Xdo(display, "mousemove " + at(f.CenterPoint()));
+    pump(300);
+    before = view->m_rcVisible;
+    pump(300);
+    EXPECT_EQ(view->m_rcVisible, before) << "the view goes on scrolling away from the edges";
+
+    // The division's portrait: the division in view, selected and marked.
+    const CPoint marker = view->DivisionSlots[1].PortraitIcon->GetRect().CenterPoint() + view->m_frameOffset;
+    XClick(display, marker);
+    pump(600);
+    ASSERT_EQ(view->SelectedDivisions.GetCount(), 1);
+    ASSERT_EQ(view->SelectedDivisions.GetAt(0), d);
+    const CUnit* lead = d->GetLeadUnit();
+    ASSERT_NE(lead, nullptr);
+    ASSERT_NE(lead->m_marker, nullptr) << "no ring";
+    Shot shot;
+    ASSERT_TRUE(TakeShot(display, shot));
+    EXPECT_LT(Mismatch(shot, AfxGetScreen()), 0.05);
+    SaveViewShot(shot, "marks", layout.width);
+
+    // Move from its panel: the first click on the field closes the panel,
+    // then the pointer goes with the mouse.
+    XClick(display, marker, 3);
+    pump(400);
+    CCommandButton* move = view->GetButtons().FindById(9);
+    ASSERT_TRUE(move && move->m_bEnabled);
+    XClick(display, move->GetRect().CenterPoint());
+    pump(300);
+    ASSERT_EQ(view->CommandPending, 1);
+    CPoint target(d->m_x + 260, d->m_y - 60);
+    view->FieldToScreen(target);
+    ASSERT_TRUE(f.PtInRect(target));
+    XClick(display, target);
+    pump(300);
+    ASSERT_EQ(view->OverlayFlags, 0);
+    Xdo(display, "mousemove " + at(target + CPoint(8, 4)));
+    pump(400);
+    ASSERT_TRUE(view->CommandCursor && view->CommandCursor->m_bEnabled) << "no pointer with the mouse";
+    EXPECT_EQ(view->CommandCursor->m_nPhaseRow, 2);
+    ASSERT_TRUE(TakeShot(display, shot));
+    EXPECT_LT(Mismatch(shot, AfxGetScreen()), 0.05);
+    SaveViewShot(shot, "order", layout.width);
+
+    // Held at the point and turned to the south-west.
+    Xdo(display, "mousemove " + at(target) + " sleep 0.1 mousedown 1");
+    pump(300);
+    Xdo(display, "mousemove " + at(target + CPoint(-90, 90)));
+    pump(400);
+    EXPECT_EQ(view->CommandCursor->m_nPhaseRow, 5);
+    ASSERT_TRUE(TakeShot(display, shot));
+    EXPECT_LT(Mismatch(shot, AfxGetScreen()), 0.05);
+    SaveViewShot(shot, "facing", layout.width);
+    Xdo(display, "mouseup 1");
+    pump(400);
+    EXPECT_EQ(view->CommandPending, 0);
+    EXPECT_EQ(d->m_order.m_type, ORDER_MOVE);
+    EXPECT_EQ(d->m_order.m_facing, 5);
+
+    // The army's formations on their backing.
+    CCommandButton* formations = view->GetButtons().FindById(33);
+    ASSERT_TRUE(formations && formations->m_bEnabled);
+    XClick(display, formations->GetRect().CenterPoint());
+    pump(400);
+    EXPECT_EQ(view->OverlayFlags, 2);
+    ASSERT_TRUE(TakeShot(display, shot));
+    EXPECT_LT(Mismatch(shot, AfxGetScreen()), 0.05);
+    SaveViewShot(shot, "formations", layout.width);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, WindowView, ::testing::ValuesIn(kScreenLayouts));

@@ -147,20 +147,20 @@ void GroundArrow(cairo_t* cr, double cx, double cy, double len, int facing, cons
 }
 
 void DrawSprites(const KitContext& kit) {
-    {  // The orientation pointer: eight facings across.
+    {  // The orientation pointer: eight facings down, a row each.
         const int cw = 54, ch = 48;
-        Picture p(cw * 8, ch, true);
+        Picture p(cw, ch * 8, true);
         for (int f = 0; f < 8; ++f) {
             cairo_t* cr = p.cr();
             cairo_save(cr);
-            cairo_translate(cr, cw * f + cw / 2.0, ch / 2.0);
+            cairo_translate(cr, cw / 2.0, ch * f + ch / 2.0);
             cairo_scale(cr, 1, 0.6);
             cairo_arc(cr, 0, 0, 20, 0, 2 * kPi);
             cairo_set_line_width(cr, 2.5);
             SetColour(cr, ink::GoldDark);
             cairo_stroke(cr);
             cairo_restore(cr);
-            GroundArrow(cr, cw * f + cw / 2.0, ch / 2.0, 22, f, ink::GoldLight);
+            GroundArrow(cr, cw / 2.0, ch * f + ch / 2.0, 22, f, ink::GoldLight);
         }
         FlattenOnto(p, kGrass, 0.5);
         Save8(kit, "Orientation Pointer", p);
