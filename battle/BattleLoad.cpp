@@ -456,6 +456,12 @@ BOOL COrvaneView::InitBattleMode() {
                       TRUE);
 
     GameMode = MODE_BATTLE;
+    // The display switches as the player left them.
+    if (COrvaneDoc* doc = GetDocument()) {
+        DisplaySwitchA = doc->GetRoster().DisplayOptionA;
+        DisplaySwitchB = doc->GetRoster().DisplayOptionB;
+    }
+    ApplyDisplaySwitches();
     ShiftHeld = 0;
     CtrlHeld = 0;
     LoadModeSounds();
@@ -502,6 +508,7 @@ BOOL COrvaneView::InitBattleMode() {
     }
     Weather.clock = BattleDate;
     InitWeather(BattleDate);
+    TakeWeatherLight();
 
     if (CSprite* pointer = GetSprites().Find(106)) {
         OrientationPointer = AddIcon(pointer, -1000, -1000, kOrientationPointerId, FALSE, 0, 24, 40, 29, 42);
@@ -574,6 +581,8 @@ void COrvaneView::DrawBattleScene() {
                 AddDirtyRect(r);
                 areas.push_back(r);
             }
+        // The light changes slowly: the field takes it a few times a second.
+        if (BattleFrame % 8 == 0 && TakeWeatherLight()) AddDirtyRect(m_rcVisible);
     }
     FlushDirtyRects(FALSE);
     // The small map's dots and the strength bars follow the battle a few
@@ -617,6 +626,8 @@ void COrvaneView::ExitBattleMode() {
     GetAlphaSprites().DeleteAll();
     SetTimerInterval1(0);
     m_bFullWindow = TRUE;
+    // The weather's shade stays on the field it fell on.
+    m_dShadeAmount = 0;
     OverlayFlags = 0;
     PanelDivision = -1;
 }
