@@ -29,6 +29,7 @@ BOOL COrvaneView::TakeWeatherLight() {
 
 void COrvaneView::RedrawBattleField() {
     if (GameMode != MODE_BATTLE || !Battle) return;
+    TakeWeatherLight();
     AddDirtyRect(m_rcVisible);
     FlushDirtyRects(FALSE);
     DrawFrame(TRUE);

@@ -90,7 +90,6 @@ int COrvaneView::RunOptionsDialog(BOOL askQuit, BOOL bringToFront) {
     DisplaySwitchB = profile.DisplayOptionB;
     ApplyDisplaySwitches();
     // A battle under the dialog shows the light as now chosen.
-    TakeWeatherLight();
     RedrawBattleField();
     for (int slot = 0; slot < 6; ++slot)
         if (dlg.SaveMarks[slot]) doc->SerializeGameSlot(slot, true, dlg.SaveHeaders[slot]);

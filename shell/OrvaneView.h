@@ -309,7 +309,8 @@ public:
     // drawn field; TRUE when the field looks different now and must be
     // drawn again.
     BOOL TakeWeatherLight();
-    // Draws the whole visible field and the small map again (a new light).
+    // In a battle, draws the whole visible field and the small map again
+    // in the light as it is now (after a change of the switches).
     void RedrawBattleField();
 
     // ---- Battle: battlefield effects (battle/Effects.cpp)

@@ -16,6 +16,7 @@
 #include "platform/afx/PathResolver.h"
 #include "tests/support/BattleGame.h"
 #include "tests/support/BattleChoice.h"
+#include "tests/support/DialogClicks.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/ScreenLayouts.h"
 
@@ -551,6 +552,42 @@ TEST(BattleLight, ANightBattleIsDarkerThanANoonOneUnlessThePlayerWantsPlainLight
     EXPECT_LT(night.shot, night.field * 0.6) << "the whole-field picture is as dark";
     EXPECT_GT(plain.screen, night.screen * 1.5);
     EXPECT_GT(plain.shot, plain.field * 0.8);
+}
+
+// The options opened in a battle reach it: the first display switch keeps
+// the field in plain light, the second sends the fog banks away, and the
+// battle's armies take the new music level as their sound level. F8 brings
+// the shade back.
+TEST(BattleLight, TheOptionsDisplaySwitchesAndLevelsReachARunningBattle) {
+    BattleGame g(kScreenLayouts[0]);
+    ASSERT_TRUE(g.Enter());
+    COrvaneView& v = *g.view;
+    ASSERT_TRUE(v.m_bShade);
+    // Fog banks drift in, as they do in fog.
+    for (int i = 0; i < 40; ++i) v.AddFogSprite();
+    ASSERT_GT(v.FogIcons.GetCount(), 0);
+    // The graphic page, both display switches, back; the sound page, music
+    // level 3, back; OK.
+    ClickDialog(g.run, 40,
+                {{27, 27}, {86, 102}, {86, 145}, {452, 430}, {409, 5}, {118 + 20 * 3 + 5, 140}, {452, 430}, {200, 440}});
+    v.PauseForOptions();
+    EXPECT_FALSE(v.m_bShade);
+    EXPECT_EQ(v.Weather.fogToggle, 0);
+    int shown = 0;
+    for (POSITION pos = v.FogIcons.GetHeadPosition(); pos;) shown += static_cast<CIcon*>(v.FogIcons.GetNext(pos))->m_bEnabled;
+    EXPECT_EQ(shown, 0);
+    const int level = 8200 + 200 * 3;
+    EXPECT_EQ(v.GetDocument()->GetMusicVolume(), level);
+    for (int side = 0; side < 2; ++side) {
+        EXPECT_EQ(v.Armies[side]->m_commandValue, level);
+        EXPECT_EQ(v.Armies[side]->GetDivision(0, FALSE)->m_armyValue, level);
+    }
+    g.run.Display().After(1, [] {
+        AfxInputKey(VK_F1 + 7, true);
+        AfxInputKey(VK_F1 + 7, false);
+    });
+    g.run.Run(20);
+    EXPECT_TRUE(v.m_bShade) << "F8";
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "tests/support/GameRun.h"
 #include "tests/support/HistoricalBattle.h"
 #include "Animate/GameDialog.h"
+#include "core/Random.h"
 
 extern char** environ;
 
@@ -756,8 +757,10 @@ TEST_P(WindowDusk, ABattleAtDuskIsShownInTheEveningLight) {
     choice.frontX[1] = 1750;
     std::string error;
     ASSERT_TRUE(ChooseBattle(*view, choice, error)) << error;
-    // Half past the last daylight hour of a clear June evening.
+    // Half past the last daylight hour of a clear June evening: the sky is
+    // drawn from the generator, seeded here whatever ran before.
     view->BattleDate = CGameTime(1560 + 428, 6, 14, 19, 40);
+    GameSrand(5);
     view->ChangeMode(MODE_BATTLE);
     ASSERT_EQ(view->GameMode, MODE_BATTLE);
     ASSERT_EQ(view->Weather.targetColour, WeatherColour::Dusk) << "the evening is not clear";

@@ -10,6 +10,7 @@
 
 #include "Animate/DIB.h"
 #include "shell/ProfileProbe.h"
+#include "tests/support/DialogClicks.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/TestFolders.h"
 #include "world/PlayerRoster.h"
@@ -17,23 +18,6 @@
 namespace {
 
 using MenuGame = CMenuGame;
-
-// Clicks at points of the dialog that holds the mouse, one every 20 ms from
-// `start` on.
-void ClickDialog(CGameRun& run, DWORD start, std::vector<CPoint> points) {
-    DWORD at = start;
-    for (CPoint p : points) {
-        run.Display().After(at, [p] {
-            CWnd* dlg = CWnd::GetCapture();
-            ASSERT_NE(dlg, nullptr);
-            CRect r;
-            dlg->GetWindowRect(&r);
-            AfxInputMouseButton(0, true, r.left + p.x, r.top + p.y);
-            AfxInputMouseButton(0, false, r.left + p.x, r.top + p.y);
-        });
-        at += 20;
-    }
-}
 
 bool Shown(const char* text) {
     std::vector<std::string> shown = AfxGetShownMessages();
