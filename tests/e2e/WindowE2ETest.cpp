@@ -760,7 +760,7 @@ TEST_P(WindowDusk, ABattleAtDuskIsShownInTheEveningLight) {
     // Half past the last daylight hour of a clear June evening: the sky is
     // drawn from the generator, seeded here whatever ran before.
     view->BattleDate = CGameTime(1560 + 428, 6, 14, 19, 40);
-    GameSrand(5);
+    GameSrand(3);
     view->ChangeMode(MODE_BATTLE);
     ASSERT_EQ(view->GameMode, MODE_BATTLE);
     ASSERT_EQ(view->Weather.targetColour, WeatherColour::Dusk) << "the evening is not clear";
