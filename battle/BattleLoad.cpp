@@ -478,6 +478,12 @@ BOOL COrvaneView::InitBattleMode() {
                       TRUE);
 
     GameMode = MODE_BATTLE;
+    // The display switches as the player left them.
+    if (COrvaneDoc* doc = GetDocument()) {
+        DisplaySwitchA = doc->GetRoster().DisplayOptionA;
+        DisplaySwitchB = doc->GetRoster().DisplayOptionB;
+    }
+    ApplyDisplaySwitches();
     ShiftHeld = 0;
     CtrlHeld = 0;
     LoadModeSounds();
@@ -534,6 +540,7 @@ BOOL COrvaneView::InitBattleMode() {
     }
     Weather.clock = BattleDate;
     InitWeather(BattleDate);
+    TakeWeatherLight();
 
     if (CSprite* pointer = GetSprites().Find(106)) {
         OrientationPointer = AddIcon(pointer, -1000, -1000, kOrientationPointerId, FALSE, 0, 24, 40, 29, 42);
@@ -619,6 +626,8 @@ void COrvaneView::DrawBattleScene() {
                 AddDirtyRect(r);
                 areas.push_back(r);
             }
+        // The light changes slowly: the field takes it a few times a second.
+        if (BattleFrame % 8 == 0 && TakeWeatherLight()) AddDirtyRect(m_rcVisible);
     }
     const bool drawing = !GetDirtyRects().empty();
     FlushDirtyRects(FALSE);
@@ -670,6 +679,8 @@ void COrvaneView::ExitBattleMode() {
     GetAlphaSprites().DeleteAll();
     SetTimerInterval1(0);
     m_bFullWindow = TRUE;
+    // The weather's shade stays on the field it fell on.
+    m_dShadeAmount = 0;
     OverlayFlags = 0;
     PanelDivision = -1;
 }

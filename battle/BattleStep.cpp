@@ -29,6 +29,7 @@ BOOL COrvaneView::RunBattleStep() {
     for (int slot = 0; slot < 2; ++slot)
         if (BattleArmies[slot]) BattleArmies[slot]->Update();
     if (BattleTerrain) BattleTerrain->UpdateAll();
+    BattleSounds.UpdateLoops();
     BattleUnits.UpdateAll();
     BattleMissiles.StepAll(BattleGrid);
 

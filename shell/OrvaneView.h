@@ -26,6 +26,7 @@
 #include "Animate/SoundManager.h"
 #include "army/FormationList.h"
 #include "battle/BattleScreen.h"
+#include "battle/BattleSounds.h"
 #include "battle/DivisionMeter.h"
 #include "battle/OrderRecords.h"
 #include "battle/ViewArmy.h"
@@ -304,6 +305,19 @@ public:
     COLORREF BlendWeatherTint();
     // Once per simulation step.
     void UpdateWeather();
+    // (battle/BattleLight.cpp) The options' display switches as the battle
+    // reads them: the first, ticked, keeps the field in plain light; the
+    // second, ticked, hides the fog banks.
+    void ApplyDisplaySwitches();
+    // Shows or hides every fog bank, now and to come.
+    void ShowFogBanks(BOOL shown);
+    // Takes the weather's shown level and scene colour as the shade of the
+    // drawn field; TRUE when the field looks different now and must be
+    // drawn again.
+    BOOL TakeWeatherLight();
+    // In a battle, draws the whole visible field and the small map again
+    // in the light as it is now (after a change of the switches).
+    void RedrawBattleField();
 
     // ---- Battle: battlefield effects (battle/Effects.cpp)
     void SpawnDust(int x, int y, double fade, double step);
@@ -637,7 +651,6 @@ public:
     BYTE StatisticsAllowed = 0;
     BYTE StatisticsLines[2] = {0, 0};
     BYTE EffectsShown = 1;
-    BYTE OverlayShown = 1;
     int32_t NextFocusDivision = -1;
 
     // ---- Battle screen mouse input and command buttons (shell/BattleInput.cpp,
@@ -835,6 +848,8 @@ public:
 
     HCURSOR NormalCursor = nullptr;
     CSoundManager SoundManager;
+    // What the battle's elements play goes through here (and is recorded).
+    CBattleSounds BattleSounds{SoundManager};
 
     // ---- The network session (net/NetView.cpp), made by the constructor
     std::unique_ptr<CNetSession> NetSession;

@@ -29,6 +29,7 @@
 #include "tests/support/GameRun.h"
 #include "tests/support/HistoricalBattle.h"
 #include "Animate/GameDialog.h"
+#include "core/Random.h"
 
 extern char** environ;
 
@@ -955,3 +956,67 @@ TEST_P(WindowView, KeysAndEdgesScrollAndASelectedDivisionShowsItsMarksAndTheOrde
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, WindowView, ::testing::ValuesIn(kScreenLayouts));
+
+namespace {
+class WindowDusk : public ::testing::TestWithParam<CScreenLayout> {};
+}  // namespace
+
+// A kit battle at dusk in the game's SDL window on Xvfb, in each layout: the
+// window shows the field in the evening's warm light, as the game
+// composed it. With VELMOR_DUSK_SHOT set, the screenshots are written there
+// as PNGs, the screen's width added to the name ("dusk" gives
+// "dusk-1024.png" and "dusk-1280.png").
+TEST_P(WindowDusk, ABattleAtDuskIsShownInTheEveningLight) {
+    const CScreenLayout& layout = GetParam();
+    CXvfbServer server(layout.width == 1280 ? "1280x1024x24" : "1024x768x24");
+    ASSERT_GT(server.pid, 0);
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    CGameRun run(layout.desktop);
+    if (layout.width == 1280) {
+        ASSERT_TRUE(ChooseLargeLayout());
+    }
+    CWindowOnDisplay window(server.display);
+    ASSERT_TRUE(window.ok);
+    AfxSetWallClock([] { return kFixedWallClock; });
+    ASSERT_TRUE(run.Start());
+    RunRealTime(run, 500);
+    COrvaneView* view = run.View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetScreenWidth(), layout.width);
+    CBattleChoice choice;
+    choice.divisions = 6;
+    choice.frontX[0] = 1250;
+    choice.frontX[1] = 1750;
+    std::string error;
+    ASSERT_TRUE(ChooseBattle(*view, choice, error)) << error;
+    // Half past the last daylight hour of a clear June evening: the sky is
+    // drawn from the generator, seeded here whatever ran before.
+    view->BattleDate = CGameTime(1560 + 428, 6, 14, 19, 40);
+    GameSrand(3);
+    view->ChangeMode(MODE_BATTLE);
+    ASSERT_EQ(view->GameMode, MODE_BATTLE);
+    ASSERT_EQ(view->Weather.targetColour, WeatherColour::Dusk) << "the evening is not clear";
+    EXPECT_GT(view->Weather.shownLevel, 0.25);
+    RunRealTime(run, 1500);
+    Shot shot;
+    ASSERT_TRUE(TakeShot(server.display, shot));
+    EXPECT_LT(Mismatch(shot, AfxGetScreen()), 0.05);
+    // The field is turned toward the evening's orange: of its picture's
+    // red more is left than of its blue.
+    double shown[3] = {}, field[3] = {};
+    const CRect area = view->m_rcFieldArea;
+    const CRect seen = view->m_rcVisible;
+    for (int y = area.top + 2; y < area.bottom; y += 9)
+        for (int x = area.left + 2; x < area.right; x += 9) {
+            const uint32_t a = shot.At(x, y);
+            const BYTE* b = view->GetBackground().GetPixelAddress(seen.left + x - area.left, seen.top + y - area.top);
+            for (int c = 0; c < 3; ++c) shown[c] += (a >> (16 - 8 * c)) & 0xFF, field[c] += b[2 - c];
+        }
+    EXPECT_GT(shown[0] / field[0], 1.2 * shown[2] / field[2]) << "warmed";
+    if (const char* path = std::getenv("VELMOR_DUSK_SHOT"))
+        SaveShot(shot, std::string(path) + "-" + std::to_string(layout.width) + ".png");
+    run.Close();
+    AfxSetWallClock(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, WindowDusk, ::testing::ValuesIn(kScreenLayouts));

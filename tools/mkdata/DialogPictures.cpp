@@ -404,7 +404,10 @@ void DrawOptions(const KitContext& kit) {
             }
         }
         if (i == 1) {
-            const char* rows[5] = {"Show unit figures", "Show field detail", "Detail", "Game speed", "Scroll speed"};
+            // The two display switches are the plain ones: ticked, the
+            // field keeps the daylight, or the fog banks stay away.
+            const char* rows[5] = {"Plain light: no night or fog shade", "No fog banks", "Detail", "Game speed",
+                                   "Scroll speed"};
             const int ys[5] = {118, 161, 270, 385, 431};
             for (int r = 0; r < 5; ++r) DrawText(cr, rows[r], r < 2 ? 120 : 40, ys[r], Align::Left, Ink(17));
             DrawText(cr, "High", 120, 301, Align::Left, Ink(15));
