@@ -217,6 +217,10 @@ private:
         p->commanderId = commander;
         p->text3 = "Generic General";
         SetAbilities(*p, f, level);
+        // A veteran knows one of the eight sets of battle tactics, which
+        // his men follow when he commands an army; a captain none. Taken
+        // from his number, so that no other figure of the cast changes.
+        if (p->IsVeteran()) p->value9 = p->id % 8 + 1;
         persons.AddTail(p);
         return p;
     }
