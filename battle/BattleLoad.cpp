@@ -531,12 +531,10 @@ BOOL COrvaneView::InitBattleMode() {
 
     LoadBattleSprites();
     if (!LoadBattleMap()) return fail();
-    // The player commands his own army (each player his in a networked
-    // battle), the computer the other.
+    // Which army the player commands is settled as the armies are placed.
     for (int s = 0; s < 2; ++s) {
         Armies[s]->TakeOntoGrid(b.grid);
         Armies[s]->SetBattleAI(std::make_unique<CArmyAI>());
-        Armies[s]->m_humanControlled = IsConnected() || s == (LocalSide & 1) ? 1 : 0;
     }
     Weather.clock = BattleDate;
     InitWeather(BattleDate);

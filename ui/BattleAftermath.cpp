@@ -45,6 +45,20 @@ double ArmShare(int kind) { return kind == 1 ? 1.2 : kind == 4 ? 2.5 : 1.0; }
 
 bool UnitStands(const CUnit* u) { return !u->m_dead && !u->m_lost; }
 
+// A commander who led a division of the battle is settled: marked so
+// (flags[1]), and stored with his arm figures (format 11) when the game is
+// saved. His placement state (value1, 1..4) moves on where its counter is
+// spent: 1 becomes 3 when value14 is 0, 4 becomes 2 when value15 is 0.
+// `always` moves it whatever his merit; otherwise only a marshal's (merit
+// 1000 or more) moves.
+void SettleCommander(CPerson* p, bool always) {
+    p->flags[1] = 1;
+    p->version = 11;
+    if (!always && p->merit < 1000) return;
+    if (p->value14 == 0 && p->value1 == 1) p->value1 = 3;
+    if (p->value15 == 0 && p->value1 == 4) p->value1 = 2;
+}
+
 }  // namespace
 
 double CasualtyFactor(int n) {
@@ -143,6 +157,7 @@ void COrvaneView::ComputeBattleAftermath() {
             for (const CSideResultEntry* e : result.slots) {
                 if (!e) continue;
                 if (e->commander) {
+                    SettleCommander(e->commander, true);
                     int d = AwardGeneral(*e, result.score, taken + points, result.divisor);
                     (d < 0 ? taken : gained) += d;
                 } else {
@@ -153,6 +168,8 @@ void COrvaneView::ComputeBattleAftermath() {
             points += taken + gained;
         } else {
             points += int(result.score * 0.25);
+            for (const CSideResultEntry* e : result.slots)
+                if (e && e->commander) SettleCommander(e->commander, false);
         }
         if (points < 0) points = 0;
     } else {

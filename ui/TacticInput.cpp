@@ -114,8 +114,16 @@ void COrvaneView::OnLButtonUpTactic(UINT, CPoint point) {
     case kTacticPreviousPage: TurnGeneralPage(-1); break;
     case kTacticStrike:
     case kTacticDelay:
-        t.sideChoice = pressed == kTacticStrike ? 0 : 1;
-        SetButtonState(pressed, TRUE, FALSE, TRUE);
+        // Without a detachment there is nothing to send: neither choice.
+        if (t.slotHome[12] == CPoint(-1, -1) && t.slotHome[13] == CPoint(-1, -1) && t.slotHome[14] == CPoint(-1, -1)) {
+            t.sideChoice = 2;
+            SetButtonState(kTacticStrike, FALSE, FALSE, TRUE);
+            SetButtonState(kTacticDelay, FALSE, FALSE, TRUE);
+        } else {
+            t.sideChoice = pressed == kTacticStrike ? 0 : 1;
+            SetButtonState(pressed, TRUE, FALSE, TRUE);
+            SetButtonState(pressed == kTacticStrike ? kTacticDelay : kTacticStrike, FALSE, FALSE, TRUE);
+        }
         break;
     default: SetButtonState(pressed, TRUE, FALSE, TRUE); break;
     }
@@ -133,6 +141,9 @@ void COrvaneView::StartTacticBattle() {
         for (int slot = 0; slot < kTacticSlots; ++slot)
             if (t.slotGenerals[slot] == -1) army->RemoveDivision(slot);
     for (int side = 0; side < 2; ++side) PlaceArmyAt(side, kArmyX[side], kArmyY, kArmyFacing[side]);
+    // How the player's detachments join the battle: the choice of the
+    // Strike and Delay buttons.
+    if (CArmy* army = Armies[own]) army->m_detachmentMode = t.sideChoice;
     // The computer's skill is its commander's rank; it opens the battle
     // choosing its posture.
     if (CArmy* enemy = Armies[OtherSide & 1]; enemy && !IsConnected()) {

@@ -350,6 +350,19 @@ void COrvaneView::DeployDivisions(BOOL postureCycle, BOOL redraw, BOOL forward) 
     if (redraw) Render(&mapRect, FALSE);
 }
 
+CDetachmentPlace PlanDetachment(const CDivFormationList& formations, int armyFacing) {
+    CDetachmentPlace place;
+    if (const CDivFormation* pick = formations.PickRandom(2)) place.formation = pick->m_nID;
+    if (armyFacing != 2 && armyFacing != 6) return place;
+    // Beyond the enemy's line, and after 600 to 720 ticks.
+    place.at.x = CountedRand() % 751 + (armyFacing == 2 ? 2000 : 250);
+    const bool south = CountedRand() % 2 == 0;
+    place.at.y = south ? -1000 : 3000;
+    place.facing = south ? 4 : 0;
+    place.countdown = int((CountedRand() % 21 + 100) * 6.0);
+    return place;
+}
+
 BOOL COrvaneView::PlaceArmyAt(int side, int x, int y, int facing) {
     CArmy* army = Armies[side & 1];
     if (!army) return TRUE;
@@ -369,17 +382,12 @@ BOOL COrvaneView::PlaceArmyAt(int side, int x, int y, int facing) {
             divFormation = formation->GetDivFormationID(index);
             divFacing = formation->GetSlotValue(index, facing);
         } else if (index < kTacticSlots) {
-            // A detachment waits off the field behind the enemy and arrives
-            // after 600 to 720 ticks.
-            if (const CDivFormation* pick = FormationLists.div.PickRandom(2)) divFormation = pick->m_nID;
-            if (facing == 2 || facing == 6) {
-                int across = CountedRand() % 751;
-                at.x = across + (facing == 2 ? 2000 : 250);
-                bool south = CountedRand() % 2 == 0;
-                at.y = south ? -1000 : 3000;
-                divFacing = south ? 4 : 0;
-                int delay = CountedRand() % 21 + 100;
-                d->m_detachCountdown = int(delay * 6.0);
+            const CDetachmentPlace place = PlanDetachment(FormationLists.div, facing);
+            divFormation = place.formation;
+            if (place.countdown > 0) {
+                at = place.at;
+                divFacing = place.facing;
+                d->m_detachCountdown = place.countdown;
             }
         }
         d->Setup(&FormationLists.div, divFormation, nullptr, at.x, at.y, divFacing);

@@ -12,8 +12,23 @@
 
 #include "platform/afx/Afx.h"
 
+class CDivFormationList;
 class CIcon;
 class CSpriteList;
+
+// Where a detachment of an army facing east (2) or west (6) waits before it
+// comes: off the field beyond the enemy's line, north or south, in a
+// division formation drawn for it, and how many ticks until it arrives.
+// Four counted draws: the formation, the place along the field, north or
+// south, the delay. An army facing any other way draws only the formation
+// and its detachment stays where it is (far off the field, no countdown).
+struct CDetachmentPlace {
+    int formation = -1;
+    CPoint at{-5000, -5000};
+    int facing = 2;
+    int countdown = 0;
+};
+CDetachmentPlace PlanDetachment(const CDivFormationList& formations, int armyFacing);
 
 // Takes the sprite of `id` out of the list and deletes it (nothing when
 // there is none).

@@ -215,10 +215,14 @@ TEST_F(Commanding, ArmyMessagesPopUpWhileTheClockWaits) {
     CHeadlessScope scope;
     COrvaneView& v = View();
     v.SetTimerInterval1(-1);
+    // The set-up made army 0 the player's: its drum and its headquarters
+    // speak to him; the computer's drum says nothing.
     CArmy* own = run.Army(0);
-    own->m_messageFlags[0] = own->m_messageFlags[1] = 1;
     own->AddBattleMessage(16, -2, -1);
-    own->AddBattleMessage(20, -2, -1);
+    EXPECT_GT(own->BeatDrum(), 0);
+    EXPECT_GT(run.Army(1)->BeatDrum(), 0);
+    CBattleMessage silent;
+    EXPECT_FALSE(run.Army(1)->TakeBattleMessage(silent));
     std::vector<int> clockDuring;
     std::vector<BYTE> openDuring;
     for (DWORD at : {100u, 300u}) {

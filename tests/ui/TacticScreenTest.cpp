@@ -270,6 +270,44 @@ TEST(TacticScreen, AGeneralDraggedIntoSlotZeroCommandsDivisionZeroInTheBattle) {
     EXPECT_EQ(t.lastPopup, -1);
 }
 
+// Strike and Delay say how the player's detachments join the battle: with
+// no general in slots 12 to 14 neither can be chosen; the first detachment
+// placed chooses Strike; the choice goes into the battle with the army.
+TEST(TacticScreen, StrikeAndDelayChooseOnlyWithADetachmentAndTheChoiceGoesIntoTheBattle) {
+    TacticGame g;
+    CTacticState& t = g.State();
+    auto press = [&](int id) {
+        CCommandButton* b = g.view->GetButtons().FindById(id);
+        ASSERT_NE(b, nullptr) << id;
+        CPoint c = b->GetRect().CenterPoint();
+        g.run.Run(1000);
+        g.run.Click(c.x, c.y);
+    };
+    press(kTacticDelay);
+    EXPECT_EQ(t.sideChoice, 2) << "no detachment, no choice";
+    press(kTacticStrike);
+    EXPECT_EQ(t.sideChoice, 2);
+
+    g.Drag(g.Centre(kPortraitIconBase + t.commanderId), t.slotRects[0].CenterPoint());
+    const int general = t.pageGenerals.at(0);
+    g.Drag(g.Centre(kPortraitIconBase + general), t.slotRects[12].CenterPoint());
+    ASSERT_EQ(t.slotGenerals[12], general);
+    EXPECT_EQ(t.sideChoice, 0) << "a detachment placed strikes";
+    press(kTacticDelay);
+    EXPECT_EQ(t.sideChoice, 1);
+    press(kTacticStrike);
+    EXPECT_EQ(t.sideChoice, 0);
+    press(kTacticDelay);
+    ASSERT_EQ(t.sideChoice, 1);
+
+    g.ClickOK();
+    CArmy* own = g.view->Armies[g.view->LocalSide];
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->m_detachmentMode, 1);
+    ASSERT_NE(own->GetDivision(12, FALSE), nullptr);
+    EXPECT_GT(own->GetDivision(12, FALSE)->m_detachCountdown, 0) << "the detachment waits off the field";
+}
+
 TEST(TacticScreen, OKWithSlotZeroEmptyShowsTheSelectGeneralPopupAndStays) {
     TacticGame g;
     CTacticState& t = g.State();
