@@ -28,6 +28,7 @@ struct CSideResultEntry {
     uint8_t lost = 0;              // the division was lost
     int32_t battalions = 0;        // battalions it led into the battle (0..4)
     CBattalionResult battalion[4];
+    uint8_t position = 0;          // its place on the results screen's row, from 1
 };
 
 struct CSideResult {
