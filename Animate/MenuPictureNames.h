@@ -62,7 +62,7 @@ inline constexpr int kPersonDataPhases = 7;
 inline constexpr const char* kCrossMasks[2] = {"Big X alpha", "Little X alpha"};
 inline constexpr const char* kSideCrosses[2][2] = {{"AFBT Big White X", "AFBT Little White X"},
                                                    {"AFBT Big Black X", "AFBT Little Black X"}};
-inline constexpr const char* kStrengthPanel = "AFBT Velmor Strength";
+inline constexpr const char* kStrengthPanels[2] = {"1024AFBT Velmor Strength", "AFBT Velmor Strength"};
 inline constexpr const char* kPerformancePanel = "Player Performance Panel";
 // The clan's button picture: "Cmb " + clan name + this, in the button folder.
 inline constexpr const char* kClanButtonSuffix = "2 Up";
@@ -74,9 +74,12 @@ inline constexpr const char* kLineVertical = "line vertical";
 inline constexpr int kLineStep[2] = {77, 94};  // 1024, large
 inline constexpr int kLinePiece = 23;
 inline constexpr int kLineThickness = 5;
-// The unit-type icons' masks: "Icon " + unit word + " Alpha".
-inline constexpr const char* kUnitMaskWords[9] = {"Archer",  "Captain On Horse", "Captain", "Cavalry", "General",
-                                                  "Rifleman", "Spearman",        "Swordman", "Marshall"};
+// The unit-type icons' masks.
+inline constexpr const char* kUnitMasks[9] = {
+    "Icon Archer Alpha",   "Icon Captain On Horse Alpha", "Icon Captain Alpha",
+    "Icon Cavalry Alpha",  "Icon General Alpha",          "Icon Rifleman Alpha",
+    "Icon Spearman Alpha", "Icon Swordman Alpha",         "Icon Marshall Alpha",
+};
 
 // Command buttons of the two screens (" Up" / " Dn" in the button folder).
 struct ButtonPicture {
@@ -96,12 +99,12 @@ inline constexpr ButtonPicture kButtons[] = {
 inline std::vector<std::string> ResultsPictureNames(int screenWidth, const std::vector<std::string>& clans) {
     const std::string small = screenWidth <= 1024 ? "1024" : "";
     std::vector<std::string> names = {kArrowIndicators, kPersonDataSymbols, kResultsHeading, kLostCross,
-                                      kLittleLostCross, kPerformancePanel,  small + kStrengthPanel,
+                                      kLittleLostCross, kPerformancePanel,  kStrengthPanels[small.empty() ? 1 : 0],
                                       small + kLineHorizontal, small + kLineVertical};
     for (const char* n : kCrossMasks) names.push_back(n);
     for (const auto& side : kSideCrosses)
         for (const char* n : side) names.push_back(n);
-    for (const char* w : kUnitMaskWords) names.push_back(std::string("Icon ") + w + " Alpha");
+    for (const char* n : kUnitMasks) names.push_back(n);
     for (const std::string& clan : clans) {
         names.push_back(kResultsPanel + clan);
         names.push_back("Cmb\\Cmb " + clan + kClanButtonSuffix);

@@ -771,6 +771,7 @@ public:
     int32_t ResultsShown = 0;  // times the results screen was set up
     int32_t ResultsHover = -1;  // the division whose battalions are shown
     int32_t ResultAnchor = 1;   // the row's place of the commander's division
+    CResultSprites ResultSprites;
 
     // ---- The battle aftermath (ui/BattleAftermath.cpp)
     // Settles the local player's points, wins, losses and rating when the

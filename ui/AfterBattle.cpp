@@ -5,8 +5,11 @@
 // table of their commanders' portraits, each row with its leader and its
 // men (those lost and fled crossed out) and the commander's line of
 // figures. Its OK button returns to the single-battle menu.
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -58,6 +61,8 @@ constexpr int kSideBigCrossId = 25, kSideLittleCrossId = 26, kBigRedId = 27, kLi
 constexpr int kStrengthPanelId = 29, kClanButtonId = 30, kLineHorizontalId = 31, kLineVerticalId = 32;
 constexpr int kUnitMaskFirstId = 33;  // the nine unit-type masks
 constexpr int kPanelId = 50, kHeadingId = 52;
+// Icon ids of the panels.
+constexpr int kPanelIcon = 50, kHeadingIcon = 52;
 constexpr int kUnitIconSpriteId = 100;  // the clan's icons, in the order of kUnitIconNames
 constexpr int kPortraitSpriteBase = 10000;
 // Icon ids.
@@ -72,7 +77,14 @@ constexpr int kPanelDepth = 100, kIconDepth = 200, kCrossDepth = 300, kHiddenBut
 const char* const kArmIcons[5] = {"Swordman", "Cavalry", "Archer", "Spearman", "Rifleman"};
 const char* LeaderIcon(int division, int row, int kind) {
     if (row == 0) return division == 0 ? "Marshall" : "General";
-    return kind == 1 ? "Captain On Horse" : "Captain";
+    return kind == 1 ? "Captain on horse" : "Captain";
+}
+// The sprite id of the clan's icon of a unit word (letter case aside); the
+// first one when the word is unknown.
+int UnitIconSprite(const char* word) {
+    for (size_t i = 0; i < std::size(kUnitIconNames); ++i)
+        if (strcasecmp(kUnitIconNames[i], word) == 0) return kUnitIconSpriteId + int(i);
+    return kUnitIconSpriteId;
 }
 
 // Pads or cuts `text` to exactly `width` characters.
@@ -148,40 +160,47 @@ void COrvaneView::LoadResultSprites() {
     load(kSideCrosses[side][1], kSideLittleCrossId);
     load(kLostCross, kBigRedId);
     load(kLittleLostCross, kLittleRedId);
-    for (int i = 0; i < 9; ++i) load(std::string("Icon ") + kUnitMaskWords[i] + " Alpha", kUnitMaskFirstId + i);
+    for (int i = 0; i < 9; ++i) load(kUnitMasks[i], kUnitMaskFirstId + i);
     // The player's clan's unit icons, in the order of their words.
     int id = kUnitIconSpriteId;
     for (const char* word : kUnitIconNames) load(UnitIconName(clanName(side), word), id++);
+    CResultSprites& r = ResultSprites;
+    r.resultPanelA = GetSprites().Find(kPanelId);
+    r.resultPanelB = GetSprites().Find(kPanelId + 1);
+    r.resultHeading = GetSprites().Find(kHeadingId);
     // The campaign's strength panel (a tournament battle shows the player's
     // performance there instead).
-    load((small ? "1024" : "") + std::string(kStrengthPanel), kStrengthPanelId);
-    LoadSpriteSet(buttons + "Cmb " + clanName(side).c_str() + kClanButtonSuffix + ".giz", TRUE, kClanButtonId, 1, 1,
-                  -1);
+    load(kStrengthPanels[small ? 0 : 1], kStrengthPanelId);
+    r.resultStrengthPanel = GetSprites().Find(kStrengthPanelId);
+    r.resultClanButton = LoadSpriteSet(buttons + "Cmb " + clanName(side).c_str() + kClanButtonSuffix + ".giz", TRUE,
+                                       kClanButtonId, 1, 1, -1);
     load((small ? "1024" : "") + std::string(kLineHorizontal), kLineHorizontalId);
     load((small ? "1024" : "") + std::string(kLineVertical), kLineVerticalId);
+    r.lineHorizontal = GetSprites().Find(kLineHorizontalId);
+    r.lineVertical = GetSprites().Find(kLineVerticalId);
 }
 
 void COrvaneView::PlaceResultPanels() {
     const bool small = m_nScreenWidth <= 1024;
-    auto place = [&](int spriteId, int iconId, CPoint at, int depth, bool shown) {
-        CSprite* s = GetSprites().Find(spriteId);
+    const CResultSprites& r = ResultSprites;
+    auto place = [&](CSprite* s, int iconId, CPoint at, int depth, bool shown) {
         if (!s) return;
         CIcon* icon = AddIcon(s, at.x, at.y, iconId, TRUE, 0, 24, 40, 29, 42);
         icon->SetDepth(depth, FALSE);
         icon->m_bEnabled = shown;
     };
-    place(kPanelId, kPanelId, At(kPanelA, small), kPanelDepth, true);
-    place(kPanelId + 1, kPanelId + 1, At(kPanelB, small), kPanelDepth, true);
-    place(kHeadingId, kHeadingId, At(kHeading, small), kPanelDepth, true);
-    place(kHeadingId, kHeadingCopyIcon, CPoint(0, 0), kPanelDepth, false);
-    place(kStrengthPanelId, kStrengthPanelIcon, At(kStrengthPanelAt, small), kPanelDepth, false);
-    place(kClanButtonId, kClanButtonIcon, At(kClanButtonAt, small), kHiddenButtonDepth, false);
+    place(r.resultPanelA, kPanelIcon, At(kPanelA, small), kPanelDepth, true);
+    place(r.resultPanelB, kPanelIcon + 1, At(kPanelB, small), kPanelDepth, true);
+    place(r.resultHeading, kHeadingIcon, At(kHeading, small), kPanelDepth, true);
+    place(r.resultHeading, kHeadingCopyIcon, CPoint(0, 0), kPanelDepth, false);
+    place(r.resultStrengthPanel, kStrengthPanelIcon, At(kStrengthPanelAt, small), kPanelDepth, false);
+    place(r.resultClanButton, kClanButtonIcon, At(kClanButtonAt, small), kHiddenButtonDepth, false);
 }
 
 void COrvaneView::PlaceResultLines() {
     const int layout = m_nScreenWidth <= 1024 ? 0 : 1;
-    CSprite* vertical = GetSprites().Find(kLineVerticalId);
-    CSprite* horizontal = GetSprites().Find(kLineHorizontalId);
+    CSprite* vertical = ResultSprites.lineVertical;
+    CSprite* horizontal = ResultSprites.lineHorizontal;
     auto place = [&](CSprite* s, int id, CPoint at) {
         if (!s) return;
         CIcon* icon = AddIcon(s, at.x, at.y, id, TRUE, 0, 24, 40, 29, 42);
@@ -211,12 +230,7 @@ void COrvaneView::PlaceDivisionIcons() {
             if (CSprite* s = GetSprites().Find(id)) return s;
             if (CSprite* s = LoadSpriteSet(portraits + general->text3 + ".giz", TRUE, id, 1, 1, -1)) return s;
         }
-        int id = kUnitIconSpriteId;
-        for (const char* w : kUnitIconNames) {
-            if (std::string(w) == word) break;
-            ++id;
-        }
-        return GetSprites().Find(id);
+        return GetSprites().Find(UnitIconSprite(word));
     };
     auto place = [&](CSprite* s, int id, int x, int y, int depth, bool shown) {
         if (!s) return;
@@ -224,8 +238,8 @@ void COrvaneView::PlaceDivisionIcons() {
         icon->SetDepth(depth, FALSE);
         icon->m_bEnabled = shown;
     };
-    CSprite* vertical = GetSprites().Find(kLineVerticalId);
-    CSprite* horizontal = GetSprites().Find(kLineHorizontalId);
+    CSprite* vertical = ResultSprites.lineVertical;
+    CSprite* horizontal = ResultSprites.lineHorizontal;
     CSprite* bigCross = GetSprites().Find(kBigRedId);
     int index = 0, next = 1;
     for (CSideResultEntry* e : own.slots) {
@@ -307,14 +321,7 @@ void COrvaneView::ShowResultsDivisionDetail(int division) {
             for (int i = kVerticalGroups[row - 1][0]; i < kVerticalGroups[row - 1][1]; ++i) show(kTableIcon + i);
     }
     CSprite* cross = GetSprites().Find(kLittleRedId);
-    auto picture = [&](const char* unit) -> CSprite* {
-        int id = kUnitIconSpriteId;
-        for (const char* w : kUnitIconNames) {
-            if (std::string(w) == unit) break;
-            ++id;
-        }
-        return GetSprites().Find(id);
-    };
+    auto picture = [&](const char* unit) { return GetSprites().Find(UnitIconSprite(unit)); };
     const CPoint first = At(kBattalionRows, small);
     int nextId = kHoverIconId;
     auto place = [&](CSprite* sprite, int x, int y, int depth) {
@@ -410,5 +417,6 @@ void COrvaneView::ExitAfterBattle() {
     GetButtons().DeleteAll();
     PressedButton = -1;
     ResultsHover = -1;
+    ResultSprites = CResultSprites{};
     for (CSideResult& r : SideResults) r.Clear();
 }

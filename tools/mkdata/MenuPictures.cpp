@@ -368,9 +368,8 @@ void SaveUnitMasks(const KitContext& kit) {
         }
     std::vector<Rgb> grey(256);
     for (int i = 0; i < 256; ++i) grey[size_t(i)] = {i / 255.0, i / 255.0, i / 255.0};
-    for (const char* word : MenuPictures::kUnitMaskWords)
-        SaveIndexed(kit, std::string("Pictures\\Icon ") + word + " Alpha.giz", w, h, alpha, grey,
-                    PictureFormat::Giz8);
+    for (const char* name : MenuPictures::kUnitMasks)
+        SaveIndexed(kit, std::string("Pictures\\") + name + ".giz", w, h, alpha, grey, PictureFormat::Giz8);
 }
 
 }  // namespace
@@ -396,8 +395,8 @@ KIT_GENERATOR(ResultsScreen) {
     SaveSideCrosses(kit);
     SaveArrowIndicators(kit);
     SaveUnitMasks(kit);
-    SaveSidePanel(kit, std::string("1024") + MenuPictures::kStrengthPanel, 180, 250, "STRENGTH");
-    SaveSidePanel(kit, MenuPictures::kStrengthPanel, 230, 330, "STRENGTH");
+    SaveSidePanel(kit, MenuPictures::kStrengthPanels[0], 180, 250, "STRENGTH");
+    SaveSidePanel(kit, MenuPictures::kStrengthPanels[1], 230, 330, "STRENGTH");
     SaveSidePanel(kit, MenuPictures::kPerformancePanel, 180, 250, "PERFORMANCE");
     // The clan's plaque beside the strength panel.
     for (int clan = 1; clan <= kClanCount; ++clan)
