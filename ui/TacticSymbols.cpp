@@ -4,6 +4,7 @@
 // enabling of the screen's deployment choice buttons.
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "Animate/BattlePictureNames.h"
 #include "army/Army.h"
@@ -15,11 +16,6 @@
 #include "world/Person.h"
 
 namespace {
-// The symbols' names by their index 4..23: grade by grade (gold, metal,
-// silver, wooden), each with its five arms in the order of their names.
-const char* const kSymbolGrades[4] = {"Gold", "Metal", "Silver", "Wooden"};
-const char* const kSymbolArms[5] = {"Archers", "Cavalry", "Infantry", "Riflemen", "Spearmen"};
-constexpr int kFirstSymbol = 4, kLastSymbol = 23;
 // A full division: four battalions of ten.
 constexpr int kFullDivision = 40;
 
@@ -62,11 +58,9 @@ int SumDivisionStrength(const CDivision& division, int* units) {
 
 void COrvaneView::LoadTacticSymbols() {
     const CString pictures = PicturesOf(*this);
-    for (int index = kFirstSymbol; index <= kLastSymbol; ++index) {
-        const int k = index - kFirstSymbol;
-        CString name = pictures + kTacticSymbolPrefix + kSymbolGrades[k / 5] + " " + kSymbolArms[k % 5] + ".giz";
-        LoadSpriteSet(name, TRUE, kTacticSymbolSpriteBase + index, 1, 1, -1);
-    }
+    for (int k = 0; k < int(std::size(kTacticSymbolNames)); ++k)
+        LoadSpriteSet(pictures + kTacticSymbolPrefix + kTacticSymbolNames[k] + ".giz", TRUE,
+                      kTacticSymbolSpriteBase + kFirstTacticSymbol + k, 1, 1, -1);
 }
 
 void COrvaneView::LoadDivStrengthFlags() {

@@ -7,11 +7,13 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "Units/Battalion.h"
 #include "army/Army.h"
 #include "army/FormationList.h"
+#include "Animate/BattlePictureNames.h"
 #include "world/Person.h"
 #include "core/Random.h"
 #include "tests/support/ChosenBattle.h"
@@ -453,6 +455,10 @@ TEST(TacticScreen, RestingOnAPlacedDivisionShowsItsSymbolAndStrength) {
         EXPECT_TRUE(t.mapArea.PtInRect(symbol->GetRect().CenterPoint())) << slot;
     }
     EXPECT_EQ(g.view->GetIcons().FindById(kDivisionSymbolIcon + 5), nullptr);
+    // Each symbol is the picture of its arm and grade.
+    for (auto [arm, grade, name] : {std::tuple{0, 0, "Gold Infantry"}, std::tuple{4, 3, "Wooden Riflemen"},
+                                    std::tuple{3, 1, "Silver Spearmen"}, std::tuple{2, 2, "Metal Archers"}})
+        EXPECT_STREQ(kTacticSymbolNames[COrvaneView::TacticSymbolIndex(arm, grade) - kFirstTacticSymbol], name);
 
     const CRect around(t.slotRects[0].left, t.slotRects[0].top, t.mapArea.right, t.mapArea.bottom);
     auto grab = [&] {
