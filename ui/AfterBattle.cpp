@@ -34,7 +34,7 @@ constexpr Place kHeading = {435, 137, 558, 304};
 constexpr Place kStrengthPanelAt = {817, 433, 990, 614};
 constexpr Place kClanButtonAt = {822, 438, 995, 619};
 // The figures of the battle, under the enemy's panel.
-constexpr Place kFigures = {632, 141, 886, 317};
+constexpr Place kFigures = {632, 141, 850, 317};
 // The row of divisions: its heading point, the first place's y and the
 // step between places.
 constexpr Place kRowHeading = {480, 52, 608, 219};

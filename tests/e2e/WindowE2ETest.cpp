@@ -731,7 +731,9 @@ TEST(WindowE2E, XdotoolClicksSelectADivisionAndMoveIt) {
 // battle in the game's SDL window on Xvfb, in both layouts: the window shows
 // each as the game drew it. With VELMOR_SCREEN_SHOTS set to a folder, each
 // screenshot is written there as a PNG: "tactic-<width>-<formation>.png",
-// "results-<width>.png" and "results-hover-<width>.png".
+// "results-<width>.png", "results-hover-<width>.png" and, with the
+// commander's result standing in for four battalions,
+// "results-table-<width>.png".
 TEST(WindowE2E, TheRealWindowShowsEachPresetAndTheResultsInBothLayouts) {
     const char* folder = std::getenv("VELMOR_SCREEN_SHOTS");
     for (const DisplayMode mode : {DisplayMode{1024, 768, 32}, DisplayMode{1280, 1024, 32}}) {
@@ -804,6 +806,23 @@ TEST(WindowE2E, TheRealWindowShowsEachPresetAndTheResultsInBothLayouts) {
             pump(200);
             EXPECT_EQ(view->ResultsHover, 0);
             EXPECT_TRUE(shown("results-hover-" + std::to_string(mode.width))) << Mismatch(shot, AfxGetScreen());
+            // The whole table: the commander's result stands in for a
+            // division of four battalions, the last two with men lost and
+            // fled, the last lost whole.
+            CSideResultEntry* entry = view->SideResults[view->LocalSide].slots[0];
+            ASSERT_NE(entry, nullptr);
+            view->ClearResultsHighlight(0);
+            for (int b = 1; b < 4; ++b) {
+                entry->battalion[b] = entry->battalion[0];
+                entry->battalion[b].kind = b;
+                entry->battalion[b].runs[0] = 9 - 3 * (b - 1);
+                entry->battalion[b].runs[1] = b - 1;
+                entry->battalion[b].runs[2] = 2 * (b - 1);
+            }
+            entry->battalion[3].lost = 1;
+            entry->battalions = 4;
+            view->ShowResultsDivisionDetail(0);
+            EXPECT_TRUE(shown("results-table-" + std::to_string(mode.width))) << Mismatch(shot, AfxGetScreen());
             run.Close();
             AfxSetWallClock(nullptr);
         }

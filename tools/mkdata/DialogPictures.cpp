@@ -247,7 +247,9 @@ void DrawSoldiers(const KitContext& kit) {
             const std::string u = unit;
             const bool mounted = u == "Cavalry" || u == "Captain On Horse" || u == "General" || u == "Marshall";
             const int rank = u == "Marshall" ? 3 : u == "General" ? 2 : u.rfind("Captain", 0) == 0 ? 1 : 0;
-            Picture p(56, 64);
+            // Ten to a row: a battalion's leader and his men fit across the
+            // division dialog and the results screen's table.
+            Picture p(kUnitIconSize[0], kUnitIconSize[1]);
             DrawSoldierCard(p, clan, mounted, rank, 2700 + clan * 16 + uint32_t(u.size()));
             Save24(kit, UnitIconName(kClanNames[clan], unit), p);
         }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Animate/DialogPictureNames.h"
 #include "Animate/MenuPictureNames.h"
 #include "core/WorldNames.h"
 #include "tools/mkdata/Kit.h"
@@ -183,8 +184,8 @@ void DrawResultsBackground(Picture& p, const ScreenLayout& L) {
     }
     // The lacquer scroll that holds the panels, the row of divisions and the
     // table of battalions under it.
-    PaintLacquerPanel(cr, W * 0.115, H * 0.055, W * 0.77, H * 0.87, 14 * s, 4 * s, ink::Lacquer, 0.9);
-    PaintWaves(cr, W * 0.115, H * 0.055, W * 0.77, H * 0.87, 22 * s, ink::Gold, 0.05);
+    PaintLacquerPanel(cr, W * 0.115, H * 0.055, W * 0.77, H * 0.92, 14 * s, 4 * s, ink::Lacquer, 0.9);
+    PaintWaves(cr, W * 0.115, H * 0.055, W * 0.77, H * 0.92, 22 * s, ink::Gold, 0.05);
     TextStyle st;
     st.size = 30 * s;
     st.fill = ink::Sumi;
@@ -359,7 +360,7 @@ void SaveSidePanel(const KitContext& kit, const std::string& name, int w, int h,
 // The masks of the unit-type icons: the soldier card's shape, opaque but for
 // its rounded corners.
 void SaveUnitMasks(const KitContext& kit) {
-    const int w = 56, h = 64;
+    const int w = kUnitIconSize[0], h = kUnitIconSize[1];
     std::vector<uint8_t> alpha(size_t(w) * h, 255);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
