@@ -102,7 +102,8 @@ BOOL CDivisionSelectDlg::OnInitDialog() {
                 auto* phased = DYNAMIC_DOWNCAST(CPhasedSprite, symbols);
                 // The same grade as his division's symbol on the deployment map.
                 int grade = TacticSymbolGrade(m_pGeneral->GetAbilityValue(arm));
-                CIcon* icon = AddIcon(symbols, 10, y, 7000 + arm, TRUE, 0, CRect(0, 0, 0, 0));
+                // Not a static picture: it shows its own phase of the sheet.
+                CIcon* icon = AddIcon(symbols, 10, y, 7000 + arm, FALSE, 0, CRect(0, 0, 0, 0));
                 icon->m_nPhaseColumn = arm;
                 icon->m_nPhaseRow = grade;
                 (void)phased;
@@ -120,6 +121,7 @@ BOOL CDivisionSelectDlg::OnInitDialog() {
         PressButton(ButtonOfArm(m_pGeneral->state));
     }
     ComposeRect(nullptr, &m_icons);
+    DrawFigureTexts();
     for (int id = 1; id <= 6; ++id) DrawButton(id, id != m_nPressed, FALSE);
     PaintRect(nullptr);
     if (m_nTimer) KillTimer(m_nTimerEvent);
@@ -162,14 +164,20 @@ void CDivisionSelectDlg::SetArm(int arm) {
     m_pGeneral->state = arm;
     BuildPreview();
     ComposeRect(nullptr, &m_icons);
+    DrawFigureTexts();
     for (int id = 1; id <= 6; ++id) DrawButton(id, id != m_nPressed, FALSE);
     PaintRect(nullptr);
+}
+
+void CDivisionSelectDlg::DrawFigureTexts() {
+    for (const auto& [at, text] : m_figureTexts) DrawLetterText(text.c_str(), at.x, at.y, nullptr, kFigureScale);
 }
 
 void CDivisionSelectDlg::BuildPreview() {
     // Take down the last preview: its unit icons and commanders.
     for (int id = 100; id < 150; ++id) m_icons.RemoveById(id, TRUE);
     for (int id = kFigureIconBase; id < kFigureIconBase + 4 * kFigureCount; ++id) m_icons.RemoveById(id, TRUE);
+    m_figureTexts.clear();
     for (POSITION pos = m_icons.GetHeadPosition(); pos;) {
         auto* icon = static_cast<CIcon*>(m_icons.GetNext(pos));
         if (icon->m_nId >= kPortraitBase && m_pGeneral && icon->m_nId != kPortraitBase + m_pGeneral->id)
@@ -223,17 +231,19 @@ std::string CDivisionSelectDlg::CommanderFigures(const CPerson& commander) {
 }
 
 void CDivisionSelectDlg::ShowCommanderFigures(const CPerson& commander, int place, int x, int y) {
-    DrawLetterText(CommanderFigures(commander).c_str(), x, y);
+    // The text is drawn over the composed picture (DrawFigureTexts).
+    m_figureTexts.emplace_back(CPoint(x, y), CommanderFigures(commander));
     // Each figure's symbol stands on its " :", at the start of its field on
     // the second line.
     CSprite* symbols = m_sprites.Find(kPersonSymbolsId);
     if (!symbols) return;
+    // Letters shrink with the scale but keep their cells.
     const int lw = GetLetterWidth(), lh = GetLetterHeight();
     for (int i = 0; i < kFigureCount; ++i) {
         const int id = kFigureIconBase + kFigureCount * place + i;
         m_icons.RemoveById(id, TRUE);
-        CIcon* icon = AddIcon(symbols, x + kFigureWidth * lw * i, y + lh + (lh - symbols->GetHeight()) / 2, id, TRUE, 0,
-                              CRect(0, 0, 0, 0));
+        CIcon* icon = AddIcon(symbols, x + kFigureWidth * lw * i, y + lh + (lh - symbols->GetHeight()) / 2, id, FALSE,
+                              0, CRect(0, 0, 0, 0));
         icon->m_nPhaseColumn = 0;
         icon->m_nPhaseRow = i;
     }

@@ -10,6 +10,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Animate/GameDialog.h"
 
@@ -70,7 +72,12 @@ private:
     // The data text of the commander of battalion `place` at (x, y), each
     // figure marked by its phase of "Person Data Symbols".
     void ShowCommanderFigures(const CPerson& commander, int place, int x, int y);
+    void DrawFigureTexts();
     enum : int { kPersonSymbolsId = 11, kFigureIconBase = 7100 };
+    // The data texts' letters are drawn smaller than the dialog's other
+    // text (their cells keep their size).
+    static constexpr double kFigureScale = 0.75;
+    std::vector<std::pair<CPoint, std::string>> m_figureTexts;
 
     std::unique_ptr<CDivision> m_pDivision;
     int m_nPressed = -1;

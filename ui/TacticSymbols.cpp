@@ -150,7 +150,8 @@ void COrvaneView::ShowDivisionStrength(int slot, BOOL show) {
         at = CPoint(symbol->GetRect().right + 2, symbol->GetRect().top);
     else
         at = CPoint(t.slotRects[slot].left, t.slotRects[slot].bottom - flags->GetHeight());
-    CIcon* flag = AddIcon(flags, at.x, at.y, kStrengthFlagIcon, TRUE, 0, 24, 40, 29, 42);
+    // Not a static picture: it shows its own phase of the flags.
+    CIcon* flag = AddIcon(flags, at.x, at.y, kStrengthFlagIcon, FALSE, 0, 24, 40, 29, 42);
     flag->m_nPhaseRow = 0;
     flag->m_nPhaseColumn = StrengthFlagLevel(units);
     flag->SetDepth(kSymbolDepth + 1, TRUE);
