@@ -62,3 +62,43 @@ CString CCampaign::GetBattleDescriptionFile(int stage, int battle) {
     if (stage == 13) return GetBattleDescriptionFile(kFirstEndStage, battle);
     return CString();
 }
+
+namespace {
+// Stage 1..12: the name its description pictures carry and its title.
+struct StageText {
+    const char* file;
+    const char* title;
+};
+const StageText kStages[13] = {
+    {"", "Start Stage"},
+    {"shinano", "Invasion of Shinano"},
+    {"nshinano", "Northern Shinano"},
+    {"echigo", "Invasion of Echigo"},
+    {"surugu", "Invasion of Surugu"},
+    {"dorneth", "Rescuing Dorneth"},
+    {"mikawa", "On To Mikawa"},
+    {"retreat", "The Retreat"},
+    {"kyoto", "The Road to Kyoto"},
+    {"honoji", "The Siege of Honoji"},
+    {"earlydefkai", "The Defense of Kai"},
+    {"latedefkai", "The Defense of Kai"},
+    {"ashgrove", "Ashgrove"},
+};
+}  // namespace
+
+CString CCampaign::GetStageDescriptionFile(int stage) {
+    if (stage < 1 || stage > 12) return CString();
+    return CString("Stage Descriptions\\stg_") + kStages[stage].file + "_pre";
+}
+
+CString CCampaign::GetStageName(int stage) {
+    if (stage >= 0 && stage <= 12) return kStages[stage].title;
+    if (stage == 13) return "Enemy Attack";
+    return "Unknown Stage";
+}
+
+CString CCampaign::GetCampaignFileName(int campaign) {
+    CString name;
+    name.Format("Campaign%d.ste", (campaign >= 1 && campaign <= 5) ? campaign : 1);
+    return name;
+}
