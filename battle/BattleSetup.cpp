@@ -64,7 +64,7 @@ BOOL COrvaneView::SetupBattleArmies() {
         if (army) army->SetBattalionFactors(campaign ? GetCampaignBattleFactor(army == local ? 0 : 1) : 1.0, 1.0);
     // The commanders' tactics: the stronger first set when the campaign was
     // begun with that option.
-    const COrvaneDoc* doc = GetDocument();
+    COrvaneDoc* doc = GetDocument();
     const BOOL variant = campaign && doc && doc->m_nGameType == 1;
     for (CArmy* army : {local, other})
         if (army) army->ApplyTactic(TRUE, variant);
@@ -90,7 +90,6 @@ BOOL COrvaneView::SetupBattleArmies() {
     // Every element plays through the view's sounds, at the volume of the
     // player's music level; the record starts afresh with the battle.
     BattleSounds.ClearRecord();
-    COrvaneDoc* doc = GetDocument();
     const int volume = doc ? doc->GetMusicVolume() : 10000;
     for (CArmy* army : {local, other}) {
         if (!army) continue;
