@@ -55,6 +55,11 @@ public:
     // of the ending of an end stage (whatever the battle); "" for a pair
     // that has none.
     static CString GetBattleDescriptionFile(int stage, int battle);
+    // The stem of a stage's introduction, "Stage Descriptions\stg_" + the
+    // stage's word + "_pre"; "" outside 1..12.
+    static CString GetStageDescriptionFile(int stage);
+    // The stage's title, "Unknown Stage" for a number that is none.
+    static CString GetStageName(int stage);
 
     // ---- Battle maps (world/CampaignMaps.cpp)
     // The battle map a battle id is fought on: fixed for most ids, drawn

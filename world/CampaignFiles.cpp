@@ -49,7 +49,27 @@ const char* const kEndFiles[] = {
     "final_standstill_retreat",     "final_victory_kawanakajima",
 };
 
+// The stages' words in their introductions' names, stage 1 first.
+const char* const kStageFiles[12] = {"shinano", "nshinano", "echigo",  "surugu",      "dorneth",    "mikawa",
+                                     "retreat", "kyoto",    "honoji",  "earlydefkai", "latedefkai", "ashgrove"};
+
+const char* const kStageNames[14] = {"Start Stage",        "Invasion of Shinano", "Northern Shinano",
+                                     "Invasion of Echigo", "Invasion of Surugu",  "Rescuing Dorneth",
+                                     "On To Mikawa",       "The Retreat",         "The Road to Kyoto",
+                                     "The Siege of Honoji", "The Defense of Kai", "The Defense of Kai",
+                                     "Ashgrove",           "Enemy Attack"};
+
 }  // namespace
+
+CString CCampaign::GetStageDescriptionFile(int stage) {
+    if (stage < 1 || stage > 12) return CString();
+    return CString("Stage Descriptions\\stg_") + kStageFiles[stage - 1] + "_pre";
+}
+
+CString CCampaign::GetStageName(int stage) {
+    if (stage < 0 || stage > 13) return CString("Unknown Stage");
+    return CString(kStageNames[stage]);
+}
 
 CString CCampaign::GetBattleDescriptionFile(int stage, int battle) {
     if (stage >= kFirstEndStage && stage <= kLastEndStage)

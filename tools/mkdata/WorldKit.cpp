@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Animate/CampaignPictureNames.h"
 #include "world/Castle.h"
 #include "world/Nation.h"
 #include "world/Path.h"
@@ -173,6 +174,12 @@ private:
         n->owner = k;
         n->name = kClanNames[k];
         n->title = CString("House of ") + kClanNames[k];
+        // The region screen shows a map clan's lands and six pages of it.
+        if (k <= 12) {
+            n->label = CampaignPictures::RegionPicture(kClanNames[k]).c_str();
+            for (int page = 1; page <= CampaignPictures::kRegionPages; ++page)
+                n->texts[page - 1] = CampaignPictures::RegionPage(kClanNames[k], page).c_str();
+        }
         n->rating = 70 + f.Next(0, 25);
         nations.AddTail(n);
     }
