@@ -88,8 +88,8 @@ inline constexpr BasePoint kClanBasePoints[13] = {
 
 // A story event's picture is its stem; a choice event's answers add these.
 inline constexpr const char* kEventResultSuffix[2] = {"_result_n", "_result_y"};  // no, yes
-inline constexpr Size kEventSize{600, 420};
-inline constexpr Size kEventResultSize{520, 340};
+inline constexpr Size kEventSize{560, 400};
+inline constexpr Size kEventResultSize{480, 320};
 inline constexpr int kFirstEvent = 1, kLastEvent = 69;
 
 // ---------------------------------------------------------------- stages
@@ -97,7 +97,7 @@ inline constexpr int kFirstEvent = 1, kLastEvent = 69;
 // A stage's introduction: its description stem + "_m" once the stage's
 // first battle was fought, else "_f".
 inline constexpr const char* kStageIntroSuffix[2] = {"_f", "_m"};
-inline constexpr Size kStageIntroSize{620, 440};
+inline constexpr Size kStageIntroSize{580, 410};
 inline constexpr int kFirstStage = 1, kLastStage = 12;
 
 // --------------------------------------------------------------- battles
@@ -108,7 +108,7 @@ inline constexpr int kFirstStage = 1, kLastStage = 12;
 inline constexpr const char* kBattleOutcomeSuffix[2] = {"_d", "_v"};
 inline constexpr const char* kBattlePreviewSuffix = "_pre";
 inline constexpr const char* kBattleExtension = ".jpg";
-inline constexpr Size kBattleDescriptionSize{640, 480};
+inline constexpr Size kBattleDescriptionSize{560, 420};
 inline constexpr int kEnemyAttackStage = 13;
 
 // ------------------------------------------- campaign setting, new, load
@@ -167,7 +167,7 @@ inline std::string RegionPage(const std::string& clan, int page) {
 }
 inline constexpr int kRegionPages = 6;
 inline constexpr const char* kRegionFlag = "flag";
-inline constexpr Size kRegionPictureSize{960, 720};
+inline constexpr Size kRegionPictureSize{800, 600};
 inline constexpr Size kRegionPageSize{160, 130};
 
 // ------------------------------------------------------- results screen

@@ -236,9 +236,8 @@ void SaveStages(const KitContext& kit) {
             s.a = stage >= 9 && stage <= 11 && !again ? a.foe : 1;
             s.b = stage >= 9 && stage <= 11 && !again ? 1 : a.foe;
             s.seed = 30000 + 41 * uint32_t(stage) + uint32_t(again);
-            Picture p(CP::kStageIntroSize.width, CP::kStageIntroSize.height);
-            PaintScene(p, s);
-            SavePicture(kit, "Pictures\\" + stem + CP::kStageIntroSuffix[again] + ".giz", p, PictureFormat::Giz24);
+            SaveSceneSprite(kit, "Pictures\\" + stem + CP::kStageIntroSuffix[again] + ".giz", CP::kStageIntroSize.width,
+                            CP::kStageIntroSize.height, s);
         }
     }
 }

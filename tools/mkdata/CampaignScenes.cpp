@@ -943,6 +943,24 @@ int ClanByName(const std::string& name) {
     return 13;
 }
 
+void RoundOffCorners(Picture& p, double radius) {
+    cairo_t* cr = p.cr();
+    cairo_save(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_rectangle(cr, 0, 0, p.Width(), p.Height());
+    RoundedRect(cr, 0, 0, p.Width(), p.Height(), radius);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void SaveSceneSprite(const KitContext& kit, const std::string& gameName, int width, int height, const Scene& scene) {
+    Picture p(width, height, true);
+    PaintScene(p, scene);
+    RoundOffCorners(p, 10);
+    SavePicture(kit, gameName, p, PictureFormat::Giz8Dithered);
+}
+
 void PaintScene(Picture& p, const Scene& sc) {
     Stage st;
     st.W = p.Width();

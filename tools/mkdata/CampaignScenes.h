@@ -57,6 +57,15 @@ struct Scene {
 // scale with its height), title band and frame included.
 void PaintScene(Picture& p, const Scene& scene);
 
+// Paints a scene as a picture the screens show as a sprite (its corners
+// rounded off and clear, 8-bit with its own palette) and saves it under a
+// game file name.
+void SaveSceneSprite(const KitContext& kit, const std::string& gameName, int width, int height, const Scene& scene);
+
+// Clears the corners of an alpha picture outside a rounded rectangle: the
+// rounded card every sprite picture of the campaign is cut to.
+void RoundOffCorners(Picture& p, double radius);
+
 // The clan number of the kit's style for a clan name ("Warrior Monks"),
 // 13 (Independent) for a name it does not know.
 int ClanByName(const std::string& name);

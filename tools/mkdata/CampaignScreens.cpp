@@ -144,9 +144,8 @@ void SaveCampaignMaps(const KitContext& kit) {
             s.a = 1;
             s.b = a.foe;
             s.seed = 8200 + 10 * uint32_t(n) + uint32_t(CP::LayoutIndex(L.width));
-            Picture p(size.width, size.height);
-            PaintScene(p, s);
-            Save(kit, L.prefix + std::string(CP::kCampaignMap) + std::to_string(n), p);
+            SaveSceneSprite(kit, "Pictures\\" + (L.prefix + std::string(CP::kCampaignMap) + std::to_string(n)) + ".giz",
+                            size.width, size.height, s);
         }
     }
 }
@@ -154,7 +153,7 @@ void SaveCampaignMaps(const KitContext& kit) {
 // A campaign's text: its title, the stages it opens with and its story.
 void SaveCampaignTexts(const KitContext& kit) {
     for (int n = 1; n <= 5; ++n) {
-        Picture p(CP::kCampaignTextSize.width, CP::kCampaignTextSize.height);
+        Picture p(CP::kCampaignTextSize.width, CP::kCampaignTextSize.height, true);
         cairo_t* cr = p.cr();
         const double w = p.Width(), h = p.Height();
         PaintWashi(p, 8300 + uint32_t(n));
@@ -168,7 +167,8 @@ void SaveCampaignTexts(const KitContext& kit) {
         DrawText(cr, std::string("Against the ") + kClanNames[kCampaigns[n - 1].foe], w / 2, h - 58, Align::Centre, against);
         DrawMon(cr, kCampaigns[n - 1].foe, w / 2, h - 30, 14, ClanColour(kCampaigns[n - 1].foe));
         PaintGoldFrame(cr, 3, 3, w - 6, h - 6, 4);
-        Save(kit, CP::kCampaignText + std::to_string(n), p);
+        RoundOffCorners(p, 8);
+        Save(kit, CP::kCampaignText + std::to_string(n), p, PictureFormat::Giz8Dithered);
     }
 }
 
@@ -255,7 +255,7 @@ void SaveLoadDialog(const KitContext& kit) {
     PaintSeal(cr, 70, 120, 50, 1, 0.8);
     PaintPine(cr, 540, 440, 200, ink::Sumi, 0.6, 8702);
     PaintGoldFrame(cr, 4, 4, w - 8, h - 8, 5);
-    Save(kit, CP::kLoadDialogBackground, p);
+    Save(kit, CP::kLoadDialogBackground, p, PictureFormat::Giz8Dithered);
 }
 
 // ------------------------------------------------------------- regions
@@ -274,12 +274,11 @@ void SaveRegion(const KitContext& kit, int index) {
         s.act = Act::Arrival;
         s.a = s.b = c;
         s.seed = 8800 + uint32_t(index);
-        Picture p(CP::kRegionPictureSize.width, CP::kRegionPictureSize.height);
-        PaintScene(p, s);
-        Save(kit, CP::RegionPicture(clan), p);
+        SaveSceneSprite(kit, "Pictures\\" + CP::RegionPicture(clan) + ".giz", CP::kRegionPictureSize.width,
+                        CP::kRegionPictureSize.height, s);
     }
     for (int k = 1; k <= CP::kRegionPages; ++k) {
-        Picture p(CP::kRegionPageSize.width, CP::kRegionPageSize.height);
+        Picture p(CP::kRegionPageSize.width, CP::kRegionPageSize.height, true);
         cairo_t* cr = p.cr();
         const double w = p.Width(), h = p.Height();
         PaintWashi(p, 8900 + uint32_t(index * 10 + k), ClanAccent(c), 0.15);
@@ -301,7 +300,7 @@ void SaveRegion(const KitContext& kit, int index) {
         SetColour(cr, ink::GoldDark);
         cairo_set_line_width(cr, 2);
         cairo_stroke(cr);
-        Save(kit, CP::RegionPage(clan, k), p);
+        Save(kit, CP::RegionPage(clan, k), p, PictureFormat::Giz8Dithered);
     }
 }
 
@@ -480,7 +479,8 @@ void SaveResultsPieces(const KitContext& kit) {
 
 KIT_GENERATOR(CampaignSetting) {
     using namespace kit;
-    SaveForBothLayouts(kit, "Pictures\\", CampaignPictures::kSettingBackground, PictureFormat::Giz24, DrawSettingBackground);
+    SaveForBothLayouts(kit, "Pictures\\", CampaignPictures::kSettingBackground, PictureFormat::Giz8Dithered,
+                       DrawSettingBackground);
     for (const ScreenLayout& L : kLayouts) {
         const int li = CampaignPictures::LayoutIndex(L.width);
         const auto cb = CampaignPictures::kCampaignButtonSize[li], lb = CampaignPictures::kLevelButtonSize[li];
@@ -504,20 +504,22 @@ KIT_GENERATOR(CampaignSetting) {
 KIT_GENERATOR(NewCampaignTitles) {
     using namespace kit;
     for (int n = 1; n <= 5; ++n)
-        SaveForBothLayouts(kit, "Pictures\\", CampaignPictures::NewCampaignBackground(n), PictureFormat::Giz24,
+        SaveForBothLayouts(kit, "Pictures\\", CampaignPictures::NewCampaignBackground(n), PictureFormat::Giz8Dithered,
                            [n](Picture& p, const ScreenLayout& L) { DrawNewCampaign(p, L, n); });
 }
 
 KIT_GENERATOR(CampaignLoading) {
     using namespace kit;
-    SaveForBothLayouts(kit, "Pictures\\", CampaignPictures::kLoadScreenBackground, PictureFormat::Giz24, DrawLoadScreen);
+    SaveForBothLayouts(kit, "Pictures\\", CampaignPictures::kLoadScreenBackground, PictureFormat::Giz8Dithered,
+                       DrawLoadScreen);
     SaveLoadSlots(kit);
     SaveLoadDialog(kit);
 }
 
 KIT_GENERATOR(RegionScreen) {
     using namespace kit;
-    SaveForBothLayouts(kit, "Pictures\\", CampaignPictures::kRegionBackground, PictureFormat::Giz24, DrawRegionBackground);
+    SaveForBothLayouts(kit, "Pictures\\", CampaignPictures::kRegionBackground, PictureFormat::Giz8Dithered,
+                       DrawRegionBackground);
     for (int c = 1; c <= 12; ++c) SaveRegion(kit, c);
 }
 

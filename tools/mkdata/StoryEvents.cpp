@@ -176,9 +176,7 @@ std::vector<EventArt> StoryArt() {
 
 void SaveScene(const KitContext& kit, const std::string& name, CP size, Scene scene, uint32_t seed) {
     scene.seed = seed;
-    Picture p(size.width, size.height);
-    PaintScene(p, scene);
-    SavePicture(kit, "Pictures\\" + name + ".giz", p, PictureFormat::Giz24);
+    SaveSceneSprite(kit, "Pictures\\" + name + ".giz", size.width, size.height, scene);
 }
 
 void SaveEvents(const KitContext& kit, bool answers) {

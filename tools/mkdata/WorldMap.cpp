@@ -398,7 +398,7 @@ void SaveStrengthPanel(const KitContext& kit, int index) {
     st.fillLow = ink::Gold;
     DrawText(cr, clan, w / 2, 19, Align::Centre, st);
     Line(cr, 10, 24, w - 10, 24, 1, ink::Gold.Mix(ink::Lacquer, 0.4));
-    const char* labels[3] = {"Army", "Castles", "Troops"};
+    const char* labels[3] = {"Garrison", "Castles", "Troops"};
     TextStyle lab;
     lab.face = Face::Sans;
     lab.size = 9.5;
@@ -422,7 +422,7 @@ void SaveStrengthPanel(const KitContext& kit, int index) {
 void SaveClanInfo(const KitContext& kit, int index) {
     const std::string clan = CP::kMapClans[index];
     const int c = ClanByName(clan);
-    Picture p(CP::kClanInfoSize.width, CP::kClanInfoSize.height);
+    Picture p(CP::kClanInfoSize.width, CP::kClanInfoSize.height, true);
     cairo_t* cr = p.cr();
     const double w = p.Width(), h = p.Height();
     PaintWashi(p, 7200 + uint32_t(index), ClanAccent(c), 0.12);
@@ -458,20 +458,25 @@ void SaveClanInfo(const KitContext& kit, int index) {
     head.size = 13;
     head.fill = ink::SumiWash;
     head.fillLow = ink::SumiWash;
-    DrawText(cr, "stock  /  each year", 125 - 30 + 100, 383, Align::Centre, head);
+    // The game writes each row at (125, 422 + 15 r) of the screen, the
+    // panel standing at (30, 30): seven places of stock, "/ ", the income.
+    const double rowX = 125 - 30, rowY = 422 - 30, cell = 11;
+    DrawText(cr, "stock", rowX + 3.5 * cell, rowY - 9, Align::Centre, head);
+    DrawText(cr, "each year", rowX + 9 * cell + 3.5 * cell, rowY - 9, Align::Centre, head);
     for (int r = 0; r < 3; ++r) {
-        const double y = 392 + 15 * r;  // the rows' tops, 30 above the game's own
-        RoundedRect(cr, 118, y - 1, 204, 16, 3);
+        const double y = rowY + 15 * r;
+        RoundedRect(cr, rowX - 4, y - 1, 17 * cell + 8, 16, 3);
         SetColour(cr, ink::Lacquer, 0.88);
         cairo_fill(cr);
-        DrawText(cr, labels[r], 108, y + 12, Align::Right, lab);
+        DrawText(cr, labels[r], rowX - 10, y + 12, Align::Right, lab);
     }
     TextStyle hint = head;
     hint.size = 12;
     DrawText(cr, "Click to close", w / 2, h - 18, Align::Centre, hint);
     PaintSeal(cr, w - 44, h - 52, 40, c, 0.8);
     PaintGoldFrame(cr, 4, 4, w - 8, h - 8, 4);
-    SavePicture(kit, "Pictures\\" + std::string(CP::kClanInfoPanel) + clan + ".giz", p, PictureFormat::Giz24);
+    RoundOffCorners(p, 8);
+    SavePicture(kit, "Pictures\\" + std::string(CP::kClanInfoPanel) + clan + ".giz", p, PictureFormat::Giz8Dithered);
 }
 
 // A castle's marker: the owner's small flag on its pole.
@@ -598,7 +603,7 @@ void SaveRestNotice(const KitContext& kit, bool granted) {
 
 KIT_GENERATOR(WorldMap) {
     using namespace kit;
-    SaveForBothLayouts(kit, "Pictures\\", CampaignPictures::kWorldBackground, PictureFormat::Giz24, DrawWorldMap);
+    SaveForBothLayouts(kit, "Pictures\\", CampaignPictures::kWorldBackground, PictureFormat::Giz8Dithered, DrawWorldMap);
 }
 
 KIT_GENERATOR(WorldMapPieces) {
