@@ -111,14 +111,13 @@ Field ReadField(const std::string& stem) {
     }
     const size_t valley = w.find("valley");
     if (valley != std::string::npos && valley > 0) w = w.substr(0, valley) + " valley";
-    if (w == "highmountains") w = "the high mountains";
     std::string name;
     bool start = true;
-    for (char c : w) {
+    for (char c : w == "highmountains" ? std::string("high mountains") : w) {
         name += start ? char(std::toupper(static_cast<unsigned char>(c))) : c;
         start = c == ' ';
     }
-    f.name = name;
+    f.name = w == "highmountains" ? "the " + name : name;
     if (f.siege || f.defence || w.find("jo") == w.size() - 2) f.place = Place::Castle;
     else if (w.find("kawanakajima") != std::string::npos || w.find("anegawa") != std::string::npos ||
              w.find("nagashima") != std::string::npos)
@@ -184,6 +183,10 @@ void SaveBattle(const KitContext& kit, const Described& d) {
     lost.hour = Hour::Dusk;
     won.title = "Victory: " + s.title.substr(s.title.rfind("The ", 0) == 0 ? 4 : 0);
     lost.title = "Defeat: " + s.title.substr(s.title.rfind("The ", 0) == 0 ? 4 : 0);
+    if (f.attack) {
+        won.title = "The " + foe + " Attack Is Beaten";
+        lost.title = "The " + foe + " Break Through";
+    }
     won.line = "The " + foe + " are beaten at " + f.name + " and the field is Velmor's";
     lost.line = "The Velmor army is driven from " + f.name + " by the " + foe;
     won.seed = seed + 2;

@@ -846,9 +846,12 @@ void PaintAct(Picture& p, const Scene& sc, const Stage& st, std::vector<std::pai
         PaintBrokenBanner(cr, a, W * 0.34, H * 0.95, H * 0.35);
         break;
     case Act::Hourglass:
-        PaintArmy(cr, a, W * 0.25, W * 1.02, H * 0.9, fig * 0.75, -1, 2, false, 3, sc.seed + 1);
-        PaintSeatedLord(cr, a, W * 0.12, H * 0.92, fig * 0.9, 1);
-        PaintIncense(cr, W * 0.27, H * 0.94, H * 0.3, 0.8);
+        // The army waits far off; in the lord's camp the incense burns low.
+        PaintArmy(cr, a, W * 0.05, W * 0.95, g + H * 0.04, fig * 0.35, 1, 2, false, 5, sc.seed + 1);
+        PaintCurtain(cr, a, W * 0.52, W + 5, g + H * 0.02, g + H * 0.16);
+        PaintSeatedLord(cr, a, W * 0.2, H * 0.92, fig, 1);
+        PaintIncense(cr, W * 0.46, H * 0.93, H * 0.34, 0.85);
+        PaintMessenger(cr, a, W * 0.72, H * 0.93, fig * 0.85, -1);
         break;
     case Act::Homeward:
         for (int r = 0; r < 4; ++r) {
@@ -981,7 +984,25 @@ void PaintScene(Picture& p, const Scene& sc) {
     cairo_restore(cr);
     for (auto& f : fires) f.second = st.H * 0.3 + (f.second - st.H * 0.3) * 0.9;
     PaintHourOver(p, sc, st);
-    // Fire burns through the night's wash.
+    // Lanterns and fire burn through the night's wash.
+    if (sc.act == Act::Marriage && sc.hour == Hour::Night) {
+        cairo_save(cr);
+        cairo_translate(cr, 0, st.H * 0.3);
+        cairo_scale(cr, 1.0, 0.9);
+        cairo_translate(cr, 0, -st.H * 0.3);
+        for (int k = 0; k < 5; ++k) {
+            const double x = st.W * (0.1 + 0.8 * (k + 0.5) / 5), y = st.H * 0.26, r = st.H * 0.05;
+            cairo_pattern_t* g = cairo_pattern_create_radial(x, y, 0, x, y, r * 3);
+            cairo_pattern_add_color_stop_rgba(g, 0, ink::GoldLight.r, ink::GoldLight.g, ink::GoldLight.b, 0.45);
+            cairo_pattern_add_color_stop_rgba(g, 1, ink::GoldLight.r, ink::GoldLight.g, ink::GoldLight.b, 0.0);
+            cairo_set_source(cr, g);
+            cairo_arc(cr, x, y, r * 3, 0, 2 * kPi);
+            cairo_fill(cr);
+            cairo_pattern_destroy(g);
+        }
+        PaintLanterns(cr, st.W * 0.1, st.W * 0.9, st.H * 0.26, st.H * 0.05, 5);
+        cairo_restore(cr);
+    }
     for (size_t i = 0; i < fires.size(); ++i)
         PaintFire(p.cr(), fires[i].first, fires[i].second, st.H * 0.3, st.H * 0.22, sc.seed + 60 + uint32_t(i));
     PaintCaptions(p, sc, st);
