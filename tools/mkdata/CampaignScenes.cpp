@@ -17,30 +17,6 @@ const Rgb kSteel{0.75, 0.75, 0.72};
 
 // ------------------------------------------------------------ small marks
 
-void Line(cairo_t* cr, double x0, double y0, double x1, double y1, double width, const Rgb& c, double a = 1.0) {
-    cairo_move_to(cr, x0, y0);
-    cairo_line_to(cr, x1, y1);
-    SetColour(cr, c, a);
-    cairo_set_line_width(cr, width);
-    cairo_stroke(cr);
-}
-
-void Disc(cairo_t* cr, double x, double y, double r, const Rgb& c, double a = 1.0) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x, y, r, 0, 2 * kPi);
-    SetColour(cr, c, a);
-    cairo_fill(cr);
-}
-
-void Ellipse(cairo_t* cr, double x, double y, double rx, double ry) {
-    cairo_save(cr);
-    cairo_translate(cr, x, y);
-    cairo_scale(cr, rx, ry);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-    cairo_restore(cr);
-}
-
 // Fill with an ink outline, in unit space (the outline keeps its width).
 void FillInked(cairo_t* cr, const Rgb& c, double outline, double a = 1.0) {
     SetColour(cr, c, a);
@@ -67,7 +43,7 @@ void Helmet(cairo_t* cr, double x, double y, double r, bool lord) {
     cairo_close_path(cr);
     SetColour(cr, ink::Sumi);
     cairo_fill(cr);
-    Line(cr, x - r * 1.6, y + r * 0.1, x + r * 1.6, y + r * 0.1, r * 0.35, ink::Sumi);
+    InkLine(cr, x - r * 1.6, y + r * 0.1, x + r * 1.6, y + r * 0.1, r * 0.35, ink::Sumi);
     if (lord) {
         cairo_move_to(cr, x - r * 0.15, y - r * 0.9);
         cairo_curve_to(cr, x - r * 0.9, y - r * 1.6, x - r * 1.1, y - r * 2.3, x - r * 0.7, y - r * 2.8);
@@ -81,7 +57,7 @@ void Helmet(cairo_t* cr, double x, double y, double r, bool lord) {
 
 // The small flag on a warrior's back.
 void BackFlag(cairo_t* cr, int clan, double x, double y, double h) {
-    Line(cr, x, y, x - h * 0.05, y - h, h * 0.04, ink::Sumi);
+    InkLine(cr, x, y, x - h * 0.05, y - h, h * 0.04, ink::Sumi);
     cairo_rectangle(cr, x - h * 0.45, y - h, h * 0.4, h * 0.55);
     FillInked(cr, ClanColour(clan), h * 0.02);
     DrawMon(cr, clan, x - h * 0.25, y - h * 0.72, h * 0.14, ClanAccent(clan));
@@ -97,14 +73,14 @@ void PaintRider(cairo_t* cr, int clan, double x, double baseY, double h, int fac
     Enter(cr, x, baseY, h, facing);
     // Legs in a canter.
     const double legs[4][2] = {{-0.30, -0.12 - stride}, {-0.22, 0.05 + stride}, {0.22, 0.18 + stride}, {0.30, 0.02 - stride}};
-    for (const auto& l : legs) Line(cr, l[0], -0.5, l[0] + l[1], 0.0, 0.055, kHorse.Scaled(0.8));
+    for (const auto& l : legs) InkLine(cr, l[0], -0.5, l[0] + l[1], 0.0, 0.055, kHorse.Scaled(0.8));
     // Tail, body, neck and head.
     cairo_move_to(cr, -0.40, -0.58);
     cairo_curve_to(cr, -0.55, -0.55, -0.58, -0.38, -0.54, -0.30);
     SetColour(cr, ink::Sumi);
     cairo_set_line_width(cr, 0.05);
     cairo_stroke(cr);
-    Ellipse(cr, 0.0, -0.56, 0.42, 0.15);
+    EllipsePath(cr, 0.0, -0.56, 0.42, 0.15);
     FillInked(cr, kHorse, 0.012);
     cairo_move_to(cr, 0.26, -0.62);
     cairo_line_to(cr, 0.46, -0.92);
@@ -119,25 +95,25 @@ void PaintRider(cairo_t* cr, int clan, double x, double baseY, double h, int fac
     FillInked(cr, ClanColour(clan), 0.01);
     // The rider.
     const Rgb armour = ClanColour(clan).Scaled(0.85);
-    Line(cr, -0.02, -0.62, 0.1, -0.42, 0.07, ink::Sumi);
+    InkLine(cr, -0.02, -0.62, 0.1, -0.42, 0.07, ink::Sumi);
     cairo_move_to(cr, -0.12, -0.66);
     cairo_line_to(cr, 0.1, -0.66);
     cairo_line_to(cr, 0.08, -1.0);
     cairo_line_to(cr, -0.08, -1.0);
     cairo_close_path(cr);
     FillInked(cr, armour, 0.012);
-    Disc(cr, 0.0, -1.07, 0.06, kSkin);
+    InkDisc(cr, 0.0, -1.07, 0.06, kSkin);
     Helmet(cr, 0.0, -1.09, 0.065, lord);
     if (lord) {
-        Line(cr, 0.04, -0.92, 0.2, -0.98, 0.04, armour.Scaled(0.8));
-        Line(cr, 0.2, -0.98, 0.26, -1.12, 0.012, ink::Sumi);
-        Ellipse(cr, 0.28, -1.18, 0.07, 0.08);
+        InkLine(cr, 0.04, -0.92, 0.2, -0.98, 0.04, armour.Scaled(0.8));
+        InkLine(cr, 0.2, -0.98, 0.26, -1.12, 0.012, ink::Sumi);
+        EllipsePath(cr, 0.28, -1.18, 0.07, 0.08);
         FillInked(cr, ink::Lacquer, 0.008);
         DrawMon(cr, clan, 0.28, -1.18, 0.045, ink::Gold);
     } else {
-        Line(cr, 0.02, -0.9, 0.16, -0.86, 0.04, armour.Scaled(0.8));
-        Line(cr, -0.25, -0.7 - stride, 0.7, -1.25 - stride, 0.018, ink::Sumi);
-        Line(cr, 0.7, -1.25 - stride, 0.76, -1.29 - stride, 0.03, kSteel);
+        InkLine(cr, 0.02, -0.9, 0.16, -0.86, 0.04, armour.Scaled(0.8));
+        InkLine(cr, -0.25, -0.7 - stride, 0.7, -1.25 - stride, 0.018, ink::Sumi);
+        InkLine(cr, 0.7, -1.25 - stride, 0.76, -1.29 - stride, 0.03, kSteel);
         BackFlag(cr, clan, -0.06, -0.92, 0.42);
     }
     cairo_restore(cr);
@@ -146,11 +122,11 @@ void PaintRider(cairo_t* cr, int clan, double x, double baseY, double h, int fac
 // A lord on his camp stool, war fan in hand.
 void PaintSeatedLord(cairo_t* cr, int clan, double x, double baseY, double h, int facing) {
     Enter(cr, x, baseY, h, facing);
-    Line(cr, -0.12, 0.0, 0.08, -0.32, 0.03, ink::Sumi);
-    Line(cr, 0.08, 0.0, -0.12, -0.32, 0.03, ink::Sumi);
+    InkLine(cr, -0.12, 0.0, 0.08, -0.32, 0.03, ink::Sumi);
+    InkLine(cr, 0.08, 0.0, -0.12, -0.32, 0.03, ink::Sumi);
     // Thighs forward, shins down.
-    Line(cr, -0.02, -0.34, 0.26, -0.34, 0.1, ink::Sumi);
-    Line(cr, 0.26, -0.34, 0.28, 0.0, 0.08, ink::Sumi);
+    InkLine(cr, -0.02, -0.34, 0.26, -0.34, 0.1, ink::Sumi);
+    InkLine(cr, 0.26, -0.34, 0.28, 0.0, 0.08, ink::Sumi);
     // Body in armour under a surcoat of the clan.
     const Rgb coat = ClanColour(clan);
     cairo_move_to(cr, -0.2, -0.3);
@@ -160,14 +136,14 @@ void PaintSeatedLord(cairo_t* cr, int clan, double x, double baseY, double h, in
     cairo_close_path(cr);
     FillInked(cr, coat, 0.012);
     DrawMon(cr, clan, -0.02, -0.6, 0.08, ClanAccent(clan));
-    for (double yy : {-0.44, -0.38}) Line(cr, -0.18, yy, 0.18, yy, 0.01, ink::Sumi, 0.6);
+    for (double yy : {-0.44, -0.38}) InkLine(cr, -0.18, yy, 0.18, yy, 0.01, ink::Sumi, 0.6);
     // Arm to the fan.
-    Line(cr, 0.1, -0.74, 0.3, -0.62, 0.07, coat.Scaled(0.8));
-    Line(cr, 0.3, -0.62, 0.36, -0.82, 0.015, ink::Sumi);
-    Ellipse(cr, 0.38, -0.9, 0.09, 0.1);
+    InkLine(cr, 0.1, -0.74, 0.3, -0.62, 0.07, coat.Scaled(0.8));
+    InkLine(cr, 0.3, -0.62, 0.36, -0.82, 0.015, ink::Sumi);
+    EllipsePath(cr, 0.38, -0.9, 0.09, 0.1);
     FillInked(cr, ink::Lacquer, 0.01);
     DrawMon(cr, clan, 0.38, -0.9, 0.055, ink::Gold);
-    Disc(cr, 0.0, -0.9, 0.075, kSkin);
+    InkDisc(cr, 0.0, -0.9, 0.075, kSkin);
     Helmet(cr, 0.0, -0.93, 0.08, true);
     cairo_restore(cr);
 }
@@ -191,17 +167,17 @@ void PaintKneelingLord(cairo_t* cr, int clan, double x, double baseY, double h, 
     cairo_close_path(cr);
     FillInked(cr, coat, 0.012);
     DrawMon(cr, clan, lean * 0.6, -0.5, 0.06, ClanAccent(clan));
-    Disc(cr, 0.02 + lean * 1.3, -0.74 + lean * 0.4, 0.07, kSkin);
+    InkDisc(cr, 0.02 + lean * 1.3, -0.74 + lean * 0.4, 0.07, kSkin);
     // Top-knot.
-    Disc(cr, -0.03 + lean * 1.3, -0.82 + lean * 0.4, 0.035, ink::Sumi);
-    Line(cr, 0.1 + lean, -0.5 + lean * 0.3, 0.3 + lean, -0.3, 0.05, coat.Scaled(0.75));
+    InkDisc(cr, -0.03 + lean * 1.3, -0.82 + lean * 0.4, 0.035, ink::Sumi);
+    InkLine(cr, 0.1 + lean, -0.5 + lean * 0.3, 0.3 + lean, -0.3, 0.05, coat.Scaled(0.75));
     cairo_restore(cr);
 }
 
 // A messenger bowed low, a letter held out.
 void PaintMessenger(cairo_t* cr, int clan, double x, double baseY, double h, int facing) {
     Enter(cr, x, baseY, h, facing);
-    Ellipse(cr, -0.05, -0.12, 0.22, 0.12);
+    EllipsePath(cr, -0.05, -0.12, 0.22, 0.12);
     FillInked(cr, ink::SumiWash, 0.012);
     cairo_move_to(cr, -0.16, -0.18);
     cairo_line_to(cr, 0.06, -0.22);
@@ -209,8 +185,8 @@ void PaintMessenger(cairo_t* cr, int clan, double x, double baseY, double h, int
     cairo_line_to(cr, 0.12, -0.5);
     cairo_close_path(cr);
     FillInked(cr, ClanColour(clan).Mix(ink::SumiWash, 0.3), 0.012);
-    Disc(cr, 0.36, -0.46, 0.065, kSkin);
-    Line(cr, 0.24, -0.36, 0.5, -0.26, 0.045, ClanColour(clan).Scaled(0.7));
+    InkDisc(cr, 0.36, -0.46, 0.065, kSkin);
+    InkLine(cr, 0.24, -0.36, 0.5, -0.26, 0.045, ClanColour(clan).Scaled(0.7));
     cairo_rectangle(cr, 0.48, -0.3, 0.14, 0.05);
     FillInked(cr, ink::Washi, 0.008);
     BackFlag(cr, clan, -0.02, -0.3, 0.36);
@@ -241,16 +217,16 @@ void PaintLady(cairo_t* cr, double x, double baseY, double h, int facing) {
     cairo_stroke(cr);
     cairo_rectangle(cr, -0.14, -0.6, 0.27, 0.08);
     FillInked(cr, ink::Gold, 0.008);
-    for (int k = 0; k < 5; ++k) Disc(cr, -0.12 + 0.09 * (k % 3), -0.36 + 0.12 * (k / 3), 0.025, ink::Washi, 0.8);
-    Disc(cr, 0.02, -0.9, 0.07, {0.92, 0.84, 0.74});
-    Disc(cr, -0.03, -0.95, 0.06, ink::Sumi);
+    for (int k = 0; k < 5; ++k) InkDisc(cr, -0.12 + 0.09 * (k % 3), -0.36 + 0.12 * (k / 3), 0.025, ink::Washi, 0.8);
+    InkDisc(cr, 0.02, -0.9, 0.07, {0.92, 0.84, 0.74});
+    InkDisc(cr, -0.03, -0.95, 0.06, ink::Sumi);
     cairo_restore(cr);
 }
 
 // A warrior monk in his white hood with the glaive.
 void PaintMonk(cairo_t* cr, double x, double baseY, double h, int facing) {
     Enter(cr, x, baseY, h, facing);
-    Line(cr, 0.2, 0.02, 0.34, -1.3, 0.025, ink::Sumi);
+    InkLine(cr, 0.2, 0.02, 0.34, -1.3, 0.025, ink::Sumi);
     cairo_move_to(cr, 0.34, -1.3);
     cairo_curve_to(cr, 0.42, -1.42, 0.36, -1.52, 0.3, -1.56);
     cairo_line_to(cr, 0.33, -1.3);
@@ -262,23 +238,23 @@ void PaintMonk(cairo_t* cr, double x, double baseY, double h, int facing) {
     cairo_line_to(cr, -0.22, 0.0);
     cairo_close_path(cr);
     FillInked(cr, ink::SumiWash.Mix(ink::Sumi, 0.4), 0.012);
-    Disc(cr, 0.0, -0.95, 0.1, ink::Washi);
-    Disc(cr, 0.04, -0.94, 0.045, kSkin);
-    Line(cr, 0.06, -0.7, 0.24, -0.5, 0.06, ink::SumiWash);
+    InkDisc(cr, 0.0, -0.95, 0.1, ink::Washi);
+    InkDisc(cr, 0.04, -0.94, 0.045, kSkin);
+    InkLine(cr, 0.06, -0.7, 0.24, -0.5, 0.06, ink::SumiWash);
     cairo_restore(cr);
 }
 
 // One who has fallen, his spear broken beside him.
 void PaintFallen(cairo_t* cr, int clan, double x, double baseY, double h) {
     Enter(cr, x, baseY, h, 1);
-    Ellipse(cr, 0.0, -0.02, 0.55, 0.06);
+    EllipsePath(cr, 0.0, -0.02, 0.55, 0.06);
     SetColour(cr, ink::Sumi, 0.25);
     cairo_fill(cr);
-    Line(cr, -0.42, -0.08, 0.22, -0.1, 0.14, ClanColour(clan).Scaled(0.8));
-    Disc(cr, 0.32, -0.1, 0.07, kSkin);
+    InkLine(cr, -0.42, -0.08, 0.22, -0.1, 0.14, ClanColour(clan).Scaled(0.8));
+    InkDisc(cr, 0.32, -0.1, 0.07, kSkin);
     Helmet(cr, 0.4, -0.08, 0.06, false);
-    Line(cr, -0.5, -0.02, -0.05, -0.26, 0.02, ink::Sumi);
-    Line(cr, 0.1, -0.02, 0.5, 0.0, 0.02, ink::Sumi);
+    InkLine(cr, -0.5, -0.02, -0.05, -0.26, 0.02, ink::Sumi);
+    InkLine(cr, 0.1, -0.02, 0.5, 0.0, 0.02, ink::Sumi);
     cairo_restore(cr);
 }
 
@@ -286,15 +262,15 @@ void PaintFallen(cairo_t* cr, int clan, double x, double baseY, double h) {
 void PaintRifleman(cairo_t* cr, int clan, double x, double baseY, double h, int facing, bool fired) {
     Enter(cr, x, baseY, h, facing);
     const Rgb armour = ClanColour(clan).Scaled(0.8);
-    Line(cr, -0.1, -0.02, 0.12, -0.3, 0.08, ink::Sumi);
-    Line(cr, 0.12, -0.3, 0.18, 0.0, 0.07, ink::Sumi);
+    InkLine(cr, -0.1, -0.02, 0.12, -0.3, 0.08, ink::Sumi);
+    InkLine(cr, 0.12, -0.3, 0.18, 0.0, 0.07, ink::Sumi);
     cairo_move_to(cr, -0.16, -0.32);
     cairo_line_to(cr, 0.12, -0.32);
     cairo_line_to(cr, 0.1, -0.72);
     cairo_line_to(cr, -0.1, -0.72);
     cairo_close_path(cr);
     FillInked(cr, armour, 0.012);
-    Disc(cr, 0.02, -0.8, 0.065, kSkin);
+    InkDisc(cr, 0.02, -0.8, 0.065, kSkin);
     // The lacquered hat.
     cairo_move_to(cr, -0.16, -0.82);
     cairo_curve_to(cr, -0.06, -0.86, 0.0, -0.94, 0.03, -0.95);
@@ -303,15 +279,15 @@ void PaintRifleman(cairo_t* cr, int clan, double x, double baseY, double h, int 
     SetColour(cr, ink::Sumi);
     cairo_fill(cr);
     // The gun at the cheek.
-    Line(cr, -0.06, -0.7, 0.62, -0.76, 0.03, ink::Sumi);
-    Line(cr, -0.06, -0.7, 0.08, -0.66, 0.05, {0.35, 0.22, 0.12});
-    Line(cr, 0.06, -0.66, 0.22, -0.72, 0.045, armour.Scaled(0.8));
+    InkLine(cr, -0.06, -0.7, 0.62, -0.76, 0.03, ink::Sumi);
+    InkLine(cr, -0.06, -0.7, 0.08, -0.66, 0.05, {0.35, 0.22, 0.12});
+    InkLine(cr, 0.06, -0.66, 0.22, -0.72, 0.045, armour.Scaled(0.8));
     if (fired) {
         KitRandom rnd(uint32_t(x * 7 + baseY));
         for (int k = 0; k < 6; ++k)
-            Disc(cr, 0.7 + 0.09 * k + rnd.Range(-0.03, 0.03), -0.78 - 0.03 * k + rnd.Range(-0.04, 0.04), 0.06 + 0.025 * k,
+            InkDisc(cr, 0.7 + 0.09 * k + rnd.Range(-0.03, 0.03), -0.78 - 0.03 * k + rnd.Range(-0.04, 0.04), 0.06 + 0.025 * k,
                  ink::Washi, 0.75 - 0.08 * k);
-        Disc(cr, 0.66, -0.77, 0.035, ink::GoldLight, 0.95);
+        InkDisc(cr, 0.66, -0.77, 0.035, ink::GoldLight, 0.95);
     }
     cairo_restore(cr);
 }
@@ -329,12 +305,12 @@ void PaintShip(cairo_t* cr, double cx, double waterY, double w) {
     cairo_curve_to(cr, cx - w * 0.42, waterY - h * 0.2, cx - w * 0.46, waterY - h * 0.5, cx - w * 0.5, waterY - h * 0.9);
     cairo_close_path(cr);
     FillInked(cr, {0.30, 0.20, 0.14}, w * 0.006);
-    Line(cr, cx - w * 0.3, waterY - h * 0.45, cx + w * 0.4, waterY - h * 0.45, w * 0.008, ink::Gold, 0.8);
+    InkLine(cr, cx - w * 0.3, waterY - h * 0.45, cx + w * 0.4, waterY - h * 0.45, w * 0.008, ink::Gold, 0.8);
     const double masts[3] = {-0.22, 0.04, 0.28};
     const double tall[3] = {1.9, 2.5, 2.0};
     for (int i = 0; i < 3; ++i) {
         const double mx = cx + masts[i] * w, top = waterY - h * 0.7 - h * tall[i];
-        Line(cr, mx, waterY - h * 0.7, mx, top, w * 0.01, ink::Sumi);
+        InkLine(cr, mx, waterY - h * 0.7, mx, top, w * 0.01, ink::Sumi);
         for (int s = 0; s < 2; ++s) {
             const double sy = top + h * (0.25 + 0.9 * s), sw = w * (0.1 + 0.02 * s) * (i == 1 ? 1.2 : 1.0);
             cairo_move_to(cr, mx - sw, sy);
@@ -402,7 +378,7 @@ void PaintTemple(cairo_t* cr, double cx, double baseY, double s, const Rgb& colo
         cairo_fill(cr);
         y -= hh;
     }
-    Line(cr, px, y, px, y - s * 0.25, s * 0.012, colour, alpha * 0.8);
+    InkLine(cr, px, y, px, y - s * 0.25, s * 0.012, colour, alpha * 0.8);
     SetColour(cr, colour.Mix(ink::Washi, 0.5), alpha);
     cairo_rectangle(cr, cx - s * 0.45, baseY - s * 0.3, s * 0.9, s * 0.3);
     cairo_fill(cr);
@@ -434,7 +410,7 @@ void PaintCurtain(cairo_t* cr, int clan, double x0, double x1, double top, doubl
         DrawMon(cr, clan, x0 + (x1 - x0) * (k + 0.5) / crests, top + h * 0.5, h * 0.3, ink::Sumi, 0.9);
     for (int k = 0; k <= crests; ++k) {
         const double px = x0 + (x1 - x0) * k / crests;
-        Line(cr, px, top - h * 0.15, px, bottom + h * 0.8, std::max(1.0, h * 0.04), ink::Sumi);
+        InkLine(cr, px, top - h * 0.15, px, bottom + h * 0.8, std::max(1.0, h * 0.04), ink::Sumi);
     }
     cairo_rectangle(cr, x0, top, x1 - x0, h);
     SetColour(cr, ink::Sumi, 0.8);
@@ -457,28 +433,28 @@ void PaintHall(cairo_t* cr, double W, double H, double floorY, uint32_t seed) {
     }
     PaintPine(cr, W * rnd.Range(0.15, 0.3), floorY - H * 0.04, H * 0.42, ink::Sumi, 0.6, seed + 1);
     PaintMountainRange(cr, 0, W, floorY - H * 0.18, H * 0.12, H * 0.1, ink::SumiWash, 0.22, seed + 2);
-    for (int k = 0; k <= 6; ++k) Line(cr, k * sw, H * 0.16, k * sw, floorY, std::max(2.0, W * 0.006), ink::Sumi, 0.85);
-    Line(cr, 0, H * 0.17, W, H * 0.17, std::max(3.0, H * 0.02), {0.30, 0.20, 0.13});
+    for (int k = 0; k <= 6; ++k) InkLine(cr, k * sw, H * 0.16, k * sw, floorY, std::max(2.0, W * 0.006), ink::Sumi, 0.85);
+    InkLine(cr, 0, H * 0.17, W, H * 0.17, std::max(3.0, H * 0.02), {0.30, 0.20, 0.13});
     // Mats.
     cairo_rectangle(cr, 0, floorY, W, H - floorY);
     SetColour(cr, {0.78, 0.74, 0.52});
     cairo_fill(cr);
     for (int k = -6; k <= 12; ++k) {
         const double x = W / 2 + k * W * 0.12;
-        Line(cr, W / 2 + (x - W / 2) * 0.45, floorY, x, H, std::max(1.0, W * 0.003), ink::Sumi, 0.45);
+        InkLine(cr, W / 2 + (x - W / 2) * 0.45, floorY, x, H, std::max(1.0, W * 0.003), ink::Sumi, 0.45);
     }
-    for (double t : {0.18, 0.45, 0.8}) Line(cr, 0, floorY + (H - floorY) * t, W, floorY + (H - floorY) * t, 1.5, ink::Sumi, 0.35);
+    for (double t : {0.18, 0.45, 0.8}) InkLine(cr, 0, floorY + (H - floorY) * t, W, floorY + (H - floorY) * t, 1.5, ink::Sumi, 0.35);
 }
 
 // Hanging paper lanterns.
 void PaintLanterns(cairo_t* cr, double x0, double x1, double y, double r, int count) {
     for (int k = 0; k < count; ++k) {
         const double x = x0 + (x1 - x0) * (k + 0.5) / count;
-        Line(cr, x, 0, x, y - r, 1.2, ink::Sumi);
-        Ellipse(cr, x, y, r * 0.8, r);
+        InkLine(cr, x, 0, x, y - r, 1.2, ink::Sumi);
+        EllipsePath(cr, x, y, r * 0.8, r);
         SetColour(cr, ink::Vermilion.Mix(ink::GoldLight, 0.3), 0.95);
         cairo_fill(cr);
-        for (double t : {-0.5, 0.0, 0.5}) Line(cr, x - r * 0.75 * std::sqrt(1 - t * t), y + t * r, x + r * 0.75 * std::sqrt(1 - t * t), y + t * r, 1, ink::VermilionDark, 0.7);
+        for (double t : {-0.5, 0.0, 0.5}) InkLine(cr, x - r * 0.75 * std::sqrt(1 - t * t), y + t * r, x + r * 0.75 * std::sqrt(1 - t * t), y + t * r, 1, ink::VermilionDark, 0.7);
     }
 }
 
@@ -502,18 +478,18 @@ void PaintMapTable(cairo_t* cr, double cx, double y, double w, uint32_t seed) {
     SetColour(cr, ink::Sumi, 0.7);
     cairo_set_line_width(cr, std::max(1.0, w * 0.006));
     cairo_stroke(cr);
-    Disc(cr, cx + w * 0.16, y - w * 0.07, w * 0.02, ink::Vermilion);
-    Line(cr, cx - w * 0.2, y - w * 0.04, cx + w * 0.15, y - w * 0.07, std::max(1.0, w * 0.008), ink::Vermilion, 0.8);
+    InkDisc(cr, cx + w * 0.16, y - w * 0.07, w * 0.02, ink::Vermilion);
+    InkLine(cr, cx - w * 0.2, y - w * 0.04, cx + w * 0.15, y - w * 0.07, std::max(1.0, w * 0.008), ink::Vermilion, 0.8);
 }
 
 // A bowl of incense with its smoke curling up.
 void PaintIncense(cairo_t* cr, double x, double y, double h, double burnt) {
-    Ellipse(cr, x, y, h * 0.12, h * 0.05);
+    EllipsePath(cr, x, y, h * 0.12, h * 0.05);
     SetColour(cr, {0.30, 0.20, 0.13});
     cairo_fill(cr);
     const double top = y - h * (0.5 - 0.35 * burnt);
-    Line(cr, x, y - h * 0.03, x, top, std::max(1.0, h * 0.015), {0.45, 0.35, 0.2});
-    Disc(cr, x, top, std::max(1.0, h * 0.012), ink::Vermilion);
+    InkLine(cr, x, y - h * 0.03, x, top, std::max(1.0, h * 0.015), {0.45, 0.35, 0.2});
+    InkDisc(cr, x, top, std::max(1.0, h * 0.012), ink::Vermilion);
     cairo_move_to(cr, x, top);
     cairo_curve_to(cr, x + h * 0.15, top - h * 0.2, x - h * 0.15, top - h * 0.4, x + h * 0.05, top - h * 0.7);
     cairo_curve_to(cr, x + h * 0.2, top - h * 0.9, x - h * 0.05, top - h, x + h * 0.1, top - h * 1.2);
@@ -525,7 +501,7 @@ void PaintIncense(cairo_t* cr, double x, double y, double h, double burnt) {
 // A clan's banner snapped and fallen.
 void PaintBrokenBanner(cairo_t* cr, int clan, double x, double baseY, double h) {
     cairo_save(cr);
-    Line(cr, x, baseY, x + h * 0.05, baseY - h * 0.45, std::max(1.0, h * 0.015), ink::Sumi);
+    InkLine(cr, x, baseY, x + h * 0.05, baseY - h * 0.45, std::max(1.0, h * 0.015), ink::Sumi);
     cairo_translate(cr, x + h * 0.05, baseY - h * 0.45);
     cairo_rotate(cr, 1.2);
     cairo_move_to(cr, 0, 0);
@@ -605,7 +581,7 @@ void PaintArrows(cairo_t* cr, double x0, double y0, double x1, double y1, int co
     for (int k = 0; k < count; ++k) {
         const double t = rnd.Unit(), ox = rnd.Range(-1, 1) * d * 0.12, oy = rnd.Range(-1, 1) * d * 0.08;
         const double x = x0 + dx * t + ox, y = y0 + dy * t + oy - std::sin(t * kPi) * d * 0.18;
-        Line(cr, x, y, x + dx / d * len, y + dy / d * len, std::max(1.0, len * 0.04), ink::Sumi, 0.8);
+        InkLine(cr, x, y, x + dx / d * len, y + dy / d * len, std::max(1.0, len * 0.04), ink::Sumi, 0.8);
     }
 }
 
@@ -650,7 +626,7 @@ void PaintPlace(Picture& p, const Scene& sc, const Stage& st) {
     }
     if (sc.hour == Hour::Day || sc.hour == Hour::Dawn || sc.hour == Hour::Dusk)
         PaintSun(cr, W * rnd.Range(0.6, 0.85), st.horizon - H * rnd.Range(0.02, 0.12), H * 0.08, 0.85);
-    if (sc.hour == Hour::Night) Disc(cr, W * rnd.Range(0.65, 0.85), H * 0.2, H * 0.05, ink::Washi, 0.9);
+    if (sc.hour == Hour::Night) InkDisc(cr, W * rnd.Range(0.65, 0.85), H * 0.2, H * 0.05, ink::Washi, 0.9);
     const double ridge = sc.place == Place::Pass ? st.horizon - H * 0.12 : st.horizon;
     if (sc.place == Place::Coast) {
         PaintMountainRange(cr, -20, W * 0.45, st.horizon, H * 0.16, H * 0.1, ink::SumiWash.Mix(ink::Indigo, 0.3), 0.3,
@@ -675,7 +651,7 @@ void PaintPlace(Picture& p, const Scene& sc, const Stage& st) {
     cairo_fill(cr);
     for (int k = 0; k < 14; ++k) {
         const double y = st.ground + (H - st.ground) * rnd.Unit(), x = W * rnd.Unit();
-        Line(cr, x, y, x + W * rnd.Range(0.05, 0.2), y, std::max(1.0, 1.5 * s), ink::SumiWash, 0.25);
+        InkLine(cr, x, y, x + W * rnd.Range(0.05, 0.2), y, std::max(1.0, 1.5 * s), ink::SumiWash, 0.25);
     }
     if (sc.place == Place::River) {
         const double y = st.ground + (H - st.ground) * 0.3;
@@ -688,7 +664,7 @@ void PaintPlace(Picture& p, const Scene& sc, const Stage& st) {
         cairo_fill(cr);
         for (int k = 0; k < 10; ++k) {
             const double x = W * rnd.Unit();
-            Line(cr, x, y + H * 0.035, x + W * 0.05, y + H * 0.035, 1.5, ink::Washi, 0.6);
+            InkLine(cr, x, y + H * 0.035, x + W * 0.05, y + H * 0.035, 1.5, ink::Washi, 0.6);
         }
     }
     if (sc.place == Place::Castle) {
@@ -724,7 +700,7 @@ void PaintAct(Picture& p, const Scene& sc, const Stage& st, std::vector<std::pai
         PaintSeatedLord(cr, a, W * 0.28, H * 0.88, fig, 1);
         if (betrayed) {
             PaintFootSoldier(cr, b, W * 0.7, H * 0.9, fig * 1.05, -1, sc.seed);
-            Line(cr, W * 0.62, H * 0.6, W * 0.55, H * 0.46, 3 * s, kSteel);
+            InkLine(cr, W * 0.62, H * 0.6, W * 0.55, H * 0.46, 3 * s, kSteel);
         } else if (b == 11) {  // the monks' abbot stands with his glaive
             PaintMonk(cr, W * 0.72, H * 0.9, fig * 1.05, -1);
         } else {
@@ -761,7 +737,7 @@ void PaintAct(Picture& p, const Scene& sc, const Stage& st, std::vector<std::pai
         } else {
             for (int k = 0; k < 3; ++k) PaintFootSoldier(cr, a, W * (0.08 + 0.1 * k), H * 0.92, fig * 0.95, 1, sc.seed + k);
             PaintFootSoldier(cr, a, W * 0.84, H * 0.93, fig * 0.95, -1, sc.seed + 9);
-            Line(cr, W * 0.8, H * 0.68, W * 0.68, H * 0.62, 3 * s, ink::Sumi);
+            InkLine(cr, W * 0.8, H * 0.68, W * 0.68, H * 0.62, 3 * s, ink::Sumi);
         }
         break;
     }
@@ -887,7 +863,7 @@ void PaintHourOver(Picture& p, const Scene& sc, const Stage& st) {
         cairo_fill(cr);
     } else if (sc.hour == Hour::Snow) {
         KitRandom rnd(sc.seed + 31);
-        for (int k = 0; k < 160; ++k) Disc(cr, st.W * rnd.Unit(), st.H * rnd.Unit(), rnd.Range(1.0, 2.6) * st.s, {1, 1, 1}, 0.85);
+        for (int k = 0; k < 160; ++k) InkDisc(cr, st.W * rnd.Unit(), st.H * rnd.Unit(), rnd.Range(1.0, 2.6) * st.s, {1, 1, 1}, 0.85);
     }
 }
 
@@ -939,6 +915,31 @@ void PaintCaptions(Picture& p, const Scene& sc, const Stage& st) {
 }
 
 }  // namespace
+
+void InkLine(cairo_t* cr, double x0, double y0, double x1, double y1, double width, const Rgb& c, double alpha) {
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
+    SetColour(cr, c, alpha);
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+}
+
+void InkDisc(cairo_t* cr, double x, double y, double r, const Rgb& c, double alpha) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x, y, r, 0, 2 * kPi);
+    SetColour(cr, c, alpha);
+    cairo_fill(cr);
+}
+
+void EllipsePath(cairo_t* cr, double x, double y, double rx, double ry) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, rx, ry);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_restore(cr);
+}
 
 int ClanByName(const std::string& name) {
     for (int c = 1; c <= kClanCount; ++c)

@@ -66,6 +66,12 @@ void SaveSceneSprite(const KitContext& kit, const std::string& gameName, int wid
 // rounded card every sprite picture of the campaign is cut to.
 void RoundOffCorners(Picture& p, double radius);
 
+// Small ink marks the campaign's painters share: a stroke with round ends,
+// a filled disc, and an ellipse added to the path.
+void InkLine(cairo_t* cr, double x0, double y0, double x1, double y1, double width, const Rgb& c, double alpha = 1.0);
+void InkDisc(cairo_t* cr, double x, double y, double r, const Rgb& c, double alpha = 1.0);
+void EllipsePath(cairo_t* cr, double x, double y, double rx, double ry);
+
 // The clan number of the kit's style for a clan name ("Warrior Monks"),
 // 13 (Independent) for a name it does not know.
 int ClanByName(const std::string& name);

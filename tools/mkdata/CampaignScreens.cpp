@@ -39,14 +39,6 @@ TextStyle GoldTitle(double size) {
     return t;
 }
 
-void Line(cairo_t* cr, double x0, double y0, double x1, double y1, double width, const Rgb& c) {
-    cairo_move_to(cr, x0, y0);
-    cairo_line_to(cr, x1, y1);
-    SetColour(cr, c);
-    cairo_set_line_width(cr, width);
-    cairo_stroke(cr);
-}
-
 void Save(const KitContext& kit, const std::string& name, const Picture& p, PictureFormat f = PictureFormat::Giz24) {
     SavePicture(kit, "Pictures\\" + name + ".giz", p, f);
 }
@@ -161,7 +153,7 @@ void SaveCampaignTexts(const KitContext& kit) {
         TextStyle t = Ink(25, Face::SerifBold);
         t.tracking = 1;
         Wrapped(cr, CP::kCampaignTitles[n - 1], w / 2, 112, w - 30, t, 30);
-        Line(cr, w * 0.25, 150, w * 0.75, 150, 2, ink::Vermilion);
+        InkLine(cr, w * 0.25, 150, w * 0.75, 150, 2, ink::Vermilion);
         Wrapped(cr, kCampaigns[n - 1].story, w / 2, 186, w - 44, Ink(18), 25);
         TextStyle against = Ink(15, Face::SerifBold, ink::VermilionDark);
         DrawText(cr, std::string("Against the ") + kClanNames[kCampaigns[n - 1].foe], w / 2, h - 58, Align::Centre, against);
@@ -321,7 +313,7 @@ void DrawStrengthPanel(Picture& p, const std::string& title, const char* const r
     PaintLacquerPanel(cr, 1, 1, w - 2, h - 2, 10 * s, 3 * s, ink::Lacquer, 1.0);
     PaintWaves(cr, 4, 4, w - 8, h - 8, 14 * s, ink::Gold, 0.06);
     DrawText(cr, title, w / 2, 30 * s, Align::Centre, GoldTitle(20 * s));
-    Line(cr, 16 * s, 40 * s, w - 16 * s, 40 * s, 1.5, ink::Gold);
+    InkLine(cr, 16 * s, 40 * s, w - 16 * s, 40 * s, 1.5, ink::Gold);
     TextStyle r = Ink(15 * s, Face::Serif, ink::Gold);
     for (int i = 0; i < 4; ++i) {
         const double y = 100 * s + i * 62 * s;
@@ -411,7 +403,7 @@ void SaveAlphaIcons(const KitContext& kit) {
             cairo_restore(cr);
             SetColour(cr, ink::Sumi);
             cairo_fill(cr);
-            for (double lx : {0.24, 0.36, 0.62, 0.74}) Line(cr, w * lx, h * 0.8, w * lx, h * 0.98, 2.5, ink::Sumi);
+            for (double lx : {0.24, 0.36, 0.62, 0.74}) InkLine(cr, w * lx, h * 0.8, w * lx, h * 0.98, 2.5, ink::Sumi);
         }
         cairo_pop_group_to_source(cr);
         cairo_paint(cr);

@@ -19,31 +19,6 @@ namespace {
 namespace CP = CampaignPictures;
 constexpr double kPi = 3.14159265358979323846;
 
-void Line(cairo_t* cr, double x0, double y0, double x1, double y1, double width, const Rgb& c) {
-    cairo_move_to(cr, x0, y0);
-    cairo_line_to(cr, x1, y1);
-    SetColour(cr, c);
-    cairo_set_line_width(cr, width);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_stroke(cr);
-}
-
-void Ellipse(cairo_t* cr, double x, double y, double rx, double ry) {
-    cairo_save(cr);
-    cairo_translate(cr, x, y);
-    cairo_scale(cr, rx, ry);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-    cairo_restore(cr);
-}
-
-void Disc(cairo_t* cr, double x, double y, double r, const Rgb& c) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x, y, r, 0, 2 * kPi);
-    SetColour(cr, c);
-    cairo_fill(cr);
-}
-
 struct LonLat {
     double lon, lat;
 };
@@ -275,7 +250,7 @@ void DrawWorldMap(Picture& p, const ScreenLayout& L) {
     cairo_stroke(cr);
     {
         const auto [x, y] = proj({138.08, 36.05});
-        Ellipse(cr, x, y, 9 * s, 6 * s);
+        EllipsePath(cr, x, y, 9 * s, 6 * s);
         SetColour(cr, ink::Washi.Mix(seaTint, 0.45));
         cairo_fill_preserve(cr);
         SetColour(cr, ink::Indigo, 0.9);
@@ -378,8 +353,8 @@ void StrengthSymbol(cairo_t* cr, int row, double cx, double cy) {
     } else if (row == 1) {
         PaintCastleKeep(cr, cx, cy + 6, 14, ink::GoldLight, 1.0);
     } else {
-        Line(cr, cx - 6, cy + 7, cx + 6, cy - 7, 1.6, ink::GoldLight);
-        Line(cr, cx + 4, cy - 5, cx + 7, cy - 8, 3, ink::GoldLight);
+        InkLine(cr, cx - 6, cy + 7, cx + 6, cy - 7, 1.6, ink::GoldLight);
+        InkLine(cr, cx + 4, cy - 5, cx + 7, cy - 8, 3, ink::GoldLight);
     }
 }
 
@@ -397,7 +372,7 @@ void SaveStrengthPanel(const KitContext& kit, int index) {
     st.fill = ink::GoldLight;
     st.fillLow = ink::Gold;
     DrawText(cr, clan, w / 2, 19, Align::Centre, st);
-    Line(cr, 10, 24, w - 10, 24, 1, ink::Gold.Mix(ink::Lacquer, 0.4));
+    InkLine(cr, 10, 24, w - 10, 24, 1, ink::Gold.Mix(ink::Lacquer, 0.4));
     const char* labels[3] = {"Garrison", "Castles", "Troops"};
     TextStyle lab;
     lab.face = Face::Sans;
@@ -484,7 +459,7 @@ void SaveCastleFlag(const KitContext& kit, const std::string& name, int c) {
     Picture p(CP::kCastleFlagSize.width, CP::kCastleFlagSize.height, true);
     cairo_t* cr = p.cr();
     const double w = p.Width(), h = p.Height();
-    Line(cr, 5, h - 2, 5, 2, 2.2, ink::Sumi);
+    InkLine(cr, 5, h - 2, 5, 2, 2.2, ink::Sumi);
     cairo_move_to(cr, 6, 3);
     cairo_line_to(cr, w - 2, 5);
     cairo_curve_to(cr, w - 4, 10, w, 14, w - 3, 19);
@@ -541,7 +516,7 @@ void DrawTurnButton(Picture& p, int which, bool pressed) {
     } else if (which == 1) {  // folding fan
         for (int k = 0; k <= 8; ++k) {
             const double a = kPi * (1.15 + 0.7 * k / 8.0);
-            Line(cr, cx, cy + u * 0.7, cx + std::cos(a) * u * 1.25, cy + u * 0.7 + std::sin(a) * u * 1.25, u * 0.06, gold);
+            InkLine(cr, cx, cy + u * 0.7, cx + std::cos(a) * u * 1.25, cy + u * 0.7 + std::sin(a) * u * 1.25, u * 0.06, gold);
         }
         cairo_new_sub_path(cr);
         cairo_arc(cr, cx, cy + u * 0.7, u * 1.25, kPi * 1.15, kPi * 1.85);
@@ -549,7 +524,7 @@ void DrawTurnButton(Picture& p, int which, bool pressed) {
         cairo_close_path(cr);
         SetColour(cr, gold, 0.75);
         cairo_fill(cr);
-        Disc(cr, cx, cy + u * 0.7, u * 0.12, ink::Vermilion);
+        InkDisc(cr, cx, cy + u * 0.7, u * 0.12, ink::Vermilion);
     } else {  // a coin with its square hole
         cairo_arc(cr, cx, cy, u, 0, 2 * kPi);
         cairo_fill(cr);
