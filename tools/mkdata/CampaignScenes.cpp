@@ -741,20 +741,31 @@ void PaintAct(Picture& p, const Scene& sc, const Stage& st, std::vector<std::pai
         }
         break;
     }
-    case Act::Deathbed:
-        cairo_rectangle(cr, W * 0.22, H * 0.8, W * 0.5, H * 0.06);
+    case Act::Deathbed: {
+        // The lord laid out on his bed under the clan's cover, a white cloth
+        // over his face; a retainer bows beside him as the incense burns.
+        RoundedRect(cr, W * 0.16, H * 0.8, W * 0.5, H * 0.06, 3 * s);
         FillInked(cr, ink::Washi, 1.5 * s);
-        PaintFallen(cr, a, W * 0.46, H * 0.8, fig * 0.9);
-        cairo_rectangle(cr, W * 0.24, H * 0.74, W * 0.34, H * 0.06);
-        FillInked(cr, ClanColour(a).Mix(ink::Washi, 0.3), 1.2 * s);
-        DrawMon(cr, a, W * 0.41, H * 0.77, H * 0.025, ClanAccent(a));
-        PaintIncense(cr, W * 0.8, H * 0.86, H * 0.25, 0.3);
-        PaintBrokenBanner(cr, a, W * 0.1, H * 0.9, H * 0.45);
+        cairo_move_to(cr, W * 0.18, H * 0.81);
+        cairo_curve_to(cr, W * 0.2, H * 0.74, W * 0.3, H * 0.73, W * 0.4, H * 0.75);
+        cairo_curve_to(cr, W * 0.48, H * 0.72, W * 0.56, H * 0.73, W * 0.58, H * 0.81);
+        cairo_close_path(cr);
+        FillInked(cr, ClanColour(a).Mix(ink::Washi, 0.25), 1.2 * s);
+        DrawMon(cr, a, W * 0.38, H * 0.775, H * 0.03, ClanAccent(a));
+        cairo_rectangle(cr, W * 0.59, H * 0.785, W * 0.06, H * 0.02);
+        FillInked(cr, ink::Sumi.Mix(ink::Washi, 0.3), 1.0 * s);
+        InkDisc(cr, W * 0.615, H * 0.772, H * 0.024, kSkin);
+        cairo_rectangle(cr, W * 0.6, H * 0.752, W * 0.034, H * 0.026);
+        FillInked(cr, {1, 1, 1}, 0.8 * s);
+        PaintKneelingLord(cr, a, W * 0.8, H * 0.92, fig * 0.8, -1, true);
+        PaintIncense(cr, W * 0.68, H * 0.9, H * 0.25, 0.3);
+        PaintBrokenBanner(cr, a, W * 0.08, H * 0.9, H * 0.45);
         for (int k = 0; k < 2; ++k) {
             cairo_rectangle(cr, W * (0.86 + 0.06 * k), H * 0.22, W * 0.04, H * 0.42);
             FillInked(cr, ink::Washi.Mix({1, 1, 1}, 0.5), 1.2 * s);
         }
         break;
+    }
     case Act::Murder:
         fires.push_back({W * 0.62, g - H * 0.2});
         PaintFallen(cr, a, W * 0.3, H * 0.88, fig);

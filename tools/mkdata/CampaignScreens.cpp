@@ -102,21 +102,24 @@ void DrawSettingBackground(Picture& p, const ScreenLayout& L) {
     // Frames behind the map, the text and the two button columns.
     const CP::Size map = CP::kCampaignMapSize[CP::LayoutIndex(L.width)];
     const double mx = wide ? 79 : 63, my = wide ? 86 : 64;
-    PaintLacquerPanel(cr, mx - 12 * s, my - 12 * s, map.width + 24 * s, map.height + 24 * s, 8 * s, 3 * s, ink::Lacquer, 0.92);
+    PaintLacquerPanel(cr, mx - 6 * s, my - 6 * s, map.width + 12 * s, map.height + 12 * s, 6 * s, 3 * s, ink::Lacquer, 0.92);
     const double tx = wide ? 896 : 706, ty = wide ? 78 : 60;
     PaintLacquerPanel(cr, tx - 10 * s, ty - 10 * s, CP::kCampaignTextSize.width + 20 * s, CP::kCampaignTextSize.height + 20 * s,
                       8 * s, 3 * s, ink::Lacquer, 0.92);
+    // The two button columns on dark lacquer, each named beneath it.
     const double by = wide ? 540 : 405, step = wide ? 80 : 60;
     const CP::Size cb = CP::kCampaignButtonSize[CP::LayoutIndex(L.width)];
     const double bx = wide ? 102 : 81;
-    PaintLacquerPanel(cr, bx - 18 * s, by - 46 * s, cb.width + 36 * s, step * 4 + cb.height + 60 * s, 10 * s, 3 * s,
+    PaintLacquerPanel(cr, bx - 12 * s, by - 4 * s, cb.width + 24 * s, step * 4 + cb.height + 12 * s, 10 * s, 3 * s,
                       ink::IndigoDark, 0.55);
-    DrawText(cr, "CHOOSE A CAMPAIGN", bx + cb.width / 2.0, by - 16 * s, Align::Centre, GoldTitle(20 * s));
+    TextStyle head = Ink(20 * s, Face::SerifBold);
+    head.tracking = 3 * s;
+    DrawText(cr, "CHOOSE A CAMPAIGN", bx + cb.width / 2.0, by + step * 4 + cb.height + 36 * s, Align::Centre, head);
     const double lx = wide ? 865 : 692, ly = wide ? 620 : 460, lstep = wide ? 80 : 60;
     const CP::Size lb = CP::kLevelButtonSize[CP::LayoutIndex(L.width)];
-    PaintLacquerPanel(cr, lx - 18 * s, ly - 46 * s, lb.width + 36 * s, lstep * 2 + lb.height + 60 * s, 10 * s, 3 * s,
+    PaintLacquerPanel(cr, lx - 12 * s, ly - 8 * s, lb.width + 24 * s, lstep * 2 + lb.height + 16 * s, 10 * s, 3 * s,
                       ink::IndigoDark, 0.55);
-    DrawText(cr, "DIFFICULTY", lx + lb.width / 2.0, ly - 16 * s, Align::Centre, GoldTitle(20 * s));
+    DrawText(cr, "DIFFICULTY", lx + lb.width / 2.0, ly + lstep * 2 + lb.height + 36 * s, Align::Centre, head);
     PaintSeal(cr, W - 70 * s, H - 150 * s, 52 * s, 1, 0.85);
     PaintGoldFrame(cr, 10 * s, 10 * s, W - 20 * s, H - 20 * s, 6 * s);
 }
@@ -181,7 +184,6 @@ void DrawNewCampaign(Picture& p, const ScreenLayout& L, int n) {
     const double W = p.Width(), H = p.Height(), sc = L.s();
     PaintLacquerPanel(cr, W * 0.2, H * 0.14, W * 0.6, 70 * sc, 10 * sc, 3 * sc, ink::Lacquer, 0.85);
     DrawText(cr, "A NEW CAMPAIGN", W / 2, H * 0.14 + 46 * sc, Align::Centre, GoldTitle(32 * sc));
-    PaintSeal(cr, W - 80 * sc, H * 0.3, 56 * sc, 1, 0.85);
 }
 
 // ------------------------------------------------------------ loading
