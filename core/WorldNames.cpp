@@ -40,3 +40,11 @@ const char* const kSuccessorNames[8][3] = {
     {"Matsugaya, Tadayoshi", nullptr, nullptr},
     {"Tsukishima, Hideyori", nullptr, nullptr},
 };
+
+std::string RegionPictureName(int index, int page) {
+    std::string stem = "World\\region_";
+    for (const char* c = (index >= 1 && index <= 13) ? kClanNames[index] : ""; *c; ++c)
+        stem += *c == ' ' ? '_' : char(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
+    if (page >= 1 && page <= 6) stem += "_page" + std::to_string(page);
+    return stem;
+}

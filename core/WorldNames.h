@@ -5,6 +5,8 @@
 // Full names are "family, given".
 #pragma once
 
+#include <string>
+
 // Clan names by campaign clan index 1..13 (index 0 unused).
 extern const char* const kClanNames[14];
 
@@ -22,3 +24,8 @@ extern const char* const kSpecialGeneralNames[2];
 // Who follows a fallen leader of clan index 1..7, in order of preference
 // (null ends a row; row 0 and clan 8 have none).
 extern const char* const kSuccessorNames[8][3];
+
+// The region screen's picture of clan index 1..13 (page 0) and its six
+// pages (1..6), below the Pictures folder without extension: the world file
+// gives each clan these names, and the kit draws them.
+std::string RegionPictureName(int index, int page);

@@ -429,8 +429,8 @@ int COrvaneDoc::GetGarrisonSize(int kind) const {
     case 11: return 80;
     case 12: return 100;
     default:
-        // The great clans grow their garrisons as the years of war go by.
-        return std::clamp(60 + (GetCurrentYear() - 1542), 60, 100);
+        // The great clans stand as strong as their generals this year.
+        return GetNationStrength(kind);
     }
 }
 
@@ -659,7 +659,8 @@ void COrvaneDoc::ReplaceDeadLeaders() {
     for (int clan = 1; clan <= 8; ++clan) {
         CNation* nation = m_nations.FindByID(clan);
         CPerson* leader = GetNationLeader(clan);
-        if (nation == nullptr || leader == nullptr || leader->active) continue;
+        // A leader who has died is no longer active, whatever his flag says.
+        if (nation == nullptr || leader == nullptr || (leader->active && leader->alive)) continue;
         CPerson* successor = nullptr;
         if (clan <= 7) {
             for (const char* name : kSuccessorNames[clan]) {
@@ -686,13 +687,16 @@ void COrvaneDoc::ReplaceDeadLeaders() {
 }
 
 void COrvaneDoc::SetUpGarrisons(int level, int campaign) {
-    (void)campaign;
-    // The player's leader and the two generals of his household start with
-    // mounted troops; the easier the level, the more.
+    // The player's leader and the two generals of his household start every
+    // campaign with mounted troops; from the invasion of Surugu on, the
+    // leader's sons ride with them. The easier the level, the more men.
+    campaign = std::clamp(campaign, 1, 5);
     const int troops = level <= 1 ? 40 : level == 2 ? 35 : 30;
-    const char* const named[3] = {kLeaderNames[1], kSpecialGeneralNames[0], kSpecialGeneralNames[1]};
-    for (const char* name : named) {
-        if (CPerson* p = m_persons.FindByName(name)) {
+    const char* const named[5] = {kLeaderNames[1], kSpecialGeneralNames[0], kSpecialGeneralNames[1],
+                                  kSuccessorNames[1][0], kSuccessorNames[1][1]};
+    const int count = campaign >= 3 ? 5 : 3;
+    for (int i = 0; i < count; ++i) {
+        if (CPerson* p = m_persons.FindByName(named[i])) {
             p->units = troops;
             p->horses = troops;
             p->state = 1;

@@ -49,27 +49,7 @@ const char* const kEndFiles[] = {
     "final_standstill_retreat",     "final_victory_kawanakajima",
 };
 
-// The stages' words in their introductions' names, stage 1 first.
-const char* const kStageFiles[12] = {"shinano", "nshinano", "echigo",  "surugu",      "dorneth",    "mikawa",
-                                     "retreat", "kyoto",    "honoji",  "earlydefkai", "latedefkai", "ashgrove"};
-
-const char* const kStageNames[14] = {"Start Stage",        "Invasion of Shinano", "Northern Shinano",
-                                     "Invasion of Echigo", "Invasion of Surugu",  "Rescuing Dorneth",
-                                     "On To Mikawa",       "The Retreat",         "The Road to Kyoto",
-                                     "The Siege of Honoji", "The Defense of Kai", "The Defense of Kai",
-                                     "Ashgrove",           "Enemy Attack"};
-
 }  // namespace
-
-CString CCampaign::GetStageDescriptionFile(int stage) {
-    if (stage < 1 || stage > 12) return CString();
-    return CString("Stage Descriptions\\stg_") + kStageFiles[stage - 1] + "_pre";
-}
-
-CString CCampaign::GetStageName(int stage) {
-    if (stage < 0 || stage > 13) return CString("Unknown Stage");
-    return CString(kStageNames[stage]);
-}
 
 CString CCampaign::GetBattleDescriptionFile(int stage, int battle) {
     if (stage >= kFirstEndStage && stage <= kLastEndStage)
@@ -81,4 +61,44 @@ CString CCampaign::GetBattleDescriptionFile(int stage, int battle) {
     if (stage == 12) return GetBattleDescriptionFile(13, battle);
     if (stage == 13) return GetBattleDescriptionFile(kFirstEndStage, battle);
     return CString();
+}
+
+namespace {
+// Stage 1..12: the name its description pictures carry and its title.
+struct StageText {
+    const char* file;
+    const char* title;
+};
+const StageText kStages[13] = {
+    {"", "Start Stage"},
+    {"shinano", "Invasion of Shinano"},
+    {"nshinano", "Northern Shinano"},
+    {"echigo", "Invasion of Echigo"},
+    {"surugu", "Invasion of Surugu"},
+    {"dorneth", "Rescuing Dorneth"},
+    {"mikawa", "On To Mikawa"},
+    {"retreat", "The Retreat"},
+    {"kyoto", "The Road to Kyoto"},
+    {"honoji", "The Siege of Honoji"},
+    {"earlydefkai", "The Defense of Kai"},
+    {"latedefkai", "The Defense of Kai"},
+    {"ashgrove", "Ashgrove"},
+};
+}  // namespace
+
+CString CCampaign::GetStageDescriptionFile(int stage) {
+    if (stage < 1 || stage > 12) return CString();
+    return CString("Stage Descriptions\\stg_") + kStages[stage].file + "_pre";
+}
+
+CString CCampaign::GetStageName(int stage) {
+    if (stage >= 0 && stage <= 12) return kStages[stage].title;
+    if (stage == 13) return "Enemy Attack";
+    return "Unknown Stage";
+}
+
+CString CCampaign::GetCampaignFileName(int campaign) {
+    CString name;
+    name.Format("Campaign%d.ste", (campaign >= 1 && campaign <= 5) ? campaign : 1);
+    return name;
 }

@@ -362,6 +362,9 @@ void CPersonList::Relink() {
 }
 
 void CPersonList::Serialize(CArchive& ar) {
+    // The links are rebuilt before a store too, so that the file holds the
+    // links the list has once stored, and loading it gives them again.
+    if (ar.IsStoring()) Relink();
     SerializeOwnedList(ar, *this, RUNTIME_CLASS(CPerson));
     Relink();
 }

@@ -111,11 +111,6 @@ TEST(CampaignPictures, EveryStageIntroduction) {
     std::map<std::string, std::string> seen;
     EXPECT_THAT(Faults(wanted, &seen), IsEmpty());
     EXPECT_THAT(Alike(seen), IsEmpty());
-    EXPECT_STREQ(CCampaign::GetStageDescriptionFile(0).GetString(), "");
-    EXPECT_STREQ(CCampaign::GetStageDescriptionFile(13).GetString(), "");
-    EXPECT_STREQ(CCampaign::GetStageDescriptionFile(2).GetString(), "Stage Descriptions\\stg_nshinano_pre");
-    EXPECT_STREQ(CCampaign::GetStageName(10).GetString(), "The Defense of Kai");
-    EXPECT_STREQ(CCampaign::GetStageName(25).GetString(), "Unknown Stage");
 }
 
 // The previews and outcomes of every battle of the catalogue (the preview

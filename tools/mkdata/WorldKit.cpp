@@ -6,7 +6,9 @@
 // game's own Serialize code.
 //
 // The first owners follow the story: Wenmarch and Sabe hold no castle until
-// they arrive, every general is alive and rested in 1542 and fit for his
+// they arrive, and the castles they receive first (Okazaki, Osaka) are
+// marked as seats, so that every clan the story hands a castle has a home
+// castle for its stocks; every general is alive and rested in 1542 and fit for his
 // arm, so loading the world raises no event by itself.
 #include <algorithm>
 #include <cstdint>
@@ -51,8 +53,8 @@ const CastleSpec kCastles[21] = {
     {"Iiyamajo", 8, false},        {"Katsurao", 8, false},     {"Kasugayamajo", 2, true},
     {"Totsusaka", 2, false},       {"Brenmoor", 4, true},      {"Sunpu", 3, true},
     {"Hanazawa", 3, false},        {"Hollendane", 3, false},   {"Hamamatsu", 3, false},
-    {"Okazaki", 3, false},         {"Gifu", 5, true},          {"Nagashima", 5, false},
-    {"Azuchi", 10, true},          {"Kyoto", 12, true},        {"Osaka", 13, false},
+    {"Okazaki", 3, true},          {"Gifu", 5, true},          {"Nagashima", 5, false},
+    {"Azuchi", 10, true},          {"Kyoto", 12, true},        {"Osaka", 13, true},
     {"Fukazawajo", 4, false},      {"Warrior Monk Castle", 11, true}, {"Ruel Castle", 9, true},
 };
 
@@ -181,6 +183,9 @@ private:
                 n->texts[page - 1] = CampaignPictures::RegionPage(kClanNames[k], page).c_str();
         }
         n->rating = 70 + f.Next(0, 25);
+        // The region screen's pictures: the region and its six pages.
+        n->label = RegionPictureName(k, 0).c_str();
+        for (int page = 1; page <= 6; ++page) n->texts[page - 1] = RegionPictureName(k, page).c_str();
         nations.AddTail(n);
     }
 
@@ -224,6 +229,10 @@ private:
         p->commanderId = commander;
         p->text3 = "Generic General";
         SetAbilities(*p, f, level);
+        // The groups the story's turns touch: the character bits of the
+        // general's table, and his place: the marshal (128), the veterans
+        // (256), the captains (512).
+        p->groupMask = (uint8_t(p->workTableB.skills[6]) & 0x19) | (merit >= 2000 ? 128 : merit > 200 ? 256 : 512);
         persons.AddTail(p);
         return p;
     }
