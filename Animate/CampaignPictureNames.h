@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "core/WorldNames.h"
+
 namespace CampaignPictures {
 
 struct Size {
@@ -159,12 +161,8 @@ inline constexpr Size kLoadDialogSize{620, 480};
 // ---------------------------------------------------------- region screen
 
 inline constexpr const char* kRegionBackground = "Bkgnd Region Mode";
-// A clan's region picture and its six pages, as its record names them.
-inline constexpr const char* kRegionFolder = "Region\\";
-inline std::string RegionPicture(const std::string& clan) { return kRegionFolder + LogoWord(clan); }
-inline std::string RegionPage(const std::string& clan, int page) {
-    return RegionPicture(clan) + "_page" + std::to_string(page);
-}
+// A clan's region picture and its six pages are named by its record in the
+// world file (RegionPictureName of core/WorldNames.h).
 inline constexpr int kRegionPages = 6;
 inline constexpr const char* kRegionFlag = "flag";
 inline constexpr Size kRegionPictureSize{800, 600};
@@ -233,8 +231,8 @@ inline std::vector<Named> ScreenPictures(int width) {
         all.push_back({std::string(kStrengthPanel) + kMapClans[c], kStrengthPanelSize});
         all.push_back({std::string(kClanInfoPanel) + kMapClans[c], kClanInfoSize});
         all.push_back({std::string(kCastleFlag) + kMapClans[c], kCastleFlagSize});
-        all.push_back({RegionPicture(kMapClans[c]), kRegionPictureSize});
-        for (int k = 1; k <= kRegionPages; ++k) all.push_back({RegionPage(kMapClans[c], k), kRegionPageSize});
+        all.push_back({RegionPictureName(c, 0), kRegionPictureSize});
+        for (int k = 1; k <= kRegionPages; ++k) all.push_back({RegionPictureName(c, k), kRegionPageSize});
     }
     for (const char* b : kWorldButtons) button(pre + b, kWorldButtonSize[li]);
     all.push_back({kRestGranted, kRestNoticeSize});

@@ -157,13 +157,13 @@ TEST(CampaignPictures, RegionPicturesOfTheWorldFile) {
         world.Serialize(ar);
     }
     std::vector<Wanted> wanted;
-    for (int c = 1; c <= 12; ++c) {
-        const CNation* n = world.nations.FindByID(world.nations.FindIDByName(CP::kMapClans[c]));
-        ASSERT_NE(n, nullptr) << CP::kMapClans[c];
+    for (POSITION pos = world.nations.GetHeadPosition(); pos;) {
+        const CNation* n = world.nations.GetNation(pos);
         wanted.push_back({std::string(n->label.GetString()) + ".giz", CP::kRegionPictureSize});
-        ASSERT_EQ(n->texts.size(), size_t(CP::kRegionPages));
+        ASSERT_EQ(n->texts.size(), size_t(CP::kRegionPages)) << n->name.GetString();
         for (const CString& page : n->texts) wanted.push_back({std::string(page.GetString()) + ".giz", CP::kRegionPageSize});
     }
+    EXPECT_EQ(wanted.size(), 13u * 7u);
     EXPECT_THAT(Faults(wanted), IsEmpty());
 }
 

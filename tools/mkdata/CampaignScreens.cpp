@@ -256,8 +256,9 @@ void SaveLoadDialog(const KitContext& kit) {
 
 const char* const kPageTitles[CP::kRegionPages] = {"The Lands", "The Castles", "The Lord", "The Army", "The Crest", "The Story"};
 
+// The region of clan index 1..13 (the world file names one for each).
 void SaveRegion(const KitContext& kit, int index) {
-    const std::string clan = CP::kMapClans[index];
+    const std::string clan = kClanNames[index];
     const int c = ClanByName(clan);
     {
         Scene s;
@@ -268,7 +269,7 @@ void SaveRegion(const KitContext& kit, int index) {
         s.act = Act::Arrival;
         s.a = s.b = c;
         s.seed = 8800 + uint32_t(index);
-        SaveSceneSprite(kit, "Pictures\\" + CP::RegionPicture(clan) + ".giz", CP::kRegionPictureSize.width,
+        SaveSceneSprite(kit, "Pictures\\" + RegionPictureName(index, 0) + ".giz", CP::kRegionPictureSize.width,
                         CP::kRegionPictureSize.height, s);
     }
     for (int k = 1; k <= CP::kRegionPages; ++k) {
@@ -294,7 +295,7 @@ void SaveRegion(const KitContext& kit, int index) {
         SetColour(cr, ink::GoldDark);
         cairo_set_line_width(cr, 2);
         cairo_stroke(cr);
-        Save(kit, CP::RegionPage(clan, k), p, PictureFormat::Giz8Dithered);
+        Save(kit, RegionPictureName(index, k), p, PictureFormat::Giz8Dithered);
     }
 }
 
@@ -514,7 +515,7 @@ KIT_GENERATOR(RegionScreen) {
     using namespace kit;
     SaveForBothLayouts(kit, "Pictures\\", CampaignPictures::kRegionBackground, PictureFormat::Giz8Dithered,
                        DrawRegionBackground);
-    for (int c = 1; c <= 12; ++c) SaveRegion(kit, c);
+    for (int c = 1; c <= kClanCount; ++c) SaveRegion(kit, c);
 }
 
 KIT_GENERATOR(CampaignResults) { kit::SaveResultsPieces(kit); }

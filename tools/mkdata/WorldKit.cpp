@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "Animate/CampaignPictureNames.h"
 #include "world/Castle.h"
 #include "world/Nation.h"
 #include "world/Path.h"
@@ -176,12 +175,6 @@ private:
         n->owner = k;
         n->name = kClanNames[k];
         n->title = CString("House of ") + kClanNames[k];
-        // The region screen shows a map clan's lands and six pages of it.
-        if (k <= 12) {
-            n->label = CampaignPictures::RegionPicture(kClanNames[k]).c_str();
-            for (int page = 1; page <= CampaignPictures::kRegionPages; ++page)
-                n->texts[page - 1] = CampaignPictures::RegionPage(kClanNames[k], page).c_str();
-        }
         n->rating = 70 + f.Next(0, 25);
         // The region screen's pictures: the region and its six pages.
         n->label = RegionPictureName(k, 0).c_str();
