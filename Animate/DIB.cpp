@@ -14,7 +14,14 @@ IMPLEMENT_SERIAL(CDibList, CObList, 0)
 
 int GetDIBColorCount(const BITMAPINFOHEADER* header) {
     if (header == nullptr) return 0;
+    // The 12-byte core layout keeps its bit count at byte 10 (16-bit
+    // width and height come before it), where the 40-byte layout has its
+    // planes.
     int bits = header->biBitCount;
+    if (header->biSize == 12) {
+        const BYTE* core = reinterpret_cast<const BYTE*>(header);
+        bits = core[10] | core[11] << 8;
+    }
     int n = bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ? 256 : 0;
     if (header->biSize == 40 && header->biClrUsed != 0) {
         // The colours-used field is capped for every bit count: a table never

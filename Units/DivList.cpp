@@ -254,7 +254,13 @@ DivisionMeterReading ReadDivisionMeter(const CDivision& division, int segments) 
     // A division of more than 40 units would light more segments than the
     // meter has.
     int lit = std::clamp(int(division.GetStrength() * (segments * 0.025)), 0, segments);
-    double r = division.m_strengthRatio;
-    int frame = r >= 1.3 ? 1 : r >= 1.0 ? 2 : r >= 0.7 ? 3 : r >= 0.4 ? 4 : 5;
-    return {lit, frame};
+    return {lit, DivisionMeterFrame(division.GetStrengthRatio(FALSE))};
+}
+
+int DivisionMeterFrame(double ratio) {
+    if (ratio >= 1.3) return 1;
+    if (ratio >= 1.0) return 2;
+    if (ratio >= 0.7) return 3;
+    if (ratio >= 0.4) return 4;
+    return 5;
 }

@@ -55,10 +55,14 @@ public:
 };
 
 // What a division's strength meter shows: how many of its segments are lit
-// (never more than it has) and the frame the lit ones show (1 strong .. 5
-// weak). The battle panel's meter group draws it.
+// (never more than it has) and the frame the lit ones show, by the units it
+// has left of those it began with (1 strong .. 5 weak). The battle panel's
+// meter group draws it.
 struct DivisionMeterReading {
     int lit;
     int frame;
 };
 DivisionMeterReading ReadDivisionMeter(const CDivision& division, int segments);
+// The meter's frame for a strength ratio: 1.3 and more 1, 1.0 2, 0.7 3,
+// 0.4 4, less 5.
+int DivisionMeterFrame(double ratio);

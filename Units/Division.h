@@ -240,7 +240,6 @@ public:
     int32_t m_sortKeyA = 0;
     int32_t m_sortKeyB = 0;
     int8_t m_grade = 0;
-    double m_strengthRatio = 1.0;  // the division's force against what faces it
     int32_t m_flag216 = 0;
     // Both unit counters, recomputed and stored in the element's counters.
     int SumUnitCounters();

@@ -279,8 +279,10 @@ BOOL CFormationLists::Load(const char* fileName) {
         CArchive ar(&file, CArchive::load, 4096);
         fresh.Serialize(ar);
         ar.Close();
-    } catch (const CException&) {
-        ShowMessage("ERROR: Default Formation Lists could not be opened!");
+    } catch (const CException& e) {
+        // The file is there but not whole: say so, not that it is missing.
+        ShowMessage("ERROR: Default Formation Lists could not be read: %s is damaged (%s).", fileName,
+                    e.GetErrorText().GetString());
         return FALSE;
     }
     batt.DeleteAll();

@@ -265,11 +265,12 @@ BOOL COrvaneView::LoadBattleMap() {
     b.altitude.Load(GetDataMapName(data, BattleMap));
     b.grid.Rebuild(&b.altitude);
     BattleTerrain = &b.terrain;
-    if (LoadTerrainFile(GetTerrainName(data, BattleMap), b.terrainInfo, b.terrain)) {
-        CString key = GetBattlefieldKey(BattleMap);
-        ReadTerrainRectDatabase(key.Left(1));
-    }
-    LoadPathDatabase();
+    // A battlefield without its features (the terrain file says what is
+    // wrong with it) is no battlefield to fight on.
+    if (!LoadTerrainFile(GetTerrainName(data, BattleMap), b.terrainInfo, b.terrain)) return FALSE;
+    CString key = GetBattlefieldKey(BattleMap);
+    ReadTerrainRectDatabase(key.Left(1));
+    if (!LoadPathDatabase()) return FALSE;
     CUnit::BuildRouteGrid(b.grid, b.routes);
     return TRUE;
 }
@@ -351,7 +352,7 @@ CUnit* COrvaneView::HitTestUnitAt(int x, int y) {
     return nullptr;
 }
 
-void COrvaneView::LoadPathDatabase() {
+BOOL COrvaneView::LoadPathDatabase() {
     COrvaneDoc* doc = GetDocument();
     const CString data = doc ? doc->GetDataPath() : CString("Data\\");
     CBattleState& b = GetBattleState();
@@ -381,8 +382,12 @@ void COrvaneView::LoadPathDatabase() {
     }
     for (const Placeholder& p : placeholders) PlaceSideFlag(p.side, p.kind, p.x, p.y);
     GetIcons().Resort();
-    BuildBattlefieldPaths(b.grid, GetPathDBName(data, BattleMap));
+    // Both machines of a battle must search the same paths: a database
+    // that is there but cannot be read refuses the battlefield rather than
+    // letting this one machine search without it.
+    if (!BuildBattlefieldPaths(b.grid, GetPathDBName(data, BattleMap))) return FALSE;
     CUnit::BuildRouteGrid(b.grid, b.routes);
+    return TRUE;
 }
 
 void COrvaneView::PlaceBattleMarkers() {
@@ -463,6 +468,11 @@ BOOL COrvaneView::InitBattleMode() {
     for (CDivisionSlot& slot : DivisionSlots) slot = CDivisionSlot();
     OverlayFlags = 0;
     PanelDivision = -1;
+    // Nothing the player had under way in an earlier battle carries into
+    // this one: neither its selection nor its waiting order, nor its
+    // results.
+    ResetBattleInput();
+    for (CSideResult& r : SideResults) r.Clear();
     BattleTick = 0;
     BattleFrame = 0;
     StepCount = 1;
@@ -586,6 +596,9 @@ void COrvaneView::DrawBattleScene() {
 
 void COrvaneView::ExitBattleMode() {
     BattleReady = 0;
+    // The selection and the waiting order point into the battle, which
+    // goes now.
+    ResetBattleInput();
     ClearOrderQueues();
     ClearBattleEffects();
     // The missiles in flight go with their pictures, before the icons do.

@@ -79,14 +79,9 @@ void COrvaneView::DoSoldierInfoPopup(int message, int person, CArmyElement* elem
 
     if (networked) NetworkPopup = 1;
     PopupOpen = 1;
-    // A pending order waits no longer: its cursor goes.
-    if (CommandPending) {
-        Command.Reset();
-        if (CommandCursor) {
-            CommandCursor->SetPosition(-1000, -1000, TRUE);
-            CommandCursor->SetDepth(32767, FALSE);
-        }
-    }
+    // A pending order waits no longer: it is dropped whole, its cursor put
+    // away, so the next click after the popup is an ordinary one.
+    if (CommandPending) CancelPendingCommand();
     if (BandActive || ButtonDownOnField) {
         BandActive = 0;
         ButtonDownOnField = 0;

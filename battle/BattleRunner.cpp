@@ -86,7 +86,7 @@ bool CBattleRunner::Load(const CBattleSetupSpec& spec, std::string& error) {
     s.grid.Rebuild(&s.altitude);
     if (!LoadTerrainFile(GetTerrainName(data.c_str(), field), s.info, s.terrain)) return error = "terrain file", false;
     SetupTerrainFeatures(s.terrain, s.db, s.grid);
-    BuildBattlefieldPaths(s.grid, GetPathDBName(data.c_str(), field));
+    if (!BuildBattlefieldPaths(s.grid, GetPathDBName(data.c_str(), field))) return error = "path database", false;
     CUnit::BuildRouteGrid(s.grid, s.routes);
     if (!s.formations.Load((data + "Default Formation Lists A.fed").c_str())) return error = "formation lists", false;
 

@@ -11,11 +11,15 @@
 
 namespace {
 
-// Waits until `ms` have passed since `start`, polling the message queue
-// without taking anything from it (the display goes on meanwhile).
+// Waits until `ms` have passed since `start`, sleeping on the message
+// queue without taking anything from it (the display goes on meanwhile);
+// at once when the program is ending.
 void WaitSince(DWORD start, DWORD ms) {
     MSG msg;
-    while (GetTickCount() - start < ms) PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE);
+    while (GetTickCount() - start < ms) {
+        if (PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) return;
+        WaitMessageTimeout(ms - (GetTickCount() - start));
+    }
 }
 
 constexpr DWORD kStepMs = 75;         // each row step of the rising text and the credits
@@ -129,7 +133,7 @@ BOOL COrvaneView::RunEndScreens() {
 
     if (GreatVictory(stage)) {
         const DWORD holdStart = GetTickCount();
-        while (GetTickCount() - holdStart < kHoldMs) {
+        while (GetTickCount() - holdStart < kHoldMs && !AfxIsTerminating()) {
             const DWORD frame = GetTickCount();
             RedrawRect(nullptr, &GetIcons());
             Render();

@@ -73,9 +73,12 @@ void SetupTerrainFeatures(CTerrainList& list, const CTerrainDB& db, CBattleGrid&
     }
 }
 
-void BuildBattlefieldPaths(CBattleGrid& grid, const char* databaseName) {
+BOOL BuildBattlefieldPaths(CBattleGrid& grid, const char* databaseName) {
     bool present = databaseName && *databaseName && CFile::Exists(databaseName);
     grid.BuildPathGrids(present ? databaseName : "");
+    if (!present) return TRUE;
+    const CPathGrid* fine = grid.GetFineGrid();
+    return fine && fine->GetDatabase() && !fine->GetDatabase()->LoadFailed() ? TRUE : FALSE;
 }
 
 BOOL BuildPathDatabaseFile(CBattleGrid& grid, const char* databaseName) {

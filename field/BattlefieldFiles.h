@@ -33,9 +33,10 @@ BOOL StoreTerrainFile(const char* fileName, const CTerrainFileInfo& info, CTerra
 // places and route 1 its own route, both moved to where the feature stands.
 void SetupTerrainFeatures(CTerrainList& list, const CTerrainDB& db, CBattleGrid& grid);
 
-// Builds the grid's path grids, with the path database when its file can be
-// read.
-void BuildBattlefieldPaths(CBattleGrid& grid, const char* databaseName);
+// Builds the grid's path grids, with the path database when its file is
+// there. FALSE when the file is there but cannot be read (reported): the
+// grids are then searched without it, which no other machine would do.
+BOOL BuildBattlefieldPaths(CBattleGrid& grid, const char* databaseName);
 
 // The path database of a battlefield whose grid has been built without one.
 BOOL BuildPathDatabaseFile(CBattleGrid& grid, const char* databaseName);

@@ -42,6 +42,11 @@ static DWORD GetU32(const std::vector<BYTE>& b, size_t at) {
 }
 
 BOOL CRouteDatabase::Load(const char* fileName) {
+    m_bLoadFailed = !LoadFile(fileName);
+    return !m_bLoadFailed;
+}
+
+BOOL CRouteDatabase::LoadFile(const char* fileName) {
     Clear();
     std::vector<BYTE> bytes;
     if (!ReadFileBytes(fileName, bytes)) {
@@ -73,7 +78,7 @@ BOOL CRouteDatabase::LoadBytes(const std::vector<BYTE>& bytes, const char* name)
     Clear();
     auto refuse = [&](const char* why) {
         Clear();
-        ShowMessage("ERROR: Path database %s is damaged (%s); paths are searched without it.", name, why);
+        ShowMessage("ERROR: Path database %s is damaged (%s).", name, why);
         return FALSE;
     };
     if (bytes.size() < 8) return refuse("too short");

@@ -46,6 +46,9 @@ public:
 
     int GetRecordCount() const { return int(m_entries.size()); }
     BOOL IsLoaded() const { return !m_entries.empty(); }
+    // Whether the last load failed: the file was there but could not be
+    // read whole (it then holds no record).
+    BOOL LoadFailed() const { return m_bLoadFailed; }
 
     // Rewrites a version-1 file (no count) as a version-2 file.
     static BOOL ConvertOldFile(const char* oldName, const char* newName);
@@ -65,6 +68,8 @@ public:
     static int BuildThreads();
 
 private:
+    // Load's work; FALSE when the file is there but cannot be read.
+    BOOL LoadFile(const char* fileName);
     DWORD PairKey(int a, int b) const;
     void Clear();
 
@@ -72,4 +77,5 @@ private:
     int m_rows;
     std::vector<std::unique_ptr<CByteMap>> m_entries;
     CMap<DWORD, DWORD, int, int> m_keyMap;
+    BOOL m_bLoadFailed = FALSE;
 };

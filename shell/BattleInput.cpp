@@ -324,6 +324,19 @@ void COrvaneView::CancelPendingCommand() {
     }
 }
 
+void COrvaneView::ResetBattleInput() {
+    // The selected divisions may already be freed: the list lets go of
+    // them without reading them.
+    SelectedDivisions.RemoveAll();
+    CancelPendingCommand();
+    CommandCursor = nullptr;
+    FocusedDivision = -1;
+    BandActive = 0;
+    ButtonDownOnField = 0;
+    BandStart = BandEnd = CPoint(0, 0);
+    PressedOrderButton = -1;
+}
+
 void COrvaneView::OnLButtonUpBattle(UINT, CPoint) {
     if (CommandPending) {
         if (!Command.armed) {

@@ -163,7 +163,9 @@ BOOL COrvaneView::EnterMode(int mode) {
         GameMode = mode;
         LoadModeSounds();
         NetworkScreen = 0;
-        if (!LoadScreenBackground("Bkgnd Main Menu")) return FALSE;
+        // Without its picture (reported) the menu still gives its buttons:
+        // a player left on a screen with no way on could only kill the game.
+        LoadScreenBackground("Bkgnd Main Menu");
         SetTimerInterval1(0);
         // One counted draw, as every entry of the menu has always made.
         CountedRand();
@@ -290,6 +292,10 @@ BOOL COrvaneView::ExitMode(int mode) {
         // while the armies still stand.
         ComputeBattleAftermath();
         ExitBattleMode();
+        // A battle left for anywhere but its results (the options' Exit)
+        // leaves no results behind for the next battle to score or show.
+        if (RequestedMode != MODE_AFTER_BATTLE)
+            for (CSideResult& r : SideResults) r.Clear();
         return TRUE;
     case MODE_MAIN_MENU:
         GetButtons().DeleteAll();

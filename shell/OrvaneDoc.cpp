@@ -280,7 +280,31 @@ bool COrvaneDoc::GetSlotTitle(int slot) {
 
 // ---- Profile
 
+void COrvaneDoc::KeepDamagedProfile() {
+    m_bProfileDamaged = false;
+    const CString path = GetProfilePath();
+    if (!CFile::Exists(path)) return;
+    CString backup = m_strSavedData + "Profile damaged.vlm";
+    for (int n = 2; CFile::Exists(backup) && n < 1000; ++n) backup.Format("%sProfile damaged %d.vlm", m_strSavedData.GetString(), n);
+    try {
+        CFile::Rename(path, backup);
+    } catch (const CException& e) {
+        // Left where it is: the store that follows would overwrite it.
+        m_bProfileDamaged = true;
+        ShowMessage("ERROR: The damaged player profile %s cannot be kept aside (%s); it is not written over.",
+                    path.GetString(), e.GetErrorText().GetString());
+        return;
+    }
+    ShowMessage("ERROR: The player profile %s could not be read. It is kept as %s, and a new profile is written.",
+                path.GetString(), backup.GetString());
+}
+
 bool COrvaneDoc::WriteProfile(CString& error) {
+    if (m_bProfileDamaged) KeepDamagedProfile();
+    if (m_bProfileDamaged) {
+        error = "The damaged profile could not be kept aside.";
+        return false;
+    }
     // Written through a temporary file: the old profile stays whole until
     // the new one is complete.
     CSafeFile out;
@@ -326,7 +350,9 @@ bool COrvaneDoc::SerializeProfile(int direction) {
             loaded.Serialize(ar);
             ar.Close();
         } catch (const CException& e) {
-            // The roster and the file stay as they were.
+            // The roster and the file stay as they were; the file is kept
+            // aside before anything is stored over it.
+            m_bProfileDamaged = true;
             ShowMessage("%s\n%s cannot be loaded!", (const char*)e.GetErrorText(), (const char*)path);
             return false;
         }

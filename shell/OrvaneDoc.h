@@ -159,8 +159,16 @@ private:
     // The shared body of the saved-game and world file operations.
     bool SerializeFile(const char* path, bool store, bool withCampaign, CSaveGameInfo* header);
     // Stores the roster in the profile, reporting nothing; on failure
-    // `error` says why and the old profile is untouched.
+    // `error` says why and the old profile is untouched. A profile found
+    // damaged is first kept aside (see KeepDamagedProfile).
     bool WriteProfile(CString& error);
+    // Renames the damaged profile to the first free backup name ("Profile
+    // damaged.vlm", "Profile damaged 2.vlm", ...) and says so, so that no
+    // store overwrites what the player may still want back.
+    void KeepDamagedProfile();
+    // The profile on disk could not be read this run and has not been
+    // kept aside yet.
+    bool m_bProfileDamaged = false;
     // Names a new general from the tables with two counted draws.
     void NameFromTables(CPerson& p) const;
     // One counted roll of a new general's group mask.

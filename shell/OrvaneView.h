@@ -361,7 +361,8 @@ public:
     BOOL LoadBattleSprites();
     // Background, panel and small map, heights and zones, terrain file,
     // terrain objects and path grids of the battlefield. FALSE (reported)
-    // only when the background cannot be loaded.
+    // when the background, the terrain file or the path database there is
+    // cannot be read.
     BOOL LoadBattleMap();
     // The sprites of the battlefield's terrain objects, flags aside.
     BOOL ReadTerrainRectDatabase(const char* keyPrefix);
@@ -384,7 +385,8 @@ public:
     CUnit* HitTestUnitAt(int x, int y);
     // Features set up from the terrain database, their icons placed, the
     // path grids built (with the battlefield's path database when present).
-    void LoadPathDatabase();
+    // FALSE (reported) when the path database is there but cannot be read.
+    BOOL LoadPathDatabase();
     // The portrait column of the panel, with each division's strength bar.
     void PlaceBattleMarkers();
     // Brings every division's strength bar up to date and shows those that
@@ -639,6 +641,11 @@ public:
     void CompletePendingCommand();
     // The waiting order dropped, its cursor put away.
     void CancelPendingCommand();
+    // Forgets what the player had under way on the battle screen: the
+    // selection (whose divisions go with the battle), the waiting order,
+    // the rubber band and the focused division. Run when a battle begins
+    // and when it ends.
+    void ResetBattleInput();
     // The division marker of the panel (ids 500..599) under a window point:
     // the division it stands for, or null.
     CDivision* DivisionMarkerAt(CPoint point);

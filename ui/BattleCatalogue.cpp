@@ -170,10 +170,9 @@ BOOL COrvaneView::SetupBattle(int battleNumber, bool setSides, const char* scena
         if (BattleClans[LocalSide] < 0 || BattleClans[OtherSide] < 0) return FALSE;
     }
 
-    // The formation lists report their own failure; the battle stands
-    // without them.
-    ReloadDefaultFormations("Default Formation Lists A.fed");
-    return TRUE;
+    // Without its formations no army can be set up: the lists report
+    // their own failure, and the battle is not offered.
+    return ReloadDefaultFormations("Default Formation Lists A.fed");
 }
 
 void COrvaneView::AddStrengthButton() {

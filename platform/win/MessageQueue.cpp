@@ -1,6 +1,9 @@
 #include "platform/win/MessageQueue.h"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -50,6 +53,12 @@ QueueState& Q() {
     return q;
 }
 
+// Set once the program is to end (a termination signal, or a close while a
+// dialog is modal); read by every retrieval of the queue.
+volatile std::sig_atomic_t g_terminate = 0;
+
+void OnTerminateSignal(int) { g_terminate = 1; }
+
 CursorShape g_systemCursors[] = {{IDC_ARROW}, {IDC_IBEAM}, {IDC_WAIT}, {IDC_CROSS}, {IDC_HAND}};
 std::vector<std::unique_ptr<CursorShape>> g_madeCursors;
 std::vector<std::unique_ptr<std::vector<uint32_t>>> g_cursorPixels;
@@ -70,6 +79,11 @@ void Backend(int timeoutMs) {
 bool FindMessage(LPMSG msg, HWND hwnd, UINT lo, UINT hi, bool remove) {
     QueueState& q = Q();
     DWORD now = GetTickCount();
+    if (g_terminate && InFilter(WM_QUIT, lo, hi)) {
+        // Never taken away: every loop, however deep, sees it in turn.
+        *msg = MSG{nullptr, WM_QUIT, 0, 0, now, q.mouse};
+        return true;
+    }
     for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
         if (!InFilter(it->message, lo, hi) || !ForWindow(it->hwnd, hwnd)) continue;
         *msg = *it;
@@ -180,6 +194,12 @@ BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT lo, UINT hi, UINT removeFlags) {
 
 BOOL GetMessage(LPMSG msg, HWND hwnd, UINT lo, UINT hi) {
     for (;;) {
+        if (g_terminate) {
+            // Whatever the filter: a loop that waits for one kind of
+            // message must not outlive the program.
+            *msg = MSG{nullptr, WM_QUIT, 0, 0, GetTickCount(), Q().mouse};
+            return FALSE;
+        }
         if (PeekMessage(msg, hwnd, lo, hi, PM_REMOVE)) return msg->message == WM_QUIT ? FALSE : TRUE;
         if (!AfxGetDisplayBackend()) {
             // Nothing can ever arrive: end the loop rather than hang.
@@ -416,8 +436,24 @@ void AfxInputChar(UINT ch) {
 
 void AfxInputClose() {
     CWnd* main = AfxGetMainWnd();
-    if (main && AfxIsWindow(main)) Post(main, WM_CLOSE, 0, 0);
+    // Closing the main window under a modal dialog would free the game
+    // while the dialog's caller still runs in it.
+    if (AfxGetModal()) AfxRequestTerminate();
+    else if (main && AfxIsWindow(main)) Post(main, WM_CLOSE, 0, 0);
     else PostQuitMessage(0);
+}
+
+void AfxRequestTerminate() { g_terminate = 1; }
+
+bool AfxIsTerminating() { return g_terminate != 0; }
+
+void AfxInstallTerminateSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnTerminateSignal;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a wait in a system call ends at once.
+    action.sa_flags = 0;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
 }
 
 void AfxPushModal(HWND hwnd) {
@@ -459,6 +495,7 @@ void AfxSetPaintPending(HWND hwnd, bool pending) {
 }
 
 void AfxResetMessageQueue() {
+    g_terminate = 0;
     QueueState& q = Q();
     std::set<HWND> live = q.live;
     q = QueueState{};

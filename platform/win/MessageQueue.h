@@ -72,8 +72,21 @@ void AfxInputWheel(int delta, int x, int y);
 void AfxInputKey(UINT vk, bool down);
 void AfxInputChar(UINT ch);
 // The player asked to close the program (window closed): the main window
-// gets WM_CLOSE.
+// gets WM_CLOSE, or, while a modal dialog waits inside the game, the
+// program is ended as by AfxRequestTerminate (the windows may not go while
+// code of theirs is still running).
 void AfxInputClose();
+
+// Ends the program from whatever loop it is in: from now on every
+// GetMessage returns FALSE and every PeekMessage whose range takes WM_QUIT
+// finds it (never removed), so each modal dialog and wait gives up and the
+// outer loop ends. Safe to call from a signal handler.
+void AfxRequestTerminate();
+bool AfxIsTerminating();
+// Termination signals (SIGTERM, SIGINT, SIGHUP) call AfxRequestTerminate.
+// Installed before the display back end starts, which then leaves them
+// alone.
+void AfxInstallTerminateSignals();
 
 // Modal windows, innermost last; input goes to the innermost.
 void AfxPushModal(HWND hwnd);

@@ -101,6 +101,9 @@ int AfxWinMain(int argc, char** argv) {
     CWinApp* app = AfxGetApp();
     if (!app) return 1;
     AfxSetCommandLine(argc, argv);
+    // Before the back end: a terminate signal ends the game through its
+    // own loops, from any screen or dialog.
+    AfxInstallTerminateSignals();
     if (!AfxGetDisplayBackend()) AfxSetDisplayBackend(AfxCreateDefaultBackend());
     if (!AfxGetDisplayBackend()) return 1;
     // On a real display the player reads message boxes; headless runs keep
@@ -113,6 +116,9 @@ int AfxWinMain(int argc, char** argv) {
         code = 1;
     } else {
         code = app->Run();
+        // Ended by a terminate request the windows are still up: they go
+        // now, when no code of theirs runs any more.
+        if (CWnd* main = app->m_pMainWnd; main && AfxIsWindow(main)) main->DestroyWindow();
     }
     AfxSetMessageBoxHandler(nullptr);
     AfxSetDisplayBackend(nullptr);

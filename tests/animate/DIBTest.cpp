@@ -376,6 +376,28 @@ TEST(DIB, MapToPaletteAndConvert) {
     EXPECT_EQ(Pixel24(p, 0, 0), PaletteColour(3));
 }
 
+TEST(DIB, ColourCountOfBothHeaderLayouts) {
+    // A header block read as the 12-byte core layout (16-bit width, height,
+    // planes, bit count) or as the 40-byte one, with colours-used 0.
+    struct Case {
+        DWORD size;
+        int bits, colours;
+    } cases[] = {{12, 1, 2}, {12, 4, 16}, {12, 8, 256}, {12, 24, 0}, {40, 4, 16}, {40, 8, 256}, {40, 24, 0}};
+    for (const Case& c : cases) {
+        BITMAPINFO block{};
+        BYTE* raw = reinterpret_cast<BYTE*>(&block.bmiHeader);
+        raw[0] = BYTE(c.size);
+        if (c.size == 12) {
+            raw[4] = 3, raw[6] = 2, raw[8] = 1;
+            raw[10] = BYTE(c.bits);
+        } else {
+            block.bmiHeader.biWidth = 3, block.bmiHeader.biHeight = 2, block.bmiHeader.biPlanes = 1;
+            block.bmiHeader.biBitCount = WORD(c.bits);
+        }
+        EXPECT_EQ(GetDIBColorCount(&block.bmiHeader), c.colours) << c.size << " bytes, " << c.bits << " bits";
+    }
+}
+
 // --- files -----------------------------------------------------------------
 
 TEST(DIBFiles, GizLayoutOf3x2Picture) {

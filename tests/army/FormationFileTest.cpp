@@ -246,9 +246,18 @@ protected:
         std::ofstream(path, std::ios::binary).write((const char*)bytes.data(), std::streamsize(bytes.size()));
         return path;
     }
-    // The lists are those of the kit, untouched, and the failure was told.
-    void ExpectRefusedAndKept() {
-        EXPECT_TRUE(Shown("ERROR: Default Formation Lists could not be opened!"));
+    // The lists are those of the kit, untouched, and the failure was told:
+    // a missing file as one that cannot be opened, a damaged one as damaged.
+    void ExpectRefusedAndKept(bool missing = false) {
+        if (missing) {
+            EXPECT_TRUE(Shown("ERROR: Default Formation Lists could not be opened!"));
+        } else {
+            bool damaged = false;
+            for (const std::string& m : AfxGetShownMessages())
+                damaged |= m.rfind("ERROR: Default Formation Lists could not be read: ", 0) == 0 &&
+                            m.find("lists.fed is damaged") != std::string::npos;
+            EXPECT_TRUE(damaged) << "a damaged file is not said to be damaged";
+        }
         EXPECT_EQ(m_lists.army.GetCount(), KitFormationLists().army.GetCount());
         EXPECT_EQ(m_lists.div.GetCount(), KitFormationLists().div.GetCount());
         EXPECT_EQ(m_lists.batt.GetCount(), KitFormationLists().batt.GetCount());
@@ -263,7 +272,7 @@ protected:
 TEST_F(FormationFile, AMissingFileIsReportedNotCreated) {
     std::string path = (m_dir / "none.fed").string();
     EXPECT_FALSE(m_lists.Load(path.c_str()));
-    ExpectRefusedAndKept();
+    ExpectRefusedAndKept(true);
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 

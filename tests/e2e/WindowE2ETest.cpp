@@ -563,56 +563,29 @@ CReferencePlay PlayHeadless() {
     p.ok = true;
     return p;
 }
-}  // namespace
 
-// The real program under Xvfb, played with xdotool: the main menu's
-// "Historical Battle", a spot of the map, the commander dragged into the
-// first slot, OK; in the battle the army's retreat, answered yes, ends it;
-// the results, OK, the map again;
-// Cancel, Exit and a click end the program with status 0. Each screen is
-// checked by its pixels against the same play headless.
-TEST(WindowE2E, TheRealProgramPlaysAHistoricalBattleFromTheMenuToTheResultsAndBack) {
-    std::string binary = std::string(VELMOR_BINARY_DIR) + "/velmor";
-    ASSERT_TRUE(fs::exists(binary));
-    Expected expected = DrawHeadless();
-    CReferencePlay ref = PlayHeadless();
-    ASSERT_TRUE(ref.ok) << "the headless play did not reach the results";
+// The player "Ann" of the Velmor, as the headless play has her, in the
+// profile of the data folder `data`; false when it cannot be written.
+bool WriteAnnsProfile(const fs::path& data) {
+    CPlayerRoster roster;
+    roster.Players[0].Name = "Ann";
+    roster.Players[0].Clan = 1;
+    roster.CurrentPlayer = 0;
+    fs::create_directories(data / "velmor");
+    CFile file;
+    if (!file.Open((data / "velmor" / "Profile.VLM").string().c_str(), CFile::modeCreate | CFile::modeWrite))
+        return false;
+    CArchive ar(&file, CArchive::store);
+    roster.Serialize(ar);
+    ar.Close();
+    file.Close();
+    return true;
+}
 
-    std::string display;
-    pid_t xvfb = StartXvfb(display);
-    ASSERT_GT(xvfb, 0);
-    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
-    CScratchFolder config("velmor-e2e-config"), data("velmor-e2e-data");
-    // The player "Ann" of the Velmor, as the headless play has her.
-    {
-        CPlayerRoster roster;
-        roster.Players[0].Name = "Ann";
-        roster.Players[0].Clan = 1;
-        roster.CurrentPlayer = 0;
-        fs::create_directories(data.Path() / "velmor");
-        CFile file;
-        ASSERT_TRUE(file.Open((data.Path() / "velmor" / "Profile.VLM").string().c_str(),
-                              CFile::modeCreate | CFile::modeWrite));
-        CArchive ar(&file, CArchive::store);
-        roster.Serialize(ar);
-        ar.Close();
-        file.Close();
-    }
-    fs::path work = MakeScratchGameFolder();
-    ASSERT_FALSE(work.empty());
-    pid_t game = SpawnGame(binary, display, work, config.Path(), data.Path());
-    ASSERT_GT(game, 0);
-    const CRect whole(0, 0, 1024, 768);
-    Shot shot;
-    auto finish = [&] {
-        int status = WaitFor(game, 45);
-        if (status < 0) kill(game, SIGKILL), waitpid(game, nullptr, 0);
-        kill(xvfb, SIGTERM);
-        if (WaitFor(xvfb, 5) < 0) kill(xvfb, SIGKILL), waitpid(xvfb, nullptr, 0);
-        fs::remove_all(work);
-        return status;
-    };
-
+// The way of the headless play, through the real window: the introduction,
+// the menu, the map, the deployment with the commander dragged into his
+// slot, OK. True once the battle shows.
+bool PlayIntoTheBattle(const std::string& display, const Expected& expected, const CReferencePlay& ref, Shot& shot) {
     bool ok = WaitForShot(display, expected.intro, shot, 90);
     EXPECT_TRUE(ok) << "the introduction never appeared";
     XClick(display, CPoint(500, 500));
@@ -637,6 +610,45 @@ TEST(WindowE2E, TheRealProgramPlaysAHistoricalBattleFromTheMenuToTheResultsAndBa
     const CRect panel(0, 650, 1024, 768);
     ok = ok && WaitForPart(display, ref.battle, panel, 0.2, shot, 60);
     EXPECT_TRUE(ok) << "no battle (mismatch " << MismatchIn(shot, ref.battle, panel) << ")";
+    return ok;
+}
+}  // namespace
+
+// The real program under Xvfb, played with xdotool: the main menu's
+// "Historical Battle", a spot of the map, the commander dragged into the
+// first slot, OK; in the battle the army's retreat, answered yes, ends it;
+// the results, OK, the map again;
+// Cancel, Exit and a click end the program with status 0. Each screen is
+// checked by its pixels against the same play headless.
+TEST(WindowE2E, TheRealProgramPlaysAHistoricalBattleFromTheMenuToTheResultsAndBack) {
+    std::string binary = std::string(VELMOR_BINARY_DIR) + "/velmor";
+    ASSERT_TRUE(fs::exists(binary));
+    Expected expected = DrawHeadless();
+    CReferencePlay ref = PlayHeadless();
+    ASSERT_TRUE(ref.ok) << "the headless play did not reach the results";
+
+    std::string display;
+    pid_t xvfb = StartXvfb(display);
+    ASSERT_GT(xvfb, 0);
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+    CScratchFolder config("velmor-e2e-config"), data("velmor-e2e-data");
+    ASSERT_TRUE(WriteAnnsProfile(data.Path()));
+    fs::path work = MakeScratchGameFolder();
+    ASSERT_FALSE(work.empty());
+    pid_t game = SpawnGame(binary, display, work, config.Path(), data.Path());
+    ASSERT_GT(game, 0);
+    const CRect whole(0, 0, 1024, 768);
+    Shot shot;
+    auto finish = [&] {
+        int status = WaitFor(game, 45);
+        if (status < 0) kill(game, SIGKILL), waitpid(game, nullptr, 0);
+        kill(xvfb, SIGTERM);
+        if (WaitFor(xvfb, 5) < 0) kill(xvfb, SIGKILL), waitpid(xvfb, nullptr, 0);
+        fs::remove_all(work);
+        return status;
+    };
+
+    bool ok = PlayIntoTheBattle(display, expected, ref, shot);
 
     if (ok) {
         // The retreat, answered yes by its button.
@@ -722,4 +734,86 @@ TEST(WindowE2E, XdotoolClicksSelectADivisionAndMoveIt) {
     ASSERT_TRUE(TakeShot(display, shot));
     EXPECT_LT(Mismatch(shot, AfxGetScreen()), 0.05);
     if (const char* path = std::getenv("VELMOR_COMMAND_SHOT")) SaveShot(shot, path);
+}
+
+namespace {
+// The processor time (user and system, in seconds) a process has used.
+double ProcessorSeconds(pid_t pid) {
+    std::string stat = RunCommand("cat /proc/" + std::to_string(pid) + "/stat");
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::vector<std::string> fields;
+    std::string field;
+    for (char c : stat.substr(close + 2) + " ") {
+        if (c != ' ') field += c;
+        else fields.push_back(field), field.clear();
+    }
+    // After the name: state is field 3, utime 14 and stime 15.
+    if (fields.size() < 13) return -1;
+    return double(std::stoll(fields[11]) + std::stoll(fields[12])) / double(sysconf(_SC_CLK_TCK));
+}
+}  // namespace
+
+// The real program under Xvfb with a modal dialog waiting in a battle (the
+// options' Graphics page): the wait sleeps, and SIGTERM ends the program
+// cleanly, with status 0.
+TEST(WindowE2E, AWaitingDialogInABattleSleepsAndSigtermEndsTheGame) {
+    std::string binary = std::string(VELMOR_BINARY_DIR) + "/velmor";
+    ASSERT_TRUE(fs::exists(binary));
+    Expected expected = DrawHeadless();
+    CReferencePlay ref = PlayHeadless();
+    ASSERT_TRUE(ref.ok) << "the headless play did not reach the results";
+    // Where the options' Graphics button stands on the screen: the dialog
+    // is centred on the screen on every one.
+    CPoint graphics(-1, -1);
+    {
+        CGameRun run;
+        ASSERT_TRUE(run.Start());
+        run.Click(500, 500);
+        run.Display().After(300, [&] {
+            auto* options = dynamic_cast<CGameDialog*>(CWnd::GetCapture());
+            if (!options) return;
+            CRect r;
+            options->GetWindowRect(&r);
+            graphics = options->GetButtons().FindById(1)->GetRect().CenterPoint() + r.TopLeft();
+            options->EndDialog(2);
+        });
+        run.Display().After(1, [] { AfxInputKey(VK_ESCAPE, true), AfxInputKey(VK_ESCAPE, false); });
+        run.Run(1000);
+    }
+    ASSERT_GE(graphics.x, 0) << "the options did not open headless";
+
+    std::string display;
+    pid_t xvfb = StartXvfb(display);
+    ASSERT_GT(xvfb, 0);
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+    CScratchFolder config("velmor-e2e-config"), data("velmor-e2e-data");
+    ASSERT_TRUE(WriteAnnsProfile(data.Path()));
+    fs::path work = MakeScratchGameFolder();
+    ASSERT_FALSE(work.empty());
+    pid_t game = SpawnGame(binary, display, work, config.Path(), data.Path());
+    ASSERT_GT(game, 0);
+
+    Shot shot;
+    if (PlayIntoTheBattle(display, expected, ref, shot)) {
+        Xdo(display, "key Escape");
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        XClick(display, graphics);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        // Three seconds of waiting cost a small part of one processor.
+        const double before = ProcessorSeconds(game);
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        const double used = ProcessorSeconds(game) - before;
+        EXPECT_GE(before, 0);
+        EXPECT_LT(used, 0.6) << "the waiting dialog spins the processor: " << used << " s";
+    }
+
+    kill(game, SIGTERM);
+    int status = WaitFor(game, 30);
+    if (status < 0) kill(game, SIGKILL), waitpid(game, nullptr, 0);
+    EXPECT_EQ(status, 0) << "SIGTERM under the dialog did not end the game cleanly";
+
+    kill(xvfb, SIGTERM);
+    if (WaitFor(xvfb, 5) < 0) kill(xvfb, SIGKILL), waitpid(xvfb, nullptr, 0);
+    fs::remove_all(work);
 }

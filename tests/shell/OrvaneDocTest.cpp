@@ -281,6 +281,27 @@ TEST_F(WorldFolder, ProfileIsCreatedAndNeverLost) {
     EXPECT_TRUE(AnyMessageHas("ERROR: "));
     EXPECT_EQ(other.GetRoster().Players[4].Name, "Hana");
     EXPECT_EQ(ReadFile(profile), damaged);
+
+    // The first store of the run keeps the damaged file aside under a
+    // backup name, and says so; later stores keep no more copies.
+    AfxClearShownMessages();
+    other.StoreProfile();
+    fs::path backup = m_user.SavedData() / "Profile damaged.vlm";
+    ASSERT_TRUE(fs::exists(backup));
+    EXPECT_EQ(ReadFile(backup), damaged);
+    EXPECT_TRUE(AnyMessageHas("Profile damaged.vlm"));
+    COrvaneDoc fourth(m_root.c_str());
+    ASSERT_TRUE(fourth.SerializeProfile(0));
+    EXPECT_EQ(fourth.GetRoster().Players[4].Name, "Hana");
+    other.StoreProfile();
+    EXPECT_FALSE(fs::exists(m_user.SavedData() / "Profile damaged 2.vlm"));
+    EXPECT_EQ(ReadFile(backup), damaged);
+    // A second damaged profile does not take the first one's place.
+    WriteFile(profile, damaged);
+    EXPECT_FALSE(fourth.SerializeProfile(0));
+    fourth.StoreProfile();
+    EXPECT_TRUE(fs::exists(m_user.SavedData() / "Profile damaged 2.vlm"));
+    EXPECT_EQ(ReadFile(backup), damaged);
 }
 
 TEST_F(WorldFolder, AProfileReadButNotWritableSaysSo) {

@@ -219,36 +219,6 @@ TEST(StartUp, CtrlSAndCtrlOReleasesNeverReachTheGame) {
     CtrlKeyHeld = 0;
 }
 
-namespace {
-// Makes `gameName` (a kit file) a file of the run's own folder holding
-// `bytes`, or removes it when `bytes` is null: the folders on its way stop
-// being links to the kit and become folders of links.
-void ReplaceKitFile(const fs::path& work, const std::string& gameName, const std::vector<BYTE>* bytes) {
-    fs::path relative;
-    std::string part;
-    for (char c : gameName + "\\") {
-        if (c != '\\') {
-            part += c;
-            continue;
-        }
-        fs::path here = work / relative;
-        if (fs::is_symlink(here)) {
-            fs::path target = fs::read_symlink(here);
-            fs::remove(here);
-            fs::create_directory(here);
-            for (const fs::directory_entry& e : fs::directory_iterator(target))
-                fs::create_symlink(e.path(), here / e.path().filename());
-        }
-        relative /= part;
-        part.clear();
-    }
-    fs::path file = work / relative;
-    fs::remove(file);
-    if (bytes)
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()),
-                                                   std::streamsize(bytes->size()));
-}
-}  // namespace
 
 TEST(StartUp, EveryStartUpFileThatFailsSaysSoOnce) {
     const std::vector<BYTE> junk = {'R', 'I', 'F', 'F', 9, 9, 9, 9, 'x'};

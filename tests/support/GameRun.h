@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,46 @@ inline std::filesystem::path MakeScratchGameFolder() {
         fs::create_symlink(e.path(), work / "Data" / e.path().filename(), ec);
     }
     return work;
+}
+
+// Makes `gameName` (a kit file, named as the game names it) a file of the
+// run's own working folder `work` holding `bytes`, or removes it when
+// `bytes` is null: the folders on its way stop being links to the kit and
+// become folders of links, so the kit itself is never touched.
+inline void ReplaceKitFile(const std::filesystem::path& work, const std::string& gameName,
+                           const std::vector<BYTE>* bytes) {
+    namespace fs = std::filesystem;
+    fs::path relative;
+    std::string part;
+    for (char c : gameName + "\\") {
+        if (c != '\\') {
+            part += c;
+            continue;
+        }
+        fs::path here = work / relative;
+        if (fs::is_symlink(here)) {
+            fs::path target = fs::read_symlink(here);
+            fs::remove(here);
+            fs::create_directory(here);
+            for (const fs::directory_entry& e : fs::directory_iterator(target))
+                fs::create_symlink(e.path(), here / e.path().filename());
+        }
+        relative /= part;
+        part.clear();
+    }
+    fs::path file = work / relative;
+    fs::remove(file);
+    if (bytes)
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()),
+                                                   std::streamsize(bytes->size()));
+}
+
+// The first `size` bytes of the kit file `gameName`: a damaged copy of it.
+inline std::vector<BYTE> CutKitFile(const std::string& gameName, size_t size) {
+    std::ifstream in(KitFile(gameName.c_str()), std::ios::binary);
+    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() > size) bytes.resize(size);
+    return bytes;
 }
 
 // The player's profile chooses the large (1280 x 1024) layout; written

@@ -1,6 +1,7 @@
 // The division list's finders, pops and sorts, and the division meter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -135,9 +136,23 @@ TEST_F(DivListTest, MeterLightsNoMoreSegmentsThanItHas) {
         double ratio;
         int frame;
     };
-    for (Case c : {Case{1.3, 1}, Case{1.29, 2}, Case{1.0, 2}, Case{0.7, 3}, Case{0.4, 4}, Case{0.39, 5}}) {
-        d->m_strengthRatio = c.ratio;
-        EXPECT_EQ(ReadDivisionMeter(*d, 10).frame, c.frame) << c.ratio;
+    for (Case c : {Case{1.3, 1}, Case{1.29, 2}, Case{1.0, 2}, Case{0.7, 3}, Case{0.4, 4}, Case{0.39, 5}})
+        EXPECT_EQ(DivisionMeterFrame(c.ratio), c.frame) << c.ratio;
+    // The colour follows the units the division has left of those it had
+    // at the last recount: whole, then losing its men.
+    ASSERT_EQ(d->RecountBattalions(), 40);
+    EXPECT_EQ(ReadDivisionMeter(*d, 10).frame, 2);
+    struct Left {
+        int units, frame;
+    };
+    for (Left l : {Left{28, 3}, Left{16, 4}, Left{15, 5}, Left{0, 5}}) {
+        int remaining = l.units;
+        for (POSITION pos = d->m_battalions.GetHeadPosition(); pos;) {
+            CBattalion* b = d->m_battalions.GetBattalion(pos);
+            b->m_liveUnits = std::min(remaining, b->m_units.GetCount());
+            remaining -= b->m_liveUnits;
+        }
+        EXPECT_EQ(ReadDivisionMeter(*d, 10).frame, l.frame) << l.units << " units left";
     }
     EXPECT_EQ(ReadDivisionMeter(*d, 10).lit, 10);  // 40 units x 10 x 0.025
     EXPECT_EQ(ReadDivisionMeter(*d, 20).lit, 20);

@@ -1,0 +1,112 @@
+// Damaged and missing files on the way to a battle, on the real game
+// headless: a battle that cannot be set up (no formations) or whose
+// battlefield cannot be read whole (its terrain file or its path database)
+// is refused with an "ERROR: ..." and never fought or scored; a damaged
+// main-menu picture still leaves the player the menu's buttons.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "field/BattlefieldTables.h"
+#include "tests/support/HistoricalBattle.h"
+
+namespace {
+
+// Whether a message shown starts with "ERROR: " and holds `what`.
+bool ErrorShown(const std::string& what) {
+    for (const std::string& m : AfxGetShownMessages())
+        if (m.rfind("ERROR: ", 0) == 0 && m.find(what) != std::string::npos) return true;
+    return false;
+}
+
+struct Record {
+    int wins, losses, rating, points, unfinished;
+    explicit Record(COrvaneDoc& doc)
+        : wins(doc.GetCurrentPlayer()->Wins), losses(doc.GetCurrentPlayer()->Losses),
+          rating(doc.GetCurrentPlayer()->Rating), points(doc.GetCurrentPlayerSlot(0)->PointsB),
+          unfinished(doc.GetCurrentPlayer()->BattlesUnfinished) {}
+    bool operator==(const Record&) const = default;
+};
+
+}  // namespace
+
+TEST(RefusedBattle, WithoutItsFormationsABattleIsNotOffered) {
+    const std::string lists = "Data\\Default Formation Lists A.fed";
+    const std::vector<BYTE> cut = CutKitFile(lists, 300);
+    struct Case {
+        const std::vector<BYTE>* bytes;  // null: missing
+        const char* said;
+    } cases[] = {
+        {&cut, "Default Formation Lists A.fed is damaged"},
+        {nullptr, "Default Formation Lists could not be opened!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes ? "damaged" : "missing");
+        CGameRun run;
+        ReplaceKitFile(run.WorkFolder(), lists, c.bytes);
+        ASSERT_TRUE(run.Start());
+        COrvaneView& view = *run.View();
+        CHistoricalBattleWay way;
+        ASSERT_TRUE(way.ToMenu(run));
+        const Record before(*view.GetDocument());
+        AfxClearShownMessages();
+        const MenuPictures::SpotRect& r = MenuPictures::kSpots1024[0];
+        run.Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        EXPECT_EQ(view.GameMode, MODE_SBTTL_MENU) << "the deployment of a battle without formations";
+        EXPECT_TRUE(ErrorShown(c.said));
+        if (c.bytes) {
+            EXPECT_FALSE(ErrorShown("could not be opened")) << "a damaged file is not a missing one";
+        }
+        EXPECT_TRUE(Record(*view.GetDocument()) == before) << "a battle never fought was scored";
+        EXPECT_EQ(view.ResultsShown, 0);
+    }
+}
+
+TEST(RefusedBattle, ABattlefieldThatCannotBeReadWholeIsRefused) {
+    struct Case {
+        CString (*name)(const char*, int);
+        const char* said;
+    } cases[] = {
+        {GetTerrainName, "Terrain "},
+        {GetPathDBName, "Path database "},
+    };
+    for (const Case& c : cases) {
+        CGameRun run;
+        ASSERT_TRUE(run.Start());
+        COrvaneView& view = *run.View();
+        CHistoricalBattleWay way;
+        ASSERT_TRUE(way.ToMenu(run) && way.ToDeployment(run) && way.PlaceCommander(run));
+        const std::string file = c.name("Data\\", view.BattleMap).GetString();
+        SCOPED_TRACE(file);
+        // A file of a version no game wrote.
+        const std::vector<BYTE> damaged = {9, 0, 0, 0, 1, 0, 0, 0};
+        ReplaceKitFile(run.WorkFolder(), file, &damaged);
+        const Record before(*view.GetDocument());
+        AfxClearShownMessages();
+        CPoint ok = view.GetButtons().FindById(kTacticOK)->GetRect().CenterPoint();
+        run.Run(1000);
+        run.Click(ok.x, ok.y);
+        EXPECT_EQ(view.GameMode, MODE_MAIN_MENU) << "a battle fought on a battlefield read in part";
+        EXPECT_TRUE(ErrorShown(c.said));
+        EXPECT_FALSE(view.Battle) << "the refused battle was kept";
+        run.Run(2000);
+        EXPECT_TRUE(Record(*view.GetDocument()) == before) << "a battle never fought was scored";
+        EXPECT_EQ(view.ResultsShown, 0);
+    }
+}
+
+TEST(RefusedBattle, ADamagedMenuPictureStillGivesTheMenusButtons) {
+    const std::vector<BYTE> junk = {'x', 'y', 'z'};
+    CGameRun run;
+    ReplaceKitFile(run.WorkFolder(), "Pictures\\1024Bkgnd Main Menu.giz", &junk);
+    ASSERT_TRUE(run.Start());
+    run.Click(500, 500);
+    COrvaneView& view = *run.View();
+    ASSERT_EQ(view.GameMode, MODE_MAIN_MENU);
+    EXPECT_TRUE(ErrorShown("Bkgnd Main Menu"));
+    EXPECT_EQ(view.GetButtons().GetCount(), 8);
+    // "Historical Battle" still leads on.
+    run.Click(360, 485);
+    EXPECT_EQ(view.GameMode, MODE_SBTTL_MENU);
+}

@@ -1,0 +1,236 @@
+// Battles one after another in one run of the real game, headless on the
+// kit, as a player goes: a battle ended with a division selected and an
+// order waiting, clicked through its results, then another battle; a
+// battle left through the options' Exit, then another. Each battle starts
+// with nothing of the one before (selection, waiting order, results), and
+// each is scored, shown and played out on its own outcome.
+#include <gtest/gtest.h>
+
+#include "Animate/GameDialog.h"
+#include "Animate/SoundNames.h"
+#include "Units/Division.h"
+#include "army/Army.h"
+#include "tests/support/HistoricalBattle.h"
+#include "ui/OptionsDlg.h"
+
+namespace {
+
+// Spots of the single-battle map: the first one, and Sekigahara.
+constexpr int kFirstSpot = 0, kSekigaharaSpot = 12;
+
+// Closes, by a click on it, every game popup that is up at one of the next
+// `ms` milliseconds (an army's message may come at any step).
+void DismissPopupsFor(CGameRun& run, DWORD ms) {
+    for (DWORD t = 100; t < ms; t += 100)
+        run.Display().After(t, [] {
+            auto* popup = dynamic_cast<CGameDialog*>(CWnd::GetCapture());
+            if (!popup) return;
+            CRect r;
+            popup->GetWindowRect(&r);
+            AfxInputMouseButton(0, true, r.CenterPoint().x, r.CenterPoint().y);
+            AfxInputMouseButton(0, false, r.CenterPoint().x, r.CenterPoint().y);
+        });
+}
+
+// Runs the battle for `ms`, dismissing the popups it brings.
+void Fight(CGameRun& run, DWORD ms) {
+    DismissPopupsFor(run, ms);
+    run.Run(ms);
+}
+
+// The centre of a command button of the view, on the screen.
+CPoint ButtonCentre(COrvaneView& view, int id) {
+    CCommandButton* b = view.GetButtons().FindById(id);
+    EXPECT_NE(b, nullptr) << "no button " << id;
+    return b ? b->GetRect().CenterPoint() : CPoint(-1, -1);
+}
+
+// The middle of the first division's marker (its portrait) on the panel.
+CPoint FirstMarker(COrvaneView& view) {
+    CIcon* icon = view.DivisionSlots[0].PortraitIcon;
+    EXPECT_NE(icon, nullptr);
+    return icon ? icon->GetRect().CenterPoint() + view.m_frameOffset : CPoint(0, 0);
+}
+
+void RightClick(CGameRun& run, CPoint p) {
+    run.Display().After(1, [p] {
+        AfxInputMouseButton(1, true, p.x, p.y);
+        AfxInputMouseButton(1, false, p.x, p.y);
+    });
+    run.Run(20);
+}
+
+// The first division selected by its marker, its panel opened, then an
+// attack order that waits for its target on the field.
+void SelectAndChooseAnOrder(CGameRun& run) {
+    COrvaneView& view = *run.View();
+    CPoint marker = FirstMarker(view);
+    run.Click(marker.x, marker.y);
+    ASSERT_EQ(view.SelectedDivisions.GetCount(), 1);
+    run.Run(600);
+    RightClick(run, marker);
+    ASSERT_EQ(view.OverlayFlags & 8, 8) << "no division panel";
+    CPoint attack = ButtonCentre(view, 12);
+    run.Click(attack.x, attack.y);
+    ASSERT_EQ(view.CommandPending, 1);
+}
+
+// Ends the battle with `side`'s army off the field: the next step of the
+// battle (made here, as the open panel holds the clock) leads to the
+// results.
+void EndBattleLostBy(CGameRun& run, int side) {
+    COrvaneView& view = *run.View();
+    view.Armies[side]->m_active = 0;
+    for (int i = 0; i < 20 && view.GameMode == MODE_BATTLE; ++i) {
+        Fight(run, 200);
+        if (view.GameMode == MODE_BATTLE) view.BattleStep();
+    }
+    ASSERT_EQ(view.GameMode, MODE_AFTER_BATTLE);
+}
+
+// Whatever an earlier battle left in the view: nothing, once a battle has
+// begun.
+void ExpectAFreshBattle(COrvaneView& view) {
+    EXPECT_EQ(view.SelectedDivisions.GetCount(), 0);
+    EXPECT_EQ(view.CommandPending, 0);
+    EXPECT_EQ(view.Command.division, -1);
+    EXPECT_EQ(view.OrderCursorShown, 0);
+    for (const CSideResult& r : view.SideResults) EXPECT_FALSE(r.filled);
+}
+
+// The results music chosen: victory or defeat.
+bool VictoryMusic(COrvaneView& view) {
+    SDXSoundBuffer* music = view.SoundManager.FindBuffer(kAfterBattleMusicId);
+    EXPECT_NE(music, nullptr);
+    return music && CString(music->GetFileName()).Find(kVictoryMusic) >= 0;
+}
+
+struct PlayerFigures {
+    int wins, losses, rating, points;
+    explicit PlayerFigures(COrvaneDoc& doc)
+        : wins(doc.GetCurrentPlayer()->Wins), losses(doc.GetCurrentPlayer()->Losses),
+          rating(doc.GetCurrentPlayer()->Rating), points(doc.GetCurrentPlayerSlot(0)->PointsB) {}
+};
+
+// The second battle, won by the player: its results, score and music are
+// its own, whatever the battle before left.
+void WinTheNextBattle(CGameRun& run, CHistoricalBattleWay& way) {
+    COrvaneView& view = *run.View();
+    COrvaneDoc& doc = *view.GetDocument();
+    ASSERT_TRUE(way.ToDeployment(run) && way.PlaceCommander(run) && way.StartBattle(run));
+    ExpectAFreshBattle(view);
+    // A click on the field and a division chosen work on this battle's
+    // divisions.
+    SelectAndChooseAnOrder(run);
+    for (int i = 0; i < view.SelectedDivisions.GetCount(); ++i)
+        EXPECT_EQ(view.SelectedDivisions.GetAt(i)->m_army, view.Armies[view.LocalSide]);
+    Fight(run, 1000);
+
+    const PlayerFigures before(doc);
+    const int opponent = view.OpponentRating;
+    EndBattleLostBy(run, view.OtherSide);
+    EXPECT_TRUE(view.SideResults[view.LocalSide].won);
+    EXPECT_TRUE(VictoryMusic(view));
+    EXPECT_EQ(doc.GetCurrentPlayer()->Wins, before.wins + 1);
+    EXPECT_EQ(doc.GetCurrentPlayer()->Losses, before.losses);
+    EXPECT_EQ(doc.GetCurrentPlayer()->Rating, CPlayerRecord::UpdateRating(before.rating, opponent, 1));
+    // A won battle pays at least its 200 and 150.
+    EXPECT_GE(doc.GetCurrentPlayerSlot(0)->PointsB, before.points + 350 - 200);
+}
+
+}  // namespace
+
+// The way a new player once crashed the game: a lost battle ended with a
+// division selected and an order waiting, its results clicked at length,
+// then Sekigahara.
+TEST(TwoBattles, ALostBattleThenSekigaharaEachOnItsOwn) {
+    CGameRun run;
+    ASSERT_TRUE(run.Start());
+    COrvaneView& view = *run.View();
+    COrvaneDoc& doc = *view.GetDocument();
+    CHistoricalBattleWay way;
+    way.spot = kFirstSpot;
+    ASSERT_TRUE(way.ToBattle(run));
+    ExpectAFreshBattle(view);
+    Fight(run, 1000);
+    SelectAndChooseAnOrder(run);
+
+    const PlayerFigures before(doc);
+    EndBattleLostBy(run, view.LocalSide);
+    EXPECT_FALSE(view.SideResults[view.LocalSide].won);
+    EXPECT_FALSE(VictoryMusic(view));
+    EXPECT_EQ(doc.GetCurrentPlayer()->Losses, before.losses + 1);
+    // The selection and the waiting order went with the battle.
+    EXPECT_EQ(view.SelectedDivisions.GetCount(), 0);
+    EXPECT_EQ(view.CommandPending, 0);
+
+    // Clicks all over the results, then OK.
+    for (int i = 0; i < 25; ++i) run.Click(40 + i * 37, 60 + (i * 53) % 600);
+    ASSERT_EQ(view.GameMode, MODE_AFTER_BATTLE);
+    CPoint ok = ButtonCentre(view, 1);
+    run.Run(1000);
+    run.Click(ok.x, ok.y);
+    ASSERT_EQ(view.GameMode, MODE_SBTTL_MENU);
+
+    way.spot = kSekigaharaSpot;
+    WinTheNextBattle(run, way);
+}
+
+TEST(TwoBattles, ABattleLeftThroughTheOptionsLeavesNothingToTheNext) {
+    CGameRun run;
+    ASSERT_TRUE(run.Start());
+    COrvaneView& view = *run.View();
+    CHistoricalBattleWay way;
+    way.spot = kFirstSpot;
+    ASSERT_TRUE(way.ToBattle(run));
+    Fight(run, 1000);
+    SelectAndChooseAnOrder(run);
+
+    // Escape opens the options; their Exit (and yes) leaves for the menu.
+    bool exited = false;
+    run.Display().After(300, [&] {
+        auto* options = dynamic_cast<COptionsDlg*>(CWnd::GetCapture());
+        if (!options) return;
+        CRect r;
+        options->GetWindowRect(&r);
+        CPoint exit = options->GetButtons().FindById(5)->GetRect().CenterPoint();
+        AfxInputMouseButton(0, true, r.left + exit.x, r.top + exit.y);
+        AfxInputMouseButton(0, false, r.left + exit.x, r.top + exit.y);
+        exited = true;
+    });
+    run.Display().After(1, [] { AfxInputKey(VK_ESCAPE, true), AfxInputKey(VK_ESCAPE, false); });
+    run.Run(1000);
+    ASSERT_TRUE(exited) << "the options did not open";
+    ASSERT_EQ(view.GameMode, MODE_MAIN_MENU);
+    for (const CSideResult& r : view.SideResults) EXPECT_FALSE(r.filled);
+    EXPECT_EQ(view.SelectedDivisions.GetCount(), 0);
+    EXPECT_EQ(view.CommandPending, 0);
+
+    run.Click(way.menuButton.x, way.menuButton.y);
+    ASSERT_EQ(view.GameMode, MODE_SBTTL_MENU);
+    way.spot = kSekigaharaSpot;
+    WinTheNextBattle(run, way);
+}
+
+// A popup that opens while an order waits for its target drops the order
+// whole: the next click is an ordinary one.
+TEST(TwoBattles, APopupDropsTheWaitingOrderAndTheNextClickCounts) {
+    CGameRun run;
+    ASSERT_TRUE(run.Start());
+    COrvaneView& view = *run.View();
+    CHistoricalBattleWay way;
+    ASSERT_TRUE(way.ToBattle(run));
+    Fight(run, 500);
+    SelectAndChooseAnOrder(run);
+    DismissPopupsFor(run, 1000);
+    view.DoSoldierInfoPopup(17, -3, nullptr, -1, -1);
+    EXPECT_EQ(view.CommandPending, 0);
+    EXPECT_EQ(view.Command.division, -1);
+    EXPECT_EQ(view.OrderCursorShown, 0);
+    run.Run(1000);
+    // A right click on the first division's marker opens (or closes) its
+    // panel at once.
+    const int panel = view.OverlayFlags & 8;
+    RightClick(run, FirstMarker(view));
+    EXPECT_NE(view.OverlayFlags & 8, panel) << "the click after the popup was swallowed";
+}
