@@ -170,37 +170,9 @@ inline constexpr Size kRegionPageSize{160, 130};
 
 // ------------------------------------------------------- results screen
 
-// The campaign's strength panel ("1024" before it in the narrow layout)
-// and the tournament's.
-inline constexpr const char* kStrengthResults = "AFBT Velmor Strength";
-inline constexpr const char* kPerformancePanel = "Player Performance Panel";
-inline constexpr Size kStrengthResultsSize[2] = {{196, 300}, {260, 380}};
-// "Cmb " + clan name + "2": the clan's button on the strength panel.
-inline std::string ResultsClanButton(const std::string& clan) { return "Cmb " + clan + "2"; }
-inline constexpr Size kResultsClanButtonSize{120, 36};
-// Sheets cut into phases (one column).
-struct Sheet {
-    const char* name;
-    int rows;
-    Size cell;
-};
-inline constexpr Sheet kArrowIndicators{"Arrow Indicators", 22, {24, 24}};
-// The crosses by side (white, black) and their translucent kin; a big one
-// covers a division's icon, a little one a man's.
-inline constexpr const char* kBigCrosses[] = {"Big X alpha", "AFBT Big White X", "AFBT Big Black X"};
-inline constexpr const char* kLittleCrosses[] = {"Little X alpha", "AFBT Little White X", "AFBT Little Black X"};
-inline constexpr Size kBigCrossSize{64, 80};
-inline constexpr Size kLittleCrossSize{28, 32};
-inline constexpr const char* kAlphaUnitIcons[] = {"Icon Archer Alpha",  "Icon Captain On Horse Alpha",
-                                                  "Icon Captain Alpha", "Icon Cavalry Alpha",
-                                                  "Icon General Alpha", "Icon Rifleman Alpha",
-                                                  "Icon Spearman Alpha", "Icon Swordman Alpha",
-                                                  "Icon Marshall Alpha"};
-inline constexpr Size kAlphaUnitIconSize{56, 64};
-// The battalion table's lines ("1024" before them in the narrow layout).
-inline constexpr const char* kResultLines[2] = {"line horizontal", "line vertical"};
-inline constexpr Size kLineHorizontalSize[2] = {{560, 3}, {700, 4}};
-inline constexpr Size kLineVerticalSize[2] = {{3, 23}, {4, 23}};
+// The results screen's pictures, the campaign's strength panel among them,
+// are named in MenuPictureNames.h with the single battle's: one screen, one
+// table.
 
 // ----------------------------------------------------------------- lists
 
@@ -252,15 +224,6 @@ inline std::vector<Named> ScreenPictures(int width) {
     all.push_back({kLoadDialogBackground, kLoadDialogSize});
     all.push_back({pre + kRegionBackground, screen});
     all.push_back({kRegionFlag, kCastleFlagSize});
-    all.push_back({pre + kStrengthResults, kStrengthResultsSize[li]});
-    all.push_back({kPerformancePanel, kStrengthResultsSize[1]});
-    for (int c = 1; c <= 12; ++c) button(ResultsClanButton(kMapClans[c]), kResultsClanButtonSize);
-    all.push_back({kArrowIndicators.name, {kArrowIndicators.cell.width, kArrowIndicators.cell.height * kArrowIndicators.rows}});
-    for (const char* n : kBigCrosses) all.push_back({n, kBigCrossSize});
-    for (const char* n : kLittleCrosses) all.push_back({n, kLittleCrossSize});
-    for (const char* n : kAlphaUnitIcons) all.push_back({n, kAlphaUnitIconSize});
-    all.push_back({pre + kResultLines[0], kLineHorizontalSize[li]});
-    all.push_back({pre + kResultLines[1], kLineVerticalSize[li]});
     return all;
 }
 
