@@ -55,6 +55,7 @@ bool COrvaneView::IsModeAvailable(int mode) {
     case MODE_MAIN_MENU:
     case MODE_OPTIONS:
     case MODE_SBTTL_MENU:
+    case MODE_DUAL:
     case MODE_SINGLE_BATTLE:
     case MODE_NEW_CAMPAIGN:
     case MODE_CAMPAIGN_SETTING:
@@ -216,6 +217,20 @@ BOOL COrvaneView::EnterMode(int mode) {
     }
 
     case MODE_SINGLE_BATTLE: return EnterSingleBattle();
+    case MODE_DUAL: {
+        GameMode = mode;
+        LoadModeSounds();
+        NetworkScreen = 1;
+        BOOL ok = LoadScreenBackground("Bkgnd Dual Mode") && InitDualLobby();
+        m_bFullWindow = TRUE;
+        EnableFrameAndView();
+        if (!ok) {
+            ExitDualLobby();
+            GameMode = MODE_MAIN_MENU;
+            return EnterMode(MODE_MAIN_MENU) && FALSE;
+        }
+        return TRUE;
+    }
 
     case MODE_NEW_CAMPAIGN: NetworkScreen = 0; return InitNewCampaign(CampaignChoice);
     case MODE_CAMPAIGN_SETTING: NetworkScreen = 0; return InitCampaignSetting();
@@ -331,6 +346,7 @@ BOOL COrvaneView::ExitMode(int mode) {
         PressedVolumeButton = -1;
         return TRUE;
     case MODE_SBTTL_MENU: ExitSingleBattleMenu(); return TRUE;
+    case MODE_DUAL: ExitDualLobby(); return TRUE;
     case MODE_SINGLE_BATTLE: return TRUE;
     case MODE_AFTER_BATTLE:
         ExitAfterBattle();

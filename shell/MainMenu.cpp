@@ -65,6 +65,7 @@ void COrvaneView::OnLButtonDown(UINT flags, CPoint point) {
     case MODE_TACTIC: OnLButtonDownTactic(flags, point); break;
     case MODE_OPTIONS: OnVolumeSliderDown(point); break;
     case MODE_SBTTL_MENU: OnLButtonDownSbttlMenu(flags, point); break;
+    case MODE_DUAL: OnDualLobbyLButtonDown(flags, point.x, point.y); break;
     case MODE_AFTER_BATTLE: OnLButtonDownAfterBattle(flags, point); break;
     case MODE_CREDITS: ChangeMode(MODE_MAIN_MENU); break;
     case MODE_END_SCREENS: {
@@ -95,6 +96,7 @@ void COrvaneView::OnLButtonUp(UINT flags, CPoint point) {
         if (BattleReady && !DemoPlayback) OnLButtonUpBattle(flags, point);
         break;
     case MODE_SBTTL_MENU: OnLButtonUpSbttlMenu(flags, point); break;
+    case MODE_DUAL: OnDualLobbyLButtonUp(flags, point.x, point.y); break;
     case MODE_AFTER_BATTLE: OnLButtonUpAfterBattle(flags, point); break;
     case MODE_WORLD_MAP: OnLButtonUpWorld(flags, point); break;
     default: break;

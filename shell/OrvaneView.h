@@ -969,6 +969,56 @@ public:
     int32_t JoinedPlayerIndex = -1;  // lobby row of a player who just joined
     int32_t SelectedRow = -1;        // the lobby's selected row
 
+    // The lobby's texts. The title a rating earns, from "peasant" below 800
+    // to "supreme being" from 1300.
+    static CString GetRankTitle(int32_t rating);
+    // The name piece of an identity text: its first "|"-separated piece,
+    // leading separators skipped; empty when there is none. Any length.
+    static CString GetFirstToken(const CString& text);
+    // The visible part of the scrolling status line: `text` ends in `pad`;
+    // a text that fits in `width` characters without its pad stands still,
+    // a longer one is rotated left by `offset` and cut to `width`.
+    static CString FitMarqueeText(const CString& text, const CString& pad, int32_t offset, int32_t width);
+
+    // The two-player lobby (mode 13): where two players find each other,
+    // one hosting, one joining, before both go to the battle menu.
+    BOOL InitDualLobby();
+    void ResetLobby();
+    void StepDualLobby(int channel);
+    void OnDualLobbyLButtonDown(UINT flags, int x, int y);
+    void OnDualLobbyLButtonUp(UINT flags, int x, int y);
+    void ExitDualLobby();
+    CRect DrawDualPlayerEntry(BYTE dimmed, BYTE blank);
+    void DumpPlayerRecord(const CString& identity, BYTE localPanel, BYTE clear);
+    void DrawDualListRow(const CString& identity, int32_t row, BYTE dimmed);
+    // The lobby's part of the peer's messages: a mode switch along the
+    // two-player road and its acknowledgement. Every message is checked.
+    void DispatchLobbyMessages();
+    CBucketGrid* LobbyHitGrid = nullptr;
+    CIcon* HostIcon = nullptr;
+    CIcon* JoinIcon = nullptr;
+    BYTE HostLatched = 0, JoinLatched = 0;
+    CString LobbyName, LobbyStatus, MessageLine;
+    int32_t MarqueeOffset = 0;
+    int32_t ListScroll = 0;
+    int32_t VisibleRows = 0;
+    BYTE IsHost = 1;
+    BYTE RoleChosen = 0;
+    BYTE ChosenSession[16] = {};  // instance id of the chosen battle, all zero = none
+    int32_t SideClan[2] = {-1, -1};
+    CString OpponentName;
+    CRect ListRect, StatusRect;
+    CIcon* ScoreIcon = nullptr;
+    BYTE WaitingForAck = 0;      // a mode switch sent, its acknowledgement awaited
+    BYTE WaitingForTick = 0;
+    double ResendTimeout = 1.0;
+    int32_t PendingNetMode = -1;  // a mode the peer asked for, taken at the top of the loop
+    CString MarqueeSeen;
+    DWORD MarqueeStamp = 0;
+    DWORD MarqueeClock = 0;
+    int32_t MarqueeHold = 0;
+    BYTE LobbyFirstPass = 1;
+
 protected:
     void OnSize(UINT type, int cx, int cy) override;
     void OnSetFocus(CWnd* oldWnd) override;

@@ -19,12 +19,20 @@ void COrvaneView::OnTimerStep(int channel) {
         NetReturnToLobby = 0;
         ChangeMode(MODE_DUAL);
     }
+    // A mode the peer asked for in the lobby is taken here, at the top of
+    // the loop, never inside the pump that brought it.
+    if (PendingNetMode >= 0) {
+        const int mode = PendingNetMode;
+        PendingNetMode = -1;
+        if (GameMode == MODE_DUAL) ChangeMode(mode);
+    }
     if (IsConnected() && (channel == 3 || GameMode == MODE_BATTLE)) PumpNetSession();
     // The timed work of the screens that have it (the battle-select menu,
     // the world map, the lobby and the battle) runs here by mode, with the
     // channel.
     if (GameMode == MODE_SBTTL_MENU) DrawWaitForBattle(channel);
     if (GameMode == MODE_WORLD_MAP) StepWorldAnimation(channel);
+    if (GameMode == MODE_DUAL && (channel == 1 || channel == 3)) StepDualLobby(channel);
     if (GameMode == MODE_BATTLE && Channels[0].Active) {
         BattleStep();
         DrawBattleScene();

@@ -46,9 +46,9 @@ TEST(NetView, TheViewMakesItsSessionAndHearsOfItsLoss) {
         // The next pass takes the way back to the lobby, outside any wait.
         view.OnTimerStep(1);
         EXPECT_EQ(view.NetReturnToLobby, 0);
-        if (COrvaneView::IsModeAvailable(MODE_DUAL)) {
-            EXPECT_EQ(view.GameMode, MODE_DUAL);
-        }
+        // This bare view has no kit in its folder: the lobby it asked for
+        // cannot load its buttons and falls back to the main menu.
+        EXPECT_EQ(view.GameMode, MODE_MAIN_MENU);
     }
     AfxSetMessageBoxHandler(nullptr);
 }

@@ -26,9 +26,10 @@ TEST(StartUp, CommandLineSwitches) {
         {{"velmor", "-join"}, false, false, "", "", false},  // a trailing switch is ignored
         {{"velmor", "-name"}, false, false, "", "", false},
         {{"velmor", "-host", "-join", "10.0.0.2", "-name", "Ieyasu"}, false, false, "", "", false},
-        // A network start falls back to the menu, the client with an error.
-        {{"velmor", "-join", "10.0.0.2"}, false, false, "", "", true},
-        {{"velmor", "-host", "-name", "Ieyasu"}, false, false, "", "Ieyasu", false},
+        // A network start opens the lobby: the joiner looks for the host
+        // given, the host (here without a player) stays unhosted.
+        {{"velmor", "-join", "10.0.0.2"}, true, false, "10.0.0.2", "", false},
+        {{"velmor", "-host", "-name", "Ieyasu"}, true, true, "", "Ieyasu", false},
     };
     for (const Case& c : cases) {
         std::string label;
@@ -46,7 +47,7 @@ TEST(StartUp, CommandLineSwitches) {
         bool bothGiven = std::find(c.args.begin(), c.args.end(), "-host") != c.args.end() &&
                          std::find(c.args.begin(), c.args.end(), "-join") != c.args.end();
         bool trailing = c.args.back() == "-join";
-        int expectedMode = networkTried && !bothGiven && !trailing ? MODE_MAIN_MENU : MODE_INTRO;
+        int expectedMode = networkTried && !bothGiven && !trailing ? MODE_DUAL : MODE_INTRO;
         EXPECT_EQ(v->GameMode, expectedMode) << label;
         bool logged = v->GetMessageLog().GetCount() > 0 &&
                       v->GetMessageLog().GetAt(0)->Text == "ERROR: Couldn't establish connection to 10.0.0.2";

@@ -1,0 +1,633 @@
+// The two-player lobby (mode 13): one player hosts a battle, the other
+// looks for hosted battles, picks one and joins it; the versions and the
+// clans of both are checked, and the host's OK brings both machines to the
+// battle menu together. The screen shows the local player, both players'
+// records, the program version, a scrolling status line and a short-lived
+// message line.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Animate/LobbyPictureNames.h"
+#include "core/WorldNames.h"
+#include "net/NetMessages.h"
+#include "net/NetSession.h"
+#include "shell/OrvaneView.h"
+#include "world/PlayerRecord.h"
+
+namespace {
+
+using namespace LobbyPictures;
+
+constexpr int kOk = 1, kCancel = 2;
+constexpr int kScoreId = 900, kHostId = 901, kJoinId = 902, kVersionId = 903;
+constexpr int kListRowFirstId = 5;
+constexpr const char* kPad = "      ";
+constexpr const char* kNoTcp = "Error: No TCP/IP connections available!";
+constexpr const char* kTcpReady = "TCP/IP Initialization Successful";
+constexpr const char* kRecordBlank = "-- ******************************************* --\n\n\n\n\n\n\n";
+// Where a player whose version differs from ours should look for the latest
+// patch.
+constexpr const char* kPatchAddress = "velmor.example.net";
+
+// The "|"-separated pieces of an identity text, empty pieces skipped as
+// the standard tokeniser does.
+std::vector<std::string> Pieces(const CString& text) {
+    std::vector<std::string> out;
+    std::string cur;
+    const char* p = text;
+    for (int i = 0, n = text.GetLength(); i <= n; ++i) {
+        if (i == n || p[i] == '|') {
+            if (!cur.empty()) out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += p[i];
+        }
+    }
+    return out;
+}
+
+// A piece read as a number (automatic base for the version), 0 when
+// missing or not a number.
+long PieceNumber(const std::vector<std::string>& pieces, size_t index, int base) {
+    if (index >= pieces.size()) return 0;
+    char* end = nullptr;
+    long v = std::strtol(pieces[index].c_str(), &end, base);
+    return end && *end == 0 ? v : 0;
+}
+
+CString IncompatibleText(const std::string& name, long remote) {
+    const long own = kProgramVersionWord;
+    CString text;
+    text.Format("Incompatible versions: %s has v%ld.%0*ld, you have v%ld.%0*ld...  %s should get the latest patch from %s",
+                name.c_str(), remote >> 8, 2, remote & 0xFF, own >> 8, 2, own & 0xFF,
+                remote > own ? "you" : name.c_str(), kPatchAddress);
+    return text;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Building and resetting
+
+BOOL COrvaneView::InitDualLobby() {
+    COrvaneDoc* doc = GetDocument();
+    const CString pictures = doc ? doc->GetPicturesPath() : CString("Pictures\\");
+    const Layout& lay = LayoutFor(m_nScreenWidth);
+    const bool small = m_nScreenWidth <= 1024;
+    LobbyStatus = "Initializing...";
+    MarqueeOffset = 0;
+    LoadLetterSet("Letter Set");
+    ListRect.SetRect(lay.list.left, lay.list.top, lay.list.right, lay.list.bottom);
+    StatusRect.SetRect(lay.status.left, lay.status.top, lay.status.right, lay.status.bottom);
+    OpponentRating = 0;
+    const int lh = GetLetterHeight(), lw = std::max(1, GetLetterWidth());
+    DrawLetterText(LobbyStatus, StatusRect.left + 3, StatusRect.top + (StatusRect.Height() - lh) / 2);
+    Render(&StatusRect);
+
+    // The eight clan logos, sprite ids 0 to 7.
+    for (int i = 0; i < 8; ++i) {
+        CString name = pictures + kLogoPrefix + kClanNames[kLogoClans[i]] + kLogoSuffix + ".giz";
+        LoadSpriteSet(name, TRUE, i, 1, 1, -1);
+    }
+    if (PreviousMode == MODE_MAIN_MENU || LobbyFirstPass) {
+        if (IsConnected()) NetSession->Stop();
+        if (!NetSession || !NetSession->Reset()) {
+            AddMessage(kNoTcp);
+            LobbyStatus = kNoTcp;
+            MarqueeOffset = 0;
+            return FALSE;
+        }
+        IsHost = 1;
+    }
+    VisibleRows = 0;
+    WaitingForAck = 0;
+    RoleChosen = IsConnected() ? 1 : 0;
+    WaitingForTick = !IsHost;
+    SelectedRow = -1;
+    std::memset(ChosenSession, 0, sizeof ChosenSession);
+    ListScroll = 0;
+    JoinedPlayerIndex = -1;
+    CPlayerRecord* current = doc ? doc->GetRoster().GetCurrent() : nullptr;
+    if (current && !JoinRequested) LobbyName = current->Name;
+
+    delete LobbyHitGrid;
+    LobbyHitGrid = new CBucketGrid;
+    LobbyHitGrid->Create(5, 15, m_nScreenWidth, m_nScreenHeight, 0);
+    GetButtons().DeleteAll();
+    PressedButton = -1;
+    AddCommandButton(kOk, kOkButton, m_nScreenWidth - 258, m_nScreenHeight - 26, TRUE, 0);
+    AddCommandButton(kCancel, kCancelButton, m_nScreenWidth - 124, m_nScreenHeight - 26, TRUE, 0);
+
+    if (CSprite* version = LoadSpriteSet(pictures + kVersion + ".giz", TRUE, kVersionId, 1, 1, -1)) {
+        AddIcon(version, 10, 10, kVersionId, TRUE, 0, 0, 0, 0, 0);
+        CString text;
+        text.Format("%d.%0*d", kProgramVersionWord >> 8, 2, kProgramVersionWord & 0xFF);
+        DrawLetterText(text, 10 + version->GetWidth(), 10);
+    }
+    ScoreIcon = nullptr;
+    if (CSprite* score = LoadSpriteSet(pictures + kScore + ".giz", TRUE, kScoreId, 1, 1, -1)) {
+        ScoreIcon = AddIcon(score, -1000, -1000, kScoreId, TRUE, 0, 0, 0, 0, 0);
+        ScoreIcon->m_bEnabled = FALSE;
+    }
+    const CString prefix = small ? "1024" : "";
+    HostIcon = JoinIcon = nullptr;
+    if (CSprite* host = LoadSpriteSet(pictures + prefix + kHost + ".giz", TRUE, kHostId, 1, 1, -1))
+        HostIcon = AddIcon(host, lay.hostX, lay.hostY, kHostId, TRUE, 0, 0, 0, 0, 0);
+    if (CSprite* join = LoadSpriteSet(pictures + prefix + kJoin + ".giz", TRUE, kJoinId, 1, 1, -1))
+        JoinIcon = AddIcon(join, lay.joinX, lay.joinY, kJoinId, TRUE, 0, 0, 0, 0, 0);
+    HostLatched = JoinLatched = 0;
+    for (const Rect& r : {lay.host, lay.join, lay.player}) LobbyHitGrid->Insert(new CRect(r.left, r.top, r.right, r.bottom));
+    LobbyHitGrid->Insert(new CRect(0, 0, 0, 0));
+    LobbyHitGrid->Insert(new CRect(0, 0, 0, 0));
+    for (int y = ListRect.top; y < ListRect.bottom - lh; y += lh + 6) {
+        LobbyHitGrid->Insert(new CRect(ListRect.left + 2, y, ListRect.right - 2, y + lh + 5));
+        ++VisibleRows;
+    }
+    if (IsConnected()) {
+        (NetSession->m_bIsHost ? HostLatched : JoinLatched) = 1;
+        SetTimerInterval3(50);
+    }
+    COrvaneDoc* d = GetDocument();
+    const BOOL loaded = GetButtons().LoadAll(d ? d->GetCmbPath() : CString("Pictures\\Cmb\\"), m_nColourDepth, nullptr);
+
+    RedrawRect(nullptr, &GetIcons());
+    DrawDualPlayerEntry(0, 0);
+    LobbyStatus = kTcpReady;
+    MarqueeOffset = 0;
+    SetButtonState(kCancel, TRUE, FALSE, FALSE);
+    SetButtonState(kOk, !(IsConnected() && JoinLatched), FALSE, FALSE);
+    (void)lw;
+    Render();
+
+    if (LobbyFirstPass) {
+        LobbyFirstPass = 0;
+        LobbyName = current ? current->Name : PlayerName;
+        if (HostRequested) {
+            OnDualLobbyLButtonDown(0, lay.host.left + 1, lay.host.top + 1);
+            SetTimerInterval1(50);
+        } else if (!JoinAddress.IsEmpty()) {
+            JoinLatched = 1;
+            HostLatched = 0;
+            LobbyStatus = "Finding Hosts...";
+            MarqueeOffset = 0;
+            NetSession->AddCustomAddress(JoinAddress);
+            NetSession->Reset();
+            IsHost = 0;
+            WaitingForTick = 1;
+            LocalSide = 1;
+            OtherSide = 0;
+            SelectedRow = -1;
+            std::memset(ChosenSession, 0, sizeof ChosenSession);
+            ListScroll = 0;
+            RoleChosen = 1;
+            SetTimerInterval1(50);
+            SetTimerInterval3(50);
+            ResendTimeout = 1.0;
+        }
+        Render();
+    }
+    if (!Channels[2].Active) SetTimerInterval1(50);
+    return loaded;
+}
+
+void COrvaneView::ResetLobby() {
+    CloseNetSession();
+    WaitingForAck = 0;
+    RoleChosen = IsConnected() ? 1 : 0;
+    WaitingForTick = !IsHost;
+    SelectedRow = -1;
+    std::memset(ChosenSession, 0, sizeof ChosenSession);
+    ListScroll = 0;
+    JoinedPlayerIndex = -1;
+    COrvaneDoc* doc = GetDocument();
+    if (CPlayerRecord* current = doc ? doc->GetRoster().GetCurrent() : nullptr)
+        if (!JoinRequested) LobbyName = current->Name;
+    DrawDualPlayerEntry(0, 0);
+    OpponentName.Empty();
+    LobbyStatus = kTcpReady;
+    MarqueeOffset = 0;
+    SetButtonState(kCancel, TRUE, FALSE, FALSE);
+    SetButtonState(kOk, TRUE, FALSE, FALSE);
+    HostLatched = JoinLatched = 0;
+    Render();
+    SetTimerInterval1(200);
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    }
+}
+
+void COrvaneView::ExitDualLobby() {
+    GetIcons().DeleteAll();
+    GetSprites().DeleteAll();
+    GetButtons().DeleteAll();
+    HostIcon = JoinIcon = ScoreIcon = nullptr;
+    delete LobbyHitGrid;
+    LobbyHitGrid = nullptr;
+    if (COrvaneDoc* doc = GetDocument())
+        if (!LobbyName.IsEmpty()) doc->SetPlayerName(LobbyName);
+    SetTimerInterval1(0);
+}
+
+// ---------------------------------------------------------------------------
+// Mouse
+
+void COrvaneView::OnDualLobbyLButtonDown(UINT, int x, int y) {
+    const int button = GetButtons().HitTestId(x, y, FALSE);
+    if (button != 0) {
+        PressedButton = button;
+        SetButtonState(button, FALSE, FALSE, TRUE);
+        return;
+    }
+    if (!LobbyHitGrid || !LobbyHitGrid->FindAt(x, y)) return;
+    const int area = LobbyHitGrid->GetFoundId();
+    COrvaneDoc* doc = GetDocument();
+    CPlayerRecord* current = doc ? doc->GetRoster().GetCurrent() : nullptr;
+    if (area == 0) {
+        if (HostLatched) return ResetLobby();
+        if (LobbyName.IsEmpty() || !current) {
+            AfxMessageBox("You must choose a name and nation before hosting a battle");
+            return;
+        }
+        JoinLatched = 0;
+        HostLatched = 1;
+        if (IsConnected()) NetSession->Stop();
+        NetSession->Reset();
+        CString identity;
+        current->GetIdentityString(identity);
+        if (NetSession->Host(identity, identity) == 1) {
+            LobbyStatus.Format("Started Host \"%s's Battle\"", (const char*)LobbyName);
+        } else {
+            // A host that could not start says so, never that it started.
+            LobbyStatus = NetSession->GetLastError().IsEmpty() ? CString("ERROR: The battle could not be hosted.")
+                                                               : NetSession->GetLastError();
+            HostLatched = 0;
+            MarqueeOffset = 0;
+            return;
+        }
+        MarqueeOffset = 0;
+        IsHost = 1;
+        WaitingForTick = 0;
+        SelectedRow = -1;
+        std::memset(ChosenSession, 0, sizeof ChosenSession);
+        ListScroll = 0;
+        LocalSide = 0;
+        OtherSide = 1;
+        RoleChosen = 1;
+        SideClan[LocalSide] = current->Clan;
+        SetTimerInterval3(50);
+        ResendTimeout = 1.0;
+    } else if (area == 1) {
+        if (JoinLatched) return ResetLobby();
+        if (LobbyName.IsEmpty() || !current) {
+            AfxMessageBox("You must choose a name and nation before joining a battle");
+            return;
+        }
+        HostLatched = 0;
+        JoinLatched = 1;
+        LobbyStatus = "Finding Hosts...";
+        MarqueeOffset = 0;
+        if (IsConnected()) {
+            NetSession->Stop();
+            NetSession->Reset();
+        }
+        IsHost = 0;
+        WaitingForTick = 1;
+        LocalSide = 1;
+        OtherSide = 0;
+        SelectedRow = -1;
+        std::memset(ChosenSession, 0, sizeof ChosenSession);
+        ListScroll = 0;
+        RoleChosen = 1;
+        SideClan[LocalSide] = current->Clan;
+        ResendTimeout = 1.0;
+    } else if (area == 3 || area == 4) {
+        if (area == 3 && ListScroll > 0) --ListScroll;
+        if (area == 4 && ListScroll < NetSession->m_sessionList.GetCount() - VisibleRows) ++ListScroll;
+        MarqueeOffset = 0;
+    } else if (area >= kListRowFirstId) {
+        const int r = area - kListRowFirstId;
+        SelectedRow = r;
+        const CPtrQueue<CNetListEntry>& list = IsHost ? NetSession->m_playerList : NetSession->m_sessionList;
+        CNetListEntry* entry = r < list.GetCount() - ListScroll ? list.GetAt(ListScroll + r) : nullptr;
+        if (!entry) {
+            SelectedRow = -1;
+            std::memset(ChosenSession, 0, sizeof ChosenSession);
+            return;
+        }
+        if (IsHost) {
+            LobbyStatus = "Awaiting Connections...";
+            DumpPlayerRecord(entry->name, 0, 0);
+        } else {
+            std::memcpy(ChosenSession, &entry->guid, sizeof ChosenSession);
+            const std::vector<std::string> pieces = Pieces(entry->name);
+            SideClan[OtherSide] = int32_t(PieceNumber(pieces, 1, 10));
+            const long remote = PieceNumber(pieces, 8, 0);
+            const std::string name = pieces.empty() ? std::string() : pieces[0];
+            if (remote == kProgramVersionWord) {
+                DumpPlayerRecord(entry->name, 0, 0);
+                LobbyStatus.Format("Push OK to connect to \"%s's Battle\"", name.c_str());
+            } else {
+                LobbyStatus = IncompatibleText(name, remote);
+            }
+        }
+        MarqueeOffset = 0;
+    }
+}
+
+void COrvaneView::OnDualLobbyLButtonUp(UINT, int x, int y) {
+    if (PressedButton <= 0) return;
+    const int pressed = PressedButton;
+    PressedButton = -1;
+    const bool onIt = GetButtons().HitTestId(x, y, FALSE) == pressed;
+    if (!onIt) {
+        SetButtonState(pressed, TRUE, FALSE, TRUE);
+        return;
+    }
+    if (pressed == kCancel) {
+        SetButtonState(pressed, TRUE, FALSE, TRUE);
+        CloseNetSession();
+        ChangeMode(MODE_MAIN_MENU);
+        return;
+    }
+    if (pressed != kOk) return;
+    const bool connected = IsConnected();
+    if (connected && !NetSession->m_bIsHost) return;
+    if (IsHost && NetSession->m_bIsHost && NetSession->m_playerList.GetCount() > 0) {
+        NetBytes msg = BuildModeSwitch(MODE_SBTTL_MENU, "requesting mode change to SBTTL_MENU_MODE", 0);
+        NetSession->SendToAll(msg.data(), DWORD(msg.size()), 1, 0);
+        WaitingForAck = 1;
+        // The wait ends on the acknowledgement, a loss of the session or a
+        // change of mode.
+        const int mode = GameMode;
+        MSG m;
+        while (WaitingForAck && IsConnected() && GameMode == mode && GetMessage(&m, nullptr, 0, 0)) {
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+            if (IsConnected()) {
+                PumpNetSession();
+                DispatchLobbyMessages();
+            }
+        }
+        if (IsConnected() && GameMode == mode && !WaitingForAck) {
+            NetSession->SetSessionDesc();
+            ChangeMode(MODE_SBTTL_MENU);
+        }
+        return;
+    }
+    CPtrQueue<CNetListEntry>& sessions = NetSession->m_sessionList;
+    CNetListEntry* entry = !IsHost && SelectedRow >= 0 ? sessions.GetAt(ListScroll + SelectedRow) : nullptr;
+    if (!entry || std::memcmp(&entry->guid, ChosenSession, sizeof ChosenSession) != 0) {
+        SetButtonState(kOk, TRUE, FALSE, TRUE);
+        MessageLine = IsHost ? "No one has connected yet" : "No Connections selected/available";
+        MarqueeOffset = 0;
+        return;
+    }
+    const std::vector<std::string> pieces = Pieces(entry->name);
+    const int remoteClan = int(PieceNumber(pieces, 1, 10));
+    const long remote = PieceNumber(pieces, 8, 0);
+    const std::string name = pieces.empty() ? std::string() : pieces[0];
+    if (remote != kProgramVersionWord) {
+        LobbyStatus = IncompatibleText(name, remote);
+        MarqueeOffset = 0;
+        return;
+    }
+    COrvaneDoc* doc = GetDocument();
+    CPlayerRecord* current = doc ? doc->GetRoster().GetCurrent() : nullptr;
+    bool joined = false;
+    if (current && remoteClan == current->Clan) {
+        AfxMessageBox("You cannot engage another member of your own clan!!!");
+    } else if (current && entry->pEntry) {
+        CString identity;
+        current->GetIdentityString(identity);
+        joined = NetSession->Join(entry->pEntry->guidInstance, identity);
+    }
+    if (joined) {
+        SideClan[OtherSide] = remoteClan;
+        OpponentName = name.c_str();
+        MessageLine.Format("Joined \"%s's Battle\"", name.c_str());
+        SetTimerInterval3(50);
+    } else {
+        SetButtonState(kOk, TRUE, FALSE, TRUE);
+        MessageLine.Format("Failed To Join \"%s's Battle\"", name.c_str());
+    }
+    MarqueeOffset = 0;
+}
+
+// ---------------------------------------------------------------------------
+// The timed step
+
+void COrvaneView::StepDualLobby(int) {
+    if (!LobbyHitGrid) return;
+    if (IsConnected()) DispatchLobbyMessages();
+    if (GameMode != MODE_DUAL || !LobbyHitGrid) return;
+    const int lh = GetLetterHeight(), lw = std::max(1, GetLetterWidth());
+    RedrawRect(&StatusRect, &GetIcons());
+    CString text;
+    if (!MessageLine.IsEmpty()) {
+        text = MessageLine;
+        if (MessageLine != MarqueeSeen) {
+            MarqueeSeen = MessageLine;
+            MarqueeStamp = GetTickCount();
+        } else if (GetTickCount() - MarqueeStamp > 2000) {
+            MessageLine.Empty();
+        }
+    } else {
+        text = LobbyStatus;
+        MarqueeSeen.Empty();
+    }
+    text += kPad;
+    const DWORD now = GetTickCount();
+    if (now - MarqueeClock > 100) {
+        MarqueeClock = now;
+        if (MarqueeOffset == 0) {
+            if (++MarqueeHold > 5) {
+                MarqueeHold = 0;
+                MarqueeOffset = 1 % std::max(1, text.GetLength());
+            }
+        } else {
+            MarqueeOffset = (MarqueeOffset + 1) % text.GetLength();
+        }
+    }
+    const int width = (StatusRect.Width() - 3) / lw - 1;
+    DrawLetterText(FitMarqueeText(text, kPad, MarqueeOffset, width), StatusRect.left + 3,
+                   StatusRect.top + (StatusRect.Height() - lh) / 2);
+    DrawDualPlayerEntry(RoleChosen, 0);
+    RedrawRect(&ListRect, &GetIcons());
+
+    if (!IsHost && !IsConnected()) {
+        if (!JoinLatched) {
+            Render(&StatusRect);
+            return;
+        }
+        if (!NetSession->Refresh()) {
+            ResetLobby();
+            return;
+        }
+        CPtrQueue<CNetListEntry>& sessions = NetSession->m_sessionList;
+        for (int i = 0; i < sessions.GetCount() - ListScroll && i < VisibleRows; ++i) {
+            CNetListEntry* e = sessions.GetAt(ListScroll + i);
+            if (SelectedRow != -1 && std::memcmp(&e->guid, ChosenSession, sizeof ChosenSession) == 0) SelectedRow = i;
+            DrawDualListRow(e->name, i + 1, 0);
+        }
+        if (sessions.IsEmpty()) {
+            LobbyStatus = "Awaiting Connections...";
+            MessageLine.Empty();
+            OpponentName.Empty();
+            SelectedRow = -1;
+            std::memset(ChosenSession, 0, sizeof ChosenSession);
+        }
+        if (SelectedRow != -1) {
+            if (const CRect* r = LobbyHitGrid->FindById(kListRowFirstId + SelectedRow))
+                GetBackBuffer()->TintRect(0xBBBBBB, 0.35, r->Width(), r->Height(), r->left, r->top);
+        } else {
+            if (LobbyStatus != "Awaiting Connections...") MarqueeOffset = 0;
+            LobbyStatus = "Awaiting Connections...";
+            DumpPlayerRecord("", 0, 1);
+        }
+    } else {
+        CPtrQueue<CNetListEntry>& players = NetSession->m_playerList;
+        if (players.IsEmpty()) {
+            SelectedRow = -1;
+            std::memset(ChosenSession, 0, sizeof ChosenSession);
+        }
+        for (int i = 0; i < players.GetCount() - ListScroll && i < VisibleRows; ++i) {
+            CNetListEntry* e = players.GetAt(ListScroll + i);
+            SideClan[OtherSide] = int32_t(PieceNumber(Pieces(e->name), 1, 10));
+            DrawDualListRow(e->name, i + 1, 0);
+        }
+        if (SelectedRow != -1) {
+            if (const CRect* r = LobbyHitGrid->FindById(kListRowFirstId + SelectedRow))
+                GetBackBuffer()->TintRect(0xBBBBBB, 0.35, r->Width(), r->Height(), r->left, r->top);
+        } else if (JoinedPlayerIndex != -1) {
+            if (CNetListEntry* e = players.GetAt(JoinedPlayerIndex)) {
+                DumpPlayerRecord(e->name, 0, 0);
+                OpponentName = GetFirstToken(e->name);
+            }
+            SelectedRow = JoinedPlayerIndex;
+            JoinedPlayerIndex = -1;
+        } else if (IsConnected() && !NetSession->m_bIsHost) {
+            DumpPlayerRecord(NetSession->m_remote.name, 0, 0);
+        } else {
+            DumpPlayerRecord("", 0, 1);
+        }
+        if (!players.IsEmpty()) {
+            if (LobbyStatus != "Push OK to continue") MarqueeOffset = 0;
+            LobbyStatus = "Push OK to continue";
+        } else if (!IsHost) {
+            if (LobbyStatus != "Waiting for host to start battle...") MarqueeOffset = 0;
+            LobbyStatus = "Waiting for host to start battle...";
+        }
+    }
+    Render(&StatusRect);
+    Render(&ListRect);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+CRect COrvaneView::DrawDualPlayerEntry(BYTE dimmed, BYTE blank) {
+    COrvaneDoc* doc = GetDocument();
+    CPlayerRecord* current = doc ? doc->GetRoster().GetCurrent() : nullptr;
+    const Layout& lay = LayoutFor(m_nScreenWidth);
+    const CRect area(lay.player.left, lay.player.top, lay.player.right, lay.player.bottom);
+    const int lh = GetLetterHeight(), lw = std::max(1, GetLetterWidth());
+    CString text = current ? current->Name : CString(blank ? "                             " : "CLICK TO CREATE NEW CHARACTER");
+    const int x = area.left + 7, y = area.top + (area.Height() - lh) / 2;
+    text = text.Left(std::max(0, area.Width() / lw - 3));
+    RedrawRect(&area, &GetIcons());
+    const double scale = dimmed ? 0.65 : 1.0;
+    if (current && current->Clan >= 1 && current->Clan <= 8)
+        if (CSprite* logo = GetSprites().Find(kClanLogo[current->Clan])) {
+            logo->Move(x, y, FALSE);
+            logo->Draw(GetBackBuffer(), nullptr, scale);
+        }
+    CRect drawn = DrawLetterText(text, x + 25, y + 2, FALSE, scale);
+    Render(&area);
+    if (current) {
+        CString identity;
+        current->GetIdentityString(identity);
+        DumpPlayerRecord(identity, 1, 0);
+    }
+    return drawn;
+}
+
+void COrvaneView::DumpPlayerRecord(const CString& identity, BYTE localPanel, BYTE clear) {
+    const Layout& lay = LayoutFor(m_nScreenWidth);
+    const int x = localPanel ? lay.localX : lay.remoteX, y = localPanel ? lay.localY : lay.remoteY;
+    const int right = localPanel ? lay.localRight : m_nScreenWidth;
+    const int lh = GetLetterHeight(), lw = std::max(1, GetLetterWidth());
+    // The extent of the blank form: its widest line by its seven lines.
+    const CRect extent(x, y, x + int(std::strlen("-- ******************************************* --")) * lw, y + 7 * lh);
+    (void)kRecordBlank;
+    RedrawRect(&extent, &GetIcons());
+    if (clear) {
+        Render(&extent);
+        return;
+    }
+    CPlayerRecord record(identity);
+    if (record.Clan == -1) {
+        Render(&extent);
+        return;
+    }
+    const CString name = record.Name.Left(std::max(0, (right - x) / lw - 7));
+    if (ScoreIcon) {
+        CSprite* score = ScoreIcon->m_pSprite;
+        if (score) {
+            score->Move(x, y + lh, FALSE);
+            score->Draw(GetBackBuffer(), nullptr, 1.0);
+        }
+    }
+    CString text;
+    text.Format("-- %s --\n               : %d\n               : %s\n               : %d\n               : %d\n"
+                "               : %d\n               : %d\n",
+                (const char*)name, record.Rating, (const char*)GetRankTitle(record.Rating), record.BattlesBegun,
+                record.Wins, record.Losses, record.BattlesUnfinished);
+    DrawLetterText(text, x, y);
+    Render(&extent);
+    if (!localPanel) OpponentRating = record.Rating;
+}
+
+void COrvaneView::DrawDualListRow(const CString& identity, int32_t row, BYTE dimmed) {
+    if (identity.IsEmpty()) return;
+    const Layout& lay = LayoutFor(m_nScreenWidth);
+    const int lh = GetLetterHeight(), lw = std::max(1, GetLetterWidth());
+    const int x = ListRect.left + 5, y = ListRect.top + 3 + (lh + 6) * (row - 1);
+    CString text = GetFirstToken(identity);
+    if (!(NetSession && NetSession->m_bIsHost) && !IsHost) text += "'s Battle";
+    const int clan = int(PieceNumber(Pieces(identity), 1, 10));
+    const CRect area(x, y, x + (lay.player.right - lay.player.left), y + (lay.player.bottom - lay.player.top));
+    RedrawRect(&area, &GetIcons());
+    const double scale = dimmed ? 0.65 : 1.0;
+    if (clan >= 1 && clan <= 8)
+        if (CSprite* logo = GetSprites().Find(kClanLogo[clan])) {
+            logo->Move(x, y, FALSE);
+            logo->Draw(GetBackBuffer(), nullptr, scale);
+        }
+    DrawLetterText(text.Left(std::max(0, area.Width() / lw - 3)), x + 25, y + 2, FALSE, scale);
+}
+
+// ---------------------------------------------------------------------------
+// The peer's messages in the lobby
+
+void COrvaneView::DispatchLobbyMessages() {
+    if (!NetSession) return;
+    while (NetQueuedMessage* q = NetSession->m_incoming.DetachHead()) {
+        std::unique_ptr<NetQueuedMessage> own(q);
+        NetControlMessage msg;
+        std::string error;
+        if (!NetCheckControl(q->pBytes, q->size, msg, error)) continue;
+        if (msg.type == NET_MODE_SWITCH) {
+            // Only the host moves the lobby on, and only to the battle menu.
+            if (NetSession->m_bIsHost || GameMode != MODE_DUAL || msg.value != MODE_SBTTL_MENU) continue;
+            NetBytes ack = BuildModeSwitchAck(msg.value, NetSession->m_local.id);
+            NetSession->SendToAll(ack.data(), DWORD(ack.size()), 1, 0);
+            PendingNetMode = int32_t(msg.value);
+        } else if (msg.type == NET_ACK && msg.value == NET_MODE_SWITCH) {
+            WaitingForAck = 0;
+        }
+    }
+}
