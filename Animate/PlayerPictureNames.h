@@ -48,7 +48,8 @@ inline constexpr const char* kTournamentRedX = "AFBT Little Red X";
 inline constexpr const char* kResignQuestion = "Afx msg\\Afx_DELETE_THIS_PLAYER";
 inline constexpr const char* kResignButton = "Cmb Resign Med";
 inline constexpr int kTournamentWidth = 540, kTournamentHeight = 420;
-inline constexpr int kPerformanceWidth = 300, kPerformanceHeight = 130;
+inline constexpr int kPerformanceWidth = 300, kPerformanceHeight = 136;
+inline constexpr int kTournamentClanButtonHeight = 40;
 // The tournament's clan buttons "Cmb <clan>2": the id is the clan number.
 struct TournamentClanButton {
     const char* picture;

@@ -16,7 +16,7 @@ constexpr const char* kNumberLetters = "Letter Sets Small Light Gold";
 constexpr int kPanelId = 0;
 constexpr int kOwnX = 35, kOwnY = 35, kRowY = 184, kRowX = 62, kRowGap = 15, kClanRowY = 60;
 constexpr int kNumberDy = 42, kNumberDx = 9, kOwnNumberDx = 7;
-constexpr int kPanelX = 20, kPanelY = 238;
+constexpr int kPanelX = 20, kPanelY = 240;
 // The performance panel's figures: the ninth at its corner, the others in
 // two columns of four rows.
 constexpr int kNinthDx = 82, kNinthDy = 27;

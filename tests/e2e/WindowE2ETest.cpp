@@ -826,7 +826,7 @@ namespace {
 struct CDialogPlay {
     CPixelSurface randomDialog, tournamentDialog, deployment;
     CRect randomRect, tournamentRect;
-    CPoint random, campaign, randomClan, randomOk, ownClan, opponent, tournamentOk, cancel;
+    CPoint random, campaign, randomClan, randomOk, ownClan, opponent, tournamentOk, deploymentOk;
     CHistoricalBattleWay way;
     bool ok = false;
 };
@@ -845,28 +845,30 @@ void Press(CPoint p) {
 
 CDialogPlay PlayDialogsHeadless() {
     CDialogPlay p;
+    p.random = CPoint(656 + 30, 722 + 12);
+    p.campaign = CPoint(506 + 30, 722 + 12);
+    {
+        // Random: the Karsin, OK.
+        CGameRun run;
+        if (!run.Start() || !p.way.ToMenu(run)) return p;
+        COrvaneView* view = run.View();
+        run.Display().After(300, [&] {
+            p.randomDialog = AfxGetScreen();
+            p.randomClan = DialogButton(p.randomRect, 4);
+            p.randomOk = DialogButton(p.randomRect, 1);
+            Press(p.randomClan);
+        });
+        run.Display().After(400, [&] { Press(p.randomOk); });
+        run.Click(p.random.x, p.random.y);
+        run.Run(1000);
+        if (view->GameMode != MODE_TACTIC) return p;
+        p.deployment = AfxGetScreen();
+        p.deploymentOk = view->GetButtons().FindById(kTacticOK)->GetRect().CenterPoint();
+    }
+    // The tournament: the Lask for the player, then the Dorneth, OK.
     CGameRun run;
     if (!run.Start() || !p.way.ToMenu(run)) return p;
     COrvaneView* view = run.View();
-    p.random = CPoint(656 + 30, 722 + 12);
-    p.campaign = CPoint(506 + 30, 722 + 12);
-    // Random: the Karsin, OK.
-    run.Display().After(300, [&] {
-        p.randomDialog = AfxGetScreen();
-        p.randomClan = DialogButton(p.randomRect, 4);
-        p.randomOk = DialogButton(p.randomRect, 1);
-        Press(p.randomClan);
-    });
-    run.Display().After(400, [&] { Press(p.randomOk); });
-    run.Click(p.random.x, p.random.y);
-    run.Run(1000);
-    if (view->GameMode != MODE_TACTIC) return p;
-    p.deployment = AfxGetScreen();
-    p.cancel = view->GetButtons().FindById(kTacticCancel)->GetRect().CenterPoint();
-    run.Click(p.cancel.x, p.cancel.y);
-    run.Run(1000);
-    if (view->GameMode != MODE_SBTTL_MENU) return p;
-    // The tournament: the Lask for the player, then the Dorneth, OK.
     run.Display().After(300, [&] {
         p.tournamentDialog = AfxGetScreen();
         p.ownClan = DialogButton(p.tournamentRect, 4);
@@ -888,7 +890,7 @@ CDialogPlay PlayDialogsHeadless() {
 
 // The real program under Xvfb, played with xdotool: on the historical
 // battle menu "Random" opens the clan dialog, a clan and OK the deployment
-// of a random battle; Cancel, then "Campaign" opens the tournament, two
+// of a random battle; in a second run "Campaign" opens the tournament, two
 // clans and OK the deployment of its battle. Each dialog is checked by its
 // pixels against the same play headless. With VELMOR_PLAYERS_SHOT set, the
 // two dialogs and the tournament's deployment are written as PNGs named
@@ -908,33 +910,45 @@ TEST(WindowE2E, TheRealProgramStartsARandomAndATournamentBattleFromTheMenu) {
     ASSERT_TRUE(WriteAnnsProfile(data.Path()));
     fs::path work = MakeScratchGameFolder();
     ASSERT_FALSE(work.empty());
-    pid_t game = SpawnGame(binary, display, work, config.Path(), data.Path());
-    ASSERT_GT(game, 0);
     const char* shots = std::getenv("VELMOR_PLAYERS_SHOT");
     auto save = [&](const Shot& s, const char* what) {
         if (shots) SaveShot(s, std::string(shots) + "-" + what + ".png");
     };
-
+    // The deployment: its OK stands where the headless game has it.
+    const CRect okButton(ref.deploymentOk.x - 40, ref.deploymentOk.y - 10, ref.deploymentOk.x + 40,
+                         ref.deploymentOk.y + 10);
+    // Each road in a program of its own, from the introduction to the menu.
     Shot shot;
-    bool ok = WaitForShot(display, expected.intro, shot, 90);
-    EXPECT_TRUE(ok) << "the introduction never appeared";
-    XClick(display, CPoint(500, 500));
-    ok = ok && WaitForShot(display, expected.menu, shot, 45);
-    XClick(display, ref.way.menuButton);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    auto toMenu = [&](pid_t game) {
+        bool ok = game > 0 && WaitForShot(display, expected.intro, shot, 90);
+        EXPECT_TRUE(ok) << "the introduction never appeared";
+        XClick(display, CPoint(500, 500));
+        ok = ok && WaitForShot(display, expected.menu, shot, 45);
+        XClick(display, ref.way.menuButton);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        return ok;
+    };
+    auto end = [&](pid_t game) {
+        kill(game, SIGTERM);
+        int status = WaitFor(game, 30);
+        if (status < 0) kill(game, SIGKILL), waitpid(game, nullptr, 0);
+        EXPECT_EQ(status, 0);
+    };
+
+    pid_t game = SpawnGame(binary, display, work, config.Path(), data.Path());
+    bool ok = toMenu(game);
     XClick(display, ref.random);
     ok = ok && WaitForPart(display, ref.randomDialog, ref.randomRect, 0.02, shot, 45);
     EXPECT_TRUE(ok) << "no clan dialog (mismatch " << MismatchIn(shot, ref.randomDialog, ref.randomRect) << ")";
     save(shot, "random");
     XClick(display, ref.randomClan);
     XClick(display, ref.randomOk);
-    // The deployment: its buttons stand where the headless game has them.
-    const CRect buttons(ref.cancel.x - 40, ref.cancel.y - 12, ref.cancel.x + 40, ref.cancel.y + 12);
-    ok = ok && WaitForPart(display, ref.deployment, buttons, 0.05, shot, 45);
+    ok = ok && WaitForPart(display, ref.deployment, okButton, 0.05, shot, 45);
     EXPECT_TRUE(ok) << "no deployment of the random battle";
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    XClick(display, ref.cancel);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    end(game);
+
+    game = SpawnGame(binary, display, work, config.Path(), data.Path());
+    ok = toMenu(game) && ok;
     XClick(display, ref.campaign);
     ok = ok && WaitForPart(display, ref.tournamentDialog, ref.tournamentRect, 0.02, shot, 45);
     EXPECT_TRUE(ok) << "no tournament (mismatch " << MismatchIn(shot, ref.tournamentDialog, ref.tournamentRect)
@@ -945,16 +959,13 @@ TEST(WindowE2E, TheRealProgramStartsARandomAndATournamentBattleFromTheMenu) {
     save(shot, "tournament");
     XClick(display, ref.opponent);
     XClick(display, ref.tournamentOk);
-    ok = ok && WaitForPart(display, ref.deployment, buttons, 0.05, shot, 45);
+    ok = ok && WaitForPart(display, ref.deployment, okButton, 0.05, shot, 45);
     EXPECT_TRUE(ok) << "no deployment of the tournament's battle";
     std::this_thread::sleep_for(std::chrono::seconds(1));
     TakeShot(display, shot);
     save(shot, "deployment");
+    end(game);
 
-    kill(game, SIGTERM);
-    int status = WaitFor(game, 30);
-    if (status < 0) kill(game, SIGKILL), waitpid(game, nullptr, 0);
-    EXPECT_EQ(status, 0);
     kill(xvfb, SIGTERM);
     if (WaitFor(xvfb, 5) < 0) kill(xvfb, SIGKILL), waitpid(xvfb, nullptr, 0);
     fs::remove_all(work);

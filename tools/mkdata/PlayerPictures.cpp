@@ -57,20 +57,22 @@ void Ground(Picture& p, uint32_t seed) {
 // crest in gold, the clan's name under it when `named`.
 void SaveCrestButton(const KitContext& kit, const std::string& base, int clan, bool named) {
     const int s = kPlayerClanButtonSize;
+    // The tournament's buttons are lower: their troops are printed under
+    // them.
+    const int h = named ? kTournamentClanButtonHeight : s;
     for (bool pressed : {false, true}) {
-        Picture p(s, s, true);
+        Picture p(s, h, true);
         DrawPlaque(p, "", PlaqueKind::Lacquer, pressed, 1);
         cairo_t* cr = p.cr();
         const double dy = pressed ? 1 : 0;
-        RoundedRect(cr, 4, 4, s - 8, s - 8, 5);
+        RoundedRect(cr, 4, 4, s - 8, h - 8, 5);
         SetColour(cr, ClanColour(clan), pressed ? 0.85 : 0.6);
         cairo_fill(cr);
-        DrawMon(cr, clan, s / 2.0, (named ? s / 2.0 - 4 : s / 2.0) + dy, named ? 13 : 16,
-                pressed ? ink::Washi : ink::GoldLight);
+        DrawMon(cr, clan, s / 2.0, (named ? 15 : s / 2.0) + dy, named ? 10 : 16, pressed ? ink::Washi : ink::GoldLight);
         if (named) {
-            TextStyle st = Gold(8.5, Face::SansBold);
+            TextStyle st = Gold(8, Face::SansBold);
             st.shadow = 0;
-            DrawText(cr, kClanNames[clan], s / 2.0, s - 7 + dy, Align::Centre, st);
+            DrawText(cr, kClanNames[clan], s / 2.0, h - 6 + dy, Align::Centre, st);
         }
         SavePicture(kit, kCmb + base + (pressed ? " Dn" : " Up") + ".giz", p, PictureFormat::Giz8);
     }
@@ -141,13 +143,13 @@ void DrawTournament(const KitContext& kit) {
         if (k == 1) PaintLandscape(cr, 12, 12, kTournamentWidth - 24, 150, 90, 150, 0.35, 7310);
         TextStyle title = InkText(k == 0 ? 28 : 34, Face::SerifBold);
         if (k == 2) title.fill = title.fillLow = ink::VermilionDark;
-        DrawText(cr, titles[k], kTournamentWidth / 2.0 + 20, 66, Align::Centre, title);
-        DrawText(cr, lines[k], kTournamentWidth / 2.0 + 20, 150, Align::Centre, InkText(14));
+        DrawText(cr, titles[k], kTournamentWidth / 2.0 + 20, 122, Align::Centre, title);
+        DrawText(cr, lines[k], kTournamentWidth / 2.0 + 20, 156, Align::Centre, InkText(14));
         // The row of the other clans, their troops printed under them.
-        cairo_rectangle(cr, 50, 176, kTournamentWidth - 70, 70);
+        cairo_rectangle(cr, 50, 176, kTournamentWidth - 70, 64);
         SetColour(cr, ink::Lacquer, 0.88);
         cairo_fill(cr);
-        PaintGoldFrame(cr, 50, 176, kTournamentWidth - 70, 70, 1.5);
+        PaintGoldFrame(cr, 50, 176, kTournamentWidth - 70, 64, 1.5);
         // The player's own clan and its troops.
         cairo_rectangle(cr, 20, 28, 80, 80);
         SetColour(cr, ink::Lacquer, 0.88);
@@ -171,8 +173,8 @@ void DrawTournament(const KitContext& kit) {
     const char* left[4] = {"Won", "Heads", "Fallen foe", "Their cmd."};
     const char* right[4] = {"Lost", "Flags", "Own fallen", "Own cmd."};
     for (int r = 0; r < 4; ++r) {
-        DrawText(pc, left[r], 10, 78 + 16 * r, Align::Left, label);
-        DrawText(pc, right[r], 154, 78 + 16 * r, Align::Left, label);
+        DrawText(pc, left[r], 10, 79 + 16 * r, Align::Left, label);
+        DrawText(pc, right[r], 154, 79 + 16 * r, Align::Left, label);
     }
     FlattenOnto(panel, ink::Lacquer, 0.5);
     SavePicture(kit, kPictures + kPerformancePanel + ".giz", panel, PictureFormat::Giz8);
