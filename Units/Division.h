@@ -102,6 +102,9 @@ public:
     void Charge(int x, int y);
     // A detachment about to enter tells the players whether it comes.
     void ArriveDetachment();
+    // A detachment whose wait is over steps onto the field: every man
+    // stands on its edge nearest to where he waited, at a free spot.
+    void EnterField();
     // On the army's 40-tick beat the oldest history entry goes.
     void DropOldHistory();
     // The formation a step of the division uses (see DivisionBehaviour.cpp).

@@ -430,6 +430,27 @@ void CDivision::ArriveDetachment() {
     if (!stays) m_detachCountdown = -1;
 }
 
+void CDivision::EnterField() {
+    // The men of a detachment wait off the field, where no step may be
+    // taken; they come in at its edge.
+    constexpr int kMargin = 40;
+    for (POSITION bp = m_battalions.GetHeadPosition(); bp;) {
+        CBattalion* b = m_battalions.GetBattalion(bp);
+        for (POSITION up = b->m_units.GetHeadPosition(); up;) {
+            CUnit* u = b->m_units.GetUnit(up);
+            if (!u->m_active || u->m_lost || u->m_dead) continue;
+            const CVector at(std::clamp(u->m_exactPos.x, double(kMargin), 3000.0 - kMargin),
+                             std::clamp(u->m_exactPos.y, double(kMargin), 2000.0 - kMargin));
+            u->SetPositionExact(at, FALSE, FALSE);
+            u->PlaceFree();
+        }
+        const CPoint c = b->GetCentre();
+        b->SetPosition(c.x, c.y);
+    }
+    const CPoint c = GetCentre();
+    SetPosition(c.x, c.y);
+}
+
 void CDivision::DropOldHistory() {
     if (!m_army || !m_army->GetDivisionFigures().control || m_army->GetTick() % 40 != 0) return;
     if (m_history.IsEmpty()) return;

@@ -20,14 +20,14 @@ double GeneralPart(const CPerson* general, int arm, int attribute) {
 void CBattalion::ApplyGeneralFactors(double moraleFactor, double cohesionFactor) {
     const CPerson* divisionGeneral = m_division ? m_division->m_general : nullptr;
     const CPerson* own = m_general;
-    // The division's general weighs nine times the battalion's own; the
-    // fifth figure takes the battalion general's attribute without his arm.
-    double value[5];
-    for (int k = 0; k < 5; ++k) {
-        const double ownPart = k < 4 ? GeneralPart(own, m_battType, k) * 0.1
-                                     : GeneralFigures::Attribute(own, k) * 0.005 * 0.1;
-        value[k] = (ownPart + 0.9 * GeneralPart(divisionGeneral, m_battType, k)) * 0.7;
-    }
+    // The division's general weighs nine times the battalion's own. Their
+    // fifth attribute does not touch the men's morale: blended the same way
+    // it is about a fifth, and morale cut to a fifth breaks every army at
+    // the first clash. Morale answers only to `moraleFactor`; the generals
+    // steady it in battle through the command factor and their leadership.
+    double value[4];
+    for (int k = 0; k < 4; ++k)
+        value[k] = (GeneralPart(own, m_battType, k) * 0.1 + 0.9 * GeneralPart(divisionGeneral, m_battType, k)) * 0.7;
     m_commandFactor =
         (GeneralFigures::Leadership(own) * 0.1 + 0.9 * GeneralFigures::Leadership(divisionGeneral)) * 0.01;
     if (m_commandFactor > 1.0) m_commandFactor = 1.0;
@@ -40,7 +40,7 @@ void CBattalion::ApplyGeneralFactors(double moraleFactor, double cohesionFactor)
         u->m_level = std::min(100, int((value[1] + 0.3) * 100));
         u->m_combat = std::min(180, int(u->m_combat * (value[3] + 0.3)));
         u->m_combat2 = std::min(180, int(u->m_combat2 * (value[2] + 0.3)));
-        u->m_morale = std::clamp(u->m_morale * value[4] * moraleFactor, 0.0, 3000.0);
+        u->m_morale = std::clamp(u->m_morale * moraleFactor, 0.0, 3000.0);
         u->m_limitValue = 5000 - limitShare;
     }
 }

@@ -407,7 +407,9 @@ BOOL CDivision::Tick() {
             // On its last tick of waiting the detachment announces itself;
             // one that does not come waits for good.
             if (m_detachCountdown == 1) ArriveDetachment();
-            if (m_detachCountdown > 0) --m_detachCountdown;
+            if (m_detachCountdown > 0 && --m_detachCountdown == 0 && m_army &&
+                m_army->GetUnitConditions().detachmentsInPlay)
+                EnterField();
             return TRUE;
         }
         if (!(m_army && m_army->GetUnitConditions().detachmentsInPlay) || m_detachCountdown == -1) return TRUE;

@@ -16,6 +16,11 @@
 
 namespace {
 
+// What a shot sounds like: the rifle's crack, or arrows loosed (a volley
+// while one still sounds, as the sound manager chains them).
+constexpr int kRifleSound = 21;
+constexpr int kArrowSound = 7;
+
 int64_t Dist2(int x1, int y1, int x2, int y2) {
     int64_t dx = int64_t(x2) - x1, dy = int64_t(y2) - y1;
     return dx * dx + dy * dy;
@@ -846,8 +851,11 @@ BOOL CUnit::ShootAt(int tx, int ty) {
     else StepFrame(range[0], range[1]);
     ++m_shotCycle;
     if (m_frame == range[1]) {
-        Fire(tx, ty);
-        if (m_kind == KIND_RIFLEMAN) PlaySound(21, 0, 0, 0);
+        // The shot or the loosed arrows, at the battalion's sound level.
+        if (Fire(tx, ty)) {
+            const int volume = m_battalion ? m_battalion->m_armyValue : 10000;
+            PlaySound(m_kind == KIND_RIFLEMAN ? kRifleSound : kArrowSound, 0, volume, 10000);
+        }
         m_shotCycle = 0;
         if (m_kind == KIND_RIFLEMAN) m_readiness = 6;
     }

@@ -128,7 +128,10 @@ public:
 
     // ---- what the battlefield and the units ask -------------------------
     int GetTick() const override { return m_tickCount; }
-    bool ShowsBattleMessages() const override { return m_messageFlags[0] && m_messageFlags[1]; }
+    // The player's own army tells him of its battle (its player-army byte,
+    // the second message flag, set as the armies are placed); the first
+    // flag has no part in it.
+    bool ShowsBattleMessages() const override { return m_messageFlags[1] != 0; }
     // Queues a message; -2 speaks with the army's own voice, a division
     // index other than -1 with that division's general.
     void AddBattleMessage(int messageId, int speaker, int divisionIndex) override;

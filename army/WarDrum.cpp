@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int kDrumSound = 24;
-constexpr int kDrumVolume = 100;
 
 bool IsLostHeadquarters(const CKeyPoint* k) { return k && (k->m_currentState == 3 || k->m_currentState == 4); }
 
@@ -43,8 +42,10 @@ int CWarDrum::Beat() {
         gain = 0;
     else
         army.AdjustMorale(double(gain), FALSE);
-    // Only the loudness differs between the player's machine and the other.
-    const int volume = army.ShowsBattleMessages() ? kDrumVolume : int(std::lround(kDrumVolume * 0.95));
+    // At the army's sound level; only the loudness differs between the
+    // player's machine and the other.
+    const int level = army.m_commandValue;
+    const int volume = army.ShowsBattleMessages() ? level : int(std::lround(level * 0.95));
     army.PlaySound(kDrumSound, 0, volume, 10000);
     m_lastBeatTick = army.m_tickCount;
     ++m_beatsUsed;

@@ -43,6 +43,23 @@ constexpr int kFirstPlaceholder = 361, kLastPlaceholder = 364;
 
 bool IsFlagType(int type) { return type >= kFirstFlagType && type <= kLastFlagType; }
 
+// The backings of the army's order and formation panels: sprite, depth
+// just under the order cursor.
+constexpr int kOrderPanelBacking = 26, kFormationPanelBacking = 25;
+constexpr int kBackingDepth = 32766;
+
+// Where the player's own army stands: the middle of its divisions on the
+// field (detachments wait off it); the field's middle when none stands.
+CPoint OwnArmyCentre(const CArmy* army) {
+    long long x = 0, y = 0, n = 0;
+    for (POSITION pos = army ? army->m_divisions.GetHeadPosition() : nullptr; pos;) {
+        const CDivision* d = army->m_divisions.GetDivision(pos);
+        if (!d->m_active || d->m_x < 0 || d->m_y < 0 || d->m_x >= 3000 || d->m_y >= 2000) continue;
+        x += d->m_x, y += d->m_y, ++n;
+    }
+    return n ? CPoint(int(x / n), int(y / n)) : CPoint(1500, 1000);
+}
+
 }  // namespace
 
 // ---- the pictures of units and features -------------------------------
@@ -204,7 +221,7 @@ BOOL COrvaneView::LoadBattleSprites() {
         int id, columns, rows, alpha;
     };
     static const Shared kShared[] = {
-        {"Orientation Pointer", FALSE, 106, 8, 1, -1}, {"Highlight", FALSE, 20, 1, 3, -1},
+        {"Orientation Pointer", FALSE, 106, 1, 8, -1}, {"Highlight", FALSE, 20, 1, 3, -1},
         {"24Green Dot", TRUE, 21, 1, 1, -1},          {"ColorBar", FALSE, 24, 1, 6, -1},
         {"Bullet", TRUE, 23, 1, 1, -1},               {"Arrow", FALSE, 22, 1, 8, -1},
         {"Army Orders RightClick Backdrop", TRUE, 26, 1, 1, -1},
@@ -461,6 +478,12 @@ BOOL COrvaneView::InitBattleMode() {
                       TRUE);
 
     GameMode = MODE_BATTLE;
+    // The display switches as the player left them.
+    if (COrvaneDoc* doc = GetDocument()) {
+        DisplaySwitchA = doc->GetRoster().DisplayOptionA;
+        DisplaySwitchB = doc->GetRoster().DisplayOptionB;
+    }
+    ApplyDisplaySwitches();
     ShiftHeld = 0;
     CtrlHeld = 0;
     LoadModeSounds();
@@ -476,6 +499,11 @@ BOOL COrvaneView::InitBattleMode() {
     BattleTick = 0;
     BattleFrame = 0;
     StepCount = 1;
+    // Nor is its scrolling.
+    ArrowBits = 0;
+    ScrollVelocityX = ScrollVelocityY = 0;
+    Scrolling = 0;
+    for (CRect& r : PanelRects) r.SetRectEmpty();
 
     CBattleState& b = GetBattleState();
     for (int s = 0; s < 2; ++s) {
@@ -503,15 +531,14 @@ BOOL COrvaneView::InitBattleMode() {
 
     LoadBattleSprites();
     if (!LoadBattleMap()) return fail();
-    // The player commands his own army (each player his in a networked
-    // battle), the computer the other.
+    // Which army the player commands is settled as the armies are placed.
     for (int s = 0; s < 2; ++s) {
         Armies[s]->TakeOntoGrid(b.grid);
         Armies[s]->SetBattleAI(std::make_unique<CArmyAI>());
-        Armies[s]->m_humanControlled = IsConnected() || s == (LocalSide & 1) ? 1 : 0;
     }
     Weather.clock = BattleDate;
     InitWeather(BattleDate);
+    TakeWeatherLight();
 
     if (CSprite* pointer = GetSprites().Find(106)) {
         OrientationPointer = AddIcon(pointer, -1000, -1000, kOrientationPointerId, FALSE, 0, 24, 40, 29, 42);
@@ -519,6 +546,18 @@ BOOL COrvaneView::InitBattleMode() {
         OrientationPointer->m_nPhaseColumn = 0;
         OrientationPointer->m_nPhaseRow = 0;
         OrientationPointer->SetDepth(32767, TRUE);
+    }
+    // The pointer stands for an order waiting for its point: where it will
+    // go and which way it will face.
+    CommandCursor = OrientationPointer;
+    if (!OrderCursor) OrderCursor = LoadCursor(nullptr, MAKEINTRESOURCE(IDC_CROSS));
+    for (int i = 0; i < 2; ++i) {
+        PanelBackings[i] = nullptr;
+        CSprite* backing = GetSprites().Find(i == 0 ? kOrderPanelBacking : kFormationPanelBacking);
+        if (!backing || backing == s_pFallbackSprite) continue;
+        PanelBackings[i] = AddIcon(backing, -1000, -1000, 0, TRUE, 0, 0, 0, 0, 0);
+        PanelBackings[i]->m_bEnabled = FALSE;
+        PanelBackings[i]->SetDepth(kBackingDepth, TRUE);
     }
 
     SetupBattleArmies();
@@ -539,9 +578,10 @@ BOOL COrvaneView::InitBattleMode() {
 
     while (::ShowCursor(TRUE) < 0) {
     }
-    // The first frame: the middle of the field, the panel, the buttons.
+    // The first frame: the player's own army, the panel, the buttons.
     ClearDirtyRects();
-    ScrollBattleTo(1500, 1000);
+    const CPoint own = OwnArmyCentre(Armies[LocalSide & 1]);
+    ScrollBattleTo(own.x, own.y);
     RedrawRect(nullptr, &GetVisibleIcons(), TRUE, FALSE);
     ComposeFrame(nullptr, &GetFrameIcons());
     DrawFrame(TRUE);
@@ -584,8 +624,13 @@ void COrvaneView::DrawBattleScene() {
                 AddDirtyRect(r);
                 areas.push_back(r);
             }
+        // The light changes slowly: the field takes it a few times a second.
+        if (BattleFrame % 8 == 0 && TakeWeatherLight()) AddDirtyRect(m_rcVisible);
     }
+    const bool drawing = !GetDirtyRects().empty();
     FlushDirtyRects(FALSE);
+    // What was drawn again may lie under an open panel.
+    if (drawing && OverlayFlags) RefreshOverlayIcons();
     // The small map's dots and the strength bars follow the battle a few
     // times a second.
     if (stepped && BattleFrame % 8 == 0) {
@@ -614,6 +659,8 @@ void COrvaneView::ExitBattleMode() {
     BattleTerrain = nullptr;
     BattleGrid = nullptr;
     OrientationPointer = nullptr;
+    CommandCursor = nullptr;
+    PanelBackings[0] = PanelBackings[1] = nullptr;
     GetVisibleIcons().RemoveAll();
     // The armies and features let go of their pictures before the
     // pictures go.
@@ -630,6 +677,8 @@ void COrvaneView::ExitBattleMode() {
     GetAlphaSprites().DeleteAll();
     SetTimerInterval1(0);
     m_bFullWindow = TRUE;
+    // The weather's shade stays on the field it fell on.
+    m_dShadeAmount = 0;
     OverlayFlags = 0;
     PanelDivision = -1;
 }

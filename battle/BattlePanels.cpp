@@ -25,11 +25,34 @@ int MarkerKindOf(int orderType) {
     }
 }
 
-// Hides buttons first..last and clears their pressed state.
+// The screen rectangle the shown buttons first..last cover; empty when
+// none is shown.
+CRect ShownButtonsRect(COrvaneView& view, int first, int last) {
+    CRect all;
+    for (int id = first; id <= last; ++id)
+        if (CCommandButton* b = view.GetButtons().FindById(id); b && b->m_bEnabled) all |= b->GetRect();
+    return all;
+}
+
+// Hides buttons first..last and clears their pressed state. The buttons
+// they lay over (a division's panel over the order markers under the
+// portraits) are drawn again.
 void HideButtons(COrvaneView& view, int first, int last) {
+    CRect uncovered;
     for (int id = first; id <= last; ++id) {
-        if (CCommandButton* b = view.GetButtons().FindById(id)) b->m_bPressed = FALSE;
+        CCommandButton* b = view.GetButtons().FindById(id);
+        if (!b) continue;
+        b->m_bPressed = FALSE;
+        if (b->m_bEnabled) uncovered |= b->GetRect();
         view.HideCommandButton(id);
+    }
+    if (uncovered.IsRectEmpty()) return;
+    for (POSITION pos = view.GetButtons().GetHeadPosition(); pos;) {
+        auto* b = static_cast<CCommandButton*>(view.GetButtons().GetNext(pos));
+        CRect meet;
+        if (!b->m_bEnabled || !meet.IntersectRect(b->GetRect(), uncovered)) continue;
+        view.DrawCommandButton(b, !b->m_bPressed, FALSE);
+        view.RenderFieldRect(b->GetRect());
     }
 }
 }  // namespace
@@ -51,6 +74,7 @@ BOOL COrvaneView::PlaceDivisionPanel(BOOL show, int divisionIndex, int x, int y)
     if (!show) {
         HoldBattleClock(FALSE);
         OverlayFlags &= ~8;
+        PanelRects[0] = ShownButtonsRect(*this, 9, 28);
         return TRUE;
     }
     for (int i = 0; i < 8; ++i) ShowCommandButton(9 + i, x, y + 20 * i);
@@ -58,6 +82,7 @@ BOOL COrvaneView::PlaceDivisionPanel(BOOL show, int divisionIndex, int x, int y)
     HoldBattleClock(TRUE);
     DivisionPanelPos = CPoint(x, y);
     OverlayFlags |= 8;
+    PanelRects[0] = ShownButtonsRect(*this, 9, 28);
     return TRUE;
 }
 
@@ -66,6 +91,7 @@ void COrvaneView::CloseDivisionPanels(BOOL show, int x, int y) {
     if (!show) {
         HoldBattleClock(FALSE);
         OverlayFlags &= ~4;
+        PanelRects[0] = ShownButtonsRect(*this, 9, 28);
         return;
     }
     for (int r = 0; r < TargetRows; ++r)
@@ -76,6 +102,7 @@ void COrvaneView::CloseDivisionPanels(BOOL show, int x, int y) {
     HoldBattleClock(TRUE);
     OverlayFlags |= 4;
     TargetPanelPos = CPoint(x, y);
+    PanelRects[0] = ShownButtonsRect(*this, 9, 28);
 }
 
 void COrvaneView::OpenTargetPanel(CPoint button) {
@@ -124,7 +151,7 @@ BOOL COrvaneView::QueueDivisionAction(int divisionId, int button) {
     Command.orderType = type;
     CommandPending = 1;
     LastSendFlag = 1;
-    OrderCursorShown = 1;
+    ShowOrderCursor();
     return TRUE;
 }
 
@@ -132,17 +159,19 @@ void COrvaneView::DrawOrderMarker(int divisionId, int kind, BYTE) {
     if (divisionId < 0 || divisionId >= 15) return;
     CArmy* army = Armies[LocalSide & 1];
     const bool hidden = divisionId >= 12 && !(army && army->m_detachmentsInPlay);
-    for (int k = 9; k <= 16; ++k) {
-        const int id = divisionId * 8 + 50 + k;
-        CCommandButton* b = GetButtons().FindById(id);
-        if (!b) continue;
-        const BOOL lit = k == kind && !hidden;
-        if (b->m_bEnabled == lit) continue;
-        if (lit)
-            ShowCommandButton(id, 0, 0);
-        else
-            HideCommandButton(id);
-    }
+    // The eight share one place: the unlit go first, so that taking one
+    // down does not wipe the one lit.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int k = 9; k <= 16; ++k) {
+            const int id = divisionId * 8 + 50 + k;
+            CCommandButton* b = GetButtons().FindById(id);
+            const BOOL lit = k == kind && !hidden;
+            if (!b || b->m_bEnabled == lit || lit != (pass == 1)) continue;
+            if (lit)
+                ShowCommandButton(id, 0, 0);
+            else
+                HideCommandButton(id);
+        }
 }
 
 void COrvaneView::UpdateOrderMarkers() {
@@ -162,20 +191,53 @@ void COrvaneView::UpdateOrderMarkers() {
 }
 
 void COrvaneView::ShowArmyPanel(BOOL show, int first, int last, BYTE bit) {
+    // The panel's backing lies on the field under its buttons, at a place
+    // of the screen.
+    CIcon* backing = PanelBackings[bit == 1 ? 0 : 1];
+    CRect behind;
+    if (backing) {
+        const bool narrow = m_nScreenWidth <= 1024;
+        CPoint at = bit == 1 ? (narrow ? CPoint(761, 488) : CPoint(916, 742))
+                             : (narrow ? CPoint(761, 392) : CPoint(916, 646));
+        behind = CRect(at, CSize(backing->m_nWidth, backing->m_nHeight)) & m_rcFieldArea;
+        ScreenToField(at);
+        backing->SetPosition(at.x, at.y, FALSE);
+        backing->m_bEnabled = show;
+        if (backing->m_pSprite) backing->m_pSprite->SetHidden(!show);
+        m_bVisibleStale = true;
+        if (!behind.IsRectEmpty()) RedrawRect(&behind, &VisibleIcons(), FALSE, FALSE);
+    }
     if (!show) {
         HideButtons(*this, first, last);
         HoldBattleClock(FALSE);
         OverlayFlags &= BYTE(~bit);
-        return;
+    } else {
+        for (int id = first; id <= last; ++id) ShowCommandButton(id, 0, 0);
+        HoldBattleClock(TRUE);
+        OverlayFlags |= bit;
     }
-    for (int id = first; id <= last; ++id) ShowCommandButton(id, 0, 0);
-    HoldBattleClock(TRUE);
-    OverlayFlags |= bit;
+    if (!behind.IsRectEmpty()) RenderFieldRect(behind);
+    PanelRects[1] = show ? behind | ShownButtonsRect(*this, first, last) : CRect();
 }
 
 void COrvaneView::ShowOrderPanel(BOOL show) { ShowArmyPanel(show, 35, 43, 1); }
 
 void COrvaneView::ShowFormationPanel(BOOL show) { ShowArmyPanel(show, 44, 57, 2); }
+
+void COrvaneView::RefreshOverlayIcons() {
+    auto redraw = [&](int first, int last) {
+        for (int id = first; id <= last; ++id) {
+            CCommandButton* b = GetButtons().FindById(id);
+            if (!b || !b->m_bEnabled) continue;
+            DrawCommandButton(b, !b->m_bPressed, FALSE);
+            RenderFieldRect(b->GetRect());
+        }
+    };
+    if (OverlayFlags & 8) redraw(9, 16);
+    if (OverlayFlags & 4 && TargetRows > 0) redraw(17, 28);
+    if (OverlayFlags & 2) redraw(44, 57);
+    if (OverlayFlags & 1) redraw(35, 43);
+}
 
 int COrvaneView::TacticSymbolIndex(int arm, int grade) {
     static const int kSymbols[5][4] = {{6, 16, 11, 21}, {5, 15, 10, 20}, {4, 14, 9, 19}, {8, 18, 13, 23}, {7, 17, 12, 22}};
@@ -184,11 +246,6 @@ int COrvaneView::TacticSymbolIndex(int arm, int grade) {
 }
 
 CPoint& COrvaneView::GetResultIconPos(CPoint& point, int index) const {
-    const bool narrow = m_nScreenWidth <= 1024;
-    if (index == 0) return point = narrow ? CPoint(480, 52) : CPoint(608, 219);
     const CArmy* army = Armies[LocalSide & 1];
-    const int n = army ? army->m_divisions.GetCount() : 0;
-    const int step = narrow ? 77 : 94;
-    const int x = (narrow ? 480 : 608) + (n % 2 ? (narrow ? 38 : 47) : 0) - ((n - 1) / 2) * step + (index - 1) * step;
-    return point = CPoint(x, narrow ? 225 : 394);
+    return point = ResultRowPos(index, army ? army->m_divisions.GetCount() : 0);
 }

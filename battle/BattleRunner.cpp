@@ -8,6 +8,7 @@
 #include "army/ArmyAI.h"
 #include "army/FormationList.h"
 #include "battle/ArmyLink.h"
+#include "ui/TacticScreen.h"
 #include "core/Random.h"
 #include "field/AltitudeMap.h"
 #include "field/BattleGrid.h"
@@ -135,6 +136,8 @@ bool CBattleRunner::Load(const CBattleSetupSpec& spec, std::string& error) {
             d->CreateBattalions(generals[size_t(i)]->id, s.world.persons);
             army->m_divisions.InsertSorted(d);
         }
+        army->SetCommander(generals.front());
+        army->m_detachmentMode = std::clamp(spec.sideChoice[side], 0, 2);
         army->Setup(&s.formations.army, spec.formation[side], &s.grid, kArmyX[side], kArmyY, kFacing[side]);
         // Where the army was placed, as the tactic screen places it.
         army->m_armyPoint = CPoint(kArmyX[side], kArmyY);
@@ -154,6 +157,14 @@ bool CBattleRunner::Load(const CBattleSetupSpec& spec, std::string& error) {
             if (d->m_number < CArmyFormation::kSlots && army->m_formation) {
                 formation = army->m_formation->GetDivFormationID(d->m_number);
                 facing = army->m_formation->GetSlotValue(d->m_number, kFacing[side]);
+            } else if (d->m_number >= CArmyFormation::kSlots && army->m_detachmentMode != 2) {
+                // A detachment waits off the field as the deployment screen
+                // sends it.
+                const CDetachmentPlace place = PlanDetachment(s.formations.div, kFacing[side]);
+                formation = place.formation;
+                at = place.at;
+                facing = place.facing;
+                d->m_detachCountdown = place.countdown;
             }
             d->Setup(&s.formations.div, formation, &s.grid, at.x, at.y, facing);
             // The battalions on their slots, as the tactic screen places
@@ -172,7 +183,12 @@ bool CBattleRunner::Load(const CBattleSetupSpec& spec, std::string& error) {
     }
     view.LocalSide = 0;
     view.OtherSide = 1;
+    view.BattleMap = field;
     view.SetupBattleArmies();
+    // The set-up gives the player the army of his side; a side the
+    // computer commands here stays the computer's.
+    for (int side = 0; side < 2; ++side)
+        if (spec.computer[side]) s.armies[side]->m_humanControlled = 0;
     // Every unit now has its kind, and so its size: the men stand in their
     // battalions' places.
     for (auto& army : s.armies)

@@ -41,6 +41,10 @@ struct CBattleSetupSpec {
     bool computer[2] = {false, true};      // the computer commands the side; else the player's script
     int32_t aiLevel[2] = {3, 3};           // the computer's skill, 1..5
     int32_t formation[2] = {-2, -2};       // the army formation's id; -2: a preset at random
+    // How each side's detachments (divisions 12..14) join the battle, as
+    // the deployment screen's Strike (0) and Delay (1) set it; 2: they stay
+    // away.
+    int32_t sideChoice[2] = {2, 2};
 };
 
 // What a battle leaves: per side whether its army is still in the battle,

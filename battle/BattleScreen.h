@@ -12,6 +12,7 @@
 // headless).
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -53,6 +54,21 @@ public:
 private:
     CIcon* m_icon;
     CRect m_clip;
+};
+
+// The ring under a unit of a selected division: an icon of the highlight in
+// the view's icon list, drawn beneath the men. The unit moves it with
+// itself and picks its state by its strength (gold, white, vermilion), one
+// row of the highlight each.
+class CSelectionMarkLink : public CUnitIconLink {
+public:
+    // `drop`: how far below the unit's middle the ring lies (its feet).
+    CSelectionMarkLink(CIcon* icon, int drop) : CUnitIconLink(icon), m_drop(drop) {}
+    void MoveTo(int x, int y) override;
+    void SetFrame(int frame, int facing) override;
+
+private:
+    int m_drop;
 };
 
 // A missile's picture in flight: an icon of the arrow (one row a heading)
@@ -111,6 +127,9 @@ struct CBattleState {
     // The pictures of units and features (their icons are the view's).
     std::vector<std::unique_ptr<CUnitIconLink>> unitIcons;
     std::vector<std::unique_ptr<CTerrainIconLink>> terrainIcons;
+    // The selection rings of the units of the selected divisions, by unit
+    // (each unit also holds its own as its marker).
+    std::map<const CUnit*, std::unique_ptr<CSelectionMarkLink>> selectionMarks;
     // Where the puffs and fog banks stood when last drawn: they fade, come
     // and go every step, so each frame redraws where they were and are.
     std::vector<CRect> effectAreas;

@@ -2,6 +2,7 @@
 // element joins the view's battle lists in army order (side 0, then 1), so
 // the battle step visits them alike on every machine.
 #include "army/Army.h"
+#include "field/BattlefieldTables.h"
 #include "Units/Battalion.h"
 #include "Units/Division.h"
 #include "Units/Unit.h"
@@ -23,6 +24,10 @@ BOOL COrvaneView::SetupBattleArmies() {
     for (int s = 0; s < 2; ++s) {
         CArmy* army = Armies[s];
         if (!army) continue;
+        // The player's own army tells him of its battle; a played-back demo
+        // keeps what it was recorded with.
+        if (!DemoPlayback) army->m_messageFlags[1] = s == LocalSide ? 1 : 0;
+        if (s == LocalSide || IsConnected() || DemoPlayback) army->m_humanControlled = 1;
         int di = 0;
         for (POSITION dp = army->m_divisions.GetHeadPosition(); dp; ++di) {
             CDivision* d = army->m_divisions.GetDivision(dp);
@@ -52,6 +57,21 @@ BOOL COrvaneView::SetupBattleArmies() {
     }
     for (CArmy* army : {local, other})
         if (army) army->ResetUnits();
+    // The generals' figures reach their men: in a campaign battle weakened
+    // by the campaign's strength factor.
+    const bool campaign = PlayKind == 2;
+    for (CArmy* army : {local, other})
+        if (army) army->SetBattalionFactors(campaign ? GetCampaignBattleFactor(army == local ? 0 : 1) : 1.0, 1.0);
+    // The commanders' tactics: the stronger first set when the campaign was
+    // begun with that option.
+    COrvaneDoc* doc = GetDocument();
+    const BOOL variant = campaign && doc && doc->m_nGameType == 1;
+    for (CArmy* army : {local, other})
+        if (army) army->ApplyTactic(TRUE, variant);
+    for (CArmy* army : {local, other})
+        if (army) army->SetScale(GetBattlefieldScale(BattleMap, army->m_side));
+    for (CArmy* army : {local, other})
+        if (army) army->RecalcUnits();
     for (CArmy* army : {local, other})
         if (army) army->RecountDivisions();
     const CRect none(0, 0, 0, 0);
@@ -66,6 +86,15 @@ BOOL COrvaneView::SetupBattleArmies() {
                 if (!b->m_routed) b->SetPerimiters(none);
             }
         }
+    }
+    // Every element plays through the view's sounds, at the volume of the
+    // player's music level; the record starts afresh with the battle.
+    BattleSounds.ClearRecord();
+    const int volume = doc ? doc->GetMusicVolume() : 10000;
+    for (CArmy* army : {local, other}) {
+        if (!army) continue;
+        army->m_sounds = &BattleSounds;
+        army->SetCommandValue(volume);
     }
     return TRUE;
 }

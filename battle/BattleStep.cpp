@@ -15,6 +15,7 @@ BOOL COrvaneView::RunBattleStep() {
 
     ++BattleFrame;
     UpdateWeather();
+    UpdateOrderMarkers();
     BattleDivisions.UpdateAll();
     BattleBattalions.UpdateAll();
     BattleUnits.SortByBlockedCount();
@@ -28,6 +29,7 @@ BOOL COrvaneView::RunBattleStep() {
     for (int slot = 0; slot < 2; ++slot)
         if (BattleArmies[slot]) BattleArmies[slot]->Update();
     if (BattleTerrain) BattleTerrain->UpdateAll();
+    BattleSounds.UpdateLoops();
     BattleUnits.UpdateAll();
     BattleMissiles.StepAll(BattleGrid);
 
@@ -44,7 +46,53 @@ void COrvaneView::BattleStep() {
     const COrvaneDoc* doc = GetDocument();
     DWORD period = DWORD(doc ? doc->GetSpeedValue() : 0);
     DWORD now = GetTickCount();
-    if (now - LastBattleStep < period) return;
-    LastBattleStep = now;
-    if (!RunBattleStep()) ChangeMode(MODE_AFTER_BATTLE);
+    if (now - LastBattleStep >= period) {
+        LastBattleStep = now;
+        // Alone against the computer the battle waits while the view
+        // scrolls; against a peer both go on together.
+        if ((IsConnected() || !Scrolling) && !RunBattleStep()) {
+            ChangeMode(MODE_AFTER_BATTLE);
+            return;
+        }
+    }
+    ScrollBattleStep();
+}
+
+void COrvaneView::ScrollBattleStep() {
+    if (!Scrolling) return;
+    const COrvaneDoc* doc = GetDocument();
+    const DWORD period = DWORD(doc ? doc->GetScrollValue() : 0);
+    if (GetTickCount() - LastScrollStep < period) return;
+    // No step past the field's edge.
+    const CSize field((m_rcMinimap.Width() + 1) * 20, (m_rcMinimap.Height() + 1) * 20);
+    if ((m_rcVisible.left <= 0 && ScrollVelocityX < 0) || (m_rcVisible.right >= field.cx && ScrollVelocityX > 0))
+        ScrollVelocityX = 0;
+    if ((m_rcVisible.top <= 0 && ScrollVelocityY < 0) || (m_rcVisible.bottom >= field.cy && ScrollVelocityY > 0))
+        ScrollVelocityY = 0;
+    if (!ScrollVelocityX && !ScrollVelocityY) {
+        Scrolling = 0;
+        return;
+    }
+    // The panels stand on the field: they close as it moves.
+    if (OverlayFlags & 2) ShowFormationPanel(FALSE);
+    if (OverlayFlags & 1) {
+        ShowOrderPanel(FALSE);
+    } else if (OverlayFlags & (4 | 8)) {
+        PlaceDivisionPanel(FALSE, -1, -1000, -1000);
+        CloseDivisionPanels(FALSE, -1000, -1000);
+    }
+    // The velocities are in cells of the small map, twenty field units
+    // each; the view moves by whole cells from its middle, so that a step
+    // never drifts across.
+    const CPoint before = m_rcVisible.TopLeft();
+    const CPoint centre = m_rcVisible.CenterPoint();
+    ScrollTo(centre.x + ScrollVelocityX * 20, centre.y + ScrollVelocityY * 20, TRUE, FALSE);
+    LastScrollStep = GetTickCount();
+    if (m_rcVisible.TopLeft() == before) {
+        Scrolling = 0;
+        return;
+    }
+    ++ScrollStepCount;
+    SetButtonState(0, TRUE, FALSE, FALSE);
+    Render(nullptr, FALSE);
 }

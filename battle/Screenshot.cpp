@@ -59,7 +59,7 @@ void COrvaneView::SaveScreenshot(BYTE whole, BYTE markersOnly) {
     name = FreeShotName(folder, "wholeshot", ShotCounter);
     const CRect all(0, 0, 0, 0);
     GetIcons().DrawAll(&field, markersOnly ? FALSE : TRUE, markersOnly ? 8u : ~0u, all);
-    if (!markersOnly && Weather.shownLevel > 0 && m_bViewFlags[1])
+    if (!markersOnly && Weather.shownLevel > 0 && m_bShade)
         field.BlendRect(Weather.sceneColour, Weather.shownLevel, field.PictureWidth(), field.PictureHeight(), 0, 0);
     field.SaveAs(name);
 }

@@ -7,9 +7,10 @@
 
 class CKeyPoint;
 
-// Where the battle's sounds go. The battle screen implements it over its
-// sound manager; a battle run without a screen has none, and every element
-// then plays nothing and counts nothing.
+// Where the battle's sounds go. The battle view implements it over its
+// sound manager and keeps a record of what was asked for, with a sound
+// device or without one; an element without it plays and counts nothing.
+// What an element asks for here never changes the battle.
 class IBattleSounds {
 public:
     virtual ~IBattleSounds() = default;

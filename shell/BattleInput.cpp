@@ -25,14 +25,56 @@ const int kBandArea = 10;
 
 bool IsDivisionButton(int id) { return id >= 59 && id <= 186; }
 // The order type that waits for a target point, by order button; 0 for
-// orders given where the division stands.
+// orders that need none (regroup, retreat).
 int TargetedOrderType(int id) {
     switch (id) {
     case 9: return ORDER_MOVE;
     case 11: return ORDER_ALLOUT_ATTACK;
     case 12: return ORDER_ATTACK;
+    case 13: return ORDER_DEFENSE;
+    case 14: return ORDER_STAND_GROUND;
     default: return 0;
     }
+}
+// Orders that go nowhere before their point is chosen: the others hold
+// where the division stands until then.
+bool WaitsToBeGiven(int id) { return id == 9 || id == 11 || id == 12; }
+// The depth of the order's pointer: above everything of the field.
+constexpr int kCursorDepth = 32767;
+
+// What the mouse changed on the field is shown at once, even while the
+// battle's clock waits for the player.
+struct ShowChangesAfter {
+    COrvaneView& view;
+    ~ShowChangesAfter() {
+        if (view.GameMode == MODE_BATTLE) view.DrawBattleScene();
+    }
+};
+
+// Whether the picture of either army's headquarters lies under a window
+// point of the field view.
+bool HeadquartersAt(COrvaneView& view, CPoint point) {
+    CPoint field = point;
+    view.ScreenToField(field);
+    for (int side = 0; side < 2; ++side) {
+        const CArmy* army = view.Armies[side];
+        for (int kind = 0; army && kind < 2; ++kind) {
+            const CKeyPoint* hq = army->m_headquarters[kind];
+            const auto* icon = hq ? dynamic_cast<const CTerrainIconLink*>(hq->m_icon) : nullptr;
+            if (icon && icon->Icon()->m_bEnabled && icon->Icon()->GetRect().PtInRect(field)) return true;
+        }
+    }
+    return false;
+}
+
+// Places the order's pointer with its middle on the field point.
+void PlacePointer(CIcon* pointer, CPoint field, int facing) {
+    pointer->m_bEnabled = TRUE;
+    pointer->m_nPhaseColumn = 0;
+    pointer->m_nPhaseRow = facing;
+    if (pointer->GetDepth() != kCursorDepth) pointer->SetDepth(kCursorDepth, FALSE);
+    pointer->SetPosition(field.x - pointer->m_nWidth / 2, field.y - pointer->m_nHeight / 2, TRUE);
+    pointer->Refresh(TRUE);
 }
 }  // namespace
 
@@ -114,30 +156,43 @@ CDivision* COrvaneView::DivisionMarkerAt(CPoint point) {
 }
 
 CDivision* COrvaneView::DivisionAtPoint(CPoint point) const {
+    CUnit* u = UpdateUnitPanel(point, LocalSide & 1);
+    CDivision* d = u ? u->GetDivision() : nullptr;
+    return d && d->m_active ? d : nullptr;
+}
+
+CUnit* COrvaneView::UpdateUnitPanel(CPoint point, int side) const {
+    if (!m_rcFieldArea.PtInRect(point)) return nullptr;
     CPoint field = point;
     ScreenToField(field);
-    CArmy* army = Armies[LocalSide & 3];
-    if (!army) return nullptr;
-    // The nearest live unit of the local side within reach decides.
-    CDivision* best = nullptr;
+    // The nearest live unit within reach decides.
+    CUnit* best = nullptr;
     int bestDistance = kPickRadius * kPickRadius + 1;
-    for (POSITION dp = army->m_divisions.GetHeadPosition(); dp;) {
-        CDivision* d = army->m_divisions.GetDivision(dp);
-        if (!d->m_active) continue;
-        for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
-            const CBattalion* b = d->m_battalions.GetBattalion(bp);
-            for (POSITION up = b->m_units.GetHeadPosition(); up;) {
-                const CUnit* u = b->m_units.GetUnit(up);
-                if (u->m_dead || u->m_lost) continue;
-                int dx = u->m_x - field.x, dy = u->m_y - field.y;
-                if (dx * dx + dy * dy < bestDistance) {
-                    bestDistance = dx * dx + dy * dy;
-                    best = d;
+    for (int s = 0; s < 2; ++s) {
+        const CArmy* army = Armies[s];
+        if (!army || (side >= 0 && s != side)) continue;
+        for (POSITION dp = army->m_divisions.GetHeadPosition(); dp;) {
+            const CDivision* d = army->m_divisions.GetDivision(dp);
+            for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
+                const CBattalion* b = d->m_battalions.GetBattalion(bp);
+                for (POSITION up = b->m_units.GetHeadPosition(); up;) {
+                    CUnit* u = b->m_units.GetUnit(up);
+                    if (u->m_dead || u->m_lost) continue;
+                    int dx = u->m_x - field.x, dy = u->m_y - field.y;
+                    if (dx * dx + dy * dy < bestDistance) {
+                        bestDistance = dx * dx + dy * dy;
+                        best = u;
+                    }
                 }
             }
         }
     }
     return best;
+}
+
+void COrvaneView::ShowOrderCursor() {
+    OrderCursorShown = 1;
+    if (OrderCursor) ::SetCursor(OrderCursor);
 }
 
 // ---------------------------------------------------------------------------
@@ -180,6 +235,8 @@ BOOL COrvaneView::AskArmyRetreat() {
 }
 
 void COrvaneView::OnLButtonDownBattle(UINT flags, CPoint point) {
+    ShowChangesAfter show{*this};
+    const BOOL ctrl = ((flags & MK_CONTROL) || CtrlHeld) && !((flags & MK_SHIFT) || ShiftHeld);
     CCommandButton* button = GetButtons().HitTest(point.x, point.y, FALSE);
     if (button && CommandPending) {
         // A button click only gives up the order that waits.
@@ -199,16 +256,17 @@ void COrvaneView::OnLButtonDownBattle(UINT flags, CPoint point) {
             int type = TargetedOrderType(id);
             for (int i = 0; i < SelectedDivisions.GetCount(); ++i) {
                 CDivision* d = SelectedDivisions.GetAt(i);
-                IssueDivisionOrder(d->m_number, id, type ? 1 : 0, -1, 1);
+                IssueDivisionOrder(d->m_number, id, WaitsToBeGiven(id) ? 1 : 0, -1, 1);
                 Command.Reset();
+                CommandPending = 0;
                 if (!type) continue;
                 // The order waits for its target point on the field.
                 Command.division = d->m_number;
                 Command.orderType = type;
                 Command.value = d->GetLeaderID();
                 CommandPending = 1;
-                OrderCursorShown = 1;
             }
+            if (CommandPending) ShowOrderCursor();
             if (OverlayFlags & 1) ShowOrderPanel(FALSE);
             if (OverlayFlags & 2) ShowFormationPanel(FALSE);
         } else if (id == 10) {
@@ -251,39 +309,58 @@ void COrvaneView::OnLButtonDownBattle(UINT flags, CPoint point) {
             return;
         }
         if (!CommandPending)
-            if (CDivision* d = DivisionMarkerAt(point); d && d->m_active) FocusDivision(DivisionIndexOf(d->m_number));
+            if (CDivision* d = DivisionMarkerAt(point); d && d->m_active) {
+                FocusDivision(DivisionIndexOf(d->m_number));
+                // With Ctrl, what the division's leader knows as well.
+                if (ctrl)
+                    if (CUnit* lead = d->GetLeadUnit()) ShowUnitInfo(lead);
+            }
         return;
     }
 
     if (!m_rcFieldArea.PtInRect(point)) return;
-    // A click on the field closes the open panels; one that closes the
-    // army's formations does nothing more. Past a division's panel the
-    // click goes on to take the target point of the order just chosen there.
-    if (OverlayFlags & 2) {
+    // A click on the field with a panel open closes the panels and does
+    // nothing more.
+    if (OverlayFlags & (1 | 4 | 8)) {
         CloseBattlePanels();
+        DrawBattleScene();
         return;
     }
-    if (OverlayFlags & (1 | 4 | 8)) CloseBattlePanels();
+    if (OverlayFlags & 2) {
+        ShowFormationPanel(FALSE);
+        return;
+    }
     CPoint field = point;
     ScreenToField(field);
     if (CommandPending && Command.division >= 0) {
+        // The point of the waiting order; until the button is let go the
+        // pointer turns the way the division is to face there.
         Command.targetX = field.x;
         Command.targetY = field.y;
         Command.targetIcon = CommandCursor;
         if (CommandCursor) {
-            CommandCursor->SetPosition(field.x, field.y, TRUE);
-            CommandCursor->m_bEnabled = TRUE;
             const CDivision* d = BattleArmies[LocalSide & 3] ? BattleArmies[LocalSide & 3]->FindDivision(Command.division)
                                                              : nullptr;
-            if (d) CommandCursor->m_nPhaseRow = CCommandState::FacingBetween(d->m_x, d->m_y, field.x, field.y);
+            const int facing = d ? CCommandState::FacingBetween(d->m_x, d->m_y, field.x, field.y) : 0;
+            PlacePointer(CommandCursor, field, facing);
         }
         return;
     }
     BOOL shift = (flags & MK_SHIFT) || ShiftHeld;
-    if (CDivision* d = DivisionAtPoint(point)) {
-        SelectDivision(d, !shift, FALSE);
-        return;
+    if (CUnit* u = UpdateUnitPanel(point, -1)) {
+        if (ctrl) {
+            // Ctrl and a click: the unit's information, of either side.
+            CtrlHeld = 0;
+            ShowUnitInfo(u);
+            return;
+        }
+        CDivision* d = u->GetDivision();
+        if ((u->m_armyId & 1) == (LocalSide & 1) && d && d->m_active) {
+            SelectDivision(d, !shift, FALSE);
+            return;
+        }
     }
+    if (ctrl && (HitTestUnitAt(point.x, point.y) || HeadquartersAt(*this, point))) return;
     if (!shift) SelectDivision(nullptr, TRUE, FALSE);
     ButtonDownOnField = 1;
     BandStart = BandEnd = field;
@@ -338,6 +415,7 @@ void COrvaneView::ResetBattleInput() {
 }
 
 void COrvaneView::OnLButtonUpBattle(UINT, CPoint) {
+    ShowChangesAfter show{*this};
     if (CommandPending) {
         if (!Command.armed) {
             // The release of the click that chose the order.
@@ -356,6 +434,7 @@ void COrvaneView::OnLButtonUpBattle(UINT, CPoint) {
 }
 
 void COrvaneView::OnRButtonDownBattle(UINT flags, CPoint point) {
+    ShowChangesAfter show{*this};
     if (CommandPending) {
         CancelPendingCommand();
         return;
@@ -409,12 +488,30 @@ void COrvaneView::HoverPanelButton(CPoint point) {
 }
 
 void COrvaneView::OnMouseMoveBattle(UINT flags, CPoint point) {
+    ShowChangesAfter show{*this};
     HoverPanelButton(point);
     if (CommandPending && Command.targetIcon) {
+        // The order's point is chosen: the pointer turns it to face the
+        // mouse.
         CPoint field = point;
         ScreenToField(field);
         Command.targetIcon->m_bEnabled = TRUE;
+        const int facing = Command.targetIcon->m_nPhaseRow;
         Command.FaceToward(field.x, field.y);
+        if (Command.targetIcon->m_nPhaseRow != facing) Command.targetIcon->Refresh(TRUE);
+    } else if (CommandPending && CommandCursor && Command.division >= 0 && !OverlayFlags) {
+        // Before its point is chosen the pointer goes with the mouse over
+        // the field, facing away from the division as it would arrive.
+        const CDivision* d =
+            BattleArmies[LocalSide & 3] ? BattleArmies[LocalSide & 3]->FindDivision(Command.division) : nullptr;
+        if (d && m_rcFieldArea.PtInRect(point)) {
+            CPoint field = point;
+            ScreenToField(field);
+            PlacePointer(CommandCursor, field, CCommandState::FacingBetween(d->m_x, d->m_y, field.x, field.y));
+        } else if (CommandCursor->m_bEnabled) {
+            CommandCursor->SetPosition(-1000, -1000, TRUE);
+            CommandCursor->m_bEnabled = FALSE;
+        }
     }
     if (ButtonDownOnField) {
         CPoint p(point.x, std::min<int>(point.y, m_rcFieldArea.bottom));
@@ -440,7 +537,9 @@ void COrvaneView::OnMouseMoveBattle(UINT flags, CPoint point) {
             }
         }
     }
-    // Scrolling by the field's edges, unless the pointer is over a panel.
+    // Scrolling by the field's edges, unless the pointer is over a panel;
+    // a held arrow key scrolls on whatever the mouse does.
+    if (ArrowBits) return;
     int margin = m_nScreenWidth > 1024 ? 20 : 15;
     ScrollVelocityX = ScrollVelocityY = 0;
     const CRect& f = m_rcFieldArea;
@@ -451,9 +550,10 @@ void COrvaneView::OnMouseMoveBattle(UINT flags, CPoint point) {
     bool overPanel = PanelRects[0].PtInRect(point) || PanelRects[1].PtInRect(point);
     if (overPanel) ScrollVelocityX = ScrollVelocityY = 0;
     // No scrolling past the field's limits.
-    if ((ScrollVelocityX < 0 && m_rcVisible.left <= 0) || (ScrollVelocityX > 0 && m_rcVisible.right >= 3000))
+    const CSize fieldSize((m_rcMinimap.Width() + 1) * 20, (m_rcMinimap.Height() + 1) * 20);
+    if ((ScrollVelocityX < 0 && m_rcVisible.left <= 0) || (ScrollVelocityX > 0 && m_rcVisible.right >= fieldSize.cx))
         ScrollVelocityX = 0;
-    if ((ScrollVelocityY < 0 && m_rcVisible.top <= 0) || (ScrollVelocityY > 0 && m_rcVisible.bottom >= 2000))
+    if ((ScrollVelocityY < 0 && m_rcVisible.top <= 0) || (ScrollVelocityY > 0 && m_rcVisible.bottom >= fieldSize.cy))
         ScrollVelocityY = 0;
     Scrolling = (ScrollVelocityX || ScrollVelocityY) ? 1 : 0;
 }

@@ -214,7 +214,9 @@ void COrvaneView::OnKeyUp(UINT ch, UINT repeat, UINT flags) {
             for (POSITION pos = EffectIcons.GetHeadPosition(); pos;)
                 static_cast<CIcon*>(EffectIcons.GetNext(pos))->m_bEnabled = EffectsShown;
         } else if (ch == kKeyF8) {
-            OverlayShown = !OverlayShown;
+            // The weather's shade of the field, on or off.
+            m_bShade = m_bShade ? FALSE : TRUE;
+            RedrawBattleField();
         } else if (ch == kKeyApps) {
             TogglePanelsByKey();
         }

@@ -40,7 +40,7 @@ void COrvaneView::OnLButtonDownMainMenu(UINT, CPoint point) {
     case 4: PrintMessage("ERROR: Loading a saved campaign is not available."); break;
     case 5: ChangeMode(MODE_SBTTL_MENU); break;
     case 3: ChangeMode(MODE_DUAL); break;
-    case 6: ChangeMode(MODE_OPTIONS); break;
+    case 6: RunOptionsDialog(FALSE, FALSE); break;
     case 7: ChangeMode(MODE_CREDITS); break;
     case 8: ChangeMode(MODE_CLOSING_CREDITS); break;
     case 2: PrintMessage("ERROR: Demo playback is not available."); break;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Animate/DialogPictureNames.h"
+#include "army/Army.h"
 #include "shell/OrvaneApp.h"
 #include "shell/OrvaneView.h"
 #include "ui/OptionsDlg.h"
@@ -29,6 +30,11 @@ void COrvaneView::ApplyVolumes(int music, int effects) {
     doc->SetMusicLevel(std::clamp(music, 0, 9));
     doc->SetSoundLevel(std::clamp(effects, 0, 9));
     SoundManager.RestartLoop(doc->GetMusicVolume(), oldMusicVolume, doc->GetSoundVolume());
+    // The battle's armies acknowledge orders and beat the drum at the new
+    // level.
+    if (GameMode == MODE_BATTLE)
+        for (int side = 0; side < 2; ++side)
+            if (Armies[side]) Armies[side]->SetCommandValue(doc->GetMusicVolume());
 }
 
 int COrvaneView::RunOptionsDialog(BOOL askQuit, BOOL bringToFront) {
@@ -65,7 +71,10 @@ int COrvaneView::RunOptionsDialog(BOOL askQuit, BOOL bringToFront) {
 
     // Whatever way it closed, what the player set holds.
     DisplaySwitchA = dlg.DisplayOptionA;
-    DisplaySwitchB = dlg.DisplayOptionB;
+    if (dlg.DisplayOptionB != DisplaySwitchB) {
+        DisplaySwitchB = DisplaySwitchB ? 0 : 1;
+        ShowFogBanks(DisplaySwitchB ? FALSE : TRUE);
+    }
     ApplyVolumes(dlg.MusicLevel, dlg.SoundLevel);
     doc->SetFlagA(dlg.MusicOn);
     SoundManager.EnableMusic(dlg.MusicOn);
@@ -79,6 +88,9 @@ int COrvaneView::RunOptionsDialog(BOOL askQuit, BOOL bringToFront) {
     doc->StoreProfile();
     DisplaySwitchA = profile.DisplayOptionA;
     DisplaySwitchB = profile.DisplayOptionB;
+    ApplyDisplaySwitches();
+    // A battle under the dialog shows the light as now chosen.
+    RedrawBattleField();
     for (int slot = 0; slot < 6; ++slot)
         if (dlg.SaveMarks[slot]) doc->SerializeGameSlot(slot, true, dlg.SaveHeaders[slot]);
 

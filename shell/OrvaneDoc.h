@@ -152,6 +152,9 @@ public:
     CPathList m_paths;
     CCampaign m_campaign;
     int32_t m_nDifficulty = 1;
+    // The kind of campaign chosen before it begins, 1..3; a campaign of
+    // kind 1 gives the commanders' first set of tactics its stronger form.
+    int32_t m_nGameType = 2;
     int32_t EffectSpriteLimit = 30;
 
 private:

@@ -9,6 +9,7 @@
 
 #include "core/GameTables.h"
 #include "core/Helpers.h"
+#include "net/NetSession.h"
 #include "shell/OrvaneApp.h"
 #include "shell/ProfileProbe.h"
 #include "core/Random.h"
@@ -34,6 +35,7 @@ COrvaneView::COrvaneView() {
     StreamIndex1 = RandomStreams.AddStream(int32_t(seed));
     StreamIndex2 = RandomStreams.AddStream(int32_t(uint32_t(CTime::GetCurrentTime().GetTime())));
     RunDivisionPanel = [this](CPerson& general) { return RunDivisionSelectDlg(general); };
+    CreateNetSession();
 }
 
 COrvaneView::~COrvaneView() {

@@ -26,6 +26,7 @@
 #include "Animate/SoundManager.h"
 #include "army/FormationList.h"
 #include "battle/BattleScreen.h"
+#include "battle/BattleSounds.h"
 #include "battle/DivisionMeter.h"
 #include "battle/OrderRecords.h"
 #include "battle/ViewArmy.h"
@@ -55,6 +56,8 @@ struct CTacticState;
 class CBattleGrid;
 class CPathGrid;
 class CTerrainList;
+class CNetSession;
+class INetSessionView;
 
 // The base of the main view: where the animation view chain joins.
 using COrvaneViewBase = CAnimFocusView;
@@ -228,6 +231,26 @@ public:
     // Shows one of the screen's message popups (select a general, too many
     // divisions, no detachment) and remembers it.
     void ShowTacticPopup(int message);
+    // The division symbols and the strength flags (ui/TacticSymbols.cpp).
+    void LoadTacticSymbols();
+    void LoadDivStrengthFlags();
+    // Puts the symbol of the division in `slot` (0..11) over its soldiers on
+    // the map, or takes it away while the slot is empty or none shows.
+    void DrawDivisionSymbol(int slot);
+    void DrawDivisionSymbols();
+    // The slot of the division under the point (its slot's picture or its
+    // symbol on the map); -1 none.
+    int TacticDivisionAt(CPoint point);
+    // Shows the strength flag and the men of the division in `slot`, or
+    // takes the shown one down.
+    void ShowDivisionStrength(int slot, BOOL show);
+    // The deployment choice buttons (3, 4) by the detachment slots, and the
+    // OK, Cancel and page buttons, drawn (UpdateTacticButtons) or drawn and
+    // shown (CheckDeploySlots); with no detachment placed the choice falls
+    // back to 2, both choice buttons disabled.
+    void UpdateTacticButtons();
+    void CheckDeploySlots();
+    void DrawDeployChoice(BOOL render);
     CTacticState& GetTacticState();
 
     // ---- Division selection (shared by the deployment and battle screens)
@@ -235,6 +258,10 @@ public:
     // division or `exclusive` first empties it, and the division joins.
     void SelectDivision(CDivision* division, BOOL exclusive, BOOL remove);
     bool IsDivisionSelected(const CDivision* division) const;
+    // A selected division's marks on the battlefield: its flag, its order's
+    // target and a ring under each of its men. Nothing outside a battle.
+    void PutSelectionMarksUp(CDivision* division);
+    void TakeSelectionMarksDown(CDivision* division);
     CLinkList<CDivision> SelectedDivisions;
 
     // ---- Battle: date, battlefield flags, strength factor (battle/BattleDate.cpp)
@@ -298,6 +325,19 @@ public:
     COLORREF BlendWeatherTint();
     // Once per simulation step.
     void UpdateWeather();
+    // (battle/BattleLight.cpp) The options' display switches as the battle
+    // reads them: the first, ticked, keeps the field in plain light; the
+    // second, ticked, hides the fog banks.
+    void ApplyDisplaySwitches();
+    // Shows or hides every fog bank, now and to come.
+    void ShowFogBanks(BOOL shown);
+    // Takes the weather's shown level and scene colour as the shade of the
+    // drawn field; TRUE when the field looks different now and must be
+    // drawn again.
+    BOOL TakeWeatherLight();
+    // In a battle, draws the whole visible field and the small map again
+    // in the light as it is now (after a change of the switches).
+    void RedrawBattleField();
 
     // ---- Battle: battlefield effects (battle/Effects.cpp)
     void SpawnDust(int x, int y, double fade, double step);
@@ -345,6 +385,13 @@ public:
     // shot sprite), before the missile joins the flight; none when the
     // battle has no such sprite (a battle without a screen).
     void GiveMissileSprite(CUnit* unit);
+    // One step of the view along the scroll velocities, once the scroll
+    // setting's period has passed since the last: a velocity that would
+    // take the view past the field's edge is dropped, and scrolling ends
+    // when none is left or the view cannot move.
+    void ScrollBattleStep();
+    DWORD LastScrollStep = 0;  // when the view last scrolled a step (ms)
+    int32_t ScrollStepCount = 0;
 
     // ---- Battle screen (battle/BattleLoad.cpp, battle/BattlePanels.cpp,
     // battle/Screenshot.cpp, battle/EndScreens.cpp)
@@ -442,6 +489,12 @@ public:
     void DrawOrderMarker(int divisionId, int kind, BYTE flag);
     void ShowOrderPanel(BOOL show);
     void ShowFormationPanel(BOOL show);
+    // Draws the open panels' buttons again over what the field drew under
+    // them.
+    void RefreshOverlayIcons();
+    // The backings of the army's order panel and formation panel, in the
+    // view's icon list; shown with their panels.
+    CIcon* PanelBackings[2] = {nullptr, nullptr};
     // A target button (17..28) for division `divisionId` of the local side:
     // its standing order given again with the button's formation, queued at
     // the current tick, and the order waiting for a point on the field
@@ -618,7 +671,6 @@ public:
     BYTE StatisticsAllowed = 0;
     BYTE StatisticsLines[2] = {0, 0};
     BYTE EffectsShown = 1;
-    BYTE OverlayShown = 1;
     int32_t NextFocusDivision = -1;
 
     // ---- Battle screen mouse input and command buttons (shell/BattleInput.cpp,
@@ -658,6 +710,15 @@ public:
     void HoverPanelButton(CPoint point);
     // The local side's element under a window point: its division, or null.
     CDivision* DivisionAtPoint(CPoint point) const;
+    // The live unit of `side` (-1: either side) under a window point of the
+    // field view, or null. The battle screen keeps no unit panel besides.
+    CUnit* UpdateUnitPanel(CPoint point, int side) const;
+    // The information popup of a unit of either side: what its division is
+    // doing, and its figures as far as the player can know them.
+    void ShowUnitInfo(CUnit* unit);
+    // The cursor of an order that waits for its point on the field.
+    void ShowOrderCursor();
+    HCURSOR OrderCursor = nullptr;
     // Closes whichever battle panels are open.
     void CloseBattlePanels();
     // A division's panel: opened beside its portrait with the division
@@ -748,6 +809,16 @@ public:
     void OnLButtonUpAfterBattle(UINT flags, CPoint point);
     void ExitAfterBattle();
     void OnMouseMoveAfterBattle(UINT flags, CPoint point);
+    // The screen's pictures, the clans' panels and the heading, the 17
+    // pieces of the battalion table (hidden), and the player's divisions in
+    // their row joined by lines, with their battalions' portraits (hidden).
+    void LoadResultSprites();
+    void PlaceResultPanels();
+    void PlaceResultLines();
+    void PlaceDivisionIcons();
+    // Where division `index` (1..count) of a result row of `count` stands;
+    // index 0 is the row's heading point.
+    CPoint ResultRowPos(int index, int count) const;
     // Shows the battalions of the player's division `division` (its place
     // on the result row) under the row; -1 does nothing.
     void ShowResultsDivisionDetail(int division);
@@ -759,6 +830,8 @@ public:
     void DrawResultFigures();
     int32_t ResultsShown = 0;  // times the results screen was set up
     int32_t ResultsHover = -1;  // the division whose battalions are shown
+    int32_t ResultAnchor = 1;   // the row's place of the commander's division
+    CResultSprites ResultSprites;
 
     // ---- The battle aftermath (ui/BattleAftermath.cpp)
     // Settles the local player's points, wins, losses and rating when the
@@ -819,9 +892,29 @@ public:
 
     HCURSOR NormalCursor = nullptr;
     CSoundManager SoundManager;
+    // What the battle's elements play goes through here (and is recorded).
+    CBattleSounds BattleSounds{SoundManager};
 
-    // Whether a network session is up (no session is ever made here yet).
-    bool IsConnected() const { return false; }
+    // ---- The network session (net/NetView.cpp), made by the constructor
+    std::unique_ptr<CNetSession> NetSession;
+    std::unique_ptr<INetSessionView> m_pNetViewLink;
+    void CreateNetSession();
+    // Whether the session is up.
+    bool IsConnected() const;
+    // One pass of the session: sockets serviced, messages received.
+    void PumpNetSession();
+    // Only the sockets: what waits goes out, what arrived is queued, the
+    // link kept alive; nothing of the game changes.
+    void ServiceNetLink();
+    // Ends the session and puts the view's two-player state back.
+    void CloseNetSession();
+    // The session is gone: closed, said, and the lobby asked for at the
+    // top of the next timer pass (never inside the wait that noticed it).
+    void OnNetSessionLost();
+    DWORD NetLastTraffic = 0;      // GetTickCount of the peer's last word
+    BYTE NetReturnToLobby = 0;     // set by a loss, taken by OnTimerStep
+    int32_t JoinedPlayerIndex = -1;  // lobby row of a player who just joined
+    int32_t SelectedRow = -1;        // the lobby's selected row
 
 protected:
     void OnSize(UINT type, int cx, int cy) override;

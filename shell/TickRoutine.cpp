@@ -10,8 +10,16 @@ void COrvaneView::OnTimerStep(int channel) {
     }
     if (GameMode != MODE_BATTLE && LogChanged) DrawMessages();
 
+    // The link to the peer is kept (written, read, kept alive) on every
+    // pass, also inside a dialog or a wait that holds the guard.
+    ServiceNetLink();
     if (TickGuard) return;
     TickGuard = 1;
+    if (NetReturnToLobby) {
+        NetReturnToLobby = 0;
+        ChangeMode(MODE_DUAL);
+    }
+    if (IsConnected() && (channel == 3 || GameMode == MODE_BATTLE)) PumpNetSession();
     // The timed work of the screens that have it (the battle-select menu,
     // the world map, the lobby and the battle) runs here by mode, with the
     // channel.

@@ -3,6 +3,7 @@
 // stored, and the player's rating moves against the opponent's. The side
 // results it reads are those the battle filled; a battle that ended without
 // filling them has them taken from the armies as they stand.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -45,6 +46,20 @@ double ArmShare(int kind) { return kind == 1 ? 1.2 : kind == 4 ? 2.5 : 1.0; }
 
 bool UnitStands(const CUnit* u) { return !u->m_dead && !u->m_lost; }
 
+// A commander who led a division of the battle is settled: marked so
+// (flags[1]), and stored with his arm figures (format 11) when the game is
+// saved. His placement state (value1, 1..4) moves on where its counter is
+// spent: 1 becomes 3 when value14 is 0, 4 becomes 2 when value15 is 0.
+// `always` moves it whatever his merit; otherwise only a marshal's (merit
+// 1000 or more) moves.
+void SettleCommander(CPerson* p, bool always) {
+    p->flags[1] = 1;
+    p->version = 11;
+    if (!always && p->merit < 1000) return;
+    if (p->value14 == 0 && p->value1 == 1) p->value1 = 3;
+    if (p->value15 == 0 && p->value1 == 4) p->value1 = 2;
+}
+
 }  // namespace
 
 double CasualtyFactor(int n) {
@@ -74,9 +89,14 @@ void COrvaneView::FillSideResults() {
         CSideResult& r = SideResults[side];
         if (r.filled || !Armies[side]) continue;
         r.Clear();
-        int slot = 0;
-        for (POSITION dp = Armies[side]->m_divisions.GetHeadPosition(); dp && slot < CSideResult::kSlots;) {
+        // Each division in the slot of its index (the commander's first);
+        // one of an index out of range in the first free slot.
+        int filled = 0;
+        for (POSITION dp = Armies[side]->m_divisions.GetHeadPosition(); dp && filled < CSideResult::kSlots;) {
             const CDivision* d = Armies[side]->m_divisions.GetDivision(dp);
+            int slot = d->GetIndex();
+            if (slot < 0 || slot >= CSideResult::kSlots || r.slots[slot])
+                slot = int(std::find(std::begin(r.slots), std::end(r.slots), nullptr) - std::begin(r.slots));
             auto* e = new CSideResultEntry;
             e->commander = d->m_general;
             e->kind = d->m_type;
@@ -84,11 +104,14 @@ void COrvaneView::FillSideResults() {
             int standing = 0, units = 0;
             for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
                 const CBattalion* b = d->m_battalions.GetBattalion(bp);
-                int bStanding = 0, bUnits = 0;
+                // The battalion's leader is its first unit; its men follow.
+                int bStanding = 0, bUnits = 0, menStanding = 0;
                 for (POSITION up = b->m_units.GetHeadPosition(); up;) {
                     const CUnit* u = b->m_units.GetUnit(up);
+                    const bool stands = UnitStands(u);
+                    menStanding += bUnits > 0 && stands;
                     ++bUnits;
-                    bStanding += UnitStands(u);
+                    bStanding += stands;
                 }
                 units += bUnits;
                 standing += bStanding;
@@ -97,16 +120,17 @@ void COrvaneView::FillSideResults() {
                     br.commander = b->m_general;
                     br.kind = b->GetBattType();
                     br.lost = bStanding == 0;
-                    br.runs[0] = bStanding;
-                    br.runs[1] = bUnits - bStanding;
+                    br.runs[0] = menStanding;
+                    br.runs[1] = std::max(0, bUnits - 1) - menStanding;
                 }
             }
             e->count = standing - units;
             e->lost = d->m_lostReported || standing == 0;
             live[side] += standing;
-            r.slots[slot++] = e;
+            r.slots[slot] = e;
+            ++filled;
         }
-        r.divisor = slot > 0 ? slot : 1;
+        r.divisor = filled > 0 ? filled : 1;
     }
     for (int side = 0; side < 2; ++side) {
         CSideResult& r = SideResults[side];
@@ -149,6 +173,7 @@ void COrvaneView::ComputeBattleAftermath() {
             for (const CSideResultEntry* e : result.slots) {
                 if (!e) continue;
                 if (e->commander) {
+                    SettleCommander(e->commander, true);
                     int d = AwardGeneral(*e, result.score, taken + points, result.divisor);
                     (d < 0 ? taken : gained) += d;
                 } else {
@@ -159,6 +184,8 @@ void COrvaneView::ComputeBattleAftermath() {
             points += taken + gained;
         } else {
             points += int(result.score * 0.25);
+            for (const CSideResultEntry* e : result.slots)
+                if (e && e->commander) SettleCommander(e->commander, false);
         }
         if (points < 0) points = 0;
     } else {

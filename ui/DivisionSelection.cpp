@@ -31,15 +31,20 @@ void COrvaneView::SelectDivision(CDivision* division, BOOL exclusive, BOOL remov
         for (int i = 0; i < SelectedDivisions.GetCount(); ++i) {
             if (SelectedDivisions.GetAt(i) != division) continue;
             TakeMarksDown(*this, division);
+            TakeSelectionMarksDown(division);
             SelectedDivisions.RemoveAt(i);
             break;
         }
         return;
     }
     if (!division || exclusive) {
-        while (CDivision* d = SelectedDivisions.RemoveTail()) TakeMarksDown(*this, d);
+        while (CDivision* d = SelectedDivisions.RemoveTail()) {
+            TakeMarksDown(*this, d);
+            TakeSelectionMarksDown(d);
+        }
         if (!division) return;
     }
     if (IsDivisionSelected(division)) return;
     SelectedDivisions.AddTail(division);
+    PutSelectionMarksUp(division);
 }

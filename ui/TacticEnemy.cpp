@@ -90,13 +90,14 @@ void COrvaneView::SetupEnemyArmy(BOOL reset) {
         army.SetCommander(commander);
     }
 
-    // 2. Detachments, in campaign battles of the later years only.
+    // 2. Detachments, in campaign battles of the later years and the
+    // tournament's campaign only.
     int n = std::min(candidates.GetCount() + 1, 12);
     int k1 = GetBattlefieldEnemyClan(field, 1, 1, year, kind);
     int k4 = GetBattlefieldEnemyClan(field, 1, 4, year, kind);
     int v = GetBattlefieldDivisionLimit(field, side, kind);
     int d = 0;
-    if (commander && IsBattlefieldSideOption(field, side) && n > 3 && PlayKind == 2 && year > 1545) {
+    if (commander && IsBattlefieldSideOption(field, side) && n > 3 && ((PlayKind == 2 && year > 1545) || SingleCampaign)) {
         int threshold = v - n + 6;
         int r = CountedRand() % (n + 1);
         if (r > threshold) {

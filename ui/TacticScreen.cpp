@@ -74,6 +74,8 @@ void CTacticState::Reset() {
     lines[0] = lines[1] = nullptr;
     sideChoice = 2;
     lastPopup = -1;
+    strengthSlot = -1;
+    strengthRect.SetRectEmpty();
 }
 
 int CTacticState::SlotAt(CPoint p) const {
@@ -113,6 +115,8 @@ BOOL COrvaneView::InitTacticMode() {
     CString pictures = doc ? doc->GetPicturesPath() : CString("Pictures\\");
     for (const TacticPreviewSet& s : kTacticPreviewSets)
         LoadSpriteSet(pictures + s.name + ".giz", FALSE, s.set, kTacticPreviewFacings, 1, -1);
+    LoadDivStrengthFlags();
+    LoadTacticSymbols();
     LoadTacticButtons();
     AddTacticLines();
     SetupSideGenerals();
@@ -129,6 +133,7 @@ BOOL COrvaneView::InitTacticMode() {
 
     DeployDivisions(FALSE, FALSE, TRUE);
     ShowFormationPicture(FALSE);
+    UpdateTacticButtons();
     return TRUE;
 }
 
@@ -190,6 +195,8 @@ void COrvaneView::ReleaseTacticSlot(int slot) {
     if (CDivision* d = army ? army->GetDivision(slot, FALSE) : nullptr) d->ReleaseGeneral();
     if (slot == 0 && army) army->SetCommander(nullptr);
     t.slotGenerals[slot] = -1;
+    if (t.strengthSlot == slot) ShowDivisionStrength(-1, FALSE);
+    DrawDivisionSymbol(slot);
 }
 
 void COrvaneView::AssignDivisionSlots(int general, int slot, BOOL moveMarkers) {
@@ -287,6 +294,7 @@ void COrvaneView::PlaceDivisionFormation(int slot, int pictureSet, int side) {
     PlacePreviewSlot(*this, GetIcons(), FormationLists, *formation, slot, f, t.mapArea,
                      side == (LocalSide & 1) ? kOwnPreviewBase : kEnemyPreviewBase, division,
                      GetSprites().Find(pictureSet), GetSprites().Find(kPreviewEmpty));
+    if (side == (LocalSide & 1)) DrawDivisionSymbol(slot);
     DrawAllSprites(FALSE);
 }
 
@@ -346,8 +354,22 @@ void COrvaneView::DeployDivisions(BOOL postureCycle, BOOL redraw, BOOL forward) 
     for (int slot = 0; slot < kTacticPreviewSlots; ++slot)
         PlacePreviewSlot(*this, GetIcons(), FormationLists, *choice, slot, f, t.mapArea, kOwnPreviewBase, nullptr,
                          nullptr, nullptr);
+    DrawDivisionSymbols();
     RedrawRect(&mapRect, &GetIcons());
     if (redraw) Render(&mapRect, FALSE);
+}
+
+CDetachmentPlace PlanDetachment(const CDivFormationList& formations, int armyFacing) {
+    CDetachmentPlace place;
+    if (const CDivFormation* pick = formations.PickRandom(2)) place.formation = pick->m_nID;
+    if (armyFacing != 2 && armyFacing != 6) return place;
+    // Beyond the enemy's line, and after 600 to 720 ticks.
+    place.at.x = CountedRand() % 751 + (armyFacing == 2 ? 2000 : 250);
+    const bool south = CountedRand() % 2 == 0;
+    place.at.y = south ? -1000 : 3000;
+    place.facing = south ? 4 : 0;
+    place.countdown = int((CountedRand() % 21 + 100) * 6.0);
+    return place;
 }
 
 BOOL COrvaneView::PlaceArmyAt(int side, int x, int y, int facing) {
@@ -369,17 +391,12 @@ BOOL COrvaneView::PlaceArmyAt(int side, int x, int y, int facing) {
             divFormation = formation->GetDivFormationID(index);
             divFacing = formation->GetSlotValue(index, facing);
         } else if (index < kTacticSlots) {
-            // A detachment waits off the field behind the enemy and arrives
-            // after 600 to 720 ticks.
-            if (const CDivFormation* pick = FormationLists.div.PickRandom(2)) divFormation = pick->m_nID;
-            if (facing == 2 || facing == 6) {
-                int across = CountedRand() % 751;
-                at.x = across + (facing == 2 ? 2000 : 250);
-                bool south = CountedRand() % 2 == 0;
-                at.y = south ? -1000 : 3000;
-                divFacing = south ? 4 : 0;
-                int delay = CountedRand() % 21 + 100;
-                d->m_detachCountdown = int(delay * 6.0);
+            const CDetachmentPlace place = PlanDetachment(FormationLists.div, facing);
+            divFormation = place.formation;
+            if (place.countdown > 0) {
+                at = place.at;
+                divFacing = place.facing;
+                d->m_detachCountdown = place.countdown;
             }
         }
         d->Setup(&FormationLists.div, divFormation, nullptr, at.x, at.y, divFacing);

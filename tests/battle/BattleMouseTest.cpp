@@ -11,11 +11,13 @@
 #include <cmath>
 #include <filesystem>
 #include <cstdlib>
+#include <vector>
 
 #include "Units/Division.h"
 #include "Units/Objective.h"
 #include "army/Army.h"
 #include "tests/support/BattleGame.h"
+#include "ui/PopupMessageDlg.h"
 
 namespace {
 
@@ -83,6 +85,24 @@ protected:
                 return true;
         return false;
     }
+    // Whether the shown button `id` is on the screen: taken down, its place
+    // looks otherwise.
+    bool Drawn(int id) {
+        const CRect r = view->GetButtons().FindById(id)->GetRect();
+        auto pixels = [&] {
+            std::vector<uint32_t> p;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x) p.push_back(AfxGetScreen().GetPixel(x, y));
+            return p;
+        };
+        const std::vector<uint32_t> shown = pixels();
+        view->HideCommandButton(id);
+        const std::vector<uint32_t> bare = pixels();
+        view->ShowCommandButton(id, 0, 0);
+        size_t differ = 0;
+        for (size_t i = 0; i < shown.size(); ++i) differ += shown[i] != bare[i];
+        return differ > shown.size() / 10;
+    }
     static double Distance(CPoint a, CPoint b) { return std::hypot(double(a.x - b.x), double(a.y - b.y)); }
     std::unique_ptr<CBattleGame> game;
     COrvaneView* view = nullptr;
@@ -95,7 +115,8 @@ protected:
 TEST_P(BattleMouse, AMarkerBringsItsDivisionIntoViewAndItsPanelMovesIt) {
     CDivision* d = Division(2);
     ASSERT_NE(d, nullptr);
-    ASSERT_FALSE(view->m_rcVisible.PtInRect(CPoint(d->m_x, d->m_y))) << "the battle opens away from the army";
+    view->ScrollBattleTo(2500, 1000);
+    ASSERT_FALSE(view->m_rcVisible.PtInRect(CPoint(d->m_x, d->m_y))) << "the view still shows the division";
     ClickNow(Marker(2));
     ASSERT_EQ(view->SelectedDivisions.GetCount(), 1);
     EXPECT_EQ(view->SelectedDivisions.GetAt(0), d);
@@ -117,8 +138,13 @@ TEST_P(BattleMouse, AMarkerBringsItsDivisionIntoViewAndItsPanelMovesIt) {
     const CPoint from = UnitsCentre(d);
     const CPoint target(d->m_x + 300, d->m_y - 40);
     ASSERT_TRUE(view->m_rcFieldArea.PtInRect(OnScreen(target)));
+    // The first click on the field only closes the panel; the second
+    // gives the move its point.
     ClickNow(OnScreen(target));
     EXPECT_EQ(view->OverlayFlags, 0) << "the panel closed";
+    EXPECT_EQ(view->CommandPending, 1);
+    EXPECT_EQ(Queued(d, &target), nullptr);
+    ClickNow(OnScreen(target));
     EXPECT_EQ(view->CommandPending, 0);
     const TargetOrderRecord* r = Queued(d, &target);
     ASSERT_NE(r, nullptr) << "no move to the clicked point";
@@ -183,9 +209,23 @@ TEST_P(BattleMouse, TheTargetAndFormationPanelsGiveTheirOrders) {
     EXPECT_EQ(view->OverlayFlags & 2, 2);
     EXPECT_EQ(view->Channels[0].Interval, 0);
     EXPECT_TRUE(ArmyCommandQueued(33));
+    // The formations stand on their backing, which lies under every one.
+    CIcon* backing = view->PanelBackings[1];
+    ASSERT_NE(backing, nullptr);
+    EXPECT_TRUE(backing->m_bEnabled);
+    CRect behind = backing->GetRect();
+    behind.OffsetRect(view->m_rcFieldArea.TopLeft() - view->m_rcVisible.TopLeft());
+    for (int id = 44; id <= 57; ++id) {
+        const CRect r = view->GetButtons().FindById(id)->GetRect();
+        CRect meet;
+        meet.IntersectRect(r, behind);
+        EXPECT_EQ(meet, r) << "button " << id << " off its backing";
+    }
+    EXPECT_TRUE(view->PanelRects[1].PtInRect(Button(44)));
     ClickNow(Button(48));
     EXPECT_TRUE(ArmyCommandQueued(48));
     EXPECT_EQ(view->OverlayFlags & 2, 0);
+    EXPECT_FALSE(backing->m_bEnabled);
     EXPECT_EQ(view->Channels[0].Interval, -1);
 }
 
@@ -245,6 +285,334 @@ TEST_P(BattleMouse, KeysOpenAndClosePanelsAndTakeScreenshots) {
     KeyNow(0x2C);
     EXPECT_TRUE(std::filesystem::exists(folder / "shot0000.jpg"));
     EXPECT_TRUE(std::filesystem::exists(folder / "shot0001.jpg"));
+}
+
+// The battle opens on the player's army. An arrow key held scrolls the
+// view at the pace of the scroll level ("/" slower, "*" faster), and the
+// battle waits while the view moves; at the field's edge the view stops and
+// the battle goes on.
+TEST_P(BattleMouse, TheArrowKeysScrollTheViewToTheFieldsEdgeAtTheScrollLevelsPace) {
+    for (POSITION pos = view->Armies[0]->m_divisions.GetHeadPosition(); pos;) {
+        const CDivision* d = view->Armies[0]->m_divisions.GetDivision(pos);
+        EXPECT_TRUE(view->m_rcVisible.PtInRect(CPoint(d->m_x, d->m_y))) << "division " << d->m_number << " not shown";
+    }
+    const COrvaneDoc* doc = view->GetDocument();
+    ASSERT_NE(doc, nullptr);
+    for (int i = 0; i < 10; ++i) KeyNow(VK_DIVIDE);
+    ASSERT_EQ(doc->GetScrollLevel(), 0);
+    ASSERT_EQ(doc->GetScrollValue(), 180);
+
+    const CRect start = view->m_rcVisible;
+    const uint32_t tick = view->BattleTick;
+    const int steps = view->ScrollStepCount;
+    AfxInputKey(VK_RIGHT, true);
+    Dispatch();
+    EXPECT_EQ(view->Scrolling, 1);
+    // The mouse moved away from the edges leaves the held key scrolling.
+    MoveNow(view->m_rcFieldArea.CenterPoint());
+    EXPECT_EQ(view->Scrolling, 1) << "moving the mouse stopped the arrow key";
+    game->run.Run(1000);
+    // At the slowest level a step every 180 ms, five cells of the small
+    // map (a hundred field units) each.
+    EXPECT_NEAR(view->ScrollStepCount - steps, 5, 1);
+    EXPECT_NEAR(view->m_rcVisible.left - start.left, 100 * (view->ScrollStepCount - steps), 20);
+    EXPECT_EQ(view->m_rcVisible.top, start.top);
+    EXPECT_EQ(view->BattleTick, tick) << "the battle went on while the view scrolled";
+
+    for (int i = 0; i < 10; ++i) KeyNow(VK_MULTIPLY);
+    ASSERT_EQ(doc->GetScrollLevel(), 9);
+    game->run.Run(1000);
+    EXPECT_EQ(view->m_rcVisible.right, 3000) << "the view did not reach the field's edge";
+    EXPECT_EQ(view->Scrolling, 0) << "scrolling goes on at the field's edge";
+    game->run.Run(200);
+    EXPECT_EQ(view->m_rcVisible.right, 3000);
+    EXPECT_GT(view->BattleTick, tick) << "the battle waits at the field's edge";
+    AfxInputKey(VK_RIGHT, false);
+    Dispatch();
+
+    // Up and Left together run to the field's corner; letting go stops.
+    AfxInputKey(VK_UP, true);
+    AfxInputKey(VK_LEFT, true);
+    Dispatch();
+    game->run.Run(1000);
+    EXPECT_EQ(view->m_rcVisible.TopLeft(), CPoint(0, 0));
+    AfxInputKey(VK_UP, false);
+    AfxInputKey(VK_LEFT, false);
+    Dispatch();
+    EXPECT_EQ(view->Scrolling, 0);
+    EXPECT_EQ(view->ScrollVelocityX, 0);
+    EXPECT_EQ(view->ScrollVelocityY, 0);
+}
+
+// The pointer at an edge of the field view scrolls towards it, never past
+// the field's edge, and not while it stands on an open panel; away from
+// the edges the view stands.
+TEST_P(BattleMouse, ThePointerAtTheFieldsEdgesScrollsTheView) {
+    const CRect f = view->m_rcFieldArea;
+    const CPoint middle = f.CenterPoint();
+    view->ScrollBattleTo(0, 1000);
+    ASSERT_EQ(view->m_rcVisible.left, 0);
+    MoveNow(CPoint(f.left + 2, middle.y));
+    EXPECT_EQ(view->Scrolling, 0) << "scrolling past the field's left edge";
+
+    struct Edge {
+        CPoint at;
+        int dx, dy;
+    };
+    const Edge edges[] = {{CPoint(f.right - 3, middle.y), 1, 0},
+                          {CPoint(middle.x, f.bottom - 3), 0, 1},
+                          {CPoint(f.left + 2, middle.y), -1, 0},
+                          {CPoint(middle.x, f.top + 2), 0, -1}};
+    for (const Edge& e : edges) {
+        const CRect before = view->m_rcVisible;
+        MoveNow(e.at);
+        EXPECT_EQ(view->Scrolling, 1) << e.at.x << "," << e.at.y;
+        game->run.Run(300);
+        const CPoint moved = view->m_rcVisible.TopLeft() - before.TopLeft();
+        EXPECT_GT(moved.x * e.dx + moved.y * e.dy, 0) << e.at.x << "," << e.at.y;
+        EXPECT_EQ(moved.x * e.dy + moved.y * e.dx, 0) << e.at.x << "," << e.at.y;
+    }
+    MoveNow(middle);
+    EXPECT_EQ(view->Scrolling, 0);
+    const CRect resting = view->m_rcVisible;
+    game->run.Run(300);
+    EXPECT_EQ(view->m_rcVisible, resting);
+
+    // A division's panel at the right edge: the pointer on it does not
+    // scroll.
+    CCommandButton* move = view->GetButtons().FindById(9);
+    ASSERT_NE(move, nullptr);
+    view->PlaceDivisionPanel(TRUE, 0, f.right - move->GetRect().Width(), f.top + 100);
+    ASSERT_TRUE(view->PanelRects[0].PtInRect(CPoint(f.right - 3, f.top + 105)));
+    MoveNow(CPoint(f.right - 3, f.top + 105));
+    EXPECT_EQ(view->Scrolling, 0);
+    view->PlaceDivisionPanel(FALSE, -1, 0, 0);
+    EXPECT_TRUE(view->PanelRects[0].IsRectEmpty());
+}
+
+namespace {
+// The selection rings standing in the view's icon list.
+int SelectionRings(COrvaneView* view) {
+    int n = 0;
+    for (POSITION pos = view->GetIcons().GetHeadPosition(); pos;)
+        n += static_cast<CIcon*>(view->GetIcons().GetNext(pos))->m_nId == 16010;
+    return n;
+}
+CIcon* IconOf(IUnitIcon* link) {
+    auto* icon = dynamic_cast<CUnitIconLink*>(link);
+    return icon ? icon->Icon() : nullptr;
+}
+}  // namespace
+
+// A division clicked on the field is selected and marked: its flag and its
+// order's target show, and a ring lies at the feet of each of its men, on
+// the screen. Another click elsewhere takes every mark down again.
+TEST_P(BattleMouse, ASelectedDivisionIsMarkedOnTheField) {
+    CDivision* d = Division(1);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(SelectionRings(view), 0);
+    const CUnit* lead = d->GetLeadUnit();
+    ASSERT_NE(lead, nullptr);
+    const CPixelSurface before = AfxGetScreen();
+    ClickNow(OnScreen(CPoint(lead->m_x, lead->m_y)));
+    ASSERT_EQ(view->SelectedDivisions.GetCount(), 1);
+    EXPECT_EQ(view->SelectedDivisions.GetAt(0), d);
+
+    ASSERT_NE(IconOf(d->m_centreIcon), nullptr);
+    EXPECT_TRUE(IconOf(d->m_centreIcon)->m_bEnabled) << "no flag over the division";
+    EXPECT_TRUE(IconOf(d->m_targetIcon)->m_bEnabled) << "no mark of its order's target";
+    const int live = int(StandingUnits(d).size());
+    int drawn = 0;
+    for (const CUnit* u : StandingUnits(d)) {
+        CIcon* ring = IconOf(u->m_marker);
+        ASSERT_NE(ring, nullptr) << "a man without his ring";
+        EXPECT_EQ(ring->m_nId, 16010);
+        EXPECT_TRUE(ring->m_bEnabled);
+        // Round the man's feet, below his middle.
+        const CPoint c = ring->GetRect().CenterPoint();
+        EXPECT_LE(std::abs(c.x - u->m_x), 1);
+        EXPECT_GT(c.y, u->m_y);
+        CRect onScreen = ring->GetRect();
+        onScreen.OffsetRect(view->m_rcFieldArea.TopLeft() - view->m_rcVisible.TopLeft());
+        bool changed = false;
+        for (int y = onScreen.top; y < onScreen.bottom && !changed; ++y)
+            for (int x = onScreen.left; x < onScreen.right && !changed; ++x)
+                changed = view->m_rcFieldArea.PtInRect(CPoint(x, y)) &&
+                          AfxGetScreen().GetPixel(x, y) != before.GetPixel(x, y);
+        drawn += changed;
+    }
+    EXPECT_EQ(SelectionRings(view), live);
+    EXPECT_GT(drawn, live * 3 / 4) << "the rings are not on the screen";
+
+    // Shift adds a second division with its rings; a click on open ground
+    // takes all of them down.
+    CDivision* other = Division(2);
+    ASSERT_NE(other, nullptr);
+    const CUnit* otherLead = other->GetLeadUnit();
+    view->ScrollBattleTo(otherLead->m_x, otherLead->m_y);
+    AfxInputKey(VK_SHIFT, true);
+    ClickNow(OnScreen(CPoint(otherLead->m_x, otherLead->m_y)));
+    AfxInputKey(VK_SHIFT, false);
+    Dispatch();
+    EXPECT_EQ(view->SelectedDivisions.GetCount(), 2);
+    EXPECT_GT(SelectionRings(view), live);
+    CPoint open = view->m_rcFieldArea.TopLeft();
+    for (int y = 10; y < view->m_rcFieldArea.bottom && view->UpdateUnitPanel(open, -1); y += 40) open.y = y;
+    ASSERT_EQ(view->UpdateUnitPanel(open, -1), nullptr);
+    ClickNow(open);
+    EXPECT_EQ(view->SelectedDivisions.GetCount(), 0);
+    EXPECT_EQ(SelectionRings(view), 0);
+    EXPECT_EQ(lead->m_marker, nullptr);
+    EXPECT_FALSE(IconOf(d->m_centreIcon)->m_bEnabled);
+}
+
+// Under each portrait the marker of the division's standing order is lit,
+// the only one of its eight; it follows the orders the player gives, and
+// a click on it opens the division's panel.
+TEST_P(BattleMouse, EachDivisionsLitMarkerFollowsItsOrders) {
+    auto lit = [&](const CDivision* d) {
+        std::vector<int> kinds;
+        for (int k = 9; k <= 16; ++k)
+            if (CCommandButton* b = view->GetButtons().FindById(d->m_number * 8 + 50 + k); b && b->m_bEnabled)
+                kinds.push_back(k);
+        return kinds;
+    };
+    for (POSITION pos = view->Armies[0]->m_divisions.GetHeadPosition(); pos;) {
+        const CDivision* d = view->Armies[0]->m_divisions.GetDivision(pos);
+        EXPECT_EQ(lit(d).size(), 1u) << "division " << d->m_number;
+    }
+    CDivision* d = Division(1);
+    ASSERT_NE(d, nullptr);
+    struct Case {
+        int button, kind, type;
+    };
+    for (const Case& c : {Case{12, 12, ORDER_ATTACK}, Case{14, 14, ORDER_STAND_GROUND}, Case{9, 9, ORDER_MOVE}}) {
+        ClickNow(Marker(1), 1);
+        ASSERT_EQ(view->PanelDivision, 1);
+        ClickNow(Button(c.button));
+        ASSERT_EQ(view->CommandPending, 1) << c.button;
+        const CPoint target = OnScreen(CPoint(d->m_x + 150, d->m_y + 30));
+        ClickNow(target);  // closes the panel
+        ClickNow(target);
+        EXPECT_EQ(view->CommandPending, 0);
+        game->run.Run(200);
+        EXPECT_EQ(d->GetStandingOrder(), c.type);
+        EXPECT_EQ(lit(d), std::vector<int>{c.kind}) << "after button " << c.button;
+        // Every lit marker shows on the panel, this one and those the
+        // division's panel lay over.
+        for (POSITION pos = view->Armies[0]->m_divisions.GetHeadPosition(); pos;) {
+            const CDivision* each = view->Armies[0]->m_divisions.GetDivision(pos);
+            for (int kind : lit(each)) EXPECT_TRUE(Drawn(each->m_number * 8 + 50 + kind)) << "marker " << kind
+                                                                                          << " of " << each->m_number;
+        }
+    }
+    // The lit marker is the division's button: its panel opens.
+    ASSERT_TRUE(view->OverlayFlags == 0);
+    ClickNow(Button(d->m_number * 8 + 50 + 9));
+    EXPECT_EQ(view->OverlayFlags & 8, 8);
+    EXPECT_EQ(view->PanelDivision, d->m_number);
+}
+
+// A move's point chosen with the button held: the order's cursor shows
+// until then, the pointer stands at the point, and moving the mouse before
+// letting go turns it. The division marches there and ends facing the way
+// the pointer showed.
+TEST_P(BattleMouse, ADivisionMovedWithTheOrientationArrowEndsFacingThatWay) {
+    CDivision* d = Division(1);
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(view->CommandCursor, nullptr);
+    ClickNow(Marker(1), 1);
+    ClickNow(Button(9));
+    ASSERT_EQ(view->CommandPending, 1);
+    const CursorShape* shape = game->run.Display().GetCursorShape();
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->systemId, IDC_CROSS) << "no order cursor";
+    const CPoint target(d->m_x + 250, d->m_y);
+    ClickNow(OnScreen(target));  // closes the panel
+    ASSERT_EQ(view->OverlayFlags, 0);
+
+    // The pointer goes with the mouse, facing away from the division.
+    CIcon* pointer = view->CommandCursor;
+    MoveNow(OnScreen(target));
+    EXPECT_TRUE(pointer->m_bEnabled);
+    EXPECT_EQ(pointer->GetRect().CenterPoint(), target);
+    EXPECT_EQ(pointer->m_nPhaseRow, 2);
+    // Held at the point, turned to the south, let go.
+    const CPoint south(target.x, target.y + 120);
+    AfxInputMouseButton(0, true, OnScreen(target).x, OnScreen(target).y);
+    Dispatch();
+    EXPECT_EQ(view->Command.targetIcon, pointer);
+    EXPECT_EQ(CPoint(view->Command.targetX, view->Command.targetY), target);
+    MoveNow(OnScreen(south));
+    EXPECT_EQ(pointer->m_nPhaseRow, 4);
+    EXPECT_EQ(pointer->GetRect().CenterPoint(), target) << "the pointer left the point";
+    AfxInputMouseButton(0, false, OnScreen(south).x, OnScreen(south).y);
+    Dispatch();
+    EXPECT_EQ(view->CommandPending, 0);
+    EXPECT_FALSE(pointer->m_bEnabled);
+    EXPECT_EQ(game->run.Display().GetCursorShape()->systemId, IDC_ARROW) << "the order cursor stays";
+    const TargetOrderRecord* r = Queued(d, &target);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->target->m_type, ORDER_MOVE);
+    EXPECT_EQ(r->target->m_facing, 4);
+
+    // Men on foot cover about a pixel a tick.
+    for (int i = 0; i < 30 && Distance(UnitsCentre(d), target) > 60; ++i) game->run.Run(1000);
+    EXPECT_LE(Distance(UnitsCentre(d), target), 60) << "the division did not arrive";
+    game->run.Run(3000);
+    EXPECT_EQ(d->m_facing, 4);
+    int facing = 0, live = 0;
+    for (const CUnit* u : StandingUnits(d)) ++live, facing += u->m_facing == 4;
+    EXPECT_GT(facing * 2, live) << facing << " of " << live << " men face south";
+}
+
+// Ctrl and a click on a man of either side shows his unit's information
+// in the battle's popup, the battle waiting meanwhile, and selects nothing;
+// Ctrl and a click on a portrait shows the division leader's.
+TEST_P(BattleMouse, CtrlAndAClickShowAUnitsInformation) {
+    struct Shown {
+        int kind = 0, message = -1;
+        const CArmyElement* subject = nullptr;
+        int clock = 99;
+    };
+    std::vector<Shown> shown;
+    auto closeThePopup = [&] {
+        game->run.Display().After(100, [&] {
+            auto* popup = dynamic_cast<CPopupMessageDlg*>(CWnd::GetCapture());
+            if (!popup) return;
+            shown.push_back({popup->GetKind(), popup->m_nMessage, popup->m_pSubject, view->Channels[0].Interval});
+            CRect r;
+            popup->GetWindowRect(&r);
+            AfxInputMouseButton(0, true, r.left + 4, r.top + 4);
+            AfxInputMouseButton(0, false, r.left + 4, r.top + 4);
+        });
+    };
+    const CUnit* own = Division(1)->GetLeadUnit();
+    CUnit* enemy = view->Armies[1]->m_divisions.FindByID(0, 0, 0)->GetLeadUnit();
+    ASSERT_TRUE(own && enemy);
+    for (CUnit* u : {const_cast<CUnit*>(own), enemy}) {
+        view->ScrollBattleTo(u->m_x, u->m_y);
+        closeThePopup();
+        AfxInputKey(VK_CONTROL, true);
+        ClickNow(OnScreen(CPoint(u->m_x, u->m_y)));
+        AfxInputKey(VK_CONTROL, false);
+        Dispatch();
+        ASSERT_EQ(shown.size(), u == enemy ? 2u : 1u) << "no popup";
+        EXPECT_EQ(shown.back().kind, 4) << "not the unit information";
+        EXPECT_GE(shown.back().message, 29);
+        EXPECT_LE(shown.back().message, 55);
+        EXPECT_EQ(shown.back().subject, u);
+        EXPECT_EQ(shown.back().clock, 0) << "the battle went on under the popup";
+        EXPECT_EQ(view->SelectedDivisions.GetCount(), 0);
+    }
+    closeThePopup();
+    AfxInputKey(VK_CONTROL, true);
+    ClickNow(Marker(1));
+    AfxInputKey(VK_CONTROL, false);
+    Dispatch();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown.back().subject, own) << "not the leader of the division";
+    EXPECT_EQ(view->Channels[0].Interval, -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, BattleMouse, ::testing::ValuesIn(kScreenLayouts));

@@ -9,6 +9,7 @@
 #include "Units/Unit.h"
 #include "Units/Objective.h"
 #include "army/Army.h"
+#include "Animate/SoundNames.h"
 #include "battle/BattleRunner.h"
 #include "core/Random.h"
 #include "shell/OrvaneView.h"
@@ -188,16 +189,59 @@ TEST(BattleRun, ArchersAndRiflemenShootAndHitInAFullBattle) {
     }
 }
 
-TEST(BattleRun, TheSameFightTwiceDrawsAlikeAtEveryTickAndEndsAlike) {
+// The shots of a full battle are heard, each as its kind of missile: the
+// rifles' crack and the loosed arrows, at the battalions' sound level.
+TEST(BattleRun, ShotsAndVolleysAskForTheirSounds) {
+    CBattleRunner run;
+    LoadFullBattle(run, 4);
+    ASSERT_NE(ArmWithRifles(run.Army(1)), nullptr);
+    run.Run(900);
+    const CBattleSounds::Record& heard = run.View().BattleSounds.GetRecord();
+    EXPECT_GT(heard.plays[7], 0) << "arrows";
+    EXPECT_GT(heard.plays[21], 0) << "rifles";
+    EXPECT_EQ(heard.lastVolume[7], 10000) << "the army's level, the player's music level when shown";
+    EXPECT_EQ(heard.lastVolume[21], 10000);
+}
+
+// A battle heard through a live sound device, with every battle sound
+// loaded, the other silent: the sounds are this machine's own, so both
+// battles draw alike at every tick and end alike. The heard one asked for
+// the sounds of its events.
+TEST(BattleRun, TheSameFightHeardAndSilentDrawsAlikeAtEveryTickAndEndsAlike) {
     // Long enough for the lines to meet and the first units to fall.
     constexpr uint32_t kTicks = 1200;
+    constexpr uint32_t kDrumTick = 300;
     Outcome out[2];
-    for (Outcome& o : out) {
+    CBattleSounds::Record heard;
+    for (int i = 0; i < 2; ++i) {
+        Outcome& o = out[i];
         CBattleRunner run;
+        COrvaneView& view = run.View();
+        if (i == 1) {
+            ASSERT_TRUE(view.SoundManager.Init(false));
+            view.SoundManager.SetLevels(10000, 0, 10000);
+            for (const SoundFileName& e : kBattleEffects)
+                view.SoundManager.AddBuffer(new SDXSoundBuffer(view.SoundManager.GetDirectSound(),
+                                                               KitFile(std::string("Sound\\") + e.file).c_str(), e.id,
+                                                               TRUE, 0xE2));
+        }
         LoadFullBattle(run, 9);
+        // The first army is the player's: it acknowledges its orders, and
+        // he beats its drum.
+        run.Army(0)->m_messageFlags[1] = 1;
+        view.QueueUnitOrder(29, 0, 0, 0, kDrumTick);
         o.result = run.Run(kTicks, &o.calls);
         o.snapshot = run.Snapshot();
+        if (i == 1) heard = view.BattleSounds.GetRecord();
     }
+    EXPECT_GT(heard.plays[14], 0) << "the all-out attack acknowledged";
+    EXPECT_EQ(heard.lastVolume[14], 9000) << "at 0.9 of the army's level";
+    EXPECT_EQ(heard.plays[24], 1) << "the drum";
+    EXPECT_EQ(heard.lastVolume[24], 9500) << "the player's drum, his messages not shown";
+    EXPECT_GT(heard.events[5], 0) << "melee";
+    EXPECT_GT(heard.events[19] + heard.events[22] + heard.events[0], 0) << "marching";
+    EXPECT_EQ(heard.steps, int32_t(kTicks)) << "the loops follow every step";
+    EXPECT_GT(heard.loopSteps[5], 0) << "the din of melee is heard";
     ASSERT_EQ(out[0].calls.size(), kTicks);
     EXPECT_EQ(out[0].calls, out[1].calls);
     EXPECT_EQ(out[0].snapshot, out[1].snapshot);

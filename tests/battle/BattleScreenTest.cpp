@@ -16,6 +16,7 @@
 #include "platform/afx/PathResolver.h"
 #include "tests/support/BattleGame.h"
 #include "tests/support/BattleChoice.h"
+#include "tests/support/DialogClicks.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/ScreenLayouts.h"
 
@@ -116,9 +117,12 @@ TEST_P(BattleScreen, ABattleLoadsWithEveryFileAndShowsTheFieldAndItsUnits) {
     EXPECT_EQ(v.OrientationPointer->GetPosition(), CPoint(-1000, -1000));
 
     ExpectIconsFollowUnits(v);
-    // The middle of the field is shown, the battlefield where no icon
+    // The player's own army is shown, the battlefield where no icon
     // stands, and the units where they stand.
-    EXPECT_EQ(v.m_rcVisible.CenterPoint(), CPoint(1500, 1000));
+    for (POSITION pos = v.Armies[v.LocalSide]->m_divisions.GetHeadPosition(); pos;) {
+        const CDivision* d = v.Armies[v.LocalSide]->m_divisions.GetDivision(pos);
+        EXPECT_TRUE(v.m_rcVisible.PtInRect(CPoint(d->m_x, d->m_y))) << "division " << d->m_number;
+    }
     EXPECT_EQ(g.CountWrongFieldPixels(), 0);
     // Terrain objects stand on the field with their pictures.
     int features = 0;
@@ -478,5 +482,115 @@ TEST(BattlePanels, DivisionSymbolsFollowTheirTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, BattleScreen, ::testing::ValuesIn(kScreenLayouts));
+
+// The battle's music plays from the first steps on, and the sound manager
+// follows every step with its loops and music.
+TEST(BattleSounds, TheBattleMusicPlaysWhileTheBattleRuns) {
+    BattleGame g(kScreenLayouts[0]);
+    ASSERT_TRUE(g.Enter());
+    ASSERT_TRUE(g.run.Run(1500));
+    COrvaneView& v = *g.view;
+    const SDXSoundBuffer* music = v.SoundManager.FindBuffer(26);
+    ASSERT_NE(music, nullptr);
+    ASSERT_NE(music->GetBuffer(), nullptr);
+    DWORD status = 0;
+    music->GetBuffer()->GetStatus(&status);
+    EXPECT_TRUE(status & DSBSTATUS_PLAYING);
+    const CBattleSounds::Record& heard = v.BattleSounds.GetRecord();
+    EXPECT_GT(heard.steps, 3);
+    EXPECT_EQ(heard.loopSteps[26], heard.steps) << "the music is heard at every step";
+}
+
+// The mean brightness of the screen's field area, on a coarse grid.
+double FieldBrightness(CBattleGame& g) {
+    const CRect area = g.view->m_rcFieldArea;
+    double sum = 0;
+    int n = 0;
+    for (int y = area.top + 3; y < area.bottom; y += 7)
+        for (int x = area.left + 3; x < area.right; x += 7) {
+            const uint32_t p = g.Screen(x, y);
+            sum += (p & 0xFF) + (p >> 8 & 0xFF) + (p >> 16 & 0xFF);
+            ++n;
+        }
+    return n ? sum / (3 * n) : 0;
+}
+
+// The mean brightness of a picture, on a coarse grid.
+double PictureBrightness(const CDIB& dib) {
+    double sum = 0;
+    int n = 0;
+    for (int y = 5; y < dib.PictureHeight(); y += 23)
+        for (int x = 5; x < dib.PictureWidth(); x += 23) {
+            const BYTE* p = dib.GetPixelAddress(x, y);
+            sum += p[0] + p[1] + p[2];
+            ++n;
+        }
+    return n ? sum / (3 * n) : 0;
+}
+
+// Night darkens the field and its whole-field picture; noon leaves the
+// field in daylight; the plain-light switch keeps a night battle bright.
+TEST(BattleLight, ANightBattleIsDarkerThanANoonOneUnlessThePlayerWantsPlainLight) {
+    struct Seen {
+        double screen = 0, shot = 0, field = 0;
+    };
+    auto look = [](int hour, bool plain) {
+        Seen seen;
+        BattleGame g(kScreenLayouts[0]);
+        g.view->BattleDate = CGameTime(1560 + 428, 6, 14, hour, 0);
+        g.view->GetDocument()->GetRoster().DisplayOptionA = plain ? 1 : 0;
+        EXPECT_TRUE(g.Enter());
+        seen.screen = FieldBrightness(g);
+        const fs::path folder = fs::path(AfxGetUserDataFolder()) / "Screenshots";
+        g.view->SaveScreenshot(1, 0);
+        CDIB whole;
+        EXPECT_TRUE(whole.LoadPicture(24, (folder / "wholeshot0000.jpg").c_str(), nullptr));
+        seen.shot = PictureBrightness(whole);
+        seen.field = PictureBrightness(g.view->GetBackground());
+        fs::remove_all(folder);
+        return seen;
+    };
+    const Seen night = look(1, false), noon = look(12, false), plain = look(1, true);
+    EXPECT_LT(night.screen, noon.screen * 0.6);
+    EXPECT_LT(night.shot, night.field * 0.6) << "the whole-field picture is as dark";
+    EXPECT_GT(plain.screen, night.screen * 1.5);
+    EXPECT_GT(plain.shot, plain.field * 0.8);
+}
+
+// The options opened in a battle reach it: the first display switch keeps
+// the field in plain light, the second sends the fog banks away, and the
+// battle's armies take the new music level as their sound level. F8 brings
+// the shade back.
+TEST(BattleLight, TheOptionsDisplaySwitchesAndLevelsReachARunningBattle) {
+    BattleGame g(kScreenLayouts[0]);
+    ASSERT_TRUE(g.Enter());
+    COrvaneView& v = *g.view;
+    ASSERT_TRUE(v.m_bShade);
+    // Fog banks drift in, as they do in fog.
+    for (int i = 0; i < 40; ++i) v.AddFogSprite();
+    ASSERT_GT(v.FogIcons.GetCount(), 0);
+    // The graphic page, both display switches, back; the sound page, music
+    // level 3, back; OK.
+    ClickDialog(g.run, 40,
+                {{27, 27}, {86, 102}, {86, 145}, {452, 430}, {409, 5}, {118 + 20 * 3 + 5, 140}, {452, 430}, {200, 440}});
+    v.PauseForOptions();
+    EXPECT_FALSE(v.m_bShade);
+    EXPECT_EQ(v.Weather.fogToggle, 0);
+    int shown = 0;
+    for (POSITION pos = v.FogIcons.GetHeadPosition(); pos;) shown += static_cast<CIcon*>(v.FogIcons.GetNext(pos))->m_bEnabled;
+    EXPECT_EQ(shown, 0);
+    const int level = 8200 + 200 * 3;
+    EXPECT_EQ(v.GetDocument()->GetMusicVolume(), level);
+    for (int side = 0; side < 2; ++side) {
+        EXPECT_EQ(v.Armies[side]->m_commandValue, level);
+        EXPECT_EQ(v.Armies[side]->GetDivision(0, FALSE)->m_armyValue, level);
+    }
+    g.run.Display().After(1, [] {
+        AfxInputKey(VK_F1 + 7, true);
+        AfxInputKey(VK_F1 + 7, false);
+    });
+    g.run.Run(20);
+    EXPECT_TRUE(v.m_bShade) << "F8";
+}
 
 }  // namespace

@@ -161,11 +161,17 @@ TEST_F(Commanding, OrderButtonsAndKeysGiveTheirOrders) {
     run.Run(3);
     CDivision* d = Division(0, 0);
     Click(OnDivision(d));
-    // Defence is given where the division stands, at once.
+    // Defence is given where the division stands, at once, and then waits
+    // for a point to hold instead; a button gives that up and does nothing
+    // else.
     int queued = View().TargetOrders.GetCount();
     ClickButton(13);
     ASSERT_EQ(View().TargetOrders.GetCount(), queued + 1);
+    EXPECT_EQ(View().CommandPending, 1);
+    EXPECT_EQ(View().Command.orderType, ORDER_DEFENSE);
+    ClickButton(29);
     EXPECT_EQ(View().CommandPending, 0);
+    EXPECT_EQ(View().UnitOrders.GetCount(), 0);
     // Army orders by button and by key, each at the current tick.
     ClickButton(29);
     ClickButton(30);
@@ -209,10 +215,14 @@ TEST_F(Commanding, ArmyMessagesPopUpWhileTheClockWaits) {
     CHeadlessScope scope;
     COrvaneView& v = View();
     v.SetTimerInterval1(-1);
+    // The set-up made army 0 the player's: its drum and its headquarters
+    // speak to him; the computer's drum says nothing.
     CArmy* own = run.Army(0);
-    own->m_messageFlags[0] = own->m_messageFlags[1] = 1;
     own->AddBattleMessage(16, -2, -1);
-    own->AddBattleMessage(20, -2, -1);
+    EXPECT_GT(own->BeatDrum(), 0);
+    EXPECT_GT(run.Army(1)->BeatDrum(), 0);
+    CBattleMessage silent;
+    EXPECT_FALSE(run.Army(1)->TakeBattleMessage(silent));
     std::vector<int> clockDuring;
     std::vector<BYTE> openDuring;
     for (DWORD at : {100u, 300u}) {

@@ -30,6 +30,11 @@
 #include "tests/support/HistoricalBattle.h"
 #include "Animate/GameDialog.h"
 #include "ui/TournamentDlg.h"
+#include "core/Random.h"
+#include "army/Army.h"
+#include "army/FormationList.h"
+#include "ui/TacticScreen.h"
+#include "Units/Battalion.h"
 
 extern char** environ;
 
@@ -147,11 +152,11 @@ bool WaitForShot(const std::string& display, const CPixelSurface& expected, Shot
 
 // A display of its own: Xvfb picks a free number and writes it back. The
 // server's process id (-1 when it could not start) and its display name.
-pid_t StartXvfb(std::string& display) {
+// `screen` is Xvfb's WIDTHxHEIGHTxDEPTH.
+pid_t StartXvfb(std::string& display, const std::string& screen = "1024x768x24") {
     int fds[2];
     if (pipe(fds) != 0) return -1;
-    pid_t xvfb =
-        Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {});
+    pid_t xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"}, {});
     close(fds[1]);
     std::string number;
     char c;
@@ -414,8 +419,9 @@ CPoint Fighting(COrvaneView& view) {
 // kit battle and run in real time; the window closed and the server ended
 // however the test ends.
 struct CXvfbServer {
+    explicit CXvfbServer(const char* screen = "1024x768x24") : pid(StartXvfb(display, screen)) {}
     std::string display;
-    pid_t pid = StartXvfb(display);
+    pid_t pid;
     ~CXvfbServer() {
         if (pid <= 0) return;
         kill(pid, SIGTERM);
@@ -423,6 +429,7 @@ struct CXvfbServer {
     }
 };
 struct CWindowBattle {
+    explicit CWindowBattle(const char* screen = "1024x768x24") : server(screen) {}
     // The server outlives the game that draws on it.
     CXvfbServer server;
     const std::string& display = server.display;
@@ -430,10 +437,12 @@ struct CWindowBattle {
     std::unique_ptr<CWindowOnDisplay> window;
     COrvaneView* view = nullptr;
     // False, with `error` saying why, when the battle could not be shown.
-    bool Start(const CBattleChoice& choice, std::string& error) {
+    // With `large` the player's profile asks for the 1280 x 1024 layout.
+    bool Start(const CBattleChoice& choice, std::string& error, bool large = false) {
         if (server.pid <= 0 || display.empty()) return error = "Xvfb did not start", false;
         window = std::make_unique<CWindowOnDisplay>(display);
         if (!window->ok) return error = "no window on " + display, false;
+        if (large && !ChooseLargeLayout()) return error = "no profile", false;
         // Every run fights the same battle.
         AfxSetWallClock([] { return kFixedWallClock; });
         if (!run.Start()) return error = "the game did not start", false;
@@ -693,7 +702,10 @@ TEST(WindowE2E, XdotoolClicksSelectADivisionAndMoveIt) {
     CDivision* d = view->Armies[0]->m_divisions.FindByID(2, 0, 0);
     ASSERT_NE(d, nullptr);
     ASSERT_NE(view->DivisionSlots[2].PortraitIcon, nullptr);
-    ASSERT_FALSE(view->m_rcVisible.PtInRect(CPoint(d->m_x, d->m_y))) << "the battle opens away from the army";
+    // The battle opens on the player's army: the view goes away first.
+    EXPECT_TRUE(view->m_rcVisible.PtInRect(CPoint(d->m_x, d->m_y))) << "the battle opens away from the army";
+    view->ScrollBattleTo(2500, 1000);
+    ASSERT_FALSE(view->m_rcVisible.PtInRect(CPoint(d->m_x, d->m_y)));
     const CPoint marker = view->DivisionSlots[2].PortraitIcon->GetRect().CenterPoint() + view->m_frameOffset;
 
     XClick(display, marker);
@@ -716,6 +728,11 @@ TEST(WindowE2E, XdotoolClicksSelectADivisionAndMoveIt) {
     view->FieldToScreen(at);
     ASSERT_TRUE(view->m_rcFieldArea.PtInRect(at));
     const CPoint from = UnitsCentre(d);
+    // The first click closes the division's panel, the second gives the
+    // move its point.
+    XClick(display, at);
+    pump(300);
+    EXPECT_EQ(view->OverlayFlags, 0);
     XClick(display, at);
     pump(500);
     EXPECT_EQ(view->CommandPending, 0);
@@ -735,6 +752,110 @@ TEST(WindowE2E, XdotoolClicksSelectADivisionAndMoveIt) {
     ASSERT_TRUE(TakeShot(display, shot));
     EXPECT_LT(Mismatch(shot, AfxGetScreen()), 0.05);
     if (const char* path = std::getenv("VELMOR_COMMAND_SHOT")) SaveShot(shot, path);
+}
+
+// The deployment screen's sixteen presets and the results screen of a kit
+// battle in the game's SDL window on Xvfb, in both layouts: the window shows
+// each as the game drew it. With VELMOR_SCREEN_SHOTS set to a folder, each
+// screenshot is written there as a PNG: "tactic-<width>-<formation>.png",
+// "results-<width>.png", "results-hover-<width>.png" and, with the
+// commander's result standing in for four battalions,
+// "results-table-<width>.png".
+TEST(WindowE2E, TheRealWindowShowsEachPresetAndTheResultsInBothLayouts) {
+    const char* folder = std::getenv("VELMOR_SCREEN_SHOTS");
+    for (const DisplayMode mode : {DisplayMode{1024, 768, 32}, DisplayMode{1280, 1024, 32}}) {
+        SCOPED_TRACE(mode.width);
+        std::string display;
+        pid_t xvfb = StartXvfb(display, std::to_string(mode.width) + "x" + std::to_string(mode.height) + "x24");
+        ASSERT_GT(xvfb, 0);
+        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+        {
+            CGameRun run(mode);
+            CWindowOnDisplay window(display);
+            ASSERT_TRUE(window.ok);
+            AfxSetWallClock([] { return kFixedWallClock; });
+            if (mode.width == 1280) {
+                ASSERT_TRUE(ChooseLargeLayout());
+            }
+            ASSERT_TRUE(run.Start());
+            auto pump = [&](int ms) { RunRealTime(run, ms); };
+            AfxInputMouseButton(0, true, 500, 500);
+            AfxInputMouseButton(0, false, 500, 500);
+            pump(500);
+            COrvaneView* view = run.View();
+            ASSERT_EQ(view->GetScreenWidth(), mode.width);
+            ASSERT_TRUE(ChooseBattle(*view, CChosenBattle{}));
+            view->ChangeMode(MODE_TACTIC);
+            ASSERT_EQ(view->GameMode, MODE_TACTIC);
+            // The commander and two generals placed, so that the map shows
+            // their symbols among the soldiers.
+            CTacticState& t = view->GetTacticState();
+            ASSERT_GE(t.pageGenerals.size(), 2u);
+            view->AssignDivisionSlots(t.commanderId, 0, TRUE);
+            view->AssignDivisionSlots(t.pageGenerals[0], 1, TRUE);
+            view->AssignDivisionSlots(t.pageGenerals[1], 2, TRUE);
+            Shot shot;
+            auto shown = [&](const std::string& name) {
+                bool same = false;
+                for (int i = 0; i < 30 && !same; ++i) {
+                    pump(100);
+                    same = TakeShot(display, shot) && Mismatch(shot, AfxGetScreen()) < 0.01;
+                }
+                if (folder) SaveShot(shot, std::string(folder) + "/" + name + ".png");
+                return same;
+            };
+            for (int preset : ArmyFormationID::kPresets) {
+                for (int i = 0; i < 60 && t.armyFormationId != preset; ++i) view->DeployDivisions(FALSE, FALSE, TRUE);
+                ASSERT_EQ(t.armyFormationId, preset);
+                view->ShowFormationPicture(FALSE);
+                view->Render();
+                EXPECT_TRUE(shown("tactic-" + std::to_string(mode.width) + "-" + std::to_string(preset)))
+                    << "formation " << preset << " (mismatch " << Mismatch(shot, AfxGetScreen()) << ")";
+            }
+
+            const CPoint ok = view->GetButtons().FindById(kTacticOK)->GetRect().CenterPoint();
+            AfxInputMouseButton(0, true, ok.x, ok.y);
+            AfxInputMouseButton(0, false, ok.x, ok.y);
+            pump(300);
+            ASSERT_EQ(view->GameMode, MODE_BATTLE);
+            // The third division falls to the last man.
+            CDivision* lost = view->Armies[view->LocalSide]->GetDivision(2, FALSE);
+            ASSERT_NE(lost, nullptr);
+            for (POSITION bp = lost->m_battalions.GetHeadPosition(); bp;) {
+                CBattalion* b = lost->m_battalions.GetBattalion(bp);
+                for (POSITION up = b->m_units.GetHeadPosition(); up;) b->m_units.GetUnit(up)->m_dead = 1;
+            }
+            view->ChangeMode(MODE_AFTER_BATTLE);
+            ASSERT_EQ(view->GameMode, MODE_AFTER_BATTLE);
+            EXPECT_TRUE(shown("results-" + std::to_string(mode.width))) << Mismatch(shot, AfxGetScreen());
+            const CPoint commander = view->GetIcons().FindById(400)->GetRect().CenterPoint();
+            AfxInputMouseMove(commander.x, commander.y);
+            pump(200);
+            EXPECT_EQ(view->ResultsHover, 0);
+            EXPECT_TRUE(shown("results-hover-" + std::to_string(mode.width))) << Mismatch(shot, AfxGetScreen());
+            // The whole table: the commander's result stands in for a
+            // division of four battalions, the last two with men lost and
+            // fled, the last lost whole.
+            CSideResultEntry* entry = view->SideResults[view->LocalSide].slots[0];
+            ASSERT_NE(entry, nullptr);
+            view->ClearResultsHighlight(0);
+            for (int b = 1; b < 4; ++b) {
+                entry->battalion[b] = entry->battalion[0];
+                entry->battalion[b].kind = b;
+                entry->battalion[b].runs[0] = 9 - 3 * (b - 1);
+                entry->battalion[b].runs[1] = b - 1;
+                entry->battalion[b].runs[2] = 2 * (b - 1);
+            }
+            entry->battalion[3].lost = 1;
+            entry->battalions = 4;
+            view->ShowResultsDivisionDetail(0);
+            EXPECT_TRUE(shown("results-table-" + std::to_string(mode.width))) << Mismatch(shot, AfxGetScreen());
+            run.Close();
+            AfxSetWallClock(nullptr);
+        }
+        kill(xvfb, SIGTERM);
+        if (WaitFor(xvfb, 5) < 0) kill(xvfb, SIGKILL), waitpid(xvfb, nullptr, 0);
+    }
 }
 
 namespace {
@@ -820,7 +941,6 @@ TEST(WindowE2E, AWaitingDialogInABattleSleepsAndSigtermEndsTheGame) {
 }
 
 namespace {
-
 // The single-battle menu's Random and Campaign as the headless game plays
 // them: the screens with the dialogs up, and the points to click.
 struct CDialogPlay {
@@ -970,3 +1090,192 @@ TEST(WindowE2E, TheRealProgramStartsARandomAndATournamentBattleFromTheMenu) {
     if (WaitFor(xvfb, 5) < 0) kill(xvfb, SIGKILL), waitpid(xvfb, nullptr, 0);
     fs::remove_all(work);
 }
+
+namespace {
+class WindowView : public ::testing::TestWithParam<CScreenLayout> {};
+
+// The view's pictures for a person to look at: VELMOR_VIEW_SHOT + what +
+// the layout's width + ".png".
+void SaveViewShot(const Shot& shot, const char* what, int width) {
+    if (const char* prefix = std::getenv("VELMOR_VIEW_SHOT"))
+        SaveShot(shot, std::string(prefix) + what + "-" + std::to_string(width) + ".png");
+}
+}  // namespace
+
+// A battle in the game's SDL window on Xvfb, in each screen layout, played
+// with xdotool: a held arrow key and the pointer at the screen's edges
+// scroll the view; a click on a division's portrait brings it into view
+// with its marks on the field; after Move from its panel the order's pointer
+// goes with the mouse, and held at a point it turns with it. Each time the
+// window shows what the game drew. With VELMOR_VIEW_SHOT set, the marks, the
+// order's pointer, its turning and the formation panel are written as PNGs.
+TEST_P(WindowView, KeysAndEdgesScrollAndASelectedDivisionShowsItsMarksAndTheOrdersPointer) {
+    const CScreenLayout& layout = GetParam();
+    CWindowBattle game(layout.width == 1280 ? "1280x1024x24" : "1024x768x24");
+    std::string error;
+    ASSERT_TRUE(game.Start(CBattleChoice{}, error, layout.width == 1280)) << error;
+    COrvaneView* view = game.view;
+    ASSERT_EQ(view->GetScreenWidth(), layout.width);
+    const std::string& display = game.display;
+    auto pump = [&](int ms) { RunRealTime(game.run, ms); };
+    auto at = [](CPoint p) { return std::to_string(p.x) + " " + std::to_string(p.y); };
+    const CRect f = view->m_rcFieldArea;
+    Xdo(display, "mousemove " + at(f.CenterPoint()));
+    pump(500);
+    CDivision* d = view->Armies[0]->m_divisions.FindByID(1, 0, 0);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(view->m_rcVisible.PtInRect(CPoint(d->m_x, d->m_y))) << "the battle opens away from the army";
+
+    // The arrow key held: the view moves right.
+    CRect before = view->m_rcVisible;
+    Xdo(display, "keydown Right");
+    pump(800);
+    Xdo(display, "keyup Right");
+    pump(200);
+    EXPECT_GT(view->m_rcVisible.left, before.left + 100) << "the arrow key did not scroll";
+    EXPECT_EQ(view->m_rcVisible.top, before.top);
+    EXPECT_EQ(view->Scrolling, 0) << "scrolling goes on without the key";
+
+    // The pointer at the bottom edge, then at the left: the view follows.
+    before = view->m_rcVisible;
+    Xdo(display, "mousemove " + at(CPoint(f.CenterPoint().x, f.bottom - 3)));
+    pump(600);
+    EXPECT_GT(view->m_rcVisible.top, before.top) << "the bottom edge did not scroll";
+    before = view->m_rcVisible;
+    Xdo(display, "mousemove " + at(CPoint(1, f.CenterPoint().y)));
+    pump(600);
+    EXPECT_LT(view->m_rcVisible.left, before.left) << "the left edge did not scroll";
+    Xdo(display, "mousemove " + at(f.CenterPoint()));
+    pump(300);
+    before = view->m_rcVisible;
+    pump(300);
+    EXPECT_EQ(view->m_rcVisible, before) << "the view goes on scrolling away from the edges";
+
+    // The division's portrait: the division in view, selected and marked.
+    const CPoint marker = view->DivisionSlots[1].PortraitIcon->GetRect().CenterPoint() + view->m_frameOffset;
+    XClick(display, marker);
+    pump(600);
+    ASSERT_EQ(view->SelectedDivisions.GetCount(), 1);
+    ASSERT_EQ(view->SelectedDivisions.GetAt(0), d);
+    const CUnit* lead = d->GetLeadUnit();
+    ASSERT_NE(lead, nullptr);
+    ASSERT_NE(lead->m_marker, nullptr) << "no ring";
+    Shot shot;
+    ASSERT_TRUE(TakeShot(display, shot));
+    EXPECT_LT(Mismatch(shot, AfxGetScreen()), 0.05);
+    SaveViewShot(shot, "marks", layout.width);
+
+    // Move from its panel: the first click on the field closes the panel,
+    // then the pointer goes with the mouse.
+    XClick(display, marker, 3);
+    pump(400);
+    CCommandButton* move = view->GetButtons().FindById(9);
+    ASSERT_TRUE(move && move->m_bEnabled);
+    XClick(display, move->GetRect().CenterPoint());
+    pump(300);
+    ASSERT_EQ(view->CommandPending, 1);
+    CPoint target(d->m_x + 260, d->m_y - 60);
+    view->FieldToScreen(target);
+    ASSERT_TRUE(f.PtInRect(target));
+    XClick(display, target);
+    pump(300);
+    ASSERT_EQ(view->OverlayFlags, 0);
+    Xdo(display, "mousemove " + at(target + CPoint(8, 4)));
+    pump(400);
+    ASSERT_TRUE(view->CommandCursor && view->CommandCursor->m_bEnabled) << "no pointer with the mouse";
+    EXPECT_EQ(view->CommandCursor->m_nPhaseRow, 2);
+    ASSERT_TRUE(TakeShot(display, shot));
+    EXPECT_LT(Mismatch(shot, AfxGetScreen()), 0.05);
+    SaveViewShot(shot, "order", layout.width);
+
+    // Held at the point and turned to the south-west.
+    Xdo(display, "mousemove " + at(target) + " sleep 0.1 mousedown 1");
+    pump(300);
+    Xdo(display, "mousemove " + at(target + CPoint(-90, 90)));
+    pump(400);
+    EXPECT_EQ(view->CommandCursor->m_nPhaseRow, 5);
+    ASSERT_TRUE(TakeShot(display, shot));
+    EXPECT_LT(Mismatch(shot, AfxGetScreen()), 0.05);
+    SaveViewShot(shot, "facing", layout.width);
+    Xdo(display, "mouseup 1");
+    pump(400);
+    EXPECT_EQ(view->CommandPending, 0);
+    EXPECT_EQ(d->m_order.m_type, ORDER_MOVE);
+    EXPECT_EQ(d->m_order.m_facing, 5);
+
+    // The army's formations on their backing.
+    CCommandButton* formations = view->GetButtons().FindById(33);
+    ASSERT_TRUE(formations && formations->m_bEnabled);
+    XClick(display, formations->GetRect().CenterPoint());
+    pump(400);
+    EXPECT_EQ(view->OverlayFlags, 2);
+    ASSERT_TRUE(TakeShot(display, shot));
+    EXPECT_LT(Mismatch(shot, AfxGetScreen()), 0.05);
+    SaveViewShot(shot, "formations", layout.width);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, WindowView, ::testing::ValuesIn(kScreenLayouts));
+
+namespace {
+class WindowDusk : public ::testing::TestWithParam<CScreenLayout> {};
+}  // namespace
+
+// A kit battle at dusk in the game's SDL window on Xvfb, in each layout: the
+// window shows the field in the evening's warm light, as the game
+// composed it. With VELMOR_DUSK_SHOT set, the screenshots are written there
+// as PNGs, the screen's width added to the name ("dusk" gives
+// "dusk-1024.png" and "dusk-1280.png").
+TEST_P(WindowDusk, ABattleAtDuskIsShownInTheEveningLight) {
+    const CScreenLayout& layout = GetParam();
+    CXvfbServer server(layout.width == 1280 ? "1280x1024x24" : "1024x768x24");
+    ASSERT_GT(server.pid, 0);
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    CGameRun run(layout.desktop);
+    if (layout.width == 1280) {
+        ASSERT_TRUE(ChooseLargeLayout());
+    }
+    CWindowOnDisplay window(server.display);
+    ASSERT_TRUE(window.ok);
+    AfxSetWallClock([] { return kFixedWallClock; });
+    ASSERT_TRUE(run.Start());
+    RunRealTime(run, 500);
+    COrvaneView* view = run.View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetScreenWidth(), layout.width);
+    CBattleChoice choice;
+    choice.divisions = 6;
+    choice.frontX[0] = 1250;
+    choice.frontX[1] = 1750;
+    std::string error;
+    ASSERT_TRUE(ChooseBattle(*view, choice, error)) << error;
+    // Half past the last daylight hour of a clear June evening: the sky is
+    // drawn from the generator, seeded here whatever ran before.
+    view->BattleDate = CGameTime(1560 + 428, 6, 14, 19, 40);
+    GameSrand(3);
+    view->ChangeMode(MODE_BATTLE);
+    ASSERT_EQ(view->GameMode, MODE_BATTLE);
+    ASSERT_EQ(view->Weather.targetColour, WeatherColour::Dusk) << "the evening is not clear";
+    EXPECT_GT(view->Weather.shownLevel, 0.25);
+    RunRealTime(run, 1500);
+    Shot shot;
+    ASSERT_TRUE(TakeShot(server.display, shot));
+    EXPECT_LT(Mismatch(shot, AfxGetScreen()), 0.05);
+    // The field is turned toward the evening's orange: of its picture's
+    // red more is left than of its blue.
+    double shown[3] = {}, field[3] = {};
+    const CRect area = view->m_rcFieldArea;
+    const CRect seen = view->m_rcVisible;
+    for (int y = area.top + 2; y < area.bottom; y += 9)
+        for (int x = area.left + 2; x < area.right; x += 9) {
+            const uint32_t a = shot.At(x, y);
+            const BYTE* b = view->GetBackground().GetPixelAddress(seen.left + x - area.left, seen.top + y - area.top);
+            for (int c = 0; c < 3; ++c) shown[c] += (a >> (16 - 8 * c)) & 0xFF, field[c] += b[2 - c];
+        }
+    EXPECT_GT(shown[0] / field[0], 1.2 * shown[2] / field[2]) << "warmed";
+    if (const char* path = std::getenv("VELMOR_DUSK_SHOT"))
+        SaveShot(shot, std::string(path) + "-" + std::to_string(layout.width) + ".png");
+    run.Close();
+    AfxSetWallClock(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, WindowDusk, ::testing::ValuesIn(kScreenLayouts));

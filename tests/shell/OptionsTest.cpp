@@ -10,6 +10,7 @@
 
 #include "Animate/DIB.h"
 #include "shell/ProfileProbe.h"
+#include "tests/support/DialogClicks.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/TestFolders.h"
 #include "world/PlayerRoster.h"
@@ -17,23 +18,6 @@
 namespace {
 
 using MenuGame = CMenuGame;
-
-// Clicks at points of the dialog that holds the mouse, one every 20 ms from
-// `start` on.
-void ClickDialog(CGameRun& run, DWORD start, std::vector<CPoint> points) {
-    DWORD at = start;
-    for (CPoint p : points) {
-        run.Display().After(at, [p] {
-            CWnd* dlg = CWnd::GetCapture();
-            ASSERT_NE(dlg, nullptr);
-            CRect r;
-            dlg->GetWindowRect(&r);
-            AfxInputMouseButton(0, true, r.left + p.x, r.top + p.y);
-            AfxInputMouseButton(0, false, r.left + p.x, r.top + p.y);
-        });
-        at += 20;
-    }
-}
 
 bool Shown(const char* text) {
     std::vector<std::string> shown = AfxGetShownMessages();
@@ -121,6 +105,16 @@ TEST(Options, SaveAndExitOutsideTheCampaign) {
     EXPECT_EQ(g.view->GameMode, MODE_MAIN_MENU);
 }
 
+TEST(Options, TheMenusOptionButtonOpensTheOptionsDialog) {
+    MenuGame g;
+    // In the dialog: the graphic page, its first display switch, back, OK.
+    ClickDialog(g.run, 40, {{27, 27}, {86, 102}, {452, 430}, {200, 440}});
+    g.run.Click(445, 555);  // "Option" on the menu
+    EXPECT_EQ(g.view->DisplaySwitchA, 1) << "the dialog ran and its switch holds";
+    EXPECT_EQ(g.view->GetDocument()->GetRoster().DisplayOptionA, 1);
+    EXPECT_EQ(g.view->GameMode, MODE_MAIN_MENU) << "OK leaves the player in the menu";
+}
+
 TEST(Options, VolumeLevelsStayInsideTheTables) {
     MenuGame g;
     COrvaneDoc* doc = g.view->GetDocument();
@@ -140,7 +134,7 @@ TEST(Options, VolumeLevelsStayInsideTheTables) {
 TEST(Options, TheVolumeScreenSlidersSetTheMixersLevels) {
     MenuGame g;
     COrvaneDoc* doc = g.view->GetDocument();
-    g.run.Click(445, 555);  // "Option" on the menu
+    g.view->ChangeMode(MODE_OPTIONS);
     ASSERT_EQ(g.view->GameMode, MODE_OPTIONS);
     const int W = 1024, H = 768;
     CPoint music(W / 2 - 50, H / 2 - 105), effects(W / 2 - 50, H / 2 + 5);

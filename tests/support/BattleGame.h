@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Units/Battalion.h"
 #include "Units/Division.h"
@@ -46,17 +47,23 @@ struct CBattleGame {
     uint32_t Screen(int x, int y) const { return run.ScreenPixel(x, y); }
 };
 
+// A division's units that still stand, battalion by battalion.
+inline std::vector<CUnit*> StandingUnits(const CDivision* d) {
+    std::vector<CUnit*> units;
+    for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
+        const CBattalion* b = d->m_battalions.GetBattalion(bp);
+        for (POSITION up = b->m_units.GetHeadPosition(); up;) {
+            CUnit* u = b->m_units.GetUnit(up);
+            if (!u->m_dead && !u->m_lost) units.push_back(u);
+        }
+    }
+    return units;
+}
+
 // Where a division's standing units are, on average (its own position when
 // none stands).
 inline CPoint UnitsCentre(const CDivision* d) {
     long long x = 0, y = 0, n = 0;
-    for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
-        const CBattalion* b = d->m_battalions.GetBattalion(bp);
-        for (POSITION up = b->m_units.GetHeadPosition(); up;) {
-            const CUnit* u = b->m_units.GetUnit(up);
-            if (u->m_dead || u->m_lost) continue;
-            x += u->m_x, y += u->m_y, ++n;
-        }
-    }
+    for (const CUnit* u : StandingUnits(d)) x += u->m_x, y += u->m_y, ++n;
     return n ? CPoint(int(x / n), int(y / n)) : CPoint(d->m_x, d->m_y);
 }

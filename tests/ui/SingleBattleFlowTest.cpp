@@ -183,6 +183,16 @@ TEST_P(SingleBattle, AFinishedBattleShowsItsResultsOncePaysThePlayerAndReturnsTo
         doc->GetCurrentPlayerSlot(0)->PointsB = 0;
         StandInResult(view->SideResults[0], c.score, c.won, {{0, -10}, {0, 0}, {4, -4}});
         StandInResult(view->SideResults[1], -c.score, !c.won, {{0, -30}});
+        // Two commanders who lost nobody (their awards are 0): a general
+        // and a marshal, each waiting on his placement.
+        CPerson general, marshal;
+        general.merit = 500;
+        marshal.merit = 2000;
+        marshal.value1 = 4;
+        view->SideResults[0].slots[1]->commander = &general;
+        auto* led = new CSideResultEntry;
+        led->commander = &marshal;
+        view->SideResults[0].slots[3] = led;
         int setUps = view->ResultsShown;
         // The battle ends: its mode is left for the results.
         view->ExitMode(-1);
@@ -191,6 +201,13 @@ TEST_P(SingleBattle, AFinishedBattleShowsItsResultsOncePaysThePlayerAndReturnsTo
         ASSERT_EQ(view->GameMode, MODE_AFTER_BATTLE);
         EXPECT_EQ(view->ResultsShown, setUps + 1);
         EXPECT_EQ(doc->GetCurrentPlayerSlot(0)->PointsB, c.points);
+        // Both are settled; after a rout only the marshal's placement moves.
+        for (const CPerson* p : {&general, &marshal}) {
+            EXPECT_EQ(p->flags[1], 1);
+            EXPECT_EQ(p->version, 11);
+        }
+        EXPECT_EQ(general.value1, c.won ? 3 : 1);
+        EXPECT_EQ(marshal.value1, 2);
         (c.won ? wins : losses)++;
         int newRating = CPlayerRecord::UpdateRating(rating, opponent, c.won);
         opponent = CPlayerRecord::UpdateRating(opponent, rating, !c.won);
@@ -203,7 +220,7 @@ TEST_P(SingleBattle, AFinishedBattleShowsItsResultsOncePaysThePlayerAndReturnsTo
         EXPECT_NE(view->GetIcons().FindById(50), nullptr);
         EXPECT_NE(view->GetIcons().FindById(51), nullptr);
         EXPECT_NE(view->GetIcons().FindById(52), nullptr);
-        EXPECT_NE(view->GetIcons().FindById(62), nullptr);
+        EXPECT_NE(view->GetIcons().FindById(402), nullptr);
         EXPECT_EQ(view->GetButtons().GetCount(), 1);
         // Hovering over the first division shows its battalion: the leader,
         // three men who stood and two lost under crosses.
@@ -211,7 +228,7 @@ TEST_P(SingleBattle, AFinishedBattleShowsItsResultsOncePaysThePlayerAndReturnsTo
         first->battalions = 1;
         first->battalion[0].runs[0] = 3;
         first->battalion[0].runs[1] = 2;
-        CPoint division = view->GetIcons().FindById(60)->GetRect().CenterPoint();
+        CPoint division = view->GetIcons().FindById(400)->GetRect().CenterPoint();
         run->MoveMouse(division.x, division.y);
         int shown = 0;
         for (int id = 200; id < 400; ++id) shown += view->GetIcons().FindById(id) != nullptr;

@@ -186,7 +186,8 @@ TEST_F(GeneralsFixture, GeneralsGiveTheirUnitsTheirFigures) {
     EXPECT_EQ(u->m_level, 47);
     EXPECT_EQ(u->m_combat, 47);
     EXPECT_EQ(u->m_combat2, 23);
-    EXPECT_NEAR(u->m_morale, 1000 * 0.175 * 0.5, 1e-9);
+    // Morale answers to the morale factor alone.
+    EXPECT_NEAR(u->m_morale, 1000 * 0.5, 1e-9);
     EXPECT_EQ(u->m_limitValue, 3000);
     EXPECT_NEAR(second->m_commandFactor, 0.5, 1e-12);  // (5 + 45) x 0.01
 
@@ -194,10 +195,11 @@ TEST_F(GeneralsFixture, GeneralsGiveTheirUnitsTheirFigures) {
     CBattalion alone(0, 0, 0, 3, 0, nullptr);
     CUnit* v = alone.m_units.GetHead();
     v->m_combat = 100;
+    const double morale = v->m_morale;
     alone.ApplyGeneralFactors(1.0, 1.0);
     EXPECT_EQ(v->m_skill, 30);
     EXPECT_EQ(v->m_combat, 30);
-    EXPECT_EQ(v->m_morale, 0.0);
+    EXPECT_EQ(v->m_morale, morale);
     EXPECT_EQ(v->m_limitValue, 0);
     EXPECT_DOUBLE_EQ(alone.m_commandFactor, 0.001);
 }

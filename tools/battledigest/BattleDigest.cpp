@@ -11,7 +11,9 @@
 // both to the computer; "assault" sends only the first army across while
 // the second holds its ground.
 // With TRACE above 0 it prints, every TRACE ticks, what each side's units
-// are doing: the questions to ask of a battle that does not end.
+// are doing: the questions to ask of a battle that does not end. With
+// CHECK_STILL=N it reports every division that stood still for more than N
+// ticks out of contact while its order's point lay more than 150 away.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -97,6 +99,54 @@ void Trace(CBattleRunner& runner) {
             }
 }
 
+// Divisions that stand still out of contact while their order's point lies
+// far off: with CHECK_STILL=N every division is watched every tick, and one
+// that stays within kStillReach of where it stood for more than N ticks,
+// touching no enemy, with an order more than kFarOrder away, is reported
+// once per spell ("still ..."). The spells end the run's last line.
+class StillWatch {
+public:
+    explicit StillWatch(uint32_t limit) : m_limit(limit) {}
+    void Tick(CBattleRunner& runner) {
+        const uint32_t tick = runner.View().BattleTick;
+        for (int side = 0; side < 2; ++side)
+            for (POSITION dp = runner.Army(side)->m_divisions.GetHeadPosition(); dp;) {
+                const CDivision* d = runner.Army(side)->m_divisions.GetDivision(dp);
+                Spell& s = m_spells[side][d->m_number & 15];
+                const bool onField = d->m_x >= 0 && d->m_y >= 0 && d->m_x < 3000 && d->m_y < 2000;
+                const bool ordered = d->m_order.m_x != -1000 && d->m_order.m_y != -1000;
+                const bool far = ordered && Dist2(d->m_x, d->m_y, d->m_order.m_x, d->m_order.m_y) > kFarOrder * kFarOrder;
+                const bool waiting = !d->m_routed && d->m_active && onField && far && d->m_contact == 0;
+                if (!waiting || Dist2(d->m_x, d->m_y, s.x, s.y) > kStillReach * kStillReach) {
+                    s = Spell{d->m_x, d->m_y, tick, false};
+                    continue;
+                }
+                if (!s.reported && tick - s.since > m_limit) {
+                    s.reported = true;
+                    ++m_count;
+                    std::printf("still s%d d%d since tick %u at %d,%d order %d (%d,%d)\n", side, d->m_number, s.since, d->m_x,
+                                d->m_y, d->m_order.m_type, d->m_order.m_x, d->m_order.m_y);
+                }
+            }
+    }
+    int Count() const { return m_count; }
+
+private:
+    static constexpr int64_t kFarOrder = 150, kStillReach = 25;
+    static int64_t Dist2(int x1, int y1, int x2, int y2) {
+        const int64_t dx = x2 - x1, dy = y2 - y1;
+        return dx * dx + dy * dy;
+    }
+    struct Spell {
+        int x = -1000, y = -1000;
+        uint32_t since = 0;
+        bool reported = false;
+    };
+    Spell m_spells[2][16];
+    uint32_t m_limit;
+    int m_count = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,11 +174,14 @@ int main(int argc, char** argv) {
     if (assault) runner.ScriptAttackAcross(1, 0);
     Digest digest;
     bool going = true;
+    const char* still = getenv("CHECK_STILL");
+    StillWatch watch(still ? uint32_t(std::strtoul(still, nullptr, 10)) : 0);
     while (going && runner.View().BattleTick < ticks) {
         going = runner.Step();
         int32_t draws = RandCallCount;
         digest.Add(&draws, sizeof draws);
         if (trace > 0 && runner.View().BattleTick % uint32_t(trace) == 0) Trace(runner);
+        if (still) watch.Tick(runner);
     }
     for (double v : runner.Snapshot()) digest.Add(&v, sizeof v);
     CBattleResult r = runner.Result();
@@ -136,5 +189,6 @@ int main(int argc, char** argv) {
     std::printf("ticks %u ended %d draws %d live %d %d in %d %d digest %016llx\n", r.ticks, going ? 0 : 1, r.randCalls,
                 r.sides[0].liveUnits, r.sides[1].liveUnits, r.sides[0].inBattle, r.sides[1].inBattle,
                 static_cast<unsigned long long>(digest.h));
+    if (still) std::printf("still divisions %d\n", watch.Count());
     return 0;
 }

@@ -247,7 +247,9 @@ void DrawSoldiers(const KitContext& kit) {
             const std::string u = unit;
             const bool mounted = u == "Cavalry" || u == "Captain On Horse" || u == "General" || u == "Marshall";
             const int rank = u == "Marshall" ? 3 : u == "General" ? 2 : u.rfind("Captain", 0) == 0 ? 1 : 0;
-            Picture p(56, 64);
+            // Ten to a row: a battalion's leader and his men fit across the
+            // division dialog and the results screen's table.
+            Picture p(kUnitIconSize[0], kUnitIconSize[1]);
             DrawSoldierCard(p, clan, mounted, rank, 2700 + clan * 16 + uint32_t(u.size()));
             Save24(kit, UnitIconName(kClanNames[clan], unit), p);
         }
@@ -314,15 +316,17 @@ void DrawDivInfo(const KitContext& kit) {
     }
     const char* hints[7] = {"Standing", "Infantry", "Cavalry", "Archery", "Firearms", "Merit", "Losses"};
     {
-        const int c = 20;
+        // Small enough to stand on the " :" before each figure of a line of
+        // the dialog's smaller text.
+        const int c = 13;
         Picture p(c, c * 7, true);
         cairo_t* cr = p.cr();
         for (int i = 0; i < 7; ++i) {
-            RoundedRect(cr, 1, i * c + 1, c - 2, c - 2, 3);
+            RoundedRect(cr, 0.5, i * c + 0.5, c - 1, c - 1, 2);
             SetColour(cr, i == 6 ? ink::Vermilion : ink::Indigo);
             cairo_fill(cr);
-            DrawText(cr, std::string(1, hints[i][0]), c / 2.0, i * c + 15, Align::Centre,
-                     Ink(13, Face::SerifBold, ink::GoldLight));
+            DrawText(cr, std::string(1, hints[i][0]), c / 2.0, i * c + 10, Align::Centre,
+                     Ink(9.5, Face::SerifBold, ink::GoldLight));
         }
         FlattenOnto(p, ink::Washi, 0.5);
         Save8(kit, kDivInfoSheets[1].name, p);
@@ -359,14 +363,14 @@ const char* const kHelpTexts[25][2] = {
     {"Division Types", "Right-click a general to choose the arm his division fights with."},
     {"Army Formations", "Click the formation card to step through the formations your commander knows."},
     {"Detachments", "The three lower slots march round the field and arrive behind the enemy."},
-    {"Control", "Select divisions with the mouse and give them orders with the panel buttons."},
+    {"Control", "The arrow keys or the mouse at the screen's edge move the view; / and * set its speed."},
     {"Unit Types", "Foot soldiers, spearmen, archers, riflemen and cavalry each have their strengths."},
     {"Morale", "Troops who lose heart waver and flee. Drums and victories restore them."},
     {"Orders", "Each division obeys the last order it was given."},
-    {"Selecting", "Click a division to select it; hold Shift to select several."},
-    {"Destinations", "Right-click the field to send the selected divisions there."},
-    {"Division Orders", "Attack, defend, stand ground, regroup or retreat."},
-    {"Army Orders", "Advance, halt, change formation or retreat the whole army."},
+    {"Selecting", "Click a division's men or its portrait to select it: a ring marks each of its men. Shift adds divisions, a box dragged over the field takes all inside it, A the whole army. Ctrl and a digit finds a division, Tab the next."},
+    {"Destinations", "After an order from a division's panel, click where the division is to go. Hold the button and turn the arrow to the way it is to face, then let go. A click on the small map sends it too; a right click cancels. A right click on open ground centres the view there."},
+    {"Division Orders", "Right-click a division or its portrait for its panel: move, formations, all-out attack, attack, defence, stand ground, regroup, retreat. The lit marker under the portrait shows the order it follows. Ctrl-click a soldier to learn about his unit."},
+    {"Army Orders", "The buttons beside the small map command the whole army: forward (F), back (S), halt (D), formation, retreat and the drum (Space). - and + set the game's speed, 0 the fastest; Pause stops the battle."},
     {"Feedback", "Reports from your generals appear in small messages."},
     {"Tactics", "Fight with the ground, the weather and the enemy's weakness."},
     {"Formations", "Each formation suits a purpose: a line to hold, a spear to break through."},
@@ -404,7 +408,10 @@ void DrawOptions(const KitContext& kit) {
             }
         }
         if (i == 1) {
-            const char* rows[5] = {"Show unit figures", "Show field detail", "Detail", "Game speed", "Scroll speed"};
+            // The two display switches are the plain ones: ticked, the
+            // field keeps the daylight, or the fog banks stay away.
+            const char* rows[5] = {"Plain light: no night or fog shade", "No fog banks", "Detail", "Game speed",
+                                   "Scroll speed"};
             const int ys[5] = {118, 161, 270, 385, 431};
             for (int r = 0; r < 5; ++r) DrawText(cr, rows[r], r < 2 ? 120 : 40, ys[r], Align::Left, Ink(17));
             DrawText(cr, "High", 120, 301, Align::Left, Ink(15));

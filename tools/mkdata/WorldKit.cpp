@@ -226,6 +226,10 @@ private:
         // general's table, and his place: the marshal (128), the veterans
         // (256), the captains (512).
         p->groupMask = (uint8_t(p->workTableB.skills[6]) & 0x19) | (merit >= 2000 ? 128 : merit > 200 ? 256 : 512);
+        // A veteran knows one of the eight sets of battle tactics, which
+        // his men follow when he commands an army; a captain none. Taken
+        // from his number, so that no other figure of the cast changes.
+        if (p->IsVeteran()) p->value9 = p->id % 8 + 1;
         persons.AddTail(p);
         return p;
     }

@@ -1,0 +1,90 @@
+// The view's side of the network session: the session is made with the
+// view and pumped from its timer passes; what the session reports lands in
+// the view's state through CNetViewLink.
+#include <algorithm>
+
+#include "net/NetSession.h"
+#include "shell/OrvaneView.h"
+
+namespace {
+
+class CNetViewLink : public INetSessionView {
+public:
+    explicit CNetViewLink(COrvaneView& view) : m_view(view) {}
+    void SetNetPlayerName(const CString& name) override {
+        if (COrvaneDoc* doc = m_view.GetDocument()) doc->SetPlayerName(name);
+    }
+    void OnNetPlayerJoined(int row) override { m_view.JoinedPlayerIndex = row; }
+    void OnNetPlayerLeft() override { m_view.SelectedRow = -1; }
+    void OnNetSessionLost() override { m_view.OnNetSessionLost(); }
+    void OnNetTraffic() override { m_view.NetLastTraffic = GetTickCount(); }
+    void OnNetChat(const CString&) override {}
+    int GetChatCapacity() override {
+        const int lh = std::max(1, COrvaneView::GetLetterHeight());
+        return std::max(0, m_view.GetScreenHeight() / lh - 1 - (m_view.ChatOpen ? 1 : 0));
+    }
+    // The chat stands at the top left: the ground under every line is put
+    // back first, then the lines still alive are drawn over it.
+    void DrawChatLines(const CString& all, const CString& visible, bool noneLeft) override {
+        const int lw = COrvaneView::GetLetterWidth(), lh = COrvaneView::GetLetterHeight();
+        const int x = 2 * lw, y = lh;
+        int lines = 0, widest = 0, run = 0;
+        for (int i = 0; i < all.GetLength(); ++i) {
+            if (all[i] == '\n') {
+                ++lines;
+                run = 0;
+            } else {
+                widest = std::max(widest, ++run);
+            }
+        }
+        CRect area(x, y, x + widest * lw, y + lines * lh);
+        if (!area.IsRectEmpty()) m_view.RedrawRect(&area, &m_view.GetIcons());
+        if (!visible.IsEmpty()) m_view.DrawLetterText(visible, x, y);
+        if (m_view.GameMode != MODE_BATTLE) m_view.Render(&area);
+        if (noneLeft) m_view.SetButtonState(-1, 1, 0, 1);
+    }
+    void AfterNetPump() override {}
+    void ReportNetError(const CString& text) override { m_view.AddMessage(text); }
+
+private:
+    COrvaneView& m_view;
+};
+
+}  // namespace
+
+void COrvaneView::CreateNetSession() {
+    m_pNetViewLink = std::make_unique<CNetViewLink>(*this);
+    NetSession = std::make_unique<CNetSession>(m_pNetViewLink.get(), &GameMode);
+}
+
+bool COrvaneView::IsConnected() const { return NetSession && NetSession->m_bConnected; }
+
+void COrvaneView::PumpNetSession() {
+    if (NetSession) NetSession->Pump();
+}
+
+void COrvaneView::ServiceNetLink() {
+    if (NetSession && NetSession->m_pDirectPlay && NetSession->m_bConnected) NetSession->m_pDirectPlay->Service();
+}
+
+void COrvaneView::CloseNetSession() {
+    ::SetCursor(LoadCursor(nullptr, MAKEINTRESOURCE(IDC_WAIT)));
+    if (NetSession) NetSession->Stop();
+    SetTimerInterval3(0);
+    LocalSide = 0;
+    OtherSide = 1;
+    AfterConnection = 1;
+    ChatEntry = 0;
+    StatisticsLines[0] = StatisticsLines[1] = 0;
+    ::SetCursor(NormalCursor);
+}
+
+void COrvaneView::OnNetSessionLost() {
+    const bool inLobby = GameMode == MODE_DUAL;
+    CloseNetSession();
+    SelectedRow = -1;
+    AfxMessageBox(inLobby ? "Session Lost!" : "Session Lost!\nReturning to connection screen");
+    // The way back to the lobby is taken at the top of the loop, never
+    // inside the wait that noticed the loss.
+    if (!inLobby) NetReturnToLobby = 1;
+}

@@ -1,0 +1,12 @@
+// Reads arbitrary bytes as a 64-byte control message from the other game.
+#include <cstdint>
+
+#include "net/NetMessages.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    NetControlMessage m;
+    std::string error;
+    if (NetCheckControl(data, size, m, error) && m.type == NET_FILE_OFFER && !NetIsPlainFileName(m.text))
+        __builtin_trap();  // a checked offer never names a path
+    return 0;
+}

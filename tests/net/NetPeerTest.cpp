@@ -1,0 +1,246 @@
+// The other game as a real process: a host in a child process, killed or
+// stopped, and hostile bytes on the wire. Loss must be noticed within the
+// keepalive limit (shortened here; the game's is 20 s), and nothing a peer
+// sends may crash us or leave a session half made.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "platform/afx/Bytes.h"
+#include "tests/net/NetTestSupport.h"
+
+namespace {
+
+// Kills and reaps a child when the test ends, however it ends.
+struct CChildGuard {
+    pid_t pid;
+    ~CChildGuard() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// A child that hosts and pumps until it is killed; the port it listens on
+// comes back through a pipe.
+struct CChildHost {
+    pid_t pid = -1;
+    WORD port = 0;
+
+    explicit CChildHost(const std::string& kit) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            CNetEnd host;
+            host.session.SetKitFolder(kit.c_str());
+            host.session.SetLinkTimes(100, 60000);  // a keepalive every 100 ms
+            WORD p = host.session.Host("Child|2", "Child|2") == 1 ? host.session.GetDirectPlay()->GetPort() : 0;
+            if (write(fds[1], &p, sizeof p) != sizeof p) _exit(1);
+            close(fds[1]);
+            for (;;) {
+                host.session.Pump();
+                usleep(2000);
+            }
+        }
+        close(fds[1]);
+        if (read(fds[0], &port, sizeof port) != sizeof port) port = 0;
+        close(fds[0]);
+    }
+    ~CChildHost() { CChildGuard reap{pid}; }
+};
+
+class NetPeerTest : public ::testing::Test {
+protected:
+    CScopedEnv port{"VELMOR_NET_PORT", "0"};
+    CScratchFolder kit{"velmor-netkit"};
+};
+
+int ConnectRaw(WORD port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+TEST_F(NetPeerTest, AKilledPeerIsReportedLostWithinTheLimit) {
+    for (int signal : {SIGKILL, SIGSTOP}) {
+        CChildHost child(kit.Path().string());
+        ASSERT_NE(child.port, 0);
+        CNetEnd joiner;
+        joiner.session.SetKitFolder(kit.Path().c_str());
+        // Keepalives every 100 ms; silent for 2 s is lost.
+        joiner.session.SetLinkTimes(100, 2000);
+        CNetListEntry* battle = FindBattle(joiner.session, child.port);
+        ASSERT_NE(battle, nullptr);
+        ASSERT_TRUE(joiner.session.Join(battle->guid, "Aki|3"));
+        ASSERT_TRUE(PumpUntil({&joiner.session}, [&] { return joiner.session.m_remote.id == 1; }));
+        // Alive and quiet for longer than the limit: the keepalives hold it.
+        EXPECT_FALSE(PumpUntil({&joiner.session}, [&] { return joiner.view.lost > 0; }, 2500));
+        ASSERT_EQ(kill(child.pid, signal), 0);
+        auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(PumpUntil({&joiner.session}, [&] { return joiner.view.lost > 0; }, 5000))
+            << "signal " << signal;
+        auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        EXPECT_LE(took.count(), 2000 + 1000) << "signal " << signal;
+        EXPECT_FALSE(joiner.session.m_bConnected);
+    }
+}
+
+// Bytes that are not a greeting, a frame over the cap and a greeting from
+// another program are turned away; the host keeps hosting throughout.
+TEST_F(NetPeerTest, TheHostTurnsAwayGarbageOversizedFramesAndStrangers) {
+    CNetEnd host;
+    host.session.SetKitFolder(kit.Path().c_str());
+    WORD p = HostOnFreePort(host.session);
+    ASSERT_NE(p, 0);
+    IDirectPlay3A* dp = host.session.GetDirectPlay();
+
+    std::vector<uint8_t> garbage;
+    AfxPutLE32(garbage, 20);
+    AfxPutLE32(garbage, 99);
+    garbage.resize(40, 0x41);
+    std::vector<uint8_t> oversized;
+    AfxPutLE32(oversized, 1u << 30);
+    AfxPutLE32(oversized, 1);
+    std::vector<uint8_t> stranger;
+    CNetHello hello;
+    hello.application.Data1 = 0xBADBAD;
+    hello.version = kNetProtocolVersion;
+    NetWriteFrame(stranger, NetFrameKind::Hello, 0, 0, NetPackHello(hello));
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* error;  // a part of the host's reason
+    } cases[] = {
+        {"garbage", garbage, "unknown kind 99"},
+        {"oversized", oversized, "1073741824 bytes; the limit is"},
+        {"another program", stranger, "another application id tried to join"},
+    };
+    for (const auto& c : cases) {
+        int fd = ConnectRaw(p);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(send(fd, c.bytes.data(), c.bytes.size(), MSG_NOSIGNAL), ssize_t(c.bytes.size()));
+        ASSERT_TRUE(PumpUntil({&host.session}, [&] { return dp->GetLastError().find(c.error) != std::string::npos; }))
+            << c.what << ": " << dp->GetLastError();
+        close(fd);
+        EXPECT_TRUE(host.session.m_bConnected) << c.what;
+        EXPECT_TRUE(host.session.m_players.IsEmpty()) << c.what;
+    }
+    // A real joiner still gets in.
+    CNetEnd joiner;
+    joiner.session.SetKitFolder(kit.Path().c_str());
+    CNetListEntry* battle = FindBattle(joiner.session, p, {&host.session});
+    ASSERT_NE(battle, nullptr);
+    ASSERT_TRUE(joiner.session.Join(battle->guid, "Aki"));
+    EXPECT_TRUE(PumpUntil({&host.session, &joiner.session}, [&] { return host.session.m_players.GetCount() == 1; }));
+}
+
+// A joiner of another program (another application id) is refused, and
+// says so.
+TEST_F(NetPeerTest, AJoinerOfAnotherProgramIsRefused) {
+    CNetEnd host;
+    host.session.SetKitFolder(kit.Path().c_str());
+    WORD p = HostOnFreePort(host.session);
+    IDirectPlay3A stranger;
+    const std::string address = "127.0.0.1:" + std::to_string(p);
+    ASSERT_EQ(stranger.InitializeConnection(address.c_str(), 0), DP_OK);
+    DPSESSIONDESC2 desc;
+    desc.guidApplication = VELMOR_APPLICATION_GUID;  // finds the battle...
+    GUID found;
+    ASSERT_TRUE(PumpUntil({&host.session}, [&] {
+        stranger.EnumSessions(&desc, 0,
+                              [](const DPSESSIONDESC2* d, DWORD*, DWORD flags, void* context) -> BOOL {
+                                  if (!(flags & DPESC_TIMEDOUT)) *static_cast<GUID*>(context) = d->guidInstance;
+                                  return TRUE;
+                              },
+                              &found, DPENUMSESSIONS_AVAILABLE | DPENUMSESSIONS_ASYNC);
+        return !found.IsNull();
+    }));
+    GUID other;
+    other.Data1 = 0xBADBAD;
+    const uint8_t digest[kNetDigestBytes] = {};
+    stranger.SetIdentity(other, digest);  // ...but greets as another program
+    DPSESSIONDESC2 join;
+    join.guidInstance = found;
+    EXPECT_EQ(stranger.Open(&join, DPOPEN_JOIN), DPERR_ACCESSDENIED);
+    EXPECT_NE(stranger.GetLastError().find("another program"), std::string::npos) << stranger.GetLastError();
+    EXPECT_TRUE(host.session.m_players.IsEmpty());
+}
+
+// A joiner whose host turns hostile once it is in: the frame is refused,
+// the session is lost, and the reason is kept.
+TEST_F(NetPeerTest, AJoinerLosesTheSessionOnAMalformedFrame) {
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    socklen_t len = sizeof sa;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&sa), &len);
+    const WORD port = ntohs(sa.sin_port);
+
+    pid_t pid = fork();
+    if (pid == 0) {
+        // A fake host: answers the search, accepts the greeting, then sends
+        // a chat frame whose text claims more bytes than the frame holds.
+        CNetSessionInfo info;
+        info.instance.Data1 = 7;
+        info.application = VELMOR_APPLICATION_GUID;
+        info.version = kNetProtocolVersion;
+        info.maxPlayers = 2;
+        info.currentPlayers = 1;
+        info.port = port;
+        info.name = "Fake|1";
+        for (;;) {
+            int fd = accept(listener, nullptr, nullptr);
+            if (fd < 0) _exit(0);
+            std::vector<uint8_t> in(4096);
+            ssize_t n = recv(fd, in.data(), in.size(), 0);
+            if (n >= 8 && AfxGetLE32(in.data() + 4) == uint32_t(NetFrameKind::Enumerate)) {
+                std::vector<uint8_t> out;
+                NetWriteFrame(out, NetFrameKind::SessionInfo, 1, 0, NetPackSessionInfo(info));
+                send(fd, out.data(), out.size(), MSG_NOSIGNAL);
+                close(fd);
+                continue;
+            }
+            std::vector<uint8_t> out;
+            NetWriteFrame(out, NetFrameKind::Accept, 1, 2, NetPackAccept({2, 1, "Fake|1"}));
+            std::vector<uint8_t> bad;
+            AfxPutLE32(bad, 5000);
+            bad.push_back('x');
+            NetWriteFrame(out, NetFrameKind::Chat, 1, 0, bad);
+            send(fd, out.data(), out.size(), MSG_NOSIGNAL);
+            sleep(30);
+            _exit(0);
+        }
+    }
+    CChildGuard guard{pid};
+    close(listener);
+    CNetEnd joiner;
+    joiner.session.SetKitFolder(kit.Path().c_str());
+    CNetListEntry* battle = FindBattle(joiner.session, port);
+    ASSERT_NE(battle, nullptr);
+    ASSERT_TRUE(joiner.session.Join(battle->guid, "Aki"));
+    EXPECT_TRUE(PumpUntil({&joiner.session}, [&] { return joiner.view.lost == 1; }));
+    EXPECT_TRUE(joiner.view.chats.empty());
+}

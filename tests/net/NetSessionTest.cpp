@@ -1,0 +1,320 @@
+// Two sessions on the loopback address, in this process: hosting, finding
+// and joining, every message both ways, the system messages and the resend
+// cache. The other process's side is in NetPeerTest.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "core/Random.h"
+#include "net/NetMessages.h"
+#include "platform/afx/Bytes.h"
+#include "platform/afx/Time.h"
+#include "tests/net/NetTestSupport.h"
+
+namespace {
+
+// Hosts on a free port; local-network searches stay off (port 0).
+class NetSessionTest : public ::testing::Test {
+protected:
+    CScopedEnv port{"VELMOR_NET_PORT", "0"};
+    CScratchFolder kit{"velmor-netkit"};
+    CNetEnd host, joiner;
+
+    void SetUp() override {
+        host.session.SetKitFolder(kit.Path().c_str());
+        joiner.session.SetKitFolder(kit.Path().c_str());
+    }
+
+    // Host, find, join, and wait until each side knows the other.
+    void Connect() {
+        WORD p = HostOnFreePort(host.session, "Kenji|1");
+        ASSERT_NE(p, 0);
+        CNetListEntry* battle = FindBattle(joiner.session, p, {&host.session});
+        ASSERT_NE(battle, nullptr);
+        EXPECT_EQ(battle->name, "Kenji|1");
+        ASSERT_TRUE(joiner.session.Join(battle->guid, "Aki|3"));
+        ASSERT_TRUE(PumpUntil({&host.session, &joiner.session}, [&] {
+            return host.session.m_players.GetCount() == 1 && joiner.session.m_remote.id == 1;
+        }));
+    }
+
+    // The next application message that reaches `to`, pumping both.
+    NetBytes NextMessage(CNetEnd& to) {
+        EXPECT_TRUE(PumpUntil({&host.session, &joiner.session}, [&] { return !to.session.m_incoming.IsEmpty(); }));
+        if (to.session.m_incoming.IsEmpty()) return {};
+        NetQueuedMessage* m = to.session.m_incoming.GetHead();
+        NetBytes bytes(m->pBytes, m->pBytes + m->size);
+        to.session.m_incoming.RemoveHead();
+        return bytes;
+    }
+};
+
+}  // namespace
+
+TEST_F(NetSessionTest, TwoGamesHostFindEachOtherAndJoinWithOneSeed) {
+    Connect();
+    EXPECT_TRUE(host.session.m_bIsHost);
+    EXPECT_TRUE(host.session.m_bConnected);
+    EXPECT_FALSE(joiner.session.m_bIsHost);
+    EXPECT_EQ(host.session.m_local.id, 1u);
+    EXPECT_EQ(joiner.session.m_local.id, 2u);
+    ASSERT_EQ(host.session.m_playerList.GetCount(), 1);
+    EXPECT_EQ(host.session.m_playerList.GetHead()->text, "Aki|3 has joined the battle");
+    EXPECT_EQ(host.session.m_playerList.GetHead()->id, 2u);
+    EXPECT_EQ(host.view.joinedRow, 0);
+    EXPECT_EQ(host.view.playerName, "Kenji|1");
+    EXPECT_EQ(joiner.view.playerName, "Aki|3");
+    // The host's seed reached the joiner as its player's long name.
+    EXPECT_EQ(joiner.session.m_remote.name, "Kenji|1");
+    EXPECT_EQ(joiner.session.m_seed, host.session.m_seed);
+    EXPECT_EQ(RandCallCount, 0);
+    // The joiner's list stays as it was; a second joiner is refused.
+    CNetEnd third;
+    third.session.SetKitFolder(kit.Path().c_str());
+    CNetListEntry* battle =
+        FindBattle(third.session, host.session.GetDirectPlay()->GetPort(), {&host.session}, 1500);
+    EXPECT_EQ(battle, nullptr) << "a full battle is not offered";
+}
+
+// Without an address, Join asks the local network: the host answers the
+// broadcast on its port.
+TEST_F(NetSessionTest, AJoinerFindsAHostOnTheLocalNetwork) {
+    WORD p = HostOnFreePort(host.session);
+    ASSERT_NE(p, 0);
+    CScopedEnv lan{"VELMOR_NET_PORT", std::to_string(p)};
+    // The loopback network's broadcast address stands in for the LAN's.
+    joiner.session.GetDirectPlay()->SetBroadcastAddress("127.255.255.255");
+    ASSERT_TRUE(PumpUntil({&host.session}, [&] {
+        joiner.session.Refresh();
+        return !joiner.session.m_sessionList.IsEmpty();
+    }));
+    EXPECT_EQ(joiner.session.m_sessionList.GetHead()->name, "Kenji");
+    EXPECT_EQ(joiner.session.m_connections.GetCount(), 1) << "no address was given";
+    ASSERT_TRUE(joiner.session.Join(joiner.session.m_sessionList.GetHead()->guid, "Aki"));
+    EXPECT_TRUE(PumpUntil({&host.session, &joiner.session}, [&] { return host.session.m_players.GetCount() == 1; }));
+}
+
+TEST_F(NetSessionTest, EveryMessageTypeCrossesBothWaysUnchanged) {
+    Connect();
+    NetOrderRecord order;
+    order.words[0] = 3;
+    order.words[12] = 6;
+    std::vector<BYTE> data(300, 0xAB);
+    NetGeneralSelection selection;
+    selection.general.fill(-1);
+    const NetBytes messages[] = {
+        BuildModeSwitch(4, "requesting mode change to SBTTL_MENU_MODE", 0),
+        BuildAck(1, "4 mode switch return from <2>"),
+        BuildTickMessage(1, 77, 5, {order}),
+        BuildTickMessage(0, 77, 5, {}),
+        BuildFileChunk(0, data.data(), 300),
+        BuildGeneralSelection(selection),
+        BuildPause(true),
+        BuildFileOffer(300, "host.tmp"),
+        BuildFileRefused(),
+        BuildCursor(512, 384, false),
+        BuildButtonBattle(9),
+        BuildAllDone(),
+        BuildProbe(),
+        BuildPauseEnd(),
+        BuildOpponentLeft(),
+        BuildOutOfSync("Rand mismatch: L<1> R<2>"),
+    };
+    for (const NetBytes& m : messages) {
+        ASSERT_TRUE(host.session.SendToAll(m.data(), DWORD(m.size()), DPSEND_GUARANTEED, 0));
+        EXPECT_EQ(NextMessage(joiner), m) << "host to joiner, type " << NetMessageTypeOf(m.data(), m.size());
+        ASSERT_TRUE(joiner.session.SendToPeer(m.data(), DWORD(m.size()), DPSEND_GUARANTEED, 0));
+        EXPECT_EQ(NextMessage(host), m) << "joiner to host, type " << NetMessageTypeOf(m.data(), m.size());
+    }
+    // The sender's id and the counts come with them.
+    ASSERT_TRUE(host.session.SendRaw(messages[0].data(), 64, 2, 0));
+    ASSERT_TRUE(PumpUntil({&host.session, &joiner.session}, [&] { return !joiner.session.m_incoming.IsEmpty(); }));
+    EXPECT_EQ(joiner.session.m_incoming.GetHead()->from, 1u);
+    EXPECT_GE(host.session.m_packetsSent, 17);
+    EXPECT_GE(joiner.session.m_packetsReceived, 17);
+    // Connected, the statistics give the session's time, hours in three
+    // places.
+    const std::string stats = joiner.session.GetStatsText();
+    EXPECT_NE(stats.find("Packets recieved: " + std::to_string(joiner.session.m_packetsReceived)), std::string::npos);
+    EXPECT_NE(stats.find("Time:     000:00:"), std::string::npos) << stats;
+    EXPECT_NE(std::string(joiner.session.GetStatsTextLocal()).find("Time:     000:00:"), std::string::npos);
+}
+
+// A message larger than the 64-byte first try arrives whole through the
+// grown buffer.
+TEST_F(NetSessionTest, ALargeMessageArrivesWhole) {
+    Connect();
+    std::vector<BYTE> data(4096);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = BYTE(i);
+    NetBytes chunk = BuildFileChunk(3, data.data(), 4096);
+    ASSERT_TRUE(host.session.SendToAll(chunk.data(), DWORD(chunk.size()), DPSEND_GUARANTEED, 0));
+    NetBytes got = NextMessage(joiner);
+    EXPECT_EQ(got.size(), 4112u);
+    EXPECT_EQ(got, chunk);
+}
+
+TEST_F(NetSessionTest, ChatRenameAndLeavingArriveAsTheGamesEvents) {
+    Connect();
+    ASSERT_TRUE(joiner.session.SendChat("hello there"));
+    ASSERT_TRUE(PumpUntil({&host.session, &joiner.session}, [&] { return !host.view.chats.empty(); }));
+    EXPECT_EQ(host.view.chats[0], "hello there");
+    ASSERT_EQ(host.session.m_chatLines.GetCount(), 1);
+    EXPECT_EQ(host.session.m_chatLines.GetHead()->text, "hello there\n");
+    EXPECT_GE(host.view.traffic, 1);
+    // The sender keeps its own line too, with one line feed only.
+    ASSERT_EQ(joiner.session.m_chatLines.GetCount(), 1);
+    joiner.session.AddChatLine("ends already\n");
+    EXPECT_EQ(joiner.session.m_chatLines.GetTail()->text, "ends already\n");
+
+    joiner.session.SetPlayerName("Aki the Bold|3");
+    ASSERT_TRUE(PumpUntil({&host.session, &joiner.session},
+                          [&] { return host.session.m_playerList.GetHead()->name == "Aki the Bold|3"; }));
+    // A rename of the joiner's player does not reseed anybody; the host's
+    // own rename (its long name "-1") renames it without a new seed.
+    EXPECT_EQ(host.session.m_seed, joiner.session.m_seed);
+    const DWORD seed = joiner.session.m_seed;
+    host.session.SetPlayerName("Kenji the Elder|1");
+    ASSERT_TRUE(PumpUntil({&host.session, &joiner.session},
+                          [&] { return joiner.session.m_remote.name == "Kenji the Elder|1"; }));
+    EXPECT_EQ(joiner.session.m_seed, seed);
+
+    // The joiner leaves: the host's last player is gone, so is its session.
+    joiner.session.Stop();
+    ASSERT_TRUE(PumpUntil({&host.session}, [&] { return host.view.lost == 1; }));
+    EXPECT_EQ(host.view.left, 1);
+    EXPECT_TRUE(host.session.m_playerList.IsEmpty());
+    EXPECT_FALSE(host.session.m_bConnected);
+}
+
+TEST_F(NetSessionTest, TheJoinerLosesTheSessionWhenTheHostCloses) {
+    Connect();
+    host.session.Stop();
+    ASSERT_TRUE(PumpUntil({&joiner.session}, [&] { return joiner.view.lost >= 1; }));
+    EXPECT_EQ(joiner.view.lost, 1) << "one loss, however it is told";
+    EXPECT_FALSE(joiner.session.m_bConnected);
+}
+
+// Only ticks and receipts are kept for a resend, in a slot that the other
+// messages never overwrite; the resent bit is set or cleared as asked.
+TEST_F(NetSessionTest, TheResendCacheKeepsTheLastTickOnly) {
+    Connect();
+    EXPECT_FALSE(host.session.SendToAll(nullptr, 0, 0, 1)) << "nothing to resend yet";
+    EXPECT_FALSE(host.session.SendToPeer(BuildPauseEnd().data(), 64, 1, 0)) << "the host has no peer to send to";
+    NetBytes tick0 = BuildTickMessage(1, 0, 0, {});
+    ASSERT_TRUE(host.session.SendToAll(tick0.data(), 36, 0, 0));
+    EXPECT_EQ(NextMessage(joiner), tick0);
+    // A cursor, a control message and the pause come after it.
+    for (const NetBytes& m : {BuildCursor(1, 2, false), BuildModeSwitch(5, "x", 0), BuildPause(true), BuildPauseEnd()}) {
+        ASSERT_TRUE(host.session.SendToAll(m.data(), DWORD(m.size()), 1, 0));
+        EXPECT_EQ(NextMessage(joiner), m);
+    }
+    // The resend is tick 0 with bit 31 of its size word; then without.
+    ASSERT_TRUE(host.session.SendToAll(nullptr, 0, 0, 1));
+    NetBytes resent = NextMessage(joiner);
+    ASSERT_EQ(resent.size(), 36u);
+    EXPECT_EQ(AfxGetLE32(resent.data()), 6u);
+    EXPECT_EQ(AfxGetLE32(resent.data() + 4), 36u | 0x80000000u);
+    EXPECT_EQ(AfxGetLE32(resent.data() + 8), 0u);
+    ASSERT_TRUE(host.session.SendToAll(nullptr, 0, 0, 0));
+    EXPECT_EQ(NextMessage(joiner), tick0);
+    // The joiner keeps its receipt the same way.
+    NetBytes receipt = BuildTickMessage(0, 9, 0, {});
+    ASSERT_TRUE(joiner.session.SendToPeer(receipt.data(), 36, 0, 0));
+    NextMessage(host);
+    NetBytes cursor = BuildCursor(3, 4, false);
+    ASSERT_TRUE(joiner.session.SendToPeer(cursor.data(), 13, 0, 0));
+    NextMessage(host);
+    ASSERT_TRUE(joiner.session.SendToPeer(nullptr, 0, 0, 1));
+    NetBytes again = NextMessage(host);
+    ASSERT_EQ(again.size(), 36u);
+    EXPECT_EQ(AfxGetLE32(again.data()), 7u);
+    EXPECT_EQ(AfxGetLE32(again.data() + 4), 36u | 0x80000000u);
+}
+
+// The test-only fault injector drops and delays unguaranteed sends only.
+TEST_F(NetSessionTest, TheFaultInjectorDropsAndDelaysUnguaranteedMessages) {
+    Connect();
+    host.session.GetDirectPlay()->SetFaults({2, 0});
+    for (int i = 0; i < 4; ++i) {
+        NetBytes m = BuildCursor(i, i, false);
+        host.session.SendToAll(m.data(), 13, 0, 0);
+    }
+    NetBytes sure = BuildAllDone();
+    host.session.SendToAll(sure.data(), 64, DPSEND_GUARANTEED, 0);
+    ASSERT_TRUE(PumpUntil({&host.session, &joiner.session}, [&] { return joiner.session.m_incoming.GetCount() == 3; }));
+    EXPECT_EQ(AfxGetLE32(joiner.session.m_incoming.GetAt(0)->pBytes + 4), 0u);
+    EXPECT_EQ(AfxGetLE32(joiner.session.m_incoming.GetAt(1)->pBytes + 4), 2u);
+    EXPECT_EQ(AfxGetLE32(joiner.session.m_incoming.GetAt(2)->pBytes), uint32_t(NET_ALL_DONE));
+    joiner.session.m_incoming.RemoveAll();
+
+    host.session.GetDirectPlay()->SetFaults({0, 200});
+    NetBytes late = BuildCursor(9, 9, false);
+    host.session.SendToAll(late.data(), 13, 0, 0);
+    host.session.SendToAll(sure.data(), 64, DPSEND_GUARANTEED, 0);
+    ASSERT_TRUE(PumpUntil({&host.session, &joiner.session}, [&] { return joiner.session.m_incoming.GetCount() == 2; }));
+    EXPECT_EQ(AfxGetLE32(joiner.session.m_incoming.GetAt(0)->pBytes), uint32_t(NET_ALL_DONE));
+    EXPECT_EQ(AfxGetLE32(joiner.session.m_incoming.GetAt(1)->pBytes), uint32_t(NET_CURSOR));
+}
+
+// A joiner with another data kit is refused before it is in, and told why.
+TEST_F(NetSessionTest, AJoinerWithAnotherKitIsRefusedWithAClearMessage) {
+    CScratchFolder otherKit{"velmor-netkit2"};
+    std::filesystem::create_directories(otherKit.Path() / "Data");
+    std::ofstream(otherKit.Path() / "Data" / "Default.STE") << "another world";
+    joiner.session.SetKitFolder(otherKit.Path().c_str());
+    WORD p = HostOnFreePort(host.session);
+    CNetListEntry* battle = FindBattle(joiner.session, p, {&host.session});
+    ASSERT_NE(battle, nullptr);
+    EXPECT_FALSE(joiner.session.Join(battle->guid, "Aki"));
+    EXPECT_NE(joiner.session.GetLastError().Find("data kit"), -1) << joiner.session.GetLastError().GetString();
+    ASSERT_EQ(joiner.view.errors.size(), 1u);
+    EXPECT_EQ(joiner.view.errors[0].Find("ERROR: "), 0);
+    EXPECT_FALSE(joiner.session.m_bConnected);
+    // The host is still hosting, for a joiner with the right kit.
+    host.session.Pump();
+    EXPECT_TRUE(host.session.m_bConnected);
+    EXPECT_TRUE(host.session.m_players.IsEmpty());
+}
+
+// The stand-alone pieces of the session: chat lines age out oldest first,
+// the statistics text, and addresses.
+TEST(NetSessionAlone, ChatLinesAgeOutOldestFirst) {
+    DWORD now = 100000;
+    AfxSetTickSource([&] { return now; });
+    CNetEnd end;
+    end.session.AddChatLine("first");
+    now += 1000;
+    end.session.AddChatLine("second");
+    end.view.capacity = 1;
+    now += 2000;
+    end.session.UpdateChatLines();
+    EXPECT_EQ(end.view.drawnVisible, "second\n") << "the newest line first, within the capacity";
+    now += 1000;  // "first" has lived 4000 ms
+    end.session.UpdateChatLines();
+    ASSERT_EQ(end.session.m_chatLines.GetCount(), 1);
+    EXPECT_EQ(end.session.m_chatLines.GetHead()->text, "second\n");
+    now += 1000;
+    end.session.AgeChatLines();
+    EXPECT_TRUE(end.session.m_chatLines.IsEmpty());
+    AfxSetTickSource(nullptr);
+
+    EXPECT_STREQ(end.session.GetStatsText(),
+                 "Bytes sent:       0         \nBytes recieved:   0         \nPackets sent:     0         \n"
+                 "Packets recieved: 0         \nTime:     ---:--:--");
+}
+
+TEST(NetSessionAlone, OnlyAddressesBecomeConnections) {
+    CNetEnd end;
+    const int before = end.session.m_connections.GetCount();
+    struct Case {
+        const char* text;
+        bool ok;
+    } cases[] = {
+        {"127.0.0.1", true},     {"game.example.org:4000", true}, {"host:0", false}, {"host:65536", false},
+        {"", false},             {"a b", false},                  {"host:", false},  {"../etc:80", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(end.session.AddCustomAddress(c.text), c.ok) << c.text;
+    EXPECT_EQ(end.session.m_connections.GetCount(), before + 2);
+    EXPECT_EQ(end.session.m_connections.GetHead()->shortName, "TCP/IP Connection to Custom Address");
+}
