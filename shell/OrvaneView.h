@@ -845,6 +845,18 @@ public:
     // deployment (14), or back to the menu (4) when it cannot be loaded.
     BOOL EnterSingleBattle();
     void ExitSingleBattleMenu();
+
+    // ---- The random battle and the tournament (ui/PlayerGames.cpp)
+    // "Random": the player's clan is asked (kept in the profile) and the
+    // random battle (56) on a drawn free battlefield goes on to mode 5.
+    void StartRandomBattle();
+    // "Campaign": the tournament dialog over "Single Campaign.ssv"; 1 when
+    // a tournament battle (57) goes on to mode 5, else 0.
+    int InitTournament();
+    // After a tournament battle: the battle recorded in the tournament's
+    // campaign, its losses taken from the commanders, the weak clans
+    // refilled and the tournament and the profile stored.
+    void RecordTournamentBattle();
     // The battle number of a spot of the map (9 for an unknown spot).
     static int SpotBattle(int spot);
     CBucketGrid* SpotGrid = nullptr;  // owned while mode 4 lasts

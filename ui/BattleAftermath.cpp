@@ -151,6 +151,12 @@ void COrvaneView::ComputeBattleAftermath() {
     const int s = LocalSide >= 0 && LocalSide <= 1 ? LocalSide : 0;
     const CSideResult& result = SideResults[s];
     if (!result.filled) return;  // no battle was fought
+    // A tournament battle is the tournament's: no army slot of the player
+    // is touched.
+    if (SingleCampaign && BattleNumber == 57) {
+        RecordTournamentBattle();
+        return;
+    }
     const bool won = result.won != 0;
 
     // The army the player fought with; in single play without a chosen

@@ -167,8 +167,10 @@ void COrvaneView::OnLButtonUpSbttlMenu(UINT, CPoint point) {
         if (GetButtons().HitTestId(point.x, point.y, FALSE) == pressed) {
             switch (pressed) {
             case kCancel: ChangeMode(MODE_MAIN_MENU); return;
-            case kRandom: PrintMessage("ERROR: The random battle is not available."); return;
-            case kTournament: PrintMessage("ERROR: The tournament is not available."); return;
+            case kRandom: StartRandomBattle(); return;
+            case kTournament:
+                if (!IsConnected()) InitTournament();
+                return;
             default: break;
             }
         }

@@ -32,6 +32,7 @@
 #include "tests/support/GameRun.h"
 #include "tests/support/HistoricalBattle.h"
 #include "Animate/GameDialog.h"
+#include "ui/TournamentDlg.h"
 #include "core/Random.h"
 #include "army/Army.h"
 #include "army/FormationList.h"
@@ -1061,6 +1062,157 @@ TEST(WindowE2E, XdotoolClicksTakeANewCampaignFromTheMenuToItsFirstDeployment) {
     fs::remove(pictureShot);
     run.Close();
     AfxSetWallClock(nullptr);
+}
+
+namespace {
+// The single-battle menu's Random and Campaign as the headless game plays
+// them: the screens with the dialogs up, and the points to click.
+struct CDialogPlay {
+    CPixelSurface randomDialog, tournamentDialog, deployment;
+    CRect randomRect, tournamentRect;
+    CPoint random, campaign, randomClan, randomOk, ownClan, opponent, tournamentOk, deploymentOk;
+    CHistoricalBattleWay way;
+    bool ok = false;
+};
+
+// The innermost dialog's window and the screen point of its button `id`.
+CPoint DialogButton(CRect& window, int id) {
+    auto* dlg = dynamic_cast<CGameDialog*>(AfxGetModal());
+    if (!dlg || !dlg->GetButtons().FindById(id)) return CPoint(-1, -1);
+    dlg->GetWindowRect(&window);
+    return window.TopLeft() + dlg->GetButtons().FindById(id)->GetRect().CenterPoint();
+}
+void Press(CPoint p) {
+    AfxInputMouseButton(0, true, p.x, p.y);
+    AfxInputMouseButton(0, false, p.x, p.y);
+}
+
+CDialogPlay PlayDialogsHeadless() {
+    CDialogPlay p;
+    p.random = CPoint(656 + 30, 722 + 12);
+    p.campaign = CPoint(506 + 30, 722 + 12);
+    {
+        // Random: the Karsin, OK.
+        CGameRun run;
+        if (!run.Start() || !p.way.ToMenu(run)) return p;
+        COrvaneView* view = run.View();
+        run.Display().After(300, [&] {
+            p.randomDialog = AfxGetScreen();
+            p.randomClan = DialogButton(p.randomRect, 4);
+            p.randomOk = DialogButton(p.randomRect, 1);
+            Press(p.randomClan);
+        });
+        run.Display().After(400, [&] { Press(p.randomOk); });
+        run.Click(p.random.x, p.random.y);
+        run.Run(1000);
+        if (view->GameMode != MODE_TACTIC) return p;
+        p.deployment = AfxGetScreen();
+        p.deploymentOk = view->GetButtons().FindById(kTacticOK)->GetRect().CenterPoint();
+    }
+    // The tournament: the Lask for the player, then the Dorneth, OK.
+    CGameRun run;
+    if (!run.Start() || !p.way.ToMenu(run)) return p;
+    COrvaneView* view = run.View();
+    run.Display().After(300, [&] {
+        p.tournamentDialog = AfxGetScreen();
+        p.ownClan = DialogButton(p.tournamentRect, 4);
+        Press(p.ownClan);
+    });
+    run.Display().After(400, [&] {
+        p.opponent = DialogButton(p.tournamentRect, 3);
+        p.tournamentOk = DialogButton(p.tournamentRect, CTournamentDlg::kOk);
+        Press(p.opponent);
+    });
+    run.Display().After(500, [&] { Press(p.tournamentOk); });
+    run.Click(p.campaign.x, p.campaign.y);
+    run.Run(1000);
+    p.ok = view->GameMode == MODE_TACTIC && view->BattleNumber == 57;
+    return p;
+}
+
+}  // namespace
+
+// The real program under Xvfb, played with xdotool: on the historical
+// battle menu "Random" opens the clan dialog, a clan and OK the deployment
+// of a random battle; in a second run "Campaign" opens the tournament, two
+// clans and OK the deployment of its battle. Each dialog is checked by its
+// pixels against the same play headless. With VELMOR_PLAYERS_SHOT set, the
+// two dialogs and the tournament's deployment are written as PNGs named
+// from it ("<prefix>-random.png", "-tournament.png", "-deployment.png").
+TEST(WindowE2E, TheRealProgramStartsARandomAndATournamentBattleFromTheMenu) {
+    std::string binary = std::string(VELMOR_BINARY_DIR) + "/velmor";
+    ASSERT_TRUE(fs::exists(binary));
+    Expected expected = DrawHeadless();
+    CDialogPlay ref = PlayDialogsHeadless();
+    ASSERT_TRUE(ref.ok) << "the headless play did not reach the tournament's battle";
+
+    std::string display;
+    pid_t xvfb = StartXvfb(display);
+    ASSERT_GT(xvfb, 0);
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+    CScratchFolder config("velmor-e2e-config"), data("velmor-e2e-data");
+    ASSERT_TRUE(WriteAnnsProfile(data.Path()));
+    fs::path work = MakeScratchGameFolder();
+    ASSERT_FALSE(work.empty());
+    const char* shots = std::getenv("VELMOR_PLAYERS_SHOT");
+    auto save = [&](const Shot& s, const char* what) {
+        if (shots) SaveShot(s, std::string(shots) + "-" + what + ".png");
+    };
+    // The deployment: its OK stands where the headless game has it.
+    const CRect okButton(ref.deploymentOk.x - 40, ref.deploymentOk.y - 10, ref.deploymentOk.x + 40,
+                         ref.deploymentOk.y + 10);
+    // Each road in a program of its own, from the introduction to the menu.
+    Shot shot;
+    auto toMenu = [&](pid_t game) {
+        bool ok = game > 0 && WaitForShot(display, expected.intro, shot, 90);
+        EXPECT_TRUE(ok) << "the introduction never appeared";
+        XClick(display, CPoint(500, 500));
+        ok = ok && WaitForShot(display, expected.menu, shot, 45);
+        XClick(display, ref.way.menuButton);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        return ok;
+    };
+    auto end = [&](pid_t game) {
+        kill(game, SIGTERM);
+        int status = WaitFor(game, 30);
+        if (status < 0) kill(game, SIGKILL), waitpid(game, nullptr, 0);
+        EXPECT_EQ(status, 0);
+    };
+
+    pid_t game = SpawnGame(binary, display, work, config.Path(), data.Path());
+    bool ok = toMenu(game);
+    XClick(display, ref.random);
+    ok = ok && WaitForPart(display, ref.randomDialog, ref.randomRect, 0.02, shot, 45);
+    EXPECT_TRUE(ok) << "no clan dialog (mismatch " << MismatchIn(shot, ref.randomDialog, ref.randomRect) << ")";
+    save(shot, "random");
+    XClick(display, ref.randomClan);
+    XClick(display, ref.randomOk);
+    ok = ok && WaitForPart(display, ref.deployment, okButton, 0.05, shot, 45);
+    EXPECT_TRUE(ok) << "no deployment of the random battle";
+    end(game);
+
+    game = SpawnGame(binary, display, work, config.Path(), data.Path());
+    ok = toMenu(game) && ok;
+    XClick(display, ref.campaign);
+    ok = ok && WaitForPart(display, ref.tournamentDialog, ref.tournamentRect, 0.02, shot, 45);
+    EXPECT_TRUE(ok) << "no tournament (mismatch " << MismatchIn(shot, ref.tournamentDialog, ref.tournamentRect)
+                    << ")";
+    XClick(display, ref.ownClan);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    TakeShot(display, shot);
+    save(shot, "tournament");
+    XClick(display, ref.opponent);
+    XClick(display, ref.tournamentOk);
+    ok = ok && WaitForPart(display, ref.deployment, okButton, 0.05, shot, 45);
+    EXPECT_TRUE(ok) << "no deployment of the tournament's battle";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    TakeShot(display, shot);
+    save(shot, "deployment");
+    end(game);
+
+    kill(xvfb, SIGTERM);
+    if (WaitFor(xvfb, 5) < 0) kill(xvfb, SIGKILL), waitpid(xvfb, nullptr, 0);
+    fs::remove_all(work);
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include "Animate/BattlePictureNames.h"
 #include "Animate/DialogPictureNames.h"
 #include "Animate/MenuPictureNames.h"
+#include "Animate/PlayerPictureNames.h"
 #include "Animate/TacticPictureNames.h"
 #include "Units/UnitSets.h"
 #include "core/WorldNames.h"
@@ -161,6 +162,11 @@ TEST_P(KitCompleteness, DialogsFindTheirPictures) {
     EXPECT_EQ(UnitIconName("Karsin", "Cavalry"), "Icon Karsin Cavalry");
     EXPECT_EQ(PopupKind(56), 0);
     EXPECT_EQ(PopupKind(-1), 0);
+}
+
+// The player dialogs and the tournament find every picture they load.
+TEST_P(KitCompleteness, PlayerDialogsFindTheirPictures) {
+    EXPECT_THAT(MissingPictures(PlayerPictureNames()), IsEmpty()) << "at width " << GetParam().width;
 }
 
 // The campaign's endings as the end screens name them on a screen of each

@@ -9,6 +9,7 @@
 
 #include "Animate/DialogPictureNames.h"
 #include "Animate/MenuPictureNames.h"
+#include "Animate/PlayerPictureNames.h"
 #include "core/WorldNames.h"
 #include "tools/mkdata/Kit.h"
 #include "tools/mkdata/Style.h"
@@ -398,9 +399,17 @@ KIT_GENERATOR(ResultsScreen) {
     SaveUnitMasks(kit);
     SaveSidePanel(kit, MenuPictures::kStrengthPanels[0], 180, 250, "STRENGTH");
     SaveSidePanel(kit, MenuPictures::kStrengthPanels[1], 230, 330, "STRENGTH");
-    SaveSidePanel(kit, MenuPictures::kPerformancePanel, 180, 250, "PERFORMANCE");
-    // The clan's plaque beside the strength panel.
-    for (int clan = 1; clan <= kClanCount; ++clan)
-        SavePlaqueButton(kit, "Pictures\\Cmb\\", std::string("Cmb ") + kClanNames[clan] + "2", 120, 32,
-                         kClanNames[clan], PlaqueKind::Lacquer, 18);
+    // "Player Performance Panel" is the tournament dialog's, drawn with the
+    // player dialogs' pictures.
+    // The clan's plaque beside the strength panel; the eight clans of the
+    // tournament have theirs drawn with the tournament dialog's buttons,
+    // which the two screens share.
+    for (int clan = 1; clan <= kClanCount; ++clan) {
+        const std::string name = std::string("Cmb ") + kClanNames[clan] + "2";
+        const bool tournament = std::any_of(std::begin(PlayerPictures::kTournamentClanButtons),
+                                            std::end(PlayerPictures::kTournamentClanButtons),
+                                            [&](const auto& b) { return name == b.picture; });
+        if (!tournament)
+            SavePlaqueButton(kit, "Pictures\\Cmb\\", name, 120, 32, kClanNames[clan], PlaqueKind::Lacquer, 18);
+    }
 }

@@ -1,0 +1,216 @@
+// The single-battle menu's "Random" and "Campaign" on the real game,
+// headless on the kit: the random battle with the player's own clan on a
+// free battlefield, and the tournament's choice of clans, its battle fought
+// to the results, what the dialog shows when it opens again, and Resign.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "shell/OrvaneDoc.h"
+#include "tests/support/GameRun.h"
+#include "tests/support/HistoricalBattle.h"
+#include "ui/TournamentDlg.h"
+#include "world/Campaign.h"
+#include "world/Nation.h"
+#include "core/WorldNames.h"
+
+namespace {
+
+// The menu's buttons on the 1024 layout: Random and Campaign.
+const CPoint kRandomButton(656 + 30, 722 + 12), kCampaignButton(506 + 30, 722 + 12);
+constexpr int kFreeMaps[15] = {0, 2, 4, 6, 7, 8, 9, 15, 20, 24, 30, 34, 36, 37, 38};
+
+// The innermost modal dialog of the game.
+CGameDialog* Modal() { return dynamic_cast<CGameDialog*>(AfxGetModal()); }
+
+// A click on the button `id` of the innermost dialog.
+void ClickDialogButton(int id) {
+    CGameDialog* dlg = Modal();
+    ASSERT_NE(dlg, nullptr) << "no dialog is up";
+    CCommandButton* b = dlg->GetButtons().FindById(id);
+    ASSERT_NE(b, nullptr) << "no button " << id;
+    CRect w;
+    dlg->GetWindowRect(&w);
+    CPoint at = b->GetRect().CenterPoint();
+    AfxInputMouseButton(0, true, w.left + at.x, w.top + at.y);
+    AfxInputMouseButton(0, false, w.left + at.x, w.top + at.y);
+}
+
+// Clicks `button` of the game's screen with `steps` run in the dialog it
+// opens, one every 40 ms; a dialog left open is ended (and reported).
+void ClickWithDialog(CGameRun& run, CPoint button, std::vector<std::function<void()>> steps) {
+    DWORD at = 60;
+    for (auto& step : steps) {
+        run.Display().After(at, step);
+        at += 40;
+    }
+    bool stuck = false;
+    run.Display().After(at + 300, [&stuck] {
+        if (auto* dlg = dynamic_cast<CDialog*>(AfxGetModal())) {
+            stuck = true;
+            dlg->EndDialog(-99);
+        }
+    });
+    run.Click(button.x, button.y);
+    run.Run(at + 400);
+    EXPECT_FALSE(stuck) << "the dialog was left open";
+}
+
+int ClanId(COrvaneDoc* doc, const char* name) { return doc->m_nations.FindIDByName(name); }
+
+}  // namespace
+
+TEST(RandomBattle, TheOwnClanAgainstADrawnOneOnAFreeBattlefieldAndTheChoiceIsKept) {
+    std::shared_ptr<CScratchUserFolders> user;
+    {
+        CGameRun run;
+        ASSERT_TRUE(run.Start());
+        user = run.UserFolders();
+        CHistoricalBattleWay way;
+        ASSERT_TRUE(way.ToMenu(run));
+        COrvaneView* view = run.View();
+        COrvaneDoc* doc = view->GetDocument();
+        ASSERT_EQ(doc->GetRoster().SettingA, 1);
+
+        // Cancel: the menu stays, the clan is not changed.
+        ClickWithDialog(run, kRandomButton, {[] { ClickDialogButton(4); }, [] { ClickDialogButton(2); }});
+        EXPECT_EQ(view->GameMode, MODE_SBTTL_MENU);
+        EXPECT_EQ(doc->GetRoster().SettingA, 1);
+
+        // The Karsin (button 4, clan 2), then OK: the deployment of battle 56.
+        ClickWithDialog(run, kRandomButton, {[] { ClickDialogButton(4); }, [] { ClickDialogButton(1); }});
+        ASSERT_EQ(view->GameMode, MODE_TACTIC);
+        EXPECT_EQ(view->BattleNumber, 56);
+        EXPECT_NE(std::find(std::begin(kFreeMaps), std::end(kFreeMaps), view->BattleMap), std::end(kFreeMaps))
+            << "battlefield " << view->BattleMap;
+        EXPECT_EQ(doc->GetRoster().SettingA, 2);
+        EXPECT_EQ(view->BattleClans[view->LocalSide], ClanId(doc, "Karsin"));
+        const int other = view->BattleClans[view->OtherSide];
+        EXPECT_NE(other, view->BattleClans[view->LocalSide]);
+        bool drawn = false;
+        for (int c = 1; c <= 8; ++c) drawn |= other == ClanId(doc, kClanNames[c]);
+        EXPECT_TRUE(drawn) << "the enemy is one of the eight houses";
+    }
+    CGameRun again(DisplayMode{1024, 768, 32}, {"velmor"}, user);
+    ASSERT_TRUE(again.Start());
+    EXPECT_EQ(again.View()->GetDocument()->GetRoster().SettingA, 2) << "the clan is kept in the profile";
+}
+
+TEST(Tournament, ABattleFoughtIsShownAgainAndResignStartsAfresh) {
+    CGameRun run;
+    ASSERT_TRUE(run.Start());
+    CHistoricalBattleWay way;
+    ASSERT_TRUE(way.ToMenu(run));
+    COrvaneView& view = *run.View();
+    COrvaneDoc* doc = view.GetDocument();
+    CPlayerRoster& profile = doc->GetRoster();
+    const std::filesystem::path tournament = run.SavedDataFolder() / "Single Campaign.ssv";
+
+    // Cancel leaves no tournament running, but a fresh one on the disk.
+    ClickWithDialog(run, kCampaignButton, {[] { ClickDialogButton(CTournamentDlg::kCancel); }});
+    EXPECT_EQ(view.GameMode, MODE_SBTTL_MENU);
+    EXPECT_EQ(profile.TournamentClan, 14);
+    EXPECT_TRUE(std::filesystem::exists(tournament));
+
+    // The Lask (4) for the player, the Dorneth (3) to fight, OK.
+    int32_t initial[8] = {};
+    ClickWithDialog(run, kCampaignButton,
+                    {[&] {
+                         auto* dlg = dynamic_cast<CTournamentDlg*>(Modal());
+                         ASSERT_NE(dlg, nullptr);
+                         std::copy(std::begin(dlg->Troops), std::end(dlg->Troops), initial);
+                         ClickDialogButton(4);
+                     },
+                     [] { ClickDialogButton(3); }, [] { ClickDialogButton(CTournamentDlg::kOk); }});
+    ASSERT_EQ(view.GameMode, MODE_TACTIC);
+    EXPECT_EQ(view.BattleNumber, 57);
+    EXPECT_EQ(profile.TournamentClan, 4);
+    EXPECT_EQ(profile.TournamentOpponent, 3);
+    EXPECT_EQ(view.BattleClans[view.LocalSide], ClanId(doc, "Lask"));
+    EXPECT_EQ(view.BattleClans[view.OtherSide], ClanId(doc, "Dorneth"));
+    for (int c = 0; c < 8; ++c) EXPECT_GE(initial[c], 200) << "every clan starts in, clan " << c + 1;
+
+    // The battle, given up at once: the army retreats and it is lost.
+    ASSERT_TRUE(way.PlaceCommander(run));
+    ASSERT_TRUE(way.StartBattle(run));
+    run.Run(2000);
+    CCommandButton* retreat = view.GetButtons().FindById(32);
+    ASSERT_NE(retreat, nullptr);
+    CPoint at = retreat->GetRect().CenterPoint();
+    ClickWithDialog(run, at, {[] { ClickDialogButton(1); }});
+    for (int s = 0; s < 300 && view.GameMode == MODE_BATTLE; ++s) run.Run(1000);
+    ASSERT_EQ(view.GameMode, MODE_AFTER_BATTLE) << "the battle never ended";
+    EXPECT_EQ(profile.TournamentRestart, 0) << "the next battle goes on from this one";
+    int32_t stats[9];
+    doc->m_campaign.GetBattleStats(stats, 0);
+    EXPECT_EQ(stats[1], 1) << "one battle lost";
+    int32_t after[8];
+    for (int c = 1; c <= 8; ++c) after[c - 1] = doc->CountTroops(c) < 200 ? 0 : doc->CountTroops(c);
+
+    // Back on the menu the dialog shows the tournament as the battle left it.
+    CCommandButton* ok = view.GetButtons().FindById(1);
+    ASSERT_NE(ok, nullptr);
+    run.Run(1000);
+    run.Click(ok->GetRect().CenterPoint().x, ok->GetRect().CenterPoint().y);
+    ASSERT_EQ(view.GameMode, MODE_SBTTL_MENU);
+    int32_t shownTroops[8] = {}, shownStats[9] = {}, shownClan = 0, shownOpponent = 0;
+    int32_t resignedClan = 0, resignedStats[9] = {}, resignedTroops[8] = {};
+    ClickWithDialog(run, kCampaignButton,
+                    {[&] {
+                         auto* dlg = dynamic_cast<CTournamentDlg*>(Modal());
+                         ASSERT_NE(dlg, nullptr);
+                         std::copy(std::begin(dlg->Troops), std::end(dlg->Troops), shownTroops);
+                         std::copy(std::begin(dlg->Stats), std::end(dlg->Stats), shownStats);
+                         shownClan = dlg->PlayerClan;
+                         shownOpponent = dlg->Opponent;
+                         ClickDialogButton(CTournamentDlg::kResign);
+                     },
+                     [] { ClickDialogButton(1); },  // yes, on the question
+                     [&] {
+                         auto* dlg = dynamic_cast<CTournamentDlg*>(Modal());
+                         ASSERT_NE(dlg, nullptr);
+                         resignedClan = dlg->PlayerClan;
+                         std::copy(std::begin(dlg->Stats), std::end(dlg->Stats), resignedStats);
+                         std::copy(std::begin(dlg->Troops), std::end(dlg->Troops), resignedTroops);
+                         ClickDialogButton(CTournamentDlg::kOk);
+                     }});
+    EXPECT_EQ(shownClan, 4);
+    EXPECT_EQ(shownOpponent, 3);
+    EXPECT_TRUE(std::equal(std::begin(after), std::end(after), shownTroops)) << "the troops the battle left";
+    EXPECT_TRUE(std::equal(std::begin(stats), std::end(stats), shownStats)) << "the statistics of the battle";
+    EXPECT_EQ(resignedClan, 14);
+    EXPECT_TRUE(std::all_of(resignedStats + 2, resignedStats + 9, [](int v) { return v == 0; }));
+    EXPECT_TRUE(std::equal(std::begin(initial), std::end(initial), resignedTroops));
+
+    // OK after resigning: no tournament runs and the next starts afresh.
+    EXPECT_EQ(view.GameMode, MODE_SBTTL_MENU);
+    EXPECT_EQ(profile.TournamentClan, 14);
+    EXPECT_EQ(profile.TournamentRestart, 1);
+    ASSERT_TRUE(doc->SerializeGameFile("Single Campaign.ssv", false));
+    EXPECT_EQ(doc->m_campaign.m_lstHistory.GetCount(), 0) << "the tournament's file holds no battle";
+}
+
+// A tournament whose file is gone is no tournament: the dialog offers a
+// fresh one instead of failing every battle.
+TEST(Tournament, AMissingTournamentFileStartsAfresh) {
+    CGameRun run;
+    ASSERT_TRUE(run.Start());
+    CHistoricalBattleWay way;
+    ASSERT_TRUE(way.ToMenu(run));
+    COrvaneView& view = *run.View();
+    CPlayerRoster& profile = view.GetDocument()->GetRoster();
+    profile.TournamentClan = 5;
+    profile.TournamentOpponent = 6;
+    int32_t clan = 0, opponent = 0;
+    ClickWithDialog(run, kCampaignButton, {[&] {
+                                               auto* dlg = dynamic_cast<CTournamentDlg*>(Modal());
+                                               ASSERT_NE(dlg, nullptr);
+                                               clan = dlg->PlayerClan;
+                                               opponent = dlg->Opponent;
+                                               ClickDialogButton(CTournamentDlg::kCancel);
+                                           }});
+    EXPECT_EQ(clan, 14);
+    EXPECT_EQ(opponent, 14);
+    EXPECT_TRUE(std::filesystem::exists(run.SavedDataFolder() / "Single Campaign.ssv"));
+}

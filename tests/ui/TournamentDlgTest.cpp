@@ -1,0 +1,99 @@
+// The tournament dialog on the kit's pictures, run modally headless: who
+// is out, victory and defeat, and the clicks each state allows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "tests/support/Headless.h"
+#include "tests/support/TestFolders.h"
+#include "ui/TournamentDlg.h"
+
+namespace {
+
+struct Outcome {
+    int result = 0;
+    int ended = -1;
+    int opponent = -1;
+    int playerClan = -1;
+    int32_t troops[8] = {};
+    CString background;
+};
+
+// Runs the dialog with `troops` (0 marks a clan that is out) and the clicks
+// on the clan buttons `clicks`, then OK.
+Outcome RunTournament(int playerClan, int opponent, std::vector<int> troops, std::vector<int> clicks) {
+    CHeadlessScope scope;
+    CTournamentDlg dlg;
+    std::string pictures = (KitFolder() / "Pictures").string() + "/";
+    dlg.m_strPictureFolder = pictures.c_str();
+    dlg.m_strButtonFolder = (pictures + "Cmb/").c_str();
+    dlg.m_strBackgroundName = (pictures + "Bkgnd Dlg Tournament.giz").c_str();
+    dlg.PlayerClan = playerClan;
+    dlg.Opponent = opponent;
+    for (int c = 0; c < 8; ++c) {
+        dlg.InitialTroops[c] = 1000 + c;
+        dlg.Troops[c] = troops[c];
+    }
+    Outcome out;
+    DWORD at = 50;
+    clicks.push_back(CTournamentDlg::kOk);
+    for (int id : clicks) {
+        scope.Display().After(at, [&dlg, id] {
+            CCommandButton* b = dlg.GetButtons().FindById(id);
+            ASSERT_NE(b, nullptr);
+            CRect w;
+            dlg.GetWindowRect(&w);
+            CPoint p = b->GetRect().CenterPoint();
+            AfxInputMouseButton(0, true, w.left + p.x, w.top + p.y);
+            AfxInputMouseButton(0, false, w.left + p.x, w.top + p.y);
+        });
+        at += 20;
+    }
+    scope.Display().After(at + 200, [&dlg] {
+        if (dlg.m_hWnd) dlg.EndDialog(-99);
+    });
+    out.result = int(dlg.DoModal());
+    out.ended = dlg.Ended;
+    out.opponent = dlg.Opponent;
+    out.playerClan = dlg.PlayerClan;
+    std::copy(std::begin(dlg.Troops), std::end(dlg.Troops), out.troops);
+    return out;
+}
+
+}  // namespace
+
+TEST(TournamentDlg, OutClansVictoryAndDefeat) {
+    const std::vector<int> allIn = {900, 800, 700, 600, 500, 400, 300, 200};
+    const std::vector<int> oneLeft = {0, 0, 0, 500, 0, 0, 0, 0};
+    struct Case {
+        int clan, opponent;
+        std::vector<int> troops;
+        std::vector<int> clicks;
+        int ended, wantClan, wantOpponent;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {14, 14, allIn, {4, 3}, 0, 4, 3, "the first clan is the player's, the next the opponent"},
+        {4, 14, allIn, {8}, 0, 4, 8, "a clan with exactly 200 troops is still in"},
+        {4, 2, {900, 0, 700, 600, 500, 400, 300, 200}, {2}, 0, 4, 14, "an opponent that is out is dropped and ignored"},
+        {4, 3, {900, 800, 700, 0, 500, 400, 300, 200}, {5}, 1, 4, 14, "a fallen player sees his defeat, no choice"},
+        {4, 14, oneLeft, {}, 1, 4, 14, "seven out and the player standing is victory"},
+        {14, 14, oneLeft, {}, 0, 14, 14, "no clan chosen is no victory"},
+    };
+    for (const Case& c : cases) {
+        Outcome out = RunTournament(c.clan, c.opponent, c.troops, c.clicks);
+        EXPECT_EQ(out.result, IDOK) << c.fault;
+        EXPECT_EQ(out.ended, c.ended) << c.fault;
+        EXPECT_EQ(out.playerClan, c.wantClan) << c.fault;
+        EXPECT_EQ(out.opponent, c.wantOpponent) << c.fault;
+    }
+    // Without a clan of his own the player sees the default world's troops.
+    Outcome fresh = RunTournament(14, 14, oneLeft, {});
+    for (int c = 0; c < 8; ++c) EXPECT_EQ(fresh.troops[c], 1000 + c);
+}
+
+TEST(TournamentDlg, TroopsArePrintedInSixCharacters) {
+    EXPECT_EQ(CTournamentDlg::TroopText(250), "   250");
+    EXPECT_EQ(CTournamentDlg::TroopText(1234567), "123456");
+}

@@ -1,0 +1,199 @@
+// The player dialogs and the tournament: the name-and-clan card, the roster
+// of ten places with its bars and New/Delete tabs, the clans' crest buttons
+// and logos, the tournament board in its three states, its performance
+// panel, the Resign plaque and the question asked before resigning.
+#include <cmath>
+#include <string>
+
+#include "Animate/PlayerPictureNames.h"
+#include "core/WorldNames.h"
+#include "tools/mkdata/Kit.h"
+#include "tools/mkdata/Style.h"
+
+namespace kit {
+namespace {
+
+const std::string kPictures = "Pictures\\";
+const std::string kCmb = "Pictures\\Cmb\\";
+
+void Save24(const KitContext& kit, const std::string& name, const Picture& p) {
+    SavePicture(kit, kPictures + name + ".giz", p, PictureFormat::Giz24);
+}
+
+TextStyle Gold(double size, Face face = Face::SerifBold) {
+    TextStyle st;
+    st.face = face;
+    st.size = size;
+    st.fill = ink::GoldLight;
+    st.fillLow = ink::Gold;
+    st.shadow = 1;
+    return st;
+}
+
+TextStyle InkText(double size, Face face = Face::Serif) {
+    TextStyle st;
+    st.face = face;
+    st.size = size;
+    st.fill = ink::Sumi;
+    st.fillLow = ink::Sumi;
+    return st;
+}
+
+// A ground of washi inside a lacquer rim with a gold band.
+void Ground(Picture& p, uint32_t seed) {
+    PaintWashi(p, seed);
+    cairo_t* cr = p.cr();
+    const double w = p.Width(), h = p.Height();
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_rectangle(cr, 6, 6, w - 12, h - 12);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    SetColour(cr, ink::Lacquer);
+    cairo_fill(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    PaintGoldFrame(cr, 6, 6, w - 12, h - 12, 3);
+}
+
+// The clan's crest button: a square lacquer tile in the clan's colour, the
+// crest in gold, the clan's name under it when `named`.
+void SaveCrestButton(const KitContext& kit, const std::string& base, int clan, bool named) {
+    const int s = kPlayerClanButtonSize;
+    // The tournament's buttons are lower: their troops are printed under
+    // them.
+    const int h = named ? kTournamentClanButtonHeight : s;
+    for (bool pressed : {false, true}) {
+        Picture p(s, h, true);
+        DrawPlaque(p, "", PlaqueKind::Lacquer, pressed, 1);
+        cairo_t* cr = p.cr();
+        const double dy = pressed ? 1 : 0;
+        RoundedRect(cr, 4, 4, s - 8, h - 8, 5);
+        SetColour(cr, ClanColour(clan), pressed ? 0.85 : 0.6);
+        cairo_fill(cr);
+        DrawMon(cr, clan, s / 2.0, (named ? 15 : s / 2.0) + dy, named ? 10 : 16, pressed ? ink::Washi : ink::GoldLight);
+        if (named) {
+            TextStyle st = Gold(8, Face::SansBold);
+            st.shadow = 0;
+            DrawText(cr, kClanNames[clan], s / 2.0, h - 6 + dy, Align::Centre, st);
+        }
+        SavePicture(kit, kCmb + base + (pressed ? " Dn" : " Up") + ".giz", p, PictureFormat::Giz8);
+    }
+}
+
+void DrawPlayerInput(const KitContext& kit) {
+    Picture p(kPlayerInputWidth, kPlayerInputHeight);
+    Ground(p, 7100);
+    cairo_t* cr = p.cr();
+    // The name line's well.
+    cairo_rectangle(cr, 4, 8, kPlayerInputWidth - 8, 26);
+    SetColour(cr, ink::Lacquer, 0.92);
+    cairo_fill(cr);
+    DrawText(cr, "Choose your clan", kPlayerInputWidth / 2.0, 54, Align::Centre, InkText(14, Face::SerifBold));
+    PaintSeal(cr, kPlayerInputWidth - 28, kPlayerInputHeight - 28, 22, 1, 0.7);
+    Save24(kit, kPlayerInputBackground, p);
+}
+
+void DrawPlayerList(const KitContext& kit) {
+    Picture p(kPlayerListWidth, kPlayerListHeight);
+    Ground(p, 7200);
+    cairo_t* cr = p.cr();
+    for (int i = 0; i < 10; ++i) {
+        // Each place's well, under its bar and its tab.
+        cairo_rectangle(cr, 3, 3 + 44 * i, kPlayerListWidth - 8, 44);
+        SetColour(cr, ink::WashiShade, i % 2 ? 0.25 : 0.45);
+        cairo_fill(cr);
+    }
+    DrawText(cr, "Players", kPlayerListWidth - 70, kPlayerListHeight - 30, Align::Centre, InkText(20, Face::SerifBold));
+    Save24(kit, kPlayerListBackground, p);
+
+    for (bool pressed : {false, true}) {
+        Picture bar(kPlayerBarWidth, kPlayerBarHeight, true);
+        DrawPlaque(bar, "", PlaqueKind::Lacquer, pressed, 1);
+        SavePicture(kit, kCmb + kPlayerBar + (pressed ? " Dn" : " Up") + ".giz", bar, PictureFormat::Giz8);
+    }
+    SavePlaqueButton(kit, kCmb, kPlayerNew, 90, 24, "New", PlaqueKind::Paper, 15);
+    SavePlaqueButton(kit, kCmb, kPlayerDelete, 90, 24, "Delete", PlaqueKind::Vermilion, 15);
+
+    // The logos: one crest a frame, clan 1 first.
+    const int s = kClanLogoSize;
+    Picture logos(s * 8, s, true);
+    cairo_t* lc = logos.cr();
+    for (int clan = 1; clan <= 8; ++clan) {
+        const double cx = s * (clan - 1) + s / 2.0;
+        cairo_arc(lc, cx, s / 2.0, s / 2.0 - 1.5, 0, 2 * M_PI);
+        SetColour(lc, ClanColour(clan));
+        cairo_fill_preserve(lc);
+        SetColour(lc, ink::Gold);
+        cairo_set_line_width(lc, 1.5);
+        cairo_stroke(lc);
+        DrawMon(lc, clan, cx, s / 2.0, s / 2.0 - 5, ink::GoldLight);
+    }
+    SavePicture(kit, kPictures + kClanLogos + ".giz", logos, PictureFormat::Giz8);
+
+    for (const PlayerClanButton& b : kPlayerClanButtons) SaveCrestButton(kit, b.picture, b.id - 2, false);
+}
+
+void DrawTournament(const KitContext& kit) {
+    const char* names[3] = {kTournamentBackground, kTournamentVictory, kTournamentDefeated};
+    const char* titles[3] = {"The Tournament", "Victory", "Defeated"};
+    const char* lines[3] = {"Choose your clan, then the clan you will fight next.",
+                            "Every other clan has fallen before you.", "Your clan has fallen. Resign to begin anew."};
+    for (int k = 0; k < 3; ++k) {
+        Picture p(kTournamentWidth, kTournamentHeight);
+        Ground(p, 7300 + k);
+        cairo_t* cr = p.cr();
+        if (k == 1) PaintLandscape(cr, 12, 12, kTournamentWidth - 24, 150, 90, 150, 0.35, 7310);
+        TextStyle title = InkText(k == 0 ? 28 : 34, Face::SerifBold);
+        if (k == 2) title.fill = title.fillLow = ink::VermilionDark;
+        DrawText(cr, titles[k], kTournamentWidth / 2.0 + 20, 122, Align::Centre, title);
+        DrawText(cr, lines[k], kTournamentWidth / 2.0 + 20, 156, Align::Centre, InkText(14));
+        // The row of the other clans, their troops printed under them.
+        cairo_rectangle(cr, 50, 176, kTournamentWidth - 70, 64);
+        SetColour(cr, ink::Lacquer, 0.88);
+        cairo_fill(cr);
+        PaintGoldFrame(cr, 50, 176, kTournamentWidth - 70, 64, 1.5);
+        // The player's own clan and its troops.
+        cairo_rectangle(cr, 20, 28, 80, 80);
+        SetColour(cr, ink::Lacquer, 0.88);
+        cairo_fill(cr);
+        PaintGoldFrame(cr, 20, 28, 80, 80, 1.5);
+        if (k == 2) PaintSeal(cr, kTournamentWidth - 60, 300, 40, 1, 0.5);
+        Save24(kit, names[k], p);
+    }
+    for (const TournamentClanButton& b : kTournamentClanButtons) SaveCrestButton(kit, b.picture, b.clan, true);
+    SavePlaqueButton(kit, kCmb, kResignButton, 120, 32, "Resign", PlaqueKind::Lacquer, 18);
+
+    // The performance panel: its labels beside the figures the dialog
+    // prints (the mean figure at the top, two columns of four below).
+    Picture panel(kPerformanceWidth, kPerformanceHeight, true);
+    PaintLacquerPanel(panel.cr(), 1, 1, kPerformanceWidth - 2, kPerformanceHeight - 2, 8, 2, ink::Lacquer, 1.0);
+    cairo_t* pc = panel.cr();
+    TextStyle label = Gold(11, Face::Sans);
+    label.shadow = 0;
+    DrawText(pc, "Merit", 14, 40, Align::Left, Gold(15));
+    DrawText(pc, "Performance", kPerformanceWidth - 14, 40, Align::Right, Gold(15));
+    const char* left[4] = {"Won", "Heads", "Fallen foe", "Their cmd."};
+    const char* right[4] = {"Lost", "Flags", "Own fallen", "Own cmd."};
+    for (int r = 0; r < 4; ++r) {
+        DrawText(pc, left[r], 10, 79 + 16 * r, Align::Left, label);
+        DrawText(pc, right[r], 154, 79 + 16 * r, Align::Left, label);
+    }
+    FlattenOnto(panel, ink::Lacquer, 0.5);
+    SavePicture(kit, kPictures + kPerformancePanel + ".giz", panel, PictureFormat::Giz8);
+
+    // The question before resigning; its answers stand in its lower right.
+    Picture ask(420, 150);
+    Ground(ask, 7400);
+    cairo_t* ac = ask.cr();
+    PaintSeal(ac, 44, 44, 34, 1, 0.85);
+    DrawText(ac, "Resign the tournament?", 230, 48, Align::Centre, InkText(21, Face::SerifBold));
+    DrawText(ac, "Your clan and its battles are given up.", 230, 76, Align::Centre, InkText(14));
+    Save24(kit, kResignQuestion, ask);
+}
+
+}  // namespace
+}  // namespace kit
+
+KIT_GENERATOR(PlayerDialogs) {
+    kit::DrawPlayerInput(kit);
+    kit::DrawPlayerList(kit);
+    kit::DrawTournament(kit);
+}

@@ -1,0 +1,170 @@
+// The single-battle menu's two other roads: the random battle, fought with
+// the player's own clan against a drawn one on a drawn free battlefield,
+// and the tournament, a standing campaign of the eight clans kept in
+// "Single Campaign.ssv" and the profile's three tournament fields.
+#include <algorithm>
+
+#include "Animate/PlayerPictureNames.h"
+#include "Units/Battalion.h"
+#include "Units/Division.h"
+#include "Units/Unit.h"
+#include "army/Army.h"
+#include "core/Helpers.h"
+#include "platform/afx/File.h"
+#include "platform/afx/PathResolver.h"
+#include "shell/OrvaneView.h"
+#include "ui/PlayerDlgs.h"
+#include "ui/TournamentDlg.h"
+#include "world/Campaign.h"
+
+namespace {
+constexpr const char* kExtension = ".giz";
+constexpr int kRandomBattle = 56, kTournamentBattle = 57;
+constexpr int kMinimumTroops = 200;
+constexpr const char* kTournamentFile = "Single Campaign.ssv";
+constexpr const char* kTournamentDefault = "Single Campaign Default.STE";
+}  // namespace
+
+void COrvaneView::StartRandomBattle() {
+    // Over the network the host's road draws the battle for both machines;
+    // this is the single player's.
+    if (IsConnected()) return;
+    COrvaneDoc* doc = GetDocument();
+    if (!doc) return;
+    BattleMap = CCampaign::RandomBattleMap();
+    BattleNumber = kRandomBattle;
+
+    CDualPlayerDlg dlg(this);
+    dlg.m_strPictureFolder = doc->GetPicturesPath();
+    dlg.m_strButtonFolder = doc->GetCmbPath();
+    dlg.m_nColourDepth = m_nColourDepth;
+    dlg.SetInitialName("");
+    CString background = doc->GetPicturesPath() + kPlayerInputBackground + kExtension;
+    if (!dlg.LoadBackground(background, FALSE)) {
+        AfxMessageBox((CString("Can not load") + AfxResolvePath(background).c_str()).GetString());
+        return;
+    }
+    dlg.m_strBackgroundName = background;
+    CPlayerRoster& profile = doc->GetRoster();
+    dlg.Clan = profile.SettingA;
+    if (dlg.DoModal() != IDOK) return;
+    profile.SettingA = dlg.Clan;
+    doc->StoreProfile();
+    ChangeMode(MODE_SINGLE_BATTLE);
+}
+
+int COrvaneView::InitTournament() {
+    COrvaneDoc* doc = GetDocument();
+    if (!doc) return 0;
+    BattleMap = CCampaign::RandomBattleMap();
+    BattleNumber = kTournamentBattle;
+
+    CTournamentDlg dlg(this);
+    dlg.m_strPictureFolder = doc->GetPicturesPath();
+    dlg.m_strButtonFolder = doc->GetCmbPath();
+    dlg.m_nColourDepth = m_nColourDepth;
+    dlg.SetInitialName("");
+    CString background = doc->GetPicturesPath() + kTournamentBackground + kExtension;
+    if (!dlg.LoadBackground(background, FALSE)) {
+        ReportFailedFile(background, "The tournament picture");
+        return 0;
+    }
+    dlg.m_strBackgroundName = background;
+
+    CPlayerRoster& profile = doc->GetRoster();
+    dlg.PlayerClan = profile.TournamentClan;
+    dlg.Opponent = profile.TournamentOpponent;
+    // The default world with a campaign of no battles yet.
+    const CString defaultWorld = doc->GetDataPath() + kTournamentDefault;
+    auto loadDefault = [&] {
+        if (!doc->SerializeWorldFile(defaultWorld, false)) return false;
+        doc->m_campaign.Reset();
+        doc->RelinkWorld();
+        return true;
+    };
+    if (!loadDefault()) return 0;
+    for (int clan = 1; clan <= 8; ++clan) dlg.InitialTroops[clan - 1] = doc->CountTroops(clan);
+
+    // A tournament whose file is gone has nothing left to go on with: it
+    // starts again, as when none was running.
+    bool running = profile.TournamentClan != CTournamentDlg::kNone;
+    if (running && !CFile::IsFile(doc->GetSavedDataPath() + kTournamentFile)) {
+        running = false;
+        dlg.PlayerClan = dlg.Opponent = CTournamentDlg::kNone;
+    }
+    if (!running) {
+        // The default world is what is loaded: it becomes the tournament.
+        if (!doc->SerializeGameFile(kTournamentFile, true)) return 0;
+    } else if (!doc->SerializeGameFile(kTournamentFile, false)) {
+        return 0;
+    }
+
+    dlg.MinimumTroops = kMinimumTroops;
+    for (int clan = 1; clan <= 8; ++clan) {
+        int troops = doc->CountTroops(clan);
+        dlg.Troops[clan - 1] = troops < kMinimumTroops ? 0 : troops;
+    }
+    doc->m_campaign.GetBattleStats(dlg.Stats, 0);
+    dlg.RestartFlag = profile.TournamentRestart;
+    PopupOpen = 1;
+    INT_PTR result = dlg.DoModal();
+    PopupOpen = 0;
+    if (result != IDOK) return 0;
+
+    if (dlg.RestartFlag) {
+        if (!loadDefault()) return 0;
+        doc->SerializeGameFile(kTournamentFile, true);
+    }
+    profile.TournamentClan = dlg.PlayerClan;
+    profile.TournamentOpponent = dlg.Opponent;
+    profile.TournamentRestart = dlg.RestartFlag;
+    doc->StoreProfile();
+    auto isClan = [](int c) { return c >= 1 && c <= 8; };
+    if (!isClan(dlg.PlayerClan) || !isClan(dlg.Opponent)) return 0;
+    ChangeMode(MODE_SINGLE_BATTLE);
+    return 1;
+}
+
+void COrvaneView::RecordTournamentBattle() {
+    COrvaneDoc* doc = GetDocument();
+    if (!doc) return;
+    FillSideResults();
+    const int own = LocalSide >= 0 && LocalSide <= 1 ? LocalSide : 0;
+    CBattleSummary sides[2];
+    for (int side = 0; side < 2; ++side) {
+        const CArmy* army = Armies[side];
+        sides[side].won = SideResults[side].won;
+        sides[side].figure = SideResults[side].score;
+        if (!army) continue;
+        // What the battle cost each commander: his troops shrink to the
+        // share of his division's men still standing.
+        for (POSITION dp = army->m_divisions.GetHeadPosition(); dp;) {
+            const CDivision* d = army->m_divisions.GetDivision(dp);
+            int standing = 0, units = 0;
+            for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
+                const CBattalion* b = d->m_battalions.GetBattalion(bp);
+                sides[side].record.Add(b->m_record);
+                for (POSITION up = b->m_units.GetHeadPosition(); up;) {
+                    const CUnit* u = b->m_units.GetUnit(up);
+                    ++units;
+                    standing += !u->m_dead && !u->m_lost;
+                }
+            }
+            if (CPerson* p = d->m_general; p && units > 0) {
+                p->units = int(int64_t(p->units) * standing / units);
+                p->rifles = int(int64_t(p->rifles) * standing / units);
+                p->horses = int(int64_t(p->horses) * standing / units);
+            }
+        }
+    }
+    doc->m_campaign.CreateStageBattle(sides[own], sides[1 - own], 0, 1);
+    for (int side = 0; side < 2; ++side) doc->ReinforceCastles(BattleClans[side]);
+    doc->m_castles.UpdateEconomy(doc->GetCurrentYear() > 1549);
+    doc->RefillWeakNations();
+    doc->ReplaceDeadLeaders();
+    // The battle is part of the tournament now: the next one goes on from
+    // it rather than from the default world.
+    doc->GetRoster().TournamentRestart = 0;
+    doc->StoreProfile();
+    doc->SerializeGameFile(kTournamentFile, true);
+}

@@ -1,0 +1,236 @@
+#include "ui/TournamentDlg.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Animate/LetterSet.h"
+#include "Animate/PlayerPictureNames.h"
+#include "core/Random.h"
+#include "platform/win/Win.h"
+#include "ui/YesNoImageDlg.h"
+
+namespace {
+constexpr const char* kExtension = ".giz";
+constexpr const char* kDialogLetters = "Letter Sets Light Gold 2";
+constexpr const char* kNumberLetters = "Letter Sets Small Light Gold";
+constexpr int kPanelId = 0;
+constexpr int kOwnX = 35, kOwnY = 35, kRowY = 184, kRowX = 62, kRowGap = 15, kClanRowY = 60;
+constexpr int kNumberDy = 42, kNumberDx = 9, kOwnNumberDx = 7;
+constexpr int kPanelX = 20, kPanelY = 240;
+// The performance panel's figures: the ninth at its corner, the others in
+// two columns of four rows.
+constexpr int kNinthDx = 82, kNinthDy = 27;
+constexpr int kColumnDx[2] = {95, 200};
+constexpr int kRowDy[4] = {69, 85, 101, 117};
+constexpr int kColumns[2][4] = {{1, 4, 6, 7}, {2, 3, 5, 8}};
+// The statistics a resignation keeps: the first two (the battles won and
+// lost stay part of the player's record).
+constexpr int kKeptStats = 2;
+}  // namespace
+
+CTournamentDlg::CTournamentDlg(CWnd* parent) : CGameDialog(0, parent) {}
+
+bool CTournamentDlg::IsIn(int clan) const { return IsClan(clan) && Troops[clan - 1] >= MinimumTroops; }
+
+CString CTournamentDlg::TroopText(int troops) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%6d", troops);
+    return CString(text).Left(6);
+}
+
+void CTournamentDlg::SetBackground(const char* name) {
+    LoadBackground(m_strPictureFolder + name + kExtension, FALSE);
+}
+
+BOOL CTournamentDlg::OnInitDialog() {
+    LoadLetterSet(kDialogLetters);
+    if (CSprite* panel = AddSprite(m_strPictureFolder + kPerformancePanel + kExtension, TRUE, kPanelId, 1, 1))
+        m_pPanel = AddIcon(panel, kPanelX, kPanelY, kPanelId, TRUE, 0, CRect(0, 0, 0, 0));
+    CSprite* cross = AddSprite(m_strPictureFolder + kTournamentRedX + kExtension, TRUE, 3, 1, 1);
+    for (int clan = 1; clan <= 8 && cross; ++clan) {
+        m_redX[clan - 1] = AddIcon(cross, 0, 0, clan + 3, TRUE, 0, CRect(0, 0, 0, 0));
+        m_redX[clan - 1]->m_bEnabled = FALSE;
+    }
+
+    int out = 0;
+    for (int clan = 1; clan <= 8; ++clan) {
+        if (IsIn(clan)) continue;
+        ++out;
+        if (Opponent == clan) Opponent = kNone;
+        if (PlayerClan == clan) {
+            SetBackground(kTournamentDefeated);
+            Ended = 1;
+            Opponent = kNone;
+        }
+    }
+    if (!IsClan(PlayerClan)) std::copy(std::begin(InitialTroops), std::end(InitialTroops), Troops);
+    // Victory needs a clan of the player's own that still stands.
+    if (out > 6 && IsIn(PlayerClan)) {
+        SetBackground(kTournamentVictory);
+        Ended = 1;
+        Opponent = kNone;
+    }
+
+    for (const TournamentClanButton& b : kTournamentClanButtons)
+        AddCommandButton(b.clan, b.picture, b.x, kClanRowY, TRUE);
+    AddCommandButton(kOk, "Cmb OK Med", 200, 378, TRUE);
+    AddCommandButton(kCancel, "Cmb Cancel Med", 340, 378, TRUE);
+    AddCommandButton(kResign, kResignButton, 340, 35, TRUE);
+    m_buttons.LoadAll(m_strButtonFolder, m_nColourDepth, nullptr);
+    CGameDialog::OnInitDialog();
+    m_nPressedButton = IsClan(Opponent) ? Opponent : -1;
+    ClanChosen = 1;
+    if (GetLetterWidth() > 0 && !m_background.IsEmpty()) MaxChars = m_background.PictureWidth() / GetLetterWidth() - 2;
+    Layout();
+    return TRUE;
+}
+
+void CTournamentDlg::Layout() {
+    int k = 0;
+    for (const TournamentClanButton& tb : kTournamentClanButtons) {
+        CCommandButton* b = m_buttons.FindById(tb.clan);
+        if (!b) continue;
+        if (tb.clan == PlayerClan) {
+            b->SetPosition(kOwnX, kOwnY);
+        } else {
+            b->SetPosition(kRowX + k * (b->GetRect().Width() + kRowGap), kRowY);
+            ++k;
+        }
+        b->m_bEnabled = IsIn(tb.clan);
+        if (CIcon* x = m_redX[tb.clan - 1]) {
+            x->m_bEnabled = !b->m_bEnabled;
+            CRect r = b->GetRect();
+            x->SetPosition(r.left + (r.Width() - x->GetRect().Width()) / 2, r.top + (r.Height() - x->GetRect().Height()) / 2,
+                           FALSE);
+        }
+    }
+    if (m_pPanel) m_pPanel->m_bEnabled = IsClan(PlayerClan);
+    if (!GetSurface()) return;
+
+    // The background and the panel, every button (a clan that is out still
+    // shows its button, under its red X), then the crosses and the figures.
+    std::vector<CIcon*> crosses;
+    for (CIcon* x : m_redX)
+        if (x && x->m_bEnabled) {
+            crosses.push_back(x);
+            x->m_bEnabled = FALSE;
+        }
+    ComposeRect(nullptr, &m_icons);
+    for (POSITION pos = m_buttons.GetHeadPosition(); pos;) {
+        auto* b = static_cast<CCommandButton*>(m_buttons.GetNext(pos));
+        BOOL enabled = b->m_bEnabled;
+        b->m_bEnabled = TRUE;
+        b->Draw(GetSurface(), b->GetId() != m_nPressedButton);
+        b->m_bEnabled = enabled;
+    }
+    for (CIcon* x : crosses) {
+        x->m_bEnabled = TRUE;
+        CRect r = x->GetRect();
+        if (CSprite* s = x->m_pSprite) {
+            s->Move(r.left, r.top, FALSE);
+            s->Draw(GetSurface(), nullptr, 1.0);
+        }
+    }
+    DrawNumbers();
+    PaintRect(nullptr);
+}
+
+void CTournamentDlg::DrawNumbers() {
+    if (m_pPanel && m_pPanel->m_bEnabled) {
+        LoadLetterSet(kDialogLetters);
+        DrawLetterTextFormat(kPanelX + kNinthDx, kPanelY + kNinthDy, 0.95, nullptr, "%3d", std::min(Stats[8], 999999));
+    }
+    LoadLetterSet(kNumberLetters);
+    for (const TournamentClanButton& tb : kTournamentClanButtons) {
+        CCommandButton* b = m_buttons.FindById(tb.clan);
+        if (!b) continue;
+        CRect r = b->GetRect();
+        int dx = tb.clan == PlayerClan ? kOwnNumberDx : kNumberDx;
+        DrawLetterText(TroopText(Troops[tb.clan - 1]), r.left - dx, r.top + kNumberDy);
+    }
+    if (!m_pPanel || !m_pPanel->m_bEnabled) return;
+    for (int c = 0; c < 2; ++c)
+        for (int row = 0; row < 4; ++row) {
+            int stat = kColumns[c][row] - 1;
+            DrawLetterTextFormat(kPanelX + kColumnDx[c], kPanelY + kRowDy[row], 0.95, nullptr, "%6d",
+                                 std::min(Stats[stat], 999999));
+        }
+}
+
+BOOL CTournamentDlg::PreTranslateMessage(MSG*) {
+    // Keys change nothing here.
+    return FALSE;
+}
+
+void CTournamentDlg::OnKeyDown(UINT ch, UINT, UINT) {
+    if (ch == VK_SHIFT) ShiftDown = 1;
+}
+
+void CTournamentDlg::OnKeyUp(UINT ch, UINT, UINT) {
+    if (ch == VK_SHIFT) ShiftDown = 0;
+}
+
+void CTournamentDlg::OnLButtonDown(UINT, CPoint point) {
+    CCommandButton* hit = m_buttons.HitTest(point.x, point.y, FALSE);
+    if (!hit) return;
+    int id = hit->GetId();
+    if (m_nPressedButton > 0 && m_nPressedButton != id && id != kOk && id != kCancel)
+        DrawButton(m_nPressedButton, TRUE, TRUE);
+    if (IsClan(id)) {
+        if (id == PlayerClan) {
+            Opponent = kNone;
+        } else {
+            if (!IsIn(id) || Ended) return;
+            if (!IsClan(PlayerClan)) {
+                PlayerClan = id;
+                m_nPressedButton = -1;
+                Layout();
+                ClanChosen = 1;
+                return;
+            }
+            Opponent = id;
+        }
+        ClanChosen = 1;
+    }
+    DrawButton(id, FALSE, TRUE);
+    if (IsClan(id)) m_nPressedButton = id;
+    else m_nSpare = id;
+}
+
+void CTournamentDlg::OnLButtonUp(UINT, CPoint point) {
+    int pressed = m_nSpare;
+    if (pressed != kOk && pressed != kCancel && pressed != kResign) return;
+    m_nSpare = -1;
+    DrawButton(pressed, TRUE, TRUE);
+    bool inside = m_buttons.HitTestId(point.x, point.y, FALSE) == pressed;
+    if (pressed == kOk && inside) OnOK();
+    else if (pressed == kCancel && inside) OnCancel();
+    else if (pressed == kResign && IsClan(PlayerClan)) {
+        CYesNoImageDlg ask(m_strPictureFolder + kResignQuestion + kExtension, m_strButtonFolder, m_nColourDepth,
+                           m_pPalette, this, FALSE, 0, 0, 4);
+        if (ask.InitButtons() && ask.DoModal() == CYesNoImageDlg::kYes) Resign();
+    }
+}
+
+void CTournamentDlg::Resign() {
+    std::fill(std::begin(Stats) + kKeptStats, std::end(Stats), 0);
+    PlayerClan = kNone;
+    Opponent = kNone;
+    std::copy(std::begin(InitialTroops), std::end(InitialTroops), Troops);
+    RestartFlag = 1;
+    if (Ended) {
+        SetBackground(kTournamentBackground);
+        Ended = 0;
+    }
+    m_nPressedButton = -1;
+    Layout();
+}
+
+void CTournamentDlg::OnOK() {
+    if (!ClanChosen) {
+        AfxMessageBox("Please Select A Clan For This Player");
+        return;
+    }
+    ResultName = GetRandomDefaultName();
+    EndDialog(IDOK);
+}

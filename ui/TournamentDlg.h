@@ -1,0 +1,68 @@
+// CTournamentDlg: the tournament among the eight clans. The player holds
+// one clan and picks, before each battle, the clan to fight next. It shows
+// each clan's troops (a clan under the minimum is out, marked with a red X),
+// the player's performance panel, the victory or the defeat, and lets the
+// player resign and start afresh.
+//
+// The creator fills the fields below, sets the folders and the background
+// name and runs it; after OK (1) it reads PlayerClan, Opponent and
+// RestartFlag. Cancel gives 2. Clan 14 is "none".
+#pragma once
+
+#include "Animate/GameDialog.h"
+
+class CTournamentDlg : public CGameDialog {
+public:
+    enum : int { kNone = 14, kOk = 9, kCancel = 10, kResign = 11 };
+
+    explicit CTournamentDlg(CWnd* parent = nullptr);
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override { EndDialog(IDCANCEL); }
+    void SetInitialName(const char* name) { InitialName = name; }
+
+    // Whether clan 1..8 is still in (at least the minimum troops).
+    bool IsIn(int clan) const;
+    // The text printed under a clan's button.
+    static CString TroopText(int troops);
+    // The player resigns (after the question): his clan, his opponent and
+    // the statistics of his battles are dropped and the troops start anew.
+    void Resign();
+
+    int32_t InitialTroops[8] = {};
+    int32_t MinimumTroops = 200;
+    uint8_t RestartFlag = 0;
+    int32_t Opponent = kNone;
+    int32_t Troops[8] = {};
+    int32_t Stats[9] = {};
+    int32_t PlayerClan = kNone;
+    CString ResultName;
+    uint8_t Ended = 0;
+    CString InitialName;
+    uint8_t ClanChosen = 0;
+    uint8_t NameTyped = 0;
+    uint8_t ShiftDown = 0;
+    int32_t TextX = 6, TextY = 12;
+    CString Prefix{"Name: "};
+    int32_t MaxChars = 32;
+
+protected:
+    BOOL PreTranslateMessage(MSG* msg) override;
+    void OnKeyDown(UINT ch, UINT repeat, UINT flags) override;
+    void OnKeyUp(UINT ch, UINT repeat, UINT flags) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    // A quick second click is a click like the first.
+    void OnLButtonDblClk(UINT flags, CPoint point) override { OnLButtonDown(flags, point); }
+    void OnLButtonUp(UINT flags, CPoint point) override;
+
+private:
+    // Places the clan buttons, the red X's and the panel for the player's
+    // clan and redraws the whole dialog.
+    void Layout();
+    void DrawNumbers();
+    void SetBackground(const char* name);
+    static bool IsClan(int clan) { return clan >= 1 && clan <= 8; }
+    CIcon* m_pPanel = nullptr;
+    CIcon* m_redX[8] = {};
+};
