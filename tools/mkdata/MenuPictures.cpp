@@ -406,8 +406,8 @@ KIT_GENERATOR(ResultsScreen) {
     // which the two screens share.
     for (int clan = 1; clan <= kClanCount; ++clan) {
         const std::string name = std::string("Cmb ") + kClanNames[clan] + "2";
-        const bool tournament = std::any_of(std::begin(PlayerPictures::kTournamentClanButtons),
-                                            std::end(PlayerPictures::kTournamentClanButtons),
+        const bool tournament = std::any_of(std::begin(kTournamentClanButtons),
+                                            std::end(kTournamentClanButtons),
                                             [&](const auto& b) { return name == b.picture; });
         if (!tournament)
             SavePlaqueButton(kit, "Pictures\\Cmb\\", name, 120, 32, kClanNames[clan], PlaqueKind::Lacquer, 18);
