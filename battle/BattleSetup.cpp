@@ -90,7 +90,6 @@ BOOL COrvaneView::SetupBattleArmies() {
     // Every element plays through the view's sounds, at the volume of the
     // player's music level; the record starts afresh with the battle.
     BattleSounds.ClearRecord();
-    COrvaneDoc* doc = GetDocument();
     const int volume = doc ? doc->GetMusicVolume() : 10000;
     for (CArmy* army : {local, other}) {
         if (!army) continue;
