@@ -103,11 +103,18 @@ inline constexpr const char* kFormationCommandButtons[] = {
     "Battle Cmb Column", "Battle Cmb HQ Standby", "Battle Cmb HQ Arc",     "Battle Cmb Box",
 };
 
-// The division symbols of the deployment map: "Tactic Symbol " + grade +
-// " " + arm, and the strength flags beside them.
+// The division symbols of the deployment map, "Tactic Symbol " + name, by
+// their symbol index 4..23: grade by grade (gold, metal, silver, wooden),
+// each grade's arms in the order of their names. The strength flags stand
+// beside them.
 inline constexpr const char* kTacticSymbolPrefix = "Tactic Symbol ";
-inline constexpr const char* kTacticSymbolGrades[4] = {"Gold", "Silver", "Metal", "Wooden"};
-inline constexpr const char* kTacticSymbolArms[5] = {"Infantry", "Cavalry", "Archers", "Riflemen", "Spearmen"};
+inline constexpr int kFirstTacticSymbol = 4;
+inline constexpr const char* kTacticSymbolNames[20] = {
+    "Gold Archers",   "Gold Cavalry",   "Gold Infantry",   "Gold Riflemen",   "Gold Spearmen",
+    "Metal Archers",  "Metal Cavalry",  "Metal Infantry",  "Metal Riflemen",  "Metal Spearmen",
+    "Silver Archers", "Silver Cavalry", "Silver Infantry", "Silver Riflemen", "Silver Spearmen",
+    "Wooden Archers", "Wooden Cavalry", "Wooden Infantry", "Wooden Riflemen", "Wooden Spearmen",
+};
 inline constexpr const char* kTacticStrengthFlags = "Tactic div strength flag";
 
 // Every command button's base name (below "Pictures\Cmb\") the battle screen
@@ -147,8 +154,7 @@ inline std::vector<std::string> BattlePictureNames(int screenWidth, const std::v
         names.push_back("Cmb\\" + b + " Up");
         names.push_back("Cmb\\" + b + " Dn");
     }
-    for (const char* g : kTacticSymbolGrades)
-        for (const char* a : kTacticSymbolArms) names.push_back(std::string(kTacticSymbolPrefix) + g + " " + a);
+    for (const char* n : kTacticSymbolNames) names.push_back(std::string(kTacticSymbolPrefix) + n);
     names.push_back(kTacticStrengthFlags);
     return names;
 }

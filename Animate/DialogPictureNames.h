@@ -68,6 +68,8 @@ inline constexpr const char* kUnitIconPrefix = "Icon ";
 inline constexpr const char* kUnitIconNames[] = {"Swordman", "Captain",  "General",  "Marshall",        "Cavalry",
                                                  "Archer",   "Spearman", "Rifleman", "Captain On Horse"};
 inline constexpr const char* kHomeClan = "Velmor";
+// Every unit icon's size, width and height.
+inline constexpr int kUnitIconSize[2] = {38, 48};
 inline std::string UnitIconName(const std::string& clan, const char* unit) {
     return std::string(kUnitIconPrefix) + (clan.empty() || clan == kHomeClan ? "" : clan + " ") + unit;
 }

@@ -3,6 +3,9 @@
 // scenario files, the map's spots, the pictures and the buttons.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace MenuPictures {
 
 // The scenario files of the historical battles, in the data folder.
@@ -45,6 +48,38 @@ inline constexpr const char* kResultsBackground = "Bkgnd After Battle";
 inline constexpr const char* kResultsPanel = "Battle Results ";  // + clan name
 inline constexpr const char* kResultsHeading = "Battle Results Div Heading";
 inline constexpr const char* kLostCross = "AFBT Big Red X";
+inline constexpr const char* kLittleLostCross = "AFBT Little Red X";
+// The arrows of the strength figures, 22 phases down, and the symbols of a
+// commander's figures, 7 phases down.
+inline constexpr const char* kArrowIndicators = "Arrow Indicators";
+inline constexpr int kArrowIndicatorPhases = 22;
+inline constexpr const char* kPersonDataSymbols = "Person Data Symbols";
+inline constexpr int kPersonDataPhases = 7;
+// The crosses' masks, the crosses of each side (white for the first side,
+// black for the second) and the side panels of the campaign's strength and
+// of a tournament player's performance ("1024" before the strength panel's
+// name in the small layout).
+inline constexpr const char* kCrossMasks[2] = {"Big X alpha", "Little X alpha"};
+inline constexpr const char* kSideCrosses[2][2] = {{"AFBT Big White X", "AFBT Little White X"},
+                                                   {"AFBT Big Black X", "AFBT Little Black X"}};
+inline constexpr const char* kStrengthPanels[2] = {"1024AFBT Velmor Strength", "AFBT Velmor Strength"};
+inline constexpr const char* kPerformancePanel = "Player Performance Panel";
+// The clan's button picture: "Cmb " + clan name + this, in the button folder.
+inline constexpr const char* kClanButtonSuffix = "2 Up";
+// The lines that join the divisions and frame the battalion table ("1024"
+// before the name in the small layout): a horizontal piece as long as the
+// step between two divisions and a vertical piece of kLinePiece pixels.
+inline constexpr const char* kLineHorizontal = "line horizontal";
+inline constexpr const char* kLineVertical = "line vertical";
+inline constexpr int kLineStep[2] = {77, 94};  // 1024, large
+inline constexpr int kLinePiece = 23;
+inline constexpr int kLineThickness = 5;
+// The unit-type icons' masks.
+inline constexpr const char* kUnitMasks[9] = {
+    "Icon Archer Alpha",   "Icon Captain On Horse Alpha", "Icon Captain Alpha",
+    "Icon Cavalry Alpha",  "Icon General Alpha",          "Icon Rifleman Alpha",
+    "Icon Spearman Alpha", "Icon Swordman Alpha",         "Icon Marshall Alpha",
+};
 
 // Command buttons of the two screens (" Up" / " Dn" in the button folder).
 struct ButtonPicture {
@@ -56,5 +91,25 @@ inline constexpr ButtonPicture kButtons[] = {
     {"Cmb Campaign Med", "Campaign"},
     {"Cmb Velmor Strength", "Strength"},
 };
+
+// Every picture below the Pictures folder, without extension, that the
+// results screen loads on a screen of that width for sides of these clans
+// (the clans' unit icons and the generals' portraits aside); the clan
+// buttons as "Cmb\\" + name.
+inline std::vector<std::string> ResultsPictureNames(int screenWidth, const std::vector<std::string>& clans) {
+    const std::string small = screenWidth <= 1024 ? "1024" : "";
+    std::vector<std::string> names = {kArrowIndicators, kPersonDataSymbols, kResultsHeading, kLostCross,
+                                      kLittleLostCross, kPerformancePanel,  kStrengthPanels[small.empty() ? 1 : 0],
+                                      small + kLineHorizontal, small + kLineVertical};
+    for (const char* n : kCrossMasks) names.push_back(n);
+    for (const auto& side : kSideCrosses)
+        for (const char* n : side) names.push_back(n);
+    for (const char* n : kUnitMasks) names.push_back(n);
+    for (const std::string& clan : clans) {
+        names.push_back(kResultsPanel + clan);
+        names.push_back("Cmb\\Cmb " + clan + kClanButtonSuffix);
+    }
+    return names;
+}
 
 }  // namespace MenuPictures

@@ -246,11 +246,6 @@ int COrvaneView::TacticSymbolIndex(int arm, int grade) {
 }
 
 CPoint& COrvaneView::GetResultIconPos(CPoint& point, int index) const {
-    const bool narrow = m_nScreenWidth <= 1024;
-    if (index == 0) return point = narrow ? CPoint(480, 52) : CPoint(608, 219);
     const CArmy* army = Armies[LocalSide & 1];
-    const int n = army ? army->m_divisions.GetCount() : 0;
-    const int step = narrow ? 77 : 94;
-    const int x = (narrow ? 480 : 608) + (n % 2 ? (narrow ? 38 : 47) : 0) - ((n - 1) / 2) * step + (index - 1) * step;
-    return point = CPoint(x, narrow ? 225 : 394);
+    return point = ResultRowPos(index, army ? army->m_divisions.GetCount() : 0);
 }

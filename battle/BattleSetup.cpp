@@ -64,7 +64,7 @@ BOOL COrvaneView::SetupBattleArmies() {
         if (army) army->SetBattalionFactors(campaign ? GetCampaignBattleFactor(army == local ? 0 : 1) : 1.0, 1.0);
     // The commanders' tactics: the stronger first set when the campaign was
     // begun with that option.
-    const COrvaneDoc* doc = GetDocument();
+    COrvaneDoc* doc = GetDocument();
     const BOOL variant = campaign && doc && doc->m_nGameType == 1;
     for (CArmy* army : {local, other})
         if (army) army->ApplyTactic(TRUE, variant);

@@ -231,6 +231,26 @@ public:
     // Shows one of the screen's message popups (select a general, too many
     // divisions, no detachment) and remembers it.
     void ShowTacticPopup(int message);
+    // The division symbols and the strength flags (ui/TacticSymbols.cpp).
+    void LoadTacticSymbols();
+    void LoadDivStrengthFlags();
+    // Puts the symbol of the division in `slot` (0..11) over its soldiers on
+    // the map, or takes it away while the slot is empty or none shows.
+    void DrawDivisionSymbol(int slot);
+    void DrawDivisionSymbols();
+    // The slot of the division under the point (its slot's picture or its
+    // symbol on the map); -1 none.
+    int TacticDivisionAt(CPoint point);
+    // Shows the strength flag and the men of the division in `slot`, or
+    // takes the shown one down.
+    void ShowDivisionStrength(int slot, BOOL show);
+    // The deployment choice buttons (3, 4) by the detachment slots, and the
+    // OK, Cancel and page buttons, drawn (UpdateTacticButtons) or drawn and
+    // shown (CheckDeploySlots); with no detachment placed the choice falls
+    // back to 2, both choice buttons disabled.
+    void UpdateTacticButtons();
+    void CheckDeploySlots();
+    void DrawDeployChoice(BOOL render);
     CTacticState& GetTacticState();
 
     // ---- Division selection (shared by the deployment and battle screens)
@@ -777,6 +797,16 @@ public:
     void OnLButtonUpAfterBattle(UINT flags, CPoint point);
     void ExitAfterBattle();
     void OnMouseMoveAfterBattle(UINT flags, CPoint point);
+    // The screen's pictures, the clans' panels and the heading, the 17
+    // pieces of the battalion table (hidden), and the player's divisions in
+    // their row joined by lines, with their battalions' portraits (hidden).
+    void LoadResultSprites();
+    void PlaceResultPanels();
+    void PlaceResultLines();
+    void PlaceDivisionIcons();
+    // Where division `index` (1..count) of a result row of `count` stands;
+    // index 0 is the row's heading point.
+    CPoint ResultRowPos(int index, int count) const;
     // Shows the battalions of the player's division `division` (its place
     // on the result row) under the row; -1 does nothing.
     void ShowResultsDivisionDetail(int division);
@@ -788,6 +818,8 @@ public:
     void DrawResultFigures();
     int32_t ResultsShown = 0;  // times the results screen was set up
     int32_t ResultsHover = -1;  // the division whose battalions are shown
+    int32_t ResultAnchor = 1;   // the row's place of the commander's division
+    CResultSprites ResultSprites;
 
     // ---- The battle aftermath (ui/BattleAftermath.cpp)
     // Settles the local player's points, wins, losses and rating when the

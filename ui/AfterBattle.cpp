@@ -1,44 +1,90 @@
 // The results screen (mode 16): both clans' result panels, a heading, the
-// player's divisions in a row with a red cross over every division lost,
-// and the figures of the battle. Its OK button returns to the single-battle
-// menu.
+// player's divisions as their generals' portraits in a row joined by gold
+// cords to the commander's, a red cross over every division lost, and the
+// figures of the battle. Hovering over a division shows its battalions: a
+// table of their commanders' portraits, each row with its leader and its
+// men (those lost and fled crossed out) and the commander's line of
+// figures. Its OK button returns to the single-battle menu.
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "Animate/DialogPictureNames.h"
+#include "Animate/MenuPictureNames.h"
 #include "core/WorldNames.h"
 #include "shell/OrvaneView.h"
 #include "world/Nation.h"
+#include "world/Person.h"
 
 namespace {
 
-// Where the panels stand, by layout.
+using namespace MenuPictures;
+
+// Where the pieces stand, by layout.
 struct Place {
     int x1024, y1024, xLarge, yLarge;
 };
 constexpr Place kPanelA = {201, 49, 205, 225};
 constexpr Place kPanelB = {632, 49, 886, 225};
 constexpr Place kHeading = {435, 137, 558, 304};
-// The row of the player's divisions, below the panels.
-constexpr Place kDivisionRow = {512, 300, 640, 460};
-constexpr int kDivisionGap[2] = {44, 56};  // 1024, large
-constexpr Place kFigures = {330, 190, 440, 365};
-
-// Sprite and icon ids of the screen.
-constexpr int kPanelId = 50, kHeadingId = 52, kCrossId = 53, kDivisionIconId = 60, kDivisionCrossId = 80;
-constexpr int kPanelDepth = 100, kIconDepth = 200, kCrossDepth = 300;
-// The hover's battalion rows: the first row's corner and the rows' pitch,
-// and the ids of their pictures and icons.
+constexpr Place kStrengthPanelAt = {817, 433, 990, 614};
+constexpr Place kClanButtonAt = {822, 438, 995, 619};
+// The figures of the battle, under the enemy's panel.
+constexpr Place kFigures = {632, 141, 850, 317};
+// The row of divisions: its heading point, the first place's y and the
+// step between places.
+constexpr Place kRowHeading = {480, 52, 608, 219};
+constexpr int kRowY[2] = {225, 394};
+// The battalion table: the commander's portrait, his captains' portraits
+// (one row further down each), the first row of men and the rows' pitch.
+constexpr Place kFirstBattalion = {232, 382, 386, 609};
+constexpr Place kOtherBattalions = {298, 382, 452, 606};
 constexpr Place kBattalionRows = {397, 411, 550, 634};
 constexpr int kRowPitch = 94;
-constexpr int kLittleCrossId = 54, kHoverSpriteId = 100, kHoverIconId = 200, kHoverIconLast = 399;
+// The table's pieces: thirteen vertical ones down its left edge in three
+// groups (to the second, third and fourth row) and a horizontal one above
+// each row.
+constexpr int kTableX[2] = {265, 418};
+constexpr int kTableVertical[2][13] = {{461, 484, 490, 507, 530, 553, 576, 584, 599, 622, 645, 668, 678},
+                                       {688, 711, 717, 734, 757, 780, 803, 811, 826, 849, 872, 895, 905}};
+constexpr int kVerticalGroups[3][2] = {{0, 3}, {3, 8}, {8, 13}};
+const CPoint kTableHorizontal[2][4] = {{{272, 422}, {265, 513}, {265, 607}, {265, 701}},
+                                           {{426, 649}, {418, 740}, {418, 834}, {418, 928}}};
+
+// Sprite ids of the screen.
+constexpr int kBigMaskId = 21, kLittleMaskId = 22, kArrowsId = 23, kPersonSymbolsId = 24;
+constexpr int kSideBigCrossId = 25, kSideLittleCrossId = 26, kBigRedId = 27, kLittleRedId = 28;
+constexpr int kStrengthPanelId = 29, kClanButtonId = 30, kLineHorizontalId = 31, kLineVerticalId = 32;
+constexpr int kUnitMaskFirstId = 33;  // the nine unit-type masks
+constexpr int kPanelId = 50, kHeadingId = 52;
+// Icon ids of the panels.
+constexpr int kPanelIcon = 50, kHeadingIcon = 52;
+constexpr int kUnitIconSpriteId = 100;  // the clan's icons, in the order of kUnitIconNames
+constexpr int kPortraitSpriteBase = 10000;
+// Icon ids.
+constexpr int kHeadingCopyIcon = 53, kStrengthPanelIcon = 54, kClanButtonIcon = 55;
+constexpr int kTableIcon = 80;  // the 17 pieces: 13 vertical, then 4 horizontal
+constexpr int kHoverIconId = 200, kHoverIconLast = 399;
+constexpr int kDivisionIcon = 400, kDivisionLineIcon = 420, kDivisionCrossIcon = 460;
+constexpr int kBattalionIcon = 500, kBattalionCrossIcon = 600;
+constexpr int kPanelDepth = 100, kIconDepth = 200, kCrossDepth = 300, kHiddenButtonDepth = 32766;
 
 // The unit words of the icons: leaders, then the arms by battalion kind.
 const char* const kArmIcons[5] = {"Swordman", "Cavalry", "Archer", "Spearman", "Rifleman"};
 const char* LeaderIcon(int division, int row, int kind) {
     if (row == 0) return division == 0 ? "Marshall" : "General";
-    return kind == 1 ? "Captain On Horse" : "Captain";
+    return kind == 1 ? "Captain on horse" : "Captain";
+}
+// The sprite id of the clan's icon of a unit word (letter case aside); the
+// first one when the word is unknown.
+int UnitIconSprite(const char* word) {
+    for (size_t i = 0; i < std::size(kUnitIconNames); ++i)
+        if (strcasecmp(kUnitIconNames[i], word) == 0) return kUnitIconSpriteId + int(i);
+    return kUnitIconSpriteId;
 }
 
 // Pads or cuts `text` to exactly `width` characters.
@@ -49,89 +95,203 @@ std::string Fit(std::string text, size_t width) {
 
 CPoint At(const Place& p, bool small) { return small ? CPoint(p.x1024, p.y1024) : CPoint(p.xLarge, p.yLarge); }
 
+// The player's side of the results.
+int OwnSide(int localSide) { return localSide >= 0 && localSide <= 1 ? localSide : 0; }
+
+// The filled records of a side in slot order: the screen's divisions.
+std::vector<const CSideResultEntry*> Divisions(const CSideResult& r) {
+    std::vector<const CSideResultEntry*> out;
+    for (const CSideResultEntry* e : r.slots)
+        if (e) out.push_back(e);
+    return out;
+}
+
 }  // namespace
 
+CPoint COrvaneView::ResultRowPos(int index, int count) const {
+    const bool small = m_nScreenWidth <= 1024;
+    if (index == 0) return At(kRowHeading, small);
+    const int step = kLineStep[small ? 0 : 1];
+    const int x = (small ? 480 : 608) + (count % 2 ? (small ? 38 : 47) : 0) - ((count - 1) / 2) * step +
+                  (index - 1) * step;
+    return CPoint(x, kRowY[small ? 0 : 1]);
+}
+
 BOOL COrvaneView::InitAfterBattleMode() {
-    COrvaneDoc* doc = GetDocument();
     m_bFullWindow = TRUE;
     ++ResultsShown;
     ResultsHover = -1;
     FillSideResults();
-    const bool small = m_nScreenWidth <= 1024;
-    CString pictures = doc ? doc->GetPicturesPath() : CString("Pictures\\");
-    auto clanName = [&](int side) -> CString {
-        const CNation* n = doc && side >= 0 && side <= 1 ? doc->m_nations.FindByID(BattleClans[side]) : nullptr;
-        return n ? n->name : CString(kClanNames[1]);
-    };
-
-    // The two clans' panels and the heading.
-    const Place* panels[2] = {&kPanelA, &kPanelB};
-    for (int side = 0; side < 2; ++side) {
-        CString name = pictures + "Battle Results " + clanName(side) + ".giz";
-        if (CSprite* panel = LoadSpriteSet(name, TRUE, kPanelId + side, 1, 1, -1)) {
-            CPoint at = At(*panels[side], small);
-            AddIcon(panel, at.x, at.y, kPanelId + side, TRUE, 0, 24, 40, 29, 42)->SetDepth(kPanelDepth, FALSE);
-        }
-    }
-    if (CSprite* heading = LoadSpriteSet(pictures + "Battle Results Div Heading.giz", TRUE, kHeadingId, 1, 1, -1)) {
-        CPoint at = At(kHeading, small);
-        AddIcon(heading, at.x, at.y, kHeadingId, TRUE, 0, 24, 40, 29, 42)->SetDepth(kPanelDepth, FALSE);
-    }
-    CSprite* cross = LoadSpriteSet(pictures + "AFBT Big Red X.giz", TRUE, kCrossId, 1, 1, -1);
-
-    // The player's divisions in a row centred under the heading: his
-    // marshal first, then his generals; a lost one under a red cross.
-    const int side = LocalSide >= 0 && LocalSide <= 1 ? LocalSide : 0;
-    const CSideResult& own = SideResults[side];
-    const int count = own.Divisions();
-    const int gap = kDivisionGap[small ? 0 : 1];
-    CPoint row = At(kDivisionRow, small);
-    int index = 0;
-    CString clan = clanName(side);
-    for (const CSideResultEntry* e : own.slots) {
-        if (!e) continue;
-        CString name = pictures + UnitIconName(clan.GetString(), index == 0 ? "Marshall" : "General").c_str() + ".giz";
-        int id = kDivisionIconId + index;
-        CSprite* icon = GetSprites().Find(index == 0 ? kDivisionIconId : kDivisionIconId + 1);
-        if (!icon) icon = LoadSpriteSet(name, TRUE, index == 0 ? kDivisionIconId : kDivisionIconId + 1, 1, 1, -1);
-        if (icon) {
-            int x = row.x - (count * gap) / 2 + index * gap;
-            AddIcon(icon, x, row.y, id, TRUE, 0, 24, 40, 29, 42)->SetDepth(kIconDepth, FALSE);
-            if (e->lost && cross)
-                AddIcon(cross, x - 5, row.y, kDivisionCrossId + index, TRUE, 0, 24, 40, 29, 42)
-                    ->SetDepth(kCrossDepth, FALSE);
-        }
-        ++index;
-    }
-
+    // A campaign battle is recorded in the campaign before the screen shows
+    // it; the single battle and the historical battles have none to keep.
+    LoadResultSprites();
+    PlaceResultPanels();
+    PlaceResultLines();
     AddStrengthButton();
     LoadLetterSet("Letter Set");
+    PlaceDivisionIcons();
     RedrawRect(nullptr, &GetIcons());
-
     DrawResultFigures();
     SetButtonState(0, TRUE, FALSE, FALSE);
     Render();
     return TRUE;
 }
 
+void COrvaneView::LoadResultSprites() {
+    COrvaneDoc* doc = GetDocument();
+    const bool small = m_nScreenWidth <= 1024;
+    const CString pictures = doc ? doc->GetPicturesPath() : CString("Pictures\\");
+    const CString buttons = doc ? doc->GetCmbPath() : CString("Pictures\\Cmb\\");
+    const int side = OwnSide(LocalSide);
+    auto clanName = [&](int s) -> std::string {
+        const CNation* n = doc ? doc->m_nations.FindByID(BattleClans[s & 1]) : nullptr;
+        return n ? n->name.GetString() : kClanNames[1];
+    };
+    auto load = [&](const std::string& name, int id, int rows = 1, BOOL plain = TRUE) {
+        LoadSpriteSet(pictures + name.c_str() + ".giz", plain, id, 1, rows, -1);
+    };
+    load(kArrowIndicators, kArrowsId, kArrowIndicatorPhases, FALSE);
+    load(kPersonDataSymbols, kPersonSymbolsId, kPersonDataPhases, FALSE);
+    for (int s = 0; s < 2; ++s) load(kResultsPanel + clanName(s), kPanelId + s);
+    load(kResultsHeading, kHeadingId);
+    load(kCrossMasks[0], kBigMaskId);
+    load(kCrossMasks[1], kLittleMaskId);
+    load(kSideCrosses[side][0], kSideBigCrossId);
+    load(kSideCrosses[side][1], kSideLittleCrossId);
+    load(kLostCross, kBigRedId);
+    load(kLittleLostCross, kLittleRedId);
+    for (int i = 0; i < 9; ++i) load(kUnitMasks[i], kUnitMaskFirstId + i);
+    // The player's clan's unit icons, in the order of their words.
+    int id = kUnitIconSpriteId;
+    for (const char* word : kUnitIconNames) load(UnitIconName(clanName(side), word), id++);
+    CResultSprites& r = ResultSprites;
+    r.resultPanelA = GetSprites().Find(kPanelId);
+    r.resultPanelB = GetSprites().Find(kPanelId + 1);
+    r.resultHeading = GetSprites().Find(kHeadingId);
+    // The campaign's strength panel (a tournament battle shows the player's
+    // performance there instead).
+    load(kStrengthPanels[small ? 0 : 1], kStrengthPanelId);
+    r.resultStrengthPanel = GetSprites().Find(kStrengthPanelId);
+    r.resultClanButton = LoadSpriteSet(buttons + "Cmb " + clanName(side).c_str() + kClanButtonSuffix + ".giz", TRUE,
+                                       kClanButtonId, 1, 1, -1);
+    load((small ? "1024" : "") + std::string(kLineHorizontal), kLineHorizontalId);
+    load((small ? "1024" : "") + std::string(kLineVertical), kLineVerticalId);
+    r.lineHorizontal = GetSprites().Find(kLineHorizontalId);
+    r.lineVertical = GetSprites().Find(kLineVerticalId);
+}
+
+void COrvaneView::PlaceResultPanels() {
+    const bool small = m_nScreenWidth <= 1024;
+    const CResultSprites& r = ResultSprites;
+    auto place = [&](CSprite* s, int iconId, CPoint at, int depth, bool shown) {
+        if (!s) return;
+        CIcon* icon = AddIcon(s, at.x, at.y, iconId, TRUE, 0, 24, 40, 29, 42);
+        icon->SetDepth(depth, FALSE);
+        icon->m_bEnabled = shown;
+    };
+    place(r.resultPanelA, kPanelIcon, At(kPanelA, small), kPanelDepth, true);
+    place(r.resultPanelB, kPanelIcon + 1, At(kPanelB, small), kPanelDepth, true);
+    place(r.resultHeading, kHeadingIcon, At(kHeading, small), kPanelDepth, true);
+    place(r.resultHeading, kHeadingCopyIcon, CPoint(0, 0), kPanelDepth, false);
+    place(r.resultStrengthPanel, kStrengthPanelIcon, At(kStrengthPanelAt, small), kPanelDepth, false);
+    place(r.resultClanButton, kClanButtonIcon, At(kClanButtonAt, small), kHiddenButtonDepth, false);
+}
+
+void COrvaneView::PlaceResultLines() {
+    const int layout = m_nScreenWidth <= 1024 ? 0 : 1;
+    CSprite* vertical = ResultSprites.lineVertical;
+    CSprite* horizontal = ResultSprites.lineHorizontal;
+    auto place = [&](CSprite* s, int id, CPoint at) {
+        if (!s) return;
+        CIcon* icon = AddIcon(s, at.x, at.y, id, TRUE, 0, 24, 40, 29, 42);
+        icon->SetDepth(100, FALSE);
+        icon->m_bEnabled = FALSE;
+    };
+    for (int i = 0; i < 13; ++i) place(vertical, kTableIcon + i, CPoint(kTableX[layout], kTableVertical[layout][i]));
+    for (int i = 0; i < 4; ++i) place(horizontal, kTableIcon + 13 + i, kTableHorizontal[layout][i]);
+}
+
+void COrvaneView::PlaceDivisionIcons() {
+    COrvaneDoc* doc = GetDocument();
+    const bool small = m_nScreenWidth <= 1024;
+    const int side = OwnSide(LocalSide);
+    CSideResult& own = SideResults[side];
+    const int count = own.Divisions();
+    // The commander's division stands in the middle of the row, the others
+    // round him in their order.
+    ResultAnchor = (count + 1) / 2;
+    const CPoint anchor = ResultRowPos(ResultAnchor, count);
+    const CString portraits = doc ? doc->GetPortraitPath() : CString("Pictures\\Portrait\\");
+    // A general's portrait, loaded once; the clan's unit icon `word` when
+    // he has none.
+    auto picture = [&](const CPerson* general, const char* word) -> CSprite* {
+        if (general) {
+            const int id = kPortraitSpriteBase + general->id;
+            if (CSprite* s = GetSprites().Find(id)) return s;
+            if (CSprite* s = LoadSpriteSet(portraits + general->text3 + ".giz", TRUE, id, 1, 1, -1)) return s;
+        }
+        return GetSprites().Find(UnitIconSprite(word));
+    };
+    auto place = [&](CSprite* s, int id, int x, int y, int depth, bool shown) {
+        if (!s) return;
+        CIcon* icon = AddIcon(s, x, y, id, TRUE, 0, 24, 40, 29, 42);
+        icon->SetDepth(depth, FALSE);
+        icon->m_bEnabled = shown;
+    };
+    CSprite* vertical = ResultSprites.lineVertical;
+    CSprite* horizontal = ResultSprites.lineHorizontal;
+    CSprite* bigCross = GetSprites().Find(kBigRedId);
+    int index = 0, next = 1;
+    for (CSideResultEntry* e : own.slots) {
+        if (!e) continue;
+        e->position = uint8_t(index == 0 ? ResultAnchor : next == ResultAnchor ? ++next : next);
+        if (index > 0) ++next;
+        const CPoint at = ResultRowPos(e->position, count);
+        place(picture(e->commander, index == 0 ? "Marshall" : "General"), kDivisionIcon + index, at.x, at.y,
+              kIconDepth, true);
+        if (index > 0) {
+            place(vertical, kDivisionLineIcon + 2 * index, at.x + 32, at.y - 22, kPanelDepth, true);
+            const int hx = at.x < anchor.x ? at.x + 35 : at.x - (small ? 42 : 59);
+            place(horizontal, kDivisionLineIcon + 2 * index + 1, hx, at.y - 22, kPanelDepth, true);
+        }
+        if (e->lost) place(bigCross, kDivisionCrossIcon + index, at.x - 5, at.y, kCrossDepth, true);
+        ++index;
+    }
+    // Each division's battalions, hidden until a hover shows them: the
+    // first battalion's commander by the table's corner, the others down
+    // its edge.
+    index = 0;
+    for (const CSideResultEntry* e : Divisions(own)) {
+        for (int b = 0; b < e->battalions && b < 4; ++b) {
+            const CBattalionResult& r = e->battalion[b];
+            const CPerson* commander = r.commander ? r.commander : b == 0 ? e->commander : nullptr;
+            const CPoint first = At(kFirstBattalion, small), other = At(kOtherBattalions, small);
+            const CPoint at = b == 0 ? first : CPoint(other.x, other.y + kRowPitch * b);
+            place(picture(commander, LeaderIcon(index, b, r.kind)), kBattalionIcon + 4 * index + b, at.x, at.y,
+                  kIconDepth, false);
+            if (r.lost) place(bigCross, kBattalionCrossIcon + 4 * index + b, at.x - 5, at.y, kCrossDepth, false);
+        }
+        ++index;
+    }
+}
+
 void COrvaneView::DrawResultFigures() {
     COrvaneDoc* doc = GetDocument();
-    const int side = LocalSide >= 0 && LocalSide <= 1 ? LocalSide : 0;
-    const CSideResult& own = SideResults[side];
-    const CNation* enemy = doc ? doc->m_nations.FindByID(BattleClans[1 - side]) : nullptr;
+    const CSideResult& own = SideResults[OwnSide(LocalSide)];
+    const CNation* enemy = doc ? doc->m_nations.FindByID(BattleClans[1 - OwnSide(LocalSide)]) : nullptr;
     int lost = 0;
     for (const CSideResultEntry* e : own.slots) lost += e && e->lost;
     char text[160];
     std::snprintf(text, sizeof text, "%s  -  %s\nDIVISIONS: %d  LOST: %d\nSCORE: %d", own.won ? "VICTORY" : "DEFEAT",
                   enemy ? enemy->name.GetString() : "", own.Divisions(), lost, own.score);
     CPoint figures = At(kFigures, m_nScreenWidth <= 1024);
-    DrawLetterText(text, figures.x, figures.y);
+    DrawLetterText(text, figures.x, figures.y, FALSE, 0.75);
 }
 
 void COrvaneView::OnMouseMoveAfterBattle(UINT, CPoint point) {
     int hit = -1;
     for (int i = 0; i < CSideResult::kSlots && hit < 0; ++i)
-        if (CIcon* icon = GetIcons().FindById(kDivisionIconId + i))
+        if (CIcon* icon = GetIcons().FindById(kDivisionIcon + i))
             if (icon->GetRect().PtInRect(point)) hit = i;
     if (hit == ResultsHover) return;
     ClearResultsHighlight(ResultsHover);
@@ -140,35 +300,35 @@ void COrvaneView::OnMouseMoveAfterBattle(UINT, CPoint point) {
 }
 
 void COrvaneView::ShowResultsDivisionDetail(int division) {
-    const int side = LocalSide >= 0 && LocalSide <= 1 ? LocalSide : 0;
-    const CSideResultEntry* entry = nullptr;
-    for (int i = 0, n = 0; i < CSideResult::kSlots && !entry; ++i)
-        if (SideResults[side].slots[i] && n++ == division) entry = SideResults[side].slots[i];
-    if (division < 0 || !entry) return;
-    COrvaneDoc* doc = GetDocument();
+    const int side = OwnSide(LocalSide);
+    const std::vector<const CSideResultEntry*> divisions = Divisions(SideResults[side]);
+    if (division < 0 || division >= int(divisions.size())) return;
+    const CSideResultEntry* entry = divisions[size_t(division)];
     const bool small = m_nScreenWidth <= 1024;
-    CString pictures = doc ? doc->GetPicturesPath() : CString("Pictures\\");
-    const CNation* clan = doc ? doc->m_nations.FindByID(BattleClans[side]) : nullptr;
-    const std::string clanName = clan ? clan->name.GetString() : kClanNames[1];
-    CSprite* cross = GetSprites().Find(kLittleCrossId);
-    if (!cross) cross = LoadSpriteSet(pictures + "AFBT Little Red X.giz", TRUE, kLittleCrossId, 1, 1, -1);
-    // One picture per unit word, loaded on the first hover that needs it.
-    auto picture = [&](const char* unit) -> CSprite* {
-        int id = kHoverSpriteId;
-        for (const char* w : kUnitIconNames) {
-            if (std::string(w) == unit) break;
-            ++id;
-        }
-        if (CSprite* s = GetSprites().Find(id)) return s;
-        return LoadSpriteSet(pictures + UnitIconName(clanName, unit).c_str() + ".giz", TRUE, id, 1, 1, -1);
+    const int n = std::clamp(entry->battalions, 0, 4);
+    auto show = [&](int id) {
+        if (CIcon* icon = GetIcons().FindById(id)) icon->m_bEnabled = TRUE;
     };
+    for (int b = 0; b < n; ++b) {
+        show(kBattalionIcon + 4 * division + b);
+        show(kBattalionCrossIcon + 4 * division + b);
+    }
+    // The table grows with the battalions: a line above each row, and the
+    // edge down to each row after the first.
+    for (int row = 0; row < n; ++row) {
+        show(kTableIcon + 13 + row);
+        if (row > 0)
+            for (int i = kVerticalGroups[row - 1][0]; i < kVerticalGroups[row - 1][1]; ++i) show(kTableIcon + i);
+    }
+    CSprite* cross = GetSprites().Find(kLittleRedId);
+    auto picture = [&](const char* unit) { return GetSprites().Find(UnitIconSprite(unit)); };
     const CPoint first = At(kBattalionRows, small);
     int nextId = kHoverIconId;
     auto place = [&](CSprite* sprite, int x, int y, int depth) {
         if (!sprite || nextId > kHoverIconLast) return;
         AddIcon(sprite, x, y, nextId++, TRUE, 0, 24, 40, 29, 42)->SetDepth(depth, FALSE);
     };
-    for (int row = 0; row < entry->battalions && row < 4; ++row) {
+    for (int row = 0; row < n; ++row) {
         const CBattalionResult& b = entry->battalion[row];
         const int y = first.y + kRowPitch * row;
         int x = first.x;
@@ -179,7 +339,7 @@ void COrvaneView::ShowResultsDivisionDetail(int division) {
         x += (leader ? leader->GetWidth() : 0) + gap;
         CSprite* unit = picture(kArmIcons[std::clamp(b.kind, 0, 4)]);
         const int width = unit ? unit->GetWidth() : 0;
-        // The units that stood, then those lost and those fled, crossed.
+        // The men who stood, then those lost and those fled, crossed out.
         for (int run = 0; run < 3; ++run)
             for (int k = 0; k < std::clamp(b.runs[run], 0, 10); ++k) {
                 place(unit, x, y, kIconDepth);
@@ -189,7 +349,7 @@ void COrvaneView::ShowResultsDivisionDetail(int division) {
     }
     RedrawRect(nullptr, &GetIcons());
     DrawResultFigures();
-    for (int row = 0; row < entry->battalions && row < 4; ++row) {
+    for (int row = 0; row < n; ++row) {
         const CBattalionResult& b = entry->battalion[row];
         const CPerson* general = b.commander ? b.commander : row == 0 ? entry->commander : nullptr;
         if (general) DrawResultLine(general, first.x, first.y + kRowPitch * row - 25, b);
@@ -199,6 +359,14 @@ void COrvaneView::ShowResultsDivisionDetail(int division) {
 
 void COrvaneView::ClearResultsHighlight(int division) {
     if (division < 0) return;
+    auto hide = [&](int id) {
+        if (CIcon* icon = GetIcons().FindById(id)) icon->m_bEnabled = FALSE;
+    };
+    for (int b = 0; b < 4; ++b) {
+        hide(kBattalionIcon + 4 * division + b);
+        hide(kBattalionCrossIcon + 4 * division + b);
+    }
+    for (int i = 0; i < 17; ++i) hide(kTableIcon + i);
     for (int id = kHoverIconId; id <= kHoverIconLast; ++id) GetIcons().RemoveById(id, TRUE);
     RedrawRect(nullptr, &GetIcons());
     DrawResultFigures();
@@ -249,5 +417,6 @@ void COrvaneView::ExitAfterBattle() {
     GetButtons().DeleteAll();
     PressedButton = -1;
     ResultsHover = -1;
+    ResultSprites = CResultSprites{};
     for (CSideResult& r : SideResults) r.Clear();
 }

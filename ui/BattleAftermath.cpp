@@ -3,6 +3,7 @@
 // stored, and the player's rating moves against the opponent's. The side
 // results it reads are those the battle filled; a battle that ended without
 // filling them has them taken from the armies as they stand.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -88,9 +89,14 @@ void COrvaneView::FillSideResults() {
         CSideResult& r = SideResults[side];
         if (r.filled || !Armies[side]) continue;
         r.Clear();
-        int slot = 0;
-        for (POSITION dp = Armies[side]->m_divisions.GetHeadPosition(); dp && slot < CSideResult::kSlots;) {
+        // Each division in the slot of its index (the commander's first);
+        // one of an index out of range in the first free slot.
+        int filled = 0;
+        for (POSITION dp = Armies[side]->m_divisions.GetHeadPosition(); dp && filled < CSideResult::kSlots;) {
             const CDivision* d = Armies[side]->m_divisions.GetDivision(dp);
+            int slot = d->GetIndex();
+            if (slot < 0 || slot >= CSideResult::kSlots || r.slots[slot])
+                slot = int(std::find(std::begin(r.slots), std::end(r.slots), nullptr) - std::begin(r.slots));
             auto* e = new CSideResultEntry;
             e->commander = d->m_general;
             e->kind = d->m_type;
@@ -98,11 +104,14 @@ void COrvaneView::FillSideResults() {
             int standing = 0, units = 0;
             for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
                 const CBattalion* b = d->m_battalions.GetBattalion(bp);
-                int bStanding = 0, bUnits = 0;
+                // The battalion's leader is its first unit; its men follow.
+                int bStanding = 0, bUnits = 0, menStanding = 0;
                 for (POSITION up = b->m_units.GetHeadPosition(); up;) {
                     const CUnit* u = b->m_units.GetUnit(up);
+                    const bool stands = UnitStands(u);
+                    menStanding += bUnits > 0 && stands;
                     ++bUnits;
-                    bStanding += UnitStands(u);
+                    bStanding += stands;
                 }
                 units += bUnits;
                 standing += bStanding;
@@ -111,16 +120,17 @@ void COrvaneView::FillSideResults() {
                     br.commander = b->m_general;
                     br.kind = b->GetBattType();
                     br.lost = bStanding == 0;
-                    br.runs[0] = bStanding;
-                    br.runs[1] = bUnits - bStanding;
+                    br.runs[0] = menStanding;
+                    br.runs[1] = std::max(0, bUnits - 1) - menStanding;
                 }
             }
             e->count = standing - units;
             e->lost = d->m_lostReported || standing == 0;
             live[side] += standing;
-            r.slots[slot++] = e;
+            r.slots[slot] = e;
+            ++filled;
         }
-        r.divisor = slot > 0 ? slot : 1;
+        r.divisor = filled > 0 ? filled : 1;
     }
     for (int side = 0; side < 2; ++side) {
         CSideResult& r = SideResults[side];

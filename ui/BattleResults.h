@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class CPerson;
+class CSprite;
 
 // One battalion of a division's result.
 struct CBattalionResult {
@@ -28,6 +29,7 @@ struct CSideResultEntry {
     uint8_t lost = 0;              // the division was lost
     int32_t battalions = 0;        // battalions it led into the battle (0..4)
     CBattalionResult battalion[4];
+    uint8_t position = 0;          // its place on the results screen's row, from 1
 };
 
 struct CSideResult {
@@ -63,3 +65,17 @@ struct CSideResult {
 // 400, else the curve through (0, 1.0), (90, 0.15), (95, 0.145),
 // (220, 0.105), (310, 0.15), (400, 0.15).
 double CasualtyFactor(int n);
+
+// The results screen's own pictures, in the view's sprite list (not owned
+// here; null when not loaded): each clan's panel, the heading, the
+// campaign's strength panel (or a tournament player's performance), the
+// clan's button and the two line pieces of the rows and the table.
+struct CResultSprites {
+    CSprite* resultPanelA = nullptr;
+    CSprite* resultPanelB = nullptr;
+    CSprite* resultHeading = nullptr;
+    CSprite* resultStrengthPanel = nullptr;
+    CSprite* resultClanButton = nullptr;
+    CSprite* lineHorizontal = nullptr;
+    CSprite* lineVertical = nullptr;
+};

@@ -6,8 +6,10 @@
 #include "Animate/DialogPictureNames.h"
 #include "Units/Battalion.h"
 #include "Units/Division.h"
+#include "Animate/LetterSet.h"
 #include "platform/win/Win.h"
 #include "ui/PopupMessageDlg.h"
+#include "ui/TacticScreen.h"
 #include "world/Person.h"
 #include "world/PersonList.h"
 
@@ -98,8 +100,10 @@ BOOL CDivisionSelectDlg::OnInitDialog() {
         for (int arm : kOverviewArms) {
             if (m_pGeneral->PassesCheck(arm, 0.7, 1) && symbols) {
                 auto* phased = DYNAMIC_DOWNCAST(CPhasedSprite, symbols);
-                int grade = std::clamp(m_pGeneral->GetAbilityValue(arm) / 25, 0, 3);
-                CIcon* icon = AddIcon(symbols, 10, y, 7000 + arm, TRUE, 0, CRect(0, 0, 0, 0));
+                // The same grade as his division's symbol on the deployment map.
+                int grade = TacticSymbolGrade(m_pGeneral->GetAbilityValue(arm));
+                // Not a static picture: it shows its own phase of the sheet.
+                CIcon* icon = AddIcon(symbols, 10, y, 7000 + arm, FALSE, 0, CRect(0, 0, 0, 0));
                 icon->m_nPhaseColumn = arm;
                 icon->m_nPhaseRow = grade;
                 (void)phased;
@@ -117,6 +121,7 @@ BOOL CDivisionSelectDlg::OnInitDialog() {
         PressButton(ButtonOfArm(m_pGeneral->state));
     }
     ComposeRect(nullptr, &m_icons);
+    DrawFigureTexts();
     for (int id = 1; id <= 6; ++id) DrawButton(id, id != m_nPressed, FALSE);
     PaintRect(nullptr);
     if (m_nTimer) KillTimer(m_nTimerEvent);
@@ -159,13 +164,20 @@ void CDivisionSelectDlg::SetArm(int arm) {
     m_pGeneral->state = arm;
     BuildPreview();
     ComposeRect(nullptr, &m_icons);
+    DrawFigureTexts();
     for (int id = 1; id <= 6; ++id) DrawButton(id, id != m_nPressed, FALSE);
     PaintRect(nullptr);
+}
+
+void CDivisionSelectDlg::DrawFigureTexts() {
+    for (const auto& [at, text] : m_figureTexts) DrawLetterText(text.c_str(), at.x, at.y, nullptr, kFigureScale);
 }
 
 void CDivisionSelectDlg::BuildPreview() {
     // Take down the last preview: its unit icons and commanders.
     for (int id = 100; id < 150; ++id) m_icons.RemoveById(id, TRUE);
+    for (int id = kFigureIconBase; id < kFigureIconBase + 4 * kFigureCount; ++id) m_icons.RemoveById(id, TRUE);
+    m_figureTexts.clear();
     for (POSITION pos = m_icons.GetHeadPosition(); pos;) {
         auto* icon = static_cast<CIcon*>(m_icons.GetNext(pos));
         if (icon->m_nId >= kPortraitBase && m_pGeneral && icon->m_nId != kPortraitBase + m_pGeneral->id)
@@ -185,11 +197,7 @@ void CDivisionSelectDlg::BuildPreview() {
             if (!s) s = AddSprite(m_strPortraits + commander->text3 + kExtension, TRUE, id, 1, 1);
             if (s) AddIcon(s, 76, rowY, id, TRUE, 0, CRect(0, 0, 0, 0));
         }
-        if (commander) {
-            CString text;
-            text.Format("%-20.20s\n :%-3d", (const char*)commander->GetFullName(), std::min<int>(commander->sortKey, 99));
-            DrawLetterText(text, 146, rowY + 4);
-        }
+        if (commander) ShowCommanderFigures(*commander, place, 146, rowY + 4);
         if (place >= 4) continue;
         RowLook look = LookOfArm(b->GetBattType());
         int leader = place == 0 ? 8 : look.leaderSprite;
@@ -201,6 +209,43 @@ void CDivisionSelectDlg::BuildPreview() {
             AddIcon(s, x, kRowTops[place], (place + 10) * 10 + index, TRUE, 0, CRect(0, 0, 0, 0));
             x += s->GetWidth() + look.spacing;
         }
+    }
+}
+
+std::string CDivisionSelectDlg::CommanderFigures(const CPerson& commander) {
+    const int figures[kFigureCount] = {
+        std::min<int>(commander.sortKey, 99),        commander.GetAbilityValue(kInfantry),
+        commander.GetAbilityValue(kCavalry),         commander.GetAbilityValue(kArchers),
+        commander.GetAbilityValue(kRifles),          commander.record.GetMeritScore(),
+        commander.record.GetLosses(),
+    };
+    std::string name = commander.GetFullName().GetString();
+    name.resize(20, ' ');
+    std::string text = name + "\n";
+    for (int value : figures) {
+        std::string field = " :" + std::to_string(value) + " ";
+        field.resize(kFigureWidth, ' ');
+        text += field;
+    }
+    return text;
+}
+
+void CDivisionSelectDlg::ShowCommanderFigures(const CPerson& commander, int place, int x, int y) {
+    // The text is drawn over the composed picture (DrawFigureTexts).
+    m_figureTexts.emplace_back(CPoint(x, y), CommanderFigures(commander));
+    // Each figure's symbol stands on its " :", at the start of its field on
+    // the second line.
+    CSprite* symbols = m_sprites.Find(kPersonSymbolsId);
+    if (!symbols) return;
+    // Letters shrink with the scale but keep their cells.
+    const int lw = GetLetterWidth(), lh = GetLetterHeight();
+    for (int i = 0; i < kFigureCount; ++i) {
+        const int id = kFigureIconBase + kFigureCount * place + i;
+        m_icons.RemoveById(id, TRUE);
+        CIcon* icon = AddIcon(symbols, x + kFigureWidth * lw * i, y + lh + (lh - symbols->GetHeight()) / 2, id, FALSE,
+                              0, CRect(0, 0, 0, 0));
+        icon->m_nPhaseColumn = 0;
+        icon->m_nPhaseRow = i;
     }
 }
 

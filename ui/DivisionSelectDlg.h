@@ -9,6 +9,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Animate/GameDialog.h"
 
@@ -38,6 +41,13 @@ public:
 
     // The button lit for an arm.
     static int ButtonOfArm(int arm);
+    // A battalion commander's data text: his full name cut or filled to 20
+    // characters, a line break, then his seven figures (standing held to
+    // 99, his abilities with foot, horse, bow and gun, his merit score and
+    // his losses), each " :" + the value + a blank, cut or filled to 5
+    // characters.
+    static std::string CommanderFigures(const CPerson& commander);
+    enum : int { kFigureCount = 7, kFigureWidth = 5 };
     int GetArm() const;
     const CDivision* GetPreview() const { return m_pDivision.get(); }
     int GetPressedButton() const { return m_nPressed; }
@@ -59,6 +69,15 @@ private:
     void SetArm(int arm);
     void BuildPreview();
     void PressButton(int id);
+    // The data text of the commander of battalion `place` at (x, y), each
+    // figure marked by its phase of "Person Data Symbols".
+    void ShowCommanderFigures(const CPerson& commander, int place, int x, int y);
+    void DrawFigureTexts();
+    enum : int { kPersonSymbolsId = 11, kFigureIconBase = 7100 };
+    // The data texts' letters are drawn smaller than the dialog's other
+    // text (their cells keep their size).
+    static constexpr double kFigureScale = 0.75;
+    std::vector<std::pair<CPoint, std::string>> m_figureTexts;
 
     std::unique_ptr<CDivision> m_pDivision;
     int m_nPressed = -1;

@@ -70,7 +70,13 @@ void COrvaneView::OnRButtonDownTactic(UINT, CPoint point) {
 
 void COrvaneView::OnMouseMoveTactic(UINT, CPoint point) {
     CTacticState& t = GetTacticState();
-    if (t.draggedIcon == -1) return;
+    if (t.draggedIcon == -1) {
+        // Resting on a placed division shows its strength.
+        const int slot = TacticDivisionAt(point);
+        if (slot != t.strengthSlot) ShowDivisionStrength(slot, slot != -1);
+        return;
+    }
+    if (t.strengthSlot != -1) ShowDivisionStrength(-1, FALSE);
     CIcon* icon = GetIcons().FindById(t.draggedIcon);
     if (!icon) return;
     icon->SetPosition(point.x - icon->m_nWidth / 2, point.y - icon->m_nHeight / 2, TRUE);
@@ -84,12 +90,7 @@ void COrvaneView::OnLButtonUpTactic(UINT, CPoint point) {
     t.pressedButton = -1;
     if (pressed == -1) {
         if (t.draggedIcon != -1) DropTacticIcon(point);
-        // With no detachment placed the deployment choice is neither.
-        if (t.slotHome[12] == CPoint(-1, -1) && t.slotHome[13] == CPoint(-1, -1) && t.slotHome[14] == CPoint(-1, -1)) {
-            t.sideChoice = 2;
-            SetButtonState(kTacticStrike, FALSE, FALSE, TRUE);
-            SetButtonState(kTacticDelay, FALSE, FALSE, TRUE);
-        }
+        CheckDeploySlots();
         return;
     }
     bool released = GetButtons().HitTestId(point.x, point.y, FALSE) == pressed;
@@ -114,16 +115,8 @@ void COrvaneView::OnLButtonUpTactic(UINT, CPoint point) {
     case kTacticPreviousPage: TurnGeneralPage(-1); break;
     case kTacticStrike:
     case kTacticDelay:
-        // Without a detachment there is nothing to send: neither choice.
-        if (t.slotHome[12] == CPoint(-1, -1) && t.slotHome[13] == CPoint(-1, -1) && t.slotHome[14] == CPoint(-1, -1)) {
-            t.sideChoice = 2;
-            SetButtonState(kTacticStrike, FALSE, FALSE, TRUE);
-            SetButtonState(kTacticDelay, FALSE, FALSE, TRUE);
-        } else {
-            t.sideChoice = pressed == kTacticStrike ? 0 : 1;
-            SetButtonState(pressed, TRUE, FALSE, TRUE);
-            SetButtonState(pressed == kTacticStrike ? kTacticDelay : kTacticStrike, FALSE, FALSE, TRUE);
-        }
+        t.sideChoice = pressed == kTacticStrike ? 0 : 1;
+        CheckDeploySlots();
         break;
     default: SetButtonState(pressed, TRUE, FALSE, TRUE); break;
     }
@@ -299,10 +292,8 @@ void COrvaneView::DropTacticIcon(CPoint point) {
     }
 
     if ((t.slotHome[12] != CPoint(-1, -1) || t.slotHome[13] != CPoint(-1, -1) || t.slotHome[14] != CPoint(-1, -1)) &&
-        t.sideChoice == 2) {
+        t.sideChoice == 2)
         t.sideChoice = 0;
-        SetButtonState(kTacticStrike, TRUE, FALSE, TRUE);
-    }
     if (icon) {
         icon->SetPosition(place.x, place.y, TRUE);
         icon->SetDepth(32767 - (place.y + icon->m_rcFrame.bottom), TRUE);

@@ -74,6 +74,8 @@ void CTacticState::Reset() {
     lines[0] = lines[1] = nullptr;
     sideChoice = 2;
     lastPopup = -1;
+    strengthSlot = -1;
+    strengthRect.SetRectEmpty();
 }
 
 int CTacticState::SlotAt(CPoint p) const {
@@ -113,6 +115,8 @@ BOOL COrvaneView::InitTacticMode() {
     CString pictures = doc ? doc->GetPicturesPath() : CString("Pictures\\");
     for (const TacticPreviewSet& s : kTacticPreviewSets)
         LoadSpriteSet(pictures + s.name + ".giz", FALSE, s.set, kTacticPreviewFacings, 1, -1);
+    LoadDivStrengthFlags();
+    LoadTacticSymbols();
     LoadTacticButtons();
     AddTacticLines();
     SetupSideGenerals();
@@ -129,6 +133,7 @@ BOOL COrvaneView::InitTacticMode() {
 
     DeployDivisions(FALSE, FALSE, TRUE);
     ShowFormationPicture(FALSE);
+    UpdateTacticButtons();
     return TRUE;
 }
 
@@ -190,6 +195,8 @@ void COrvaneView::ReleaseTacticSlot(int slot) {
     if (CDivision* d = army ? army->GetDivision(slot, FALSE) : nullptr) d->ReleaseGeneral();
     if (slot == 0 && army) army->SetCommander(nullptr);
     t.slotGenerals[slot] = -1;
+    if (t.strengthSlot == slot) ShowDivisionStrength(-1, FALSE);
+    DrawDivisionSymbol(slot);
 }
 
 void COrvaneView::AssignDivisionSlots(int general, int slot, BOOL moveMarkers) {
@@ -287,6 +294,7 @@ void COrvaneView::PlaceDivisionFormation(int slot, int pictureSet, int side) {
     PlacePreviewSlot(*this, GetIcons(), FormationLists, *formation, slot, f, t.mapArea,
                      side == (LocalSide & 1) ? kOwnPreviewBase : kEnemyPreviewBase, division,
                      GetSprites().Find(pictureSet), GetSprites().Find(kPreviewEmpty));
+    if (side == (LocalSide & 1)) DrawDivisionSymbol(slot);
     DrawAllSprites(FALSE);
 }
 
@@ -346,6 +354,7 @@ void COrvaneView::DeployDivisions(BOOL postureCycle, BOOL redraw, BOOL forward) 
     for (int slot = 0; slot < kTacticPreviewSlots; ++slot)
         PlacePreviewSlot(*this, GetIcons(), FormationLists, *choice, slot, f, t.mapArea, kOwnPreviewBase, nullptr,
                          nullptr, nullptr);
+    DrawDivisionSymbols();
     RedrawRect(&mapRect, &GetIcons());
     if (redraw) Render(&mapRect, FALSE);
 }

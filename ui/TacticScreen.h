@@ -13,6 +13,7 @@
 #include "platform/afx/Afx.h"
 
 class CDivFormationList;
+class CDivision;
 class CIcon;
 class CSpriteList;
 
@@ -51,6 +52,24 @@ inline constexpr int kPreviewPlaced = 9;
 inline constexpr int kPreviewSelected = 21;
 inline constexpr int kPreviewEmpty = 40;
 inline constexpr int kPreviewEnemy = 41;
+// The division symbols (sprites of the symbol index 4..23 above this base)
+// and the strength flags, five levels across from full strength to spent;
+// the icons of the symbols (one per slot) and of the flag.
+inline constexpr int kTacticSymbolSpriteBase = 300;
+inline constexpr int kStrengthFlagSprite = 330;
+inline constexpr int kStrengthFlagLevels = 5;
+inline constexpr int kDivisionSymbolIcon = 3100;
+inline constexpr int kStrengthFlagIcon = 3150;
+// Over the soldiers, under the popups and a dragged portrait.
+inline constexpr int kSymbolDepth = 30000;
+// The grade of a general's division symbol by his ability in its arm:
+// 0 gold (75 and more), 1 silver, 2 metal, 3 wooden (below 25).
+int TacticSymbolGrade(int ability);
+// The strength flag's level 0 (full) to 4 (spent) of a division of `units`
+// standing units against a full one of forty.
+int StrengthFlagLevel(int units);
+// The men of a division's standing units; their count in `units`.
+int SumDivisionStrength(const CDivision& division, int* units = nullptr);
 // The posture mask a fresh screen starts from.
 inline constexpr DWORD kFirstPostureMask = 0x1000000;
 // The popups of the screen: a battle needs a commander, too many divisions,
@@ -119,6 +138,10 @@ struct CTacticState {
     int32_t sideChoice = 2;
     // The last popup the screen showed (-1 none).
     int32_t lastPopup = -1;
+    // The division whose strength the mouse shows (-1 none) and where its
+    // figure was written.
+    int32_t strengthSlot = -1;
+    CRect strengthRect{0, 0, 0, 0};
 
     CTacticState() { Reset(); }
     void Reset();

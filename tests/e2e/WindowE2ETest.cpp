@@ -30,6 +30,10 @@
 #include "tests/support/HistoricalBattle.h"
 #include "Animate/GameDialog.h"
 #include "core/Random.h"
+#include "army/Army.h"
+#include "army/FormationList.h"
+#include "ui/TacticScreen.h"
+#include "Units/Battalion.h"
 
 extern char** environ;
 
@@ -148,11 +152,10 @@ bool WaitForShot(const std::string& display, const CPixelSurface& expected, Shot
 // A display of its own: Xvfb picks a free number and writes it back. The
 // server's process id (-1 when it could not start) and its display name.
 // `screen` is Xvfb's WIDTHxHEIGHTxDEPTH.
-pid_t StartXvfb(std::string& display, const char* screen = "1024x768x24") {
+pid_t StartXvfb(std::string& display, const std::string& screen = "1024x768x24") {
     int fds[2];
     if (pipe(fds) != 0) return -1;
-    pid_t xvfb =
-        Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"}, {});
+    pid_t xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"}, {});
     close(fds[1]);
     std::string number;
     char c;
@@ -748,6 +751,110 @@ TEST(WindowE2E, XdotoolClicksSelectADivisionAndMoveIt) {
     ASSERT_TRUE(TakeShot(display, shot));
     EXPECT_LT(Mismatch(shot, AfxGetScreen()), 0.05);
     if (const char* path = std::getenv("VELMOR_COMMAND_SHOT")) SaveShot(shot, path);
+}
+
+// The deployment screen's sixteen presets and the results screen of a kit
+// battle in the game's SDL window on Xvfb, in both layouts: the window shows
+// each as the game drew it. With VELMOR_SCREEN_SHOTS set to a folder, each
+// screenshot is written there as a PNG: "tactic-<width>-<formation>.png",
+// "results-<width>.png", "results-hover-<width>.png" and, with the
+// commander's result standing in for four battalions,
+// "results-table-<width>.png".
+TEST(WindowE2E, TheRealWindowShowsEachPresetAndTheResultsInBothLayouts) {
+    const char* folder = std::getenv("VELMOR_SCREEN_SHOTS");
+    for (const DisplayMode mode : {DisplayMode{1024, 768, 32}, DisplayMode{1280, 1024, 32}}) {
+        SCOPED_TRACE(mode.width);
+        std::string display;
+        pid_t xvfb = StartXvfb(display, std::to_string(mode.width) + "x" + std::to_string(mode.height) + "x24");
+        ASSERT_GT(xvfb, 0);
+        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+        {
+            CGameRun run(mode);
+            CWindowOnDisplay window(display);
+            ASSERT_TRUE(window.ok);
+            AfxSetWallClock([] { return kFixedWallClock; });
+            if (mode.width == 1280) {
+                ASSERT_TRUE(ChooseLargeLayout());
+            }
+            ASSERT_TRUE(run.Start());
+            auto pump = [&](int ms) { RunRealTime(run, ms); };
+            AfxInputMouseButton(0, true, 500, 500);
+            AfxInputMouseButton(0, false, 500, 500);
+            pump(500);
+            COrvaneView* view = run.View();
+            ASSERT_EQ(view->GetScreenWidth(), mode.width);
+            ASSERT_TRUE(ChooseBattle(*view, CChosenBattle{}));
+            view->ChangeMode(MODE_TACTIC);
+            ASSERT_EQ(view->GameMode, MODE_TACTIC);
+            // The commander and two generals placed, so that the map shows
+            // their symbols among the soldiers.
+            CTacticState& t = view->GetTacticState();
+            ASSERT_GE(t.pageGenerals.size(), 2u);
+            view->AssignDivisionSlots(t.commanderId, 0, TRUE);
+            view->AssignDivisionSlots(t.pageGenerals[0], 1, TRUE);
+            view->AssignDivisionSlots(t.pageGenerals[1], 2, TRUE);
+            Shot shot;
+            auto shown = [&](const std::string& name) {
+                bool same = false;
+                for (int i = 0; i < 30 && !same; ++i) {
+                    pump(100);
+                    same = TakeShot(display, shot) && Mismatch(shot, AfxGetScreen()) < 0.01;
+                }
+                if (folder) SaveShot(shot, std::string(folder) + "/" + name + ".png");
+                return same;
+            };
+            for (int preset : ArmyFormationID::kPresets) {
+                for (int i = 0; i < 60 && t.armyFormationId != preset; ++i) view->DeployDivisions(FALSE, FALSE, TRUE);
+                ASSERT_EQ(t.armyFormationId, preset);
+                view->ShowFormationPicture(FALSE);
+                view->Render();
+                EXPECT_TRUE(shown("tactic-" + std::to_string(mode.width) + "-" + std::to_string(preset)))
+                    << "formation " << preset << " (mismatch " << Mismatch(shot, AfxGetScreen()) << ")";
+            }
+
+            const CPoint ok = view->GetButtons().FindById(kTacticOK)->GetRect().CenterPoint();
+            AfxInputMouseButton(0, true, ok.x, ok.y);
+            AfxInputMouseButton(0, false, ok.x, ok.y);
+            pump(300);
+            ASSERT_EQ(view->GameMode, MODE_BATTLE);
+            // The third division falls to the last man.
+            CDivision* lost = view->Armies[view->LocalSide]->GetDivision(2, FALSE);
+            ASSERT_NE(lost, nullptr);
+            for (POSITION bp = lost->m_battalions.GetHeadPosition(); bp;) {
+                CBattalion* b = lost->m_battalions.GetBattalion(bp);
+                for (POSITION up = b->m_units.GetHeadPosition(); up;) b->m_units.GetUnit(up)->m_dead = 1;
+            }
+            view->ChangeMode(MODE_AFTER_BATTLE);
+            ASSERT_EQ(view->GameMode, MODE_AFTER_BATTLE);
+            EXPECT_TRUE(shown("results-" + std::to_string(mode.width))) << Mismatch(shot, AfxGetScreen());
+            const CPoint commander = view->GetIcons().FindById(400)->GetRect().CenterPoint();
+            AfxInputMouseMove(commander.x, commander.y);
+            pump(200);
+            EXPECT_EQ(view->ResultsHover, 0);
+            EXPECT_TRUE(shown("results-hover-" + std::to_string(mode.width))) << Mismatch(shot, AfxGetScreen());
+            // The whole table: the commander's result stands in for a
+            // division of four battalions, the last two with men lost and
+            // fled, the last lost whole.
+            CSideResultEntry* entry = view->SideResults[view->LocalSide].slots[0];
+            ASSERT_NE(entry, nullptr);
+            view->ClearResultsHighlight(0);
+            for (int b = 1; b < 4; ++b) {
+                entry->battalion[b] = entry->battalion[0];
+                entry->battalion[b].kind = b;
+                entry->battalion[b].runs[0] = 9 - 3 * (b - 1);
+                entry->battalion[b].runs[1] = b - 1;
+                entry->battalion[b].runs[2] = 2 * (b - 1);
+            }
+            entry->battalion[3].lost = 1;
+            entry->battalions = 4;
+            view->ShowResultsDivisionDetail(0);
+            EXPECT_TRUE(shown("results-table-" + std::to_string(mode.width))) << Mismatch(shot, AfxGetScreen());
+            run.Close();
+            AfxSetWallClock(nullptr);
+        }
+        kill(xvfb, SIGTERM);
+        if (WaitFor(xvfb, 5) < 0) kill(xvfb, SIGKILL), waitpid(xvfb, nullptr, 0);
+    }
 }
 
 namespace {

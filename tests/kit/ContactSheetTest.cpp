@@ -1,6 +1,6 @@
 // The contact sheet drawn from a kit that already exists: nothing is
-// generated or written into the kit, and the pictures come out on pages
-// small enough for ordinary image tools.
+// generated or written into the kit, the pictures come out on pages small
+// enough for ordinary image tools, and a filter picks some of them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -52,6 +52,16 @@ TEST(ContactSheet, DrawsAnExistingKitOnPagesWithoutTouchingIt) {
     EXPECT_FALSE(fs::exists(work / "sheet-03.png"));
     EXPECT_FALSE(fs::exists(work / "sheet.png"));
     EXPECT_EQ(std::distance(fs::recursive_directory_iterator(work / "kit"), {}), before);  // nothing generated
+
+    // A filter keeps the pictures whose path holds its text, in any case:
+    // the terrain folder's own name keeps all 130, a name of none keeps none
+    // and draws no page.
+    ASSERT_EQ(MkData("--contact-sheet \"" + (work / "terrain.png").string() + "\" --existing \"" + (work / "kit").string() +
+                     "\" --filter nothing-here,TERRAIN/"), 0);
+    EXPECT_TRUE(fs::exists(work / "terrain-02.png"));
+    EXPECT_NE(MkData("--contact-sheet \"" + (work / "empty.png").string() + "\" --existing \"" + (work / "kit").string() +
+                     "\" --filter nothing-here"), 0);
+    EXPECT_FALSE(fs::exists(work / "empty-01.png"));
 
     // No kit there: an error, and no page.
     EXPECT_NE(MkData("--contact-sheet \"" + (work / "none.png").string() + "\" --existing \"" + (work / "missing").string() + "\""), 0);

@@ -17,6 +17,7 @@
 
 #include "Animate/BattlePictureNames.h"
 #include "Animate/DialogPictureNames.h"
+#include "Animate/MenuPictureNames.h"
 #include "Animate/TacticPictureNames.h"
 #include "Units/UnitSets.h"
 #include "core/WorldNames.h"
@@ -139,6 +140,14 @@ TEST_P(KitCompleteness, TacticScreenFindsItsPictures) {
     EXPECT_THAT(MissingPictures(names), IsEmpty()) << "at width " << width;
     EXPECT_STREQ(TacticFormationPictureName(91), kTacticDefaultFormation);
     EXPECT_STREQ(TacticFormationPictureName(93), "Fish Formation");
+}
+
+// The results screen's pictures for a side of every clan: the panels, the
+// crosses of both sides, the lines and the strength panel of its layout.
+TEST_P(KitCompleteness, ResultsScreenFindsItsPictures) {
+    std::vector<std::string> clans(std::begin(kClanNames) + 1, std::end(kClanNames));
+    EXPECT_THAT(MissingPictures(MenuPictures::ResultsPictureNames(GetParam().width, clans)), IsEmpty())
+        << "at width " << GetParam().width;
 }
 
 // The battle's dialogs and popups for armies of every clan: the popup of

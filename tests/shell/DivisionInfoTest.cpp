@@ -110,4 +110,42 @@ TEST(DivisionInfo, DraggingMovesTheWindowAndKeepsItOnTheScreen) {
     EXPECT_EQ(afterFar.Width(), opened.Width());
 }
 
+// A battalion commander's data text: his name held to twenty characters,
+// then seven figures of five characters each, standing held to 99 and a
+// figure too long for its field cut; the dialog marks each figure with its
+// symbol.
+TEST(DivisionInfo, EachCommandersFiguresStandUnderHisNameMarkedByTheirSymbols) {
+    CPerson p;
+    p.familyName = "Ashikaga-Yoshiteru";
+    p.givenName = "Takauji";
+    p.sortKey = 150;
+    p.record.c18 = 12345;
+    const std::string text = CDivisionSelectDlg::CommanderFigures(p);
+    const size_t lineBreak = text.find('\n');
+    ASSERT_EQ(lineBreak, 20u);
+    EXPECT_EQ(text.substr(0, 20), "Ashikaga-Yoshiteru, ");
+    const std::string figures = text.substr(21);
+    ASSERT_EQ(figures.size(), 7u * 5u);
+    EXPECT_EQ(figures.substr(0, 5), " :99 ");
+    EXPECT_EQ(figures.substr(30, 5), " :123") << "the losses, cut to their field";
+
+    CMenuGame g;
+    CPerson* general = AnyGeneral(g.view->GetDocument());
+    ASSERT_NE(general, nullptr);
+    general->units = 12;
+    general->state = CDivisionSelectDlg::kInfantry;
+    std::vector<int> phases;
+    Script(g.run, {[&](const CRect&) {
+                       auto* dlg = dynamic_cast<CDivisionSelectDlg*>(CWnd::GetCapture());
+                       if (!dlg) return;
+                       // The first battalion's commander: seven symbols in a
+                       // row, one per figure.
+                       for (int i = 0; i < 7; ++i)
+                           if (CIcon* icon = dlg->GetIcons().FindById(7100 + i)) phases.push_back(icon->m_nPhaseRow);
+                   },
+                   kCancel});
+    g.view->ShowDivisionInfo(general->id, -1);
+    EXPECT_EQ(phases, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+}
+
 }  // namespace

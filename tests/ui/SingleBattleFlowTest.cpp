@@ -220,7 +220,7 @@ TEST_P(SingleBattle, AFinishedBattleShowsItsResultsOncePaysThePlayerAndReturnsTo
         EXPECT_NE(view->GetIcons().FindById(50), nullptr);
         EXPECT_NE(view->GetIcons().FindById(51), nullptr);
         EXPECT_NE(view->GetIcons().FindById(52), nullptr);
-        EXPECT_NE(view->GetIcons().FindById(62), nullptr);
+        EXPECT_NE(view->GetIcons().FindById(402), nullptr);
         EXPECT_EQ(view->GetButtons().GetCount(), 1);
         // Hovering over the first division shows its battalion: the leader,
         // three men who stood and two lost under crosses.
@@ -228,7 +228,7 @@ TEST_P(SingleBattle, AFinishedBattleShowsItsResultsOncePaysThePlayerAndReturnsTo
         first->battalions = 1;
         first->battalion[0].runs[0] = 3;
         first->battalion[0].runs[1] = 2;
-        CPoint division = view->GetIcons().FindById(60)->GetRect().CenterPoint();
+        CPoint division = view->GetIcons().FindById(400)->GetRect().CenterPoint();
         run->MoveMouse(division.x, division.y);
         int shown = 0;
         for (int id = 200; id < 400; ++id) shown += view->GetIcons().FindById(id) != nullptr;

@@ -3,12 +3,18 @@
 // gives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "Units/Battalion.h"
 #include "army/Army.h"
+#include "army/FormationList.h"
+#include "Animate/BattlePictureNames.h"
+#include "world/Person.h"
 #include "core/Random.h"
 #include "tests/support/ChosenBattle.h"
 #include "tests/support/GameRun.h"
@@ -466,6 +472,120 @@ TEST(TacticScreen, DeselectingADivisionReleasesExactlyItsOwnButtons) {
     EXPECT_TRUE(g.view->GetButtons().FindById(74)->m_bPressed);
     g.view->SelectDivision(nullptr, TRUE, FALSE);
     EXPECT_EQ(g.view->SelectedDivisions.GetCount(), 0);
+}
+
+TEST(TacticScreen, RestingOnAPlacedDivisionShowsItsSymbolAndStrength) {
+    TacticGame g;
+    CTacticState& t = g.State();
+    const int general = t.pageGenerals.at(0);
+    g.view->AssignDivisionSlots(t.commanderId, 0, TRUE);
+    g.view->AssignDivisionSlots(general, 3, TRUE);
+    g.view->Render();
+    // Each placed division's symbol of its arm and grade stands over the
+    // middle of its soldiers; an empty slot has none.
+    for (int slot : {0, 3}) {
+        CIcon* symbol = g.view->GetIcons().FindById(kDivisionSymbolIcon + slot);
+        ASSERT_NE(symbol, nullptr) << slot;
+        const CPerson* p = g.Own()->GetDivision(slot, FALSE)->m_general;
+        const int index =
+            COrvaneView::TacticSymbolIndex(p->state, TacticSymbolGrade(p->GetAbilityValue(p->state)));
+        EXPECT_EQ(symbol->m_pSprite, g.view->GetSprites().Find(kTacticSymbolSpriteBase + index)) << slot;
+        EXPECT_TRUE(t.mapArea.PtInRect(symbol->GetRect().CenterPoint())) << slot;
+    }
+    EXPECT_EQ(g.view->GetIcons().FindById(kDivisionSymbolIcon + 5), nullptr);
+    // Each symbol is the picture of its arm and grade.
+    for (auto [arm, grade, name] : {std::tuple{0, 0, "Gold Infantry"}, std::tuple{4, 3, "Wooden Riflemen"},
+                                    std::tuple{3, 1, "Silver Spearmen"}, std::tuple{2, 2, "Metal Archers"}})
+        EXPECT_STREQ(kTacticSymbolNames[COrvaneView::TacticSymbolIndex(arm, grade) - kFirstTacticSymbol], name);
+
+    const CRect around(t.slotRects[0].left, t.slotRects[0].top, t.mapArea.right, t.mapArea.bottom);
+    auto grab = [&] {
+        std::vector<uint32_t> out;
+        for (int y = around.top; y < around.bottom; y += 2)
+            for (int x = around.left; x < around.right; x += 2) out.push_back(g.run.ScreenPixel(x, y));
+        return out;
+    };
+    g.run.MoveMouse(5, 5);
+    const std::vector<uint32_t> before = grab();
+
+    // Resting on slot 0's portrait shows its strength beside its symbol.
+    g.run.MoveMouse(t.slotRects[0].CenterPoint().x, t.slotRects[0].CenterPoint().y);
+    EXPECT_EQ(t.strengthSlot, 0);
+    CIcon* flag = g.view->GetIcons().FindById(kStrengthFlagIcon);
+    ASSERT_NE(flag, nullptr);
+    int units = 0;
+    EXPECT_GT(SumDivisionStrength(*g.Own()->GetDivision(0, FALSE), &units), 0);
+    EXPECT_EQ(flag->m_nPhaseColumn, StrengthFlagLevel(units));
+    EXPECT_EQ(flag->GetPosition().x, g.view->GetIcons().FindById(kDivisionSymbolIcon)->GetRect().right + 2);
+    EXPECT_NE(grab(), before);
+
+    // Resting on slot 3's symbol on the map moves it there; leaving takes
+    // it down and the screen is as it was.
+    const CPoint symbol3 = g.Centre(kDivisionSymbolIcon + 3);
+    g.run.MoveMouse(symbol3.x, symbol3.y);
+    EXPECT_EQ(t.strengthSlot, 3);
+    g.run.MoveMouse(5, 5);
+    EXPECT_EQ(t.strengthSlot, -1);
+    EXPECT_EQ(g.view->GetIcons().FindById(kStrengthFlagIcon), nullptr);
+    EXPECT_EQ(grab(), before);
+
+    // A slot emptied loses its symbol.
+    g.view->AssignDivisionSlots(general, 5, TRUE);
+    EXPECT_EQ(g.view->GetIcons().FindById(kDivisionSymbolIcon + 3), nullptr);
+    EXPECT_NE(g.view->GetIcons().FindById(kDivisionSymbolIcon + 5), nullptr);
+}
+
+TEST(TacticScreen, TheChoiceButtonsFollowTheDetachmentSlots) {
+    struct Case {
+        int detachment;  // the slot 12..14 filled, -1 none
+        int choice, expectedChoice;
+        bool strikeUp, delayUp;
+    };
+    for (const Case& c : {Case{-1, 0, 2, false, false}, Case{-1, 1, 2, false, false}, Case{13, 1, 1, false, true},
+                          Case{12, 0, 0, true, false}, Case{14, 2, 2, true, false}}) {
+        SCOPED_TRACE(testing::Message() << c.detachment << " " << c.choice);
+        TacticGame g;
+        CTacticState& t = g.State();
+        if (c.detachment != -1) t.slotHome[c.detachment] = CPoint(167, 497);
+        t.sideChoice = c.choice;
+        g.view->CheckDeploySlots();
+        EXPECT_EQ(t.sideChoice, c.expectedChoice);
+        EXPECT_EQ(!g.view->GetButtons().FindById(kTacticStrike)->m_bPressed, c.strikeUp);
+        EXPECT_EQ(!g.view->GetButtons().FindById(kTacticDelay)->m_bPressed, c.delayUp);
+        EXPECT_FALSE(g.view->GetButtons().FindById(kTacticOK)->m_bPressed);
+    }
+}
+
+// The presets as the player sees them on the map: the cells of a 12-pixel
+// grid that the player's soldiers stand in. Any two differ in at least a
+// third of the cells either covers, so no two look alike.
+TEST(TacticScreen, EveryPresetDeploysInASilhouetteOfItsOwn) {
+    TacticGame g;
+    CTacticState& t = g.State();
+    std::map<int, std::set<std::pair<int, int>>> shapes;
+    const int steps = g.view->FormationLists.army.GetCount() + 2;
+    for (int i = 0; i < steps; ++i) {
+        g.view->DeployDivisions(FALSE, FALSE, TRUE);
+        const int id = t.armyFormationId;
+        if (std::find(std::begin(ArmyFormationID::kPresets), std::end(ArmyFormationID::kPresets), id) ==
+            std::end(ArmyFormationID::kPresets))
+            continue;
+        std::set<std::pair<int, int>>& cells = shapes[id];
+        for (int n = kOwnPreviewBase; n < kOwnPreviewBase + 40 * kTacticPreviewSlots; ++n)
+            if (CIcon* icon = g.view->GetIcons().FindById(n); icon && icon->m_bEnabled) {
+                const CPoint c = icon->GetRect().CenterPoint();
+                cells.insert({c.x / 12, c.y / 12});
+            }
+    }
+    ASSERT_EQ(shapes.size(), std::size(ArmyFormationID::kPresets));
+    for (auto a = shapes.begin(); a != shapes.end(); ++a)
+        for (auto b = std::next(a); b != shapes.end(); ++b) {
+            size_t common = 0;
+            for (const auto& cell : a->second) common += b->second.count(cell);
+            const size_t either = a->second.size() + b->second.size() - common;
+            EXPECT_GE(3 * (either - common), either) << a->first << " and " << b->first << " share " << common
+                                                     << " of " << either << " cells";
+        }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -583,28 +584,32 @@ void ArmGlyph(cairo_t* cr, int arm, double cx, double cy, double r) {
 }
 
 void DrawTacticSymbols(const KitContext& kit) {
+    // Rim colours by grade: gold, metal, silver, wooden, the order of the
+    // names; the glyph of each arm in the order of the names: archers,
+    // cavalry, infantry, riflemen, spearmen.
     const Rgb grades[4][2] = {{ink::GoldLight, ink::GoldDark},
-                              {{0.92, 0.93, 0.95}, {0.50, 0.52, 0.56}},
                               {{0.62, 0.58, 0.55}, {0.28, 0.26, 0.25}},
+                              {{0.92, 0.93, 0.95}, {0.50, 0.52, 0.56}},
                               {{0.78, 0.60, 0.38}, {0.40, 0.26, 0.13}}};
-    for (int g = 0; g < 4; ++g)
-        for (int a = 0; a < 5; ++a) {
-            Picture p(30, 30, true);
-            cairo_t* cr = p.cr();
-            cairo_arc(cr, 15, 15, 13.5, 0, 2 * kPi);
-            cairo_pattern_t* pat = cairo_pattern_create_linear(4, 4, 26, 26);
-            cairo_pattern_add_color_stop_rgb(pat, 0, grades[g][0].r, grades[g][0].g, grades[g][0].b);
-            cairo_pattern_add_color_stop_rgb(pat, 1, grades[g][1].r, grades[g][1].g, grades[g][1].b);
-            cairo_set_source(cr, pat);
-            cairo_fill_preserve(cr);
-            cairo_pattern_destroy(pat);
-            SetColour(cr, ink::Sumi);
-            cairo_set_line_width(cr, 1.4);
-            cairo_stroke(cr);
-            ArmGlyph(cr, a, 15, 15, 11);
-            FlattenOnto(p, kGrass, 0.5);
-            Save8(kit, std::string(kTacticSymbolPrefix) + kTacticSymbolGrades[g] + " " + kTacticSymbolArms[a], p);
-        }
+    const int glyphs[5] = {2, 1, 0, 3, 4};
+    for (int k = 0; k < int(std::size(kTacticSymbolNames)); ++k) {
+        const int g = k / 5, a = glyphs[k % 5];
+        Picture p(30, 30, true);
+        cairo_t* cr = p.cr();
+        cairo_arc(cr, 15, 15, 13.5, 0, 2 * kPi);
+        cairo_pattern_t* pat = cairo_pattern_create_linear(4, 4, 26, 26);
+        cairo_pattern_add_color_stop_rgb(pat, 0, grades[g][0].r, grades[g][0].g, grades[g][0].b);
+        cairo_pattern_add_color_stop_rgb(pat, 1, grades[g][1].r, grades[g][1].g, grades[g][1].b);
+        cairo_set_source(cr, pat);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(pat);
+        SetColour(cr, ink::Sumi);
+        cairo_set_line_width(cr, 1.4);
+        cairo_stroke(cr);
+        ArmGlyph(cr, a, 15, 15, 11);
+        FlattenOnto(p, kGrass, 0.5);
+        Save8(kit, std::string(kTacticSymbolPrefix) + kTacticSymbolNames[k], p);
+    }
     // Strength pennants, five across from full strength to spent.
     const Rgb levels[5] = {{0.20, 0.62, 0.25}, {0.55, 0.72, 0.22}, {0.90, 0.78, 0.20}, {0.92, 0.50, 0.12},
                            {0.78, 0.16, 0.10}};

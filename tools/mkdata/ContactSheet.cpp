@@ -142,14 +142,19 @@ std::string ContactSheetPageName(const std::string& pngPath, int page) {
     return (p.parent_path() / (p.stem().string() + number + ext)).string();
 }
 
-int WriteContactSheet(const std::string& kitRoot, const std::string& pngPath, int threads) {
+int WriteContactSheet(const std::string& kitRoot, const std::string& pngPath, int threads,
+                      const std::vector<std::string>& filters) {
     std::vector<std::string> names;
     std::error_code error;
     for (fs::recursive_directory_iterator it(kitRoot, error), end; !error && it != end; it.increment(error)) {
         if (!it->is_regular_file()) continue;
         std::string ext = Lower(it->path().extension().string());
-        if (ext == ".giz" || ext == ".bmp" || ext == ".jpg")
-            names.push_back(fs::relative(it->path(), kitRoot).generic_string());
+        if (ext != ".giz" && ext != ".bmp" && ext != ".jpg") continue;
+        const std::string name = fs::relative(it->path(), kitRoot).generic_string();
+        const bool wanted = filters.empty() || std::any_of(filters.begin(), filters.end(), [&](const std::string& f) {
+                                return Lower(name).find(Lower(f)) != std::string::npos;
+                            });
+        if (wanted) names.push_back(name);
     }
     if (error || names.empty()) {
         std::fprintf(stderr, "ERROR: no kit pictures in %s\n", kitRoot.c_str());

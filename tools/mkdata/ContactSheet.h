@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <string>
+#include <vector>
 
 namespace kit {
 
@@ -15,8 +16,10 @@ cairo_surface_t* LoadKitPicture(const std::string& path);
 // page of 2064 x 3608 pixels: "sheet.png" gives "sheet-01.png",
 // "sheet-02.png", ... Pages are drawn by `threads` threads. Returns 0 on
 // success; 1 with an "ERROR: ..." when there are no pictures or a page
-// cannot be written.
-int WriteContactSheet(const std::string& kitRoot, const std::string& pngPath, int threads = 1);
+// cannot be written. With `filters`, only the pictures whose path below
+// kitRoot holds one of them (in any case) are drawn.
+int WriteContactSheet(const std::string& kitRoot, const std::string& pngPath, int threads = 1,
+                      const std::vector<std::string>& filters = {});
 // The file name of page `page` (from 1) of a sheet named pngPath.
 std::string ContactSheetPageName(const std::string& pngPath, int page);
 

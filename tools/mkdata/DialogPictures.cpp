@@ -247,7 +247,9 @@ void DrawSoldiers(const KitContext& kit) {
             const std::string u = unit;
             const bool mounted = u == "Cavalry" || u == "Captain On Horse" || u == "General" || u == "Marshall";
             const int rank = u == "Marshall" ? 3 : u == "General" ? 2 : u.rfind("Captain", 0) == 0 ? 1 : 0;
-            Picture p(56, 64);
+            // Ten to a row: a battalion's leader and his men fit across the
+            // division dialog and the results screen's table.
+            Picture p(kUnitIconSize[0], kUnitIconSize[1]);
             DrawSoldierCard(p, clan, mounted, rank, 2700 + clan * 16 + uint32_t(u.size()));
             Save24(kit, UnitIconName(kClanNames[clan], unit), p);
         }
@@ -314,15 +316,17 @@ void DrawDivInfo(const KitContext& kit) {
     }
     const char* hints[7] = {"Standing", "Infantry", "Cavalry", "Archery", "Firearms", "Merit", "Losses"};
     {
-        const int c = 20;
+        // Small enough to stand on the " :" before each figure of a line of
+        // the dialog's smaller text.
+        const int c = 13;
         Picture p(c, c * 7, true);
         cairo_t* cr = p.cr();
         for (int i = 0; i < 7; ++i) {
-            RoundedRect(cr, 1, i * c + 1, c - 2, c - 2, 3);
+            RoundedRect(cr, 0.5, i * c + 0.5, c - 1, c - 1, 2);
             SetColour(cr, i == 6 ? ink::Vermilion : ink::Indigo);
             cairo_fill(cr);
-            DrawText(cr, std::string(1, hints[i][0]), c / 2.0, i * c + 15, Align::Centre,
-                     Ink(13, Face::SerifBold, ink::GoldLight));
+            DrawText(cr, std::string(1, hints[i][0]), c / 2.0, i * c + 10, Align::Centre,
+                     Ink(9.5, Face::SerifBold, ink::GoldLight));
         }
         FlattenOnto(p, ink::Washi, 0.5);
         Save8(kit, kDivInfoSheets[1].name, p);

@@ -157,7 +157,8 @@ const int kHoldByType[5] = {40, 37, 41, 40, 41};
 // near the army point and from the army point otherwise (see
 // CheckGuardPosts). No other division may stand on that ground, so every
 // shape keeps it open: most put the commander at the rear, behind an empty
-// stretch that the shape's front, wings or hollow close round; the circle
+// stretch that the shape's front, wings or hollow close round; the line
+// stands him in its front rank with the open ground before it; the circle
 // stands him inside, behind the middle, and keeps the middle of its hollow
 // free.
 struct ArmyDesign {
@@ -171,11 +172,14 @@ struct ArmyDesign {
 };
 
 const ArmyDesign kPresetDesigns[] = {
-    // Two long ranks: seven in the front one, the commander in the middle
-    // of the rear one.
+    // Two ranks close behind each other: the commander in the middle of the
+    // front one between his guards, a wing's division at either end, and
+    // seven in the rear one. His headquarters stands set back in the rank,
+    // far enough from the army point that his posts are measured from him,
+    // and nothing stands before him.
     {3, "Line", 0x20000000 | 0x1000 | 0x400000,
-     {{0, 150}, {0, -530}, {-240, -530}, {240, -530}, {-600, 150}, {-480, -530},
-      {480, -530}, {-320, 150}, {600, 150}, {-720, -530}, {720, -530}, {320, 150}},
+     {{0, -230}, {-240, 150}, {-480, 150}, {480, 150}, {0, 150}, {-560, -230},
+      {560, -230}, {-280, -230}, {240, 150}, {-720, 150}, {720, 150}, {280, -230}},
      {}},
     // Scales: rows of two, three and four, widening towards the rear.
     {10, "Scale", 0x1000 | 0x40000000,
@@ -191,10 +195,11 @@ const ArmyDesign kPresetDesigns[] = {
      {},
      kDefense,
      {0, 0, 0, 0, 0, 6, 2, 0, 0, 4, 4, 0}},
-    // An arrowhead pointing at the enemy over the commander's rank.
+    // An arrowhead pointing at the enemy: a sharp tip far ahead and two
+    // thin arms swept back from it, open behind, over the commander's rank.
     {70, "ArrowLine", 0x40000000 | 0x20000000,
-     {{0, 150}, {0, -1100}, {-240, -790}, {240, -790}, {-560, 150}, {-480, -480},
-      {480, -480}, {-320, 150}, {560, 150}, {-720, -170}, {720, -170}, {320, 150}},
+     {{0, 150}, {0, -1180}, {-240, -930}, {240, -930}, {-560, 150}, {-480, -680},
+      {480, -680}, {-320, 150}, {560, 150}, {-720, -430}, {720, -430}, {320, 150}},
      {1}},
     // Eleven evenly round an ellipse 1280 across and 1200 deep, front first
     // and then clockwise (1, 3, 6, 10, 11, 8, 4, 7, 9, 5, 2); the commander

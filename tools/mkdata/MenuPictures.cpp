@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "Animate/DialogPictureNames.h"
 #include "Animate/MenuPictureNames.h"
 #include "core/WorldNames.h"
 #include "tools/mkdata/Kit.h"
@@ -182,8 +184,8 @@ void DrawResultsBackground(Picture& p, const ScreenLayout& L) {
     }
     // The lacquer scroll that holds the panels, the row of divisions and the
     // table of battalions under it.
-    PaintLacquerPanel(cr, W * 0.115, H * 0.055, W * 0.77, H * 0.87, 14 * s, 4 * s, ink::Lacquer, 0.9);
-    PaintWaves(cr, W * 0.115, H * 0.055, W * 0.77, H * 0.87, 22 * s, ink::Gold, 0.05);
+    PaintLacquerPanel(cr, W * 0.115, H * 0.055, W * 0.77, H * 0.92, 14 * s, 4 * s, ink::Lacquer, 0.9);
+    PaintWaves(cr, W * 0.115, H * 0.055, W * 0.77, H * 0.92, 22 * s, ink::Gold, 0.05);
     TextStyle st;
     st.size = 30 * s;
     st.fill = ink::Sumi;
@@ -238,6 +240,139 @@ void SaveHeading(const KitContext& kit) {
     SavePicture(kit, std::string("Pictures\\") + MenuPictures::kResultsHeading + ".giz", p, PictureFormat::Giz8);
 }
 
+// The gold cords that join the divisions' portraits and frame the table of
+// a division's battalions: a horizontal piece one division step long and a
+// vertical piece, each with a keyed edge so that pixel (0, 0) stays clear.
+void SaveResultLines(const KitContext& kit) {
+    using namespace MenuPictures;
+    const int t = kLineThickness;
+    for (int layout = 0; layout < 2; ++layout)
+        for (int vertical = 0; vertical < 2; ++vertical) {
+            const int w = vertical ? t : kLineStep[layout], h = vertical ? kLinePiece : t;
+            Picture p(w, h, true);
+            cairo_t* cr = p.cr();
+            if (vertical)
+                cairo_rectangle(cr, 1, 0, t - 2, h);
+            else
+                cairo_rectangle(cr, 0, 1, w, t - 2);
+            SetColour(cr, ink::Gold);
+            cairo_fill(cr);
+            // The light falls from the upper left along the cord.
+            if (vertical)
+                cairo_rectangle(cr, 1, 0, 1, h);
+            else
+                cairo_rectangle(cr, 0, 1, w, 1);
+            SetColour(cr, ink::GoldLight);
+            cairo_fill(cr);
+            FlattenOnto(p, ink::Lacquer, 0.5);
+            SavePicture(kit,
+                        std::string("Pictures\\") + (layout == 0 ? "1024" : "") +
+                            (vertical ? kLineVertical : kLineHorizontal) + ".giz",
+                        p, PictureFormat::Giz8);
+        }
+}
+
+// Two brush strokes crossing, as the red crosses are drawn, in `colour`.
+void PaintCross(cairo_t* cr, double w, double h, const Rgb& colour, const Rgb& edge, double stroke) {
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    for (int pass = 0; pass < 2; ++pass) {
+        SetColour(cr, pass ? colour : edge, pass ? 0.95 : 0.8);
+        cairo_set_line_width(cr, pass ? stroke : stroke * 1.4);
+        cairo_move_to(cr, w * 0.16, h * 0.15);
+        cairo_curve_to(cr, w * 0.38, h * 0.38, w * 0.62, h * 0.62, w * 0.84, h * 0.85);
+        cairo_move_to(cr, w * 0.83, h * 0.14);
+        cairo_curve_to(cr, w * 0.62, h * 0.40, w * 0.38, h * 0.62, w * 0.17, h * 0.86);
+        cairo_stroke(cr);
+    }
+}
+
+// The crosses of each side, white and black, in the sizes of the red ones
+// (a portrait's and a unit icon's), and their masks: 8 bits whose index is
+// the opacity.
+void SaveSideCrosses(const KitContext& kit) {
+    using namespace MenuPictures;
+    const int sizes[2][2] = {{64, 80}, {28, 32}};
+    const double strokes[2] = {8, 4};
+    const Rgb inks[2][2] = {{ink::Washi, ink::WashiShade}, {ink::Sumi, ink::SumiWash}};
+    for (int big = 0; big < 2; ++big) {
+        const int w = sizes[big][0], h = sizes[big][1];
+        for (int side = 0; side < 2; ++side) {
+            Picture p(w, h, true);
+            PaintCross(p.cr(), w, h, inks[side][0], inks[side][1], strokes[big]);
+            FlattenOnto(p, side == 0 ? ink::Sumi : ink::Washi, 0.5);
+            SavePicture(kit, std::string("Pictures\\") + kSideCrosses[side][big] + ".giz", p, PictureFormat::Giz8);
+        }
+        Picture mask(w, h, true);
+        PaintCross(mask.cr(), w, h, ink::Sumi, ink::Sumi, strokes[big]);
+        std::vector<uint8_t> alpha(size_t(w) * h);
+        mask.EditPixels([&](uint32_t* row, int y) {
+            for (int x = 0; x < w; ++x) alpha[size_t(y) * w + x] = uint8_t(row[x] >> 24);
+        });
+        std::vector<Rgb> grey(256);
+        for (int i = 0; i < 256; ++i) grey[size_t(i)] = {i / 255.0, i / 255.0, i / 255.0};
+        SaveIndexed(kit, std::string("Pictures\\") + kCrossMasks[big] + ".giz", w, h, alpha, grey,
+                    PictureFormat::Giz8);
+    }
+}
+
+// The arrows beside a strength figure, one per phase down the sheet: eleven
+// gold arrows rising, from a short one to a tall one, then eleven vermilion
+// arrows falling the same way.
+void SaveArrowIndicators(const KitContext& kit) {
+    using namespace MenuPictures;
+    const int c = 18;
+    Picture p(c, c * kArrowIndicatorPhases, true);
+    cairo_t* cr = p.cr();
+    const int half = kArrowIndicatorPhases / 2;
+    for (int i = 0; i < kArrowIndicatorPhases; ++i) {
+        const bool up = i < half;
+        const double len = 5 + (i % half) * 1.0, top = i * c, mid = top + c / 2.0;
+        const double dir = up ? -1 : 1;
+        cairo_move_to(cr, c / 2.0, mid + dir * len * 0.5 - dir * 0.5);
+        cairo_line_to(cr, c / 2.0 + 5, mid + dir * (len * 0.5 - 5));
+        cairo_line_to(cr, c / 2.0 + 2, mid + dir * (len * 0.5 - 5));
+        cairo_line_to(cr, c / 2.0 + 2, mid - dir * len * 0.5);
+        cairo_line_to(cr, c / 2.0 - 2, mid - dir * len * 0.5);
+        cairo_line_to(cr, c / 2.0 - 2, mid + dir * (len * 0.5 - 5));
+        cairo_line_to(cr, c / 2.0 - 5, mid + dir * (len * 0.5 - 5));
+        cairo_close_path(cr);
+        SetColour(cr, up ? ink::Gold : ink::Vermilion);
+        cairo_fill_preserve(cr);
+        SetColour(cr, ink::Sumi);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+    }
+    FlattenOnto(p, ink::Lacquer, 0.5);
+    SavePicture(kit, std::string("Pictures\\") + kArrowIndicators + ".giz", p, PictureFormat::Giz8);
+}
+
+// A lacquer panel with a gold title: the campaign's strength panel (in both
+// layouts) and a tournament player's performance panel.
+void SaveSidePanel(const KitContext& kit, const std::string& name, int w, int h, const char* title) {
+    Picture p(w, h, true);
+    cairo_t* cr = p.cr();
+    PaintLacquerPanel(cr, 1, 1, w - 2, h - 2, 8, 3, ink::Lacquer, 1.0);
+    DrawEngraved(cr, title, w / 2.0, 28, Face::SerifBold, 17, ink::GoldLight, ink::Sumi, ink::Gold, 2);
+    FlattenOnto(p, ink::Lacquer, 0.5);
+    SavePicture(kit, "Pictures\\" + name + ".giz", p, PictureFormat::Giz8);
+}
+
+// The masks of the unit-type icons: the soldier card's shape, opaque but for
+// its rounded corners.
+void SaveUnitMasks(const KitContext& kit) {
+    const int w = kUnitIconSize[0], h = kUnitIconSize[1];
+    std::vector<uint8_t> alpha(size_t(w) * h, 255);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int dx = std::max({0, 3 - x, x - (w - 4)}), dy = std::max({0, 3 - y, y - (h - 4)});
+            if (dx * dx + dy * dy > 9) alpha[size_t(y) * w + x] = 0;
+        }
+    std::vector<Rgb> grey(256);
+    for (int i = 0; i < 256; ++i) grey[size_t(i)] = {i / 255.0, i / 255.0, i / 255.0};
+    for (const char* name : MenuPictures::kUnitMasks)
+        SaveIndexed(kit, std::string("Pictures\\") + name + ".giz", w, h, alpha, grey, PictureFormat::Giz8);
+}
+
 }  // namespace
 }  // namespace kit
 
@@ -257,4 +392,15 @@ KIT_GENERATOR(ResultsScreen) {
     for (int clan = 1; clan <= kClanCount; ++clan) SaveResultPanel(kit, clan);
     SaveHeading(kit);
     SaveLittleCross(kit);
+    SaveResultLines(kit);
+    SaveSideCrosses(kit);
+    SaveArrowIndicators(kit);
+    SaveUnitMasks(kit);
+    SaveSidePanel(kit, MenuPictures::kStrengthPanels[0], 180, 250, "STRENGTH");
+    SaveSidePanel(kit, MenuPictures::kStrengthPanels[1], 230, 330, "STRENGTH");
+    SaveSidePanel(kit, MenuPictures::kPerformancePanel, 180, 250, "PERFORMANCE");
+    // The clan's plaque beside the strength panel.
+    for (int clan = 1; clan <= kClanCount; ++clan)
+        SavePlaqueButton(kit, "Pictures\\Cmb\\", std::string("Cmb ") + kClanNames[clan] + "2", 120, 32,
+                         kClanNames[clan], PlaqueKind::Lacquer, 18);
 }

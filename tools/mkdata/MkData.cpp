@@ -1,4 +1,4 @@
-// velmor-mkdata [--only NAME,...] [--contact-sheet FILE.png [--existing]] [OUTDIR]
+// velmor-mkdata [--only NAME,...] [--contact-sheet FILE.png [--existing] [--filter TEXT,...]] [OUTDIR]
 // velmor-mkdata [--only NAME,...] --render-fields DIR OUTDIR
 //
 // Writes the game's working folder into OUTDIR, every generator in parallel
@@ -7,7 +7,8 @@
 // named generators. --contact-sheet renders every picture of the kit into
 // pages of thumbnails (FILE-01.png, ...) for review; with --existing it
 // draws the kit already in OUTDIR without generating anything, and without
-// OUTDIR the kit is generated into a temporary folder, removed after.
+// OUTDIR the kit is generated into a temporary folder, removed after;
+// --filter draws only the pictures whose path holds one of the texts.
 // --render-fields draws every battlefield of the kit in OUTDIR with its
 // terrain objects into DIR (after running the --only generators, if any)
 // and contact sheet pages of them (DIR/contact-sheet-01.png, ...).
@@ -33,10 +34,11 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: velmor-mkdata [--only NAME,...] [--contact-sheet FILE.png [--existing]] [OUTDIR]\n"
+                 "usage: velmor-mkdata [--only NAME,...] [--contact-sheet FILE.png [--existing] [--filter TEXT,...]] [OUTDIR]\n"
                  "  --only NAME,...        run only the named generators\n"
                  "  --contact-sheet FILE   draw the kit's pictures as pages FILE-01.png, FILE-02.png, ...\n"
                  "  --existing             with --contact-sheet: draw the kit in OUTDIR, generate nothing\n"
+                 "  --filter TEXT,...      with --contact-sheet: only pictures whose path holds a TEXT\n"
                  "       velmor-mkdata [--only NAME,...] --render-fields DIR OUTDIR\n"
                  "  --render-fields DIR    draw every battlefield of the kit in OUTDIR with its terrain objects\n");
     return 2;
@@ -117,7 +119,7 @@ int Generate(const std::string& root, const std::vector<std::string>& only, unsi
 
 int main(int argc, char** argv) {
     std::string outDir, sheet, renders;
-    std::vector<std::string> only;
+    std::vector<std::string> only, filters;
     bool existing = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--only") && i + 1 < argc) {
@@ -126,6 +128,10 @@ int main(int argc, char** argv) {
                 if (!name.empty()) only.push_back(name);
         } else if (!std::strcmp(argv[i], "--contact-sheet") && i + 1 < argc) {
             sheet = argv[++i];
+        } else if (!std::strcmp(argv[i], "--filter") && i + 1 < argc) {
+            std::stringstream list(argv[++i]);
+            for (std::string text; std::getline(list, text, ',');)
+                if (!text.empty()) filters.push_back(text);
         } else if (!std::strcmp(argv[i], "--existing")) {
             existing = true;
         } else if (!std::strcmp(argv[i], "--render-fields") && i + 1 < argc) {
@@ -143,7 +149,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "ERROR: no kit in %s\n", outDir.c_str());
             return 1;
         }
-        return kit::WriteContactSheet(outDir, sheet, int(workers));
+        return kit::WriteContactSheet(outDir, sheet, int(workers), filters);
     }
     if (!renders.empty()) {
         if (outDir.empty() || !sheet.empty() || existing) return Usage();
@@ -164,7 +170,7 @@ int main(int argc, char** argv) {
         outDir = tmpl;
     }
     int rc = Generate(outDir, only, workers);
-    if (rc == 0 && !sheet.empty()) rc = kit::WriteContactSheet(outDir, sheet, int(workers));
+    if (rc == 0 && !sheet.empty()) rc = kit::WriteContactSheet(outDir, sheet, int(workers), filters);
     if (temporary) std::filesystem::remove_all(outDir);
     return rc;
 }

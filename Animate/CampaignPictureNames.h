@@ -1,0 +1,230 @@
+// The pictures of the campaign's screens, by name and size: one table for
+// the screens that load them and for the data kit that draws them. Names are
+// below the Pictures folder and go without the ".giz" extension the loaders
+// add (the battle descriptions are JPEG files, ".jpg"); command buttons lie
+// in its "Cmb\" folder as the pair " Up"/" Dn". Full-screen pictures carry
+// "1024" before the name in the narrow layout.
+//
+// The stems of the story events and of the battle and stage descriptions
+// come from the campaign's own records (CEventMedia, CCampaign); this table
+// gives the suffixes the screens add to them and the sizes they are drawn
+// at, which the screens centre and slide by.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/WorldNames.h"
+
+namespace CampaignPictures {
+
+struct Size {
+    int width, height;
+};
+
+// The twelve clans of the world map in the order of its clan index 1..12
+// (index 0 unused), and the word each one's logo is named by.
+inline constexpr const char* kMapClans[13] = {"",     "Velmor",   "Karsin", "Dorneth", "Lask",          "Zem",
+                                              "Wenmarch", "Sabe", "Quarnith", "Ruel", "Feyrond", "Warrior Monks", "Emperor"};
+// "logo_" + the clan's name in lower case with spaces as underscores.
+inline std::string LogoWord(const std::string& clan) {
+    std::string w;
+    for (char c : clan) w += c == ' ' ? '_' : char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return w;
+}
+
+// ---------------------------------------------------------- the world map
+
+inline constexpr const char* kWorldBackground = "Bkgnd World Mode";
+inline constexpr const char* kWorldFolder = "World\\";
+inline constexpr const char* kLogoPrefix = "logo_";                          // in kWorldFolder
+inline constexpr const char* kStrengthPanel = "WRLD Clan Strength Info ";    // + clan name
+inline constexpr const char* kClanInfoPanel = "WRLD Clan Info ";             // + clan name
+inline constexpr const char* kCastleFlag = "WRLD Flag ";                     // + clan name
+// The logo stands at the clan's base point, its strength panel 56 (narrow)
+// or 70 (wide) pixels right of it, so a logo is no wider than 56; the
+// panel's three figures stand 72 or 90 pixels into it, 28, 46 and 64 down.
+inline constexpr Size kLogoSize{54, 84};
+inline constexpr Size kStrengthPanelSize{160, 84};
+// Opened at (30, 30); its three stock rows are written at x 125, y 422,
+// 437 and 452.
+inline constexpr Size kClanInfoSize{420, 480};
+// A castle's marker: the owner's flag over the castle's place, its
+// top-left corner at the castle's point of the map.
+inline constexpr Size kCastleFlagSize{24, 34};
+// The turn buttons: helmet (fight), fan (rest), money (options).
+inline constexpr const char* kWorldButtons[3] = {"Cmb Helmet", "Cmb Fan", "Cmb Money"};
+inline constexpr Size kWorldButtonSize[2] = {{80, 80}, {100, 100}};  // narrow, wide
+// The rest notices shown in the picture dialog.
+inline constexpr const char* kRestGranted = "world\\dlg_rest";
+inline constexpr const char* kRestRefused = "world\\dlg_no_rest";
+inline constexpr Size kRestNoticeSize{460, 280};
+
+// The castle sites of the world map in drawing order, with their places in
+// the narrow and the wide layout (the markers' top-left corners).
+struct CastleSite {
+    const char* name;
+    int x1024, y1024, x1280, y1280;
+};
+inline constexpr CastleSite kCastleSites[21] = {
+    {"Iwadono", 866, 408, 1083, 544},     {"Uehara", 736, 273, 920, 365},        {"Merrowby", 679, 339, 849, 452},
+    {"Iiyamajo", 791, 156, 989, 209},     {"Katsurao", 812, 222, 1016, 296},     {"Kasugayamajo", 811, 60, 1014, 80},
+    {"Totsusaka", 829, 100, 1037, 134},   {"Brenmoor", 980, 489, 1226, 652},     {"Sunpu", 786, 587, 983, 783},
+    {"Hanazawa", 841, 546, 1052, 728},    {"Hollendane", 689, 658, 862, 878},    {"Hamamatsu", 589, 656, 737, 875},
+    {"Okazaki", 438, 599, 548, 799},      {"Gifu", 222, 375, 278, 500},          {"Nagashima", 291, 486, 364, 649},
+    {"Azuchi", 169, 252, 210, 315},       {"Kyoto", 28, 446, 35, 615},           {"Osaka", 32, 616, 37, 759},
+    {"Fukazawajo", 901, 531, 1127, 708},  {"Warrior Monk Castle", 128, 675, 180, 880},
+    {"Ruel Castle", 128, 370, 140, 510},
+};
+// The clans' base points (the logos' top-left corners), by clan index.
+struct BasePoint {
+    int x1024, y1024, x1280, y1280;
+};
+inline constexpr BasePoint kClanBasePoints[13] = {
+    {0, 0, 0, 0},         {789, 340, 1006, 454}, {802, 28, 1040, 38},  {620, 559, 776, 699}, {808, 477, 1011, 673},
+    {331, 427, 414, 570}, {421, 663, 527, 885},  {63, 587, 79, 783},   {624, 198, 780, 265}, {36, 364, 35, 480},
+    {239, 282, 320, 325}, {172, 672, 235, 900},  {83, 477, 90, 635},
+};
+
+// ---------------------------------------------------------- story events
+
+// A story event's picture is its stem; a choice event's answers add these.
+inline constexpr const char* kEventResultSuffix[2] = {"_result_n", "_result_y"};  // no, yes
+inline constexpr Size kEventSize{560, 400};
+inline constexpr Size kEventResultSize{480, 320};
+inline constexpr int kFirstEvent = 1, kLastEvent = 69;
+
+// ---------------------------------------------------------------- stages
+
+// A stage's introduction: its description stem + "_m" once the stage's
+// first battle was fought, else "_f".
+inline constexpr const char* kStageIntroSuffix[2] = {"_f", "_m"};
+inline constexpr Size kStageIntroSize{580, 410};
+inline constexpr int kFirstStage = 1, kLastStage = 12;
+
+// --------------------------------------------------------------- battles
+
+// The battle descriptions (JPEG): the outcome "_v" won, "_d" lost; the
+// preview "_pre" + "_m" when the battle was fought before, else "_f"; an
+// enemy attack's preview is "_pre" alone.
+inline constexpr const char* kBattleOutcomeSuffix[2] = {"_d", "_v"};
+inline constexpr const char* kBattlePreviewSuffix = "_pre";
+inline constexpr const char* kBattleExtension = ".jpg";
+inline constexpr Size kBattleDescriptionSize{560, 420};
+inline constexpr int kEnemyAttackStage = 13;
+
+// ------------------------------------------- campaign setting, new, load
+
+inline constexpr const char* kSettingBackground = "Bkgnd New Campaign Setting";
+// The five campaigns' buttons (ids 256..260), then the levels (261..263).
+inline constexpr const char* kCampaignButtons[5] = {"Cmb invasion_of_shinano", "Cmb invasion_of_n_shinano",
+                                                    "Cmb invasion_of_surugu", "Cmb on_to_mikawa",
+                                                    "Cmb road_to_kyoto"};
+inline constexpr const char* kCampaignTitles[5] = {"Invasion of Shinano", "Northern Shinano", "Invasion of Surugu",
+                                                   "On To Mikawa", "The Road to Kyoto"};
+inline constexpr const char* kLevelButtons[3] = {"Cmb easy", "Cmb normal", "Cmb hard"};
+inline constexpr const char* kSettingOk = "Cmb OK Big";
+inline constexpr const char* kSettingCancel = "Cmb Cancel Big";
+inline constexpr Size kCampaignButtonSize[2] = {{260, 50}, {320, 64}};  // narrow, wide
+inline constexpr Size kLevelButtonSize[2] = {{160, 48}, {200, 60}};
+inline constexpr Size kBigButtonSize{180, 48};
+// "New Campaign Map" + n (with "1024" before it in the narrow layout) and
+// "Campaign_Text" + n (one size for both), n = 1..5.
+inline constexpr const char* kCampaignMap = "New Campaign Map";
+inline constexpr const char* kCampaignText = "Campaign_Text";
+inline constexpr Size kCampaignMapSize[2] = {{620, 330}, {780, 430}};
+inline constexpr Size kCampaignTextSize{300, 380};
+// The title shown while a campaign's world loads: the name, then the
+// campaign's number for campaigns 2..5.
+inline constexpr const char* kNewCampaignBackground = "Bkgnd New Campaign";
+inline std::string NewCampaignBackground(int campaign) {
+    return std::string(kNewCampaignBackground) + (campaign > 1 ? std::to_string(campaign) : "");
+}
+
+// The load screen: its background and six slot buttons.
+inline constexpr const char* kLoadScreenBackground = "Bkgnd Loading Interface";
+inline constexpr const char* kLoadSlotButton = "Cmb Load ";  // + 1..6
+inline constexpr Size kLoadSlotSize{140, 190};
+struct Place {
+    int x, y;
+};
+// The slots' places: on the wide screen where the slots stand; the narrow
+// screen has them in two rows of three.
+inline constexpr Place kLoadSlotPlaces[2][6] = {
+    {{172, 160}, {422, 160}, {672, 160}, {172, 420}, {422, 420}, {672, 420}},
+    {{111, 257}, {264, 237}, {459, 258}, {638, 238}, {807, 258}, {1011, 238}},
+};
+// The load dialog's background (its slots are "Cmb file scroll 0".."5").
+inline constexpr const char* kLoadDialogBackground = "Bkgnd Load Campaign";
+inline constexpr Size kLoadDialogSize{620, 480};
+
+// ---------------------------------------------------------- region screen
+
+inline constexpr const char* kRegionBackground = "Bkgnd Region Mode";
+// A clan's region picture and its six pages are named by its record in the
+// world file (RegionPictureName of core/WorldNames.h).
+inline constexpr int kRegionPages = 6;
+inline constexpr const char* kRegionFlag = "flag";
+inline constexpr Size kRegionPictureSize{800, 600};
+inline constexpr Size kRegionPageSize{160, 130};
+
+// ------------------------------------------------------- results screen
+
+// The results screen's pictures, the campaign's strength panel among them,
+// are named in MenuPictureNames.h with the single battle's: one screen, one
+// table.
+
+// ----------------------------------------------------------------- lists
+
+// A picture a campaign screen asks for, with the size it is drawn at.
+struct Named {
+    std::string name;
+    Size size;
+};
+
+inline int LayoutIndex(int width) { return width > 1024 ? 1 : 0; }
+inline std::string Layout(int width) { return width > 1024 ? "" : "1024"; }
+
+// Every fixed-named picture of the campaign's screens on a screen of this
+// width (the stems of events, stages and battles are added by their owners'
+// records).
+inline std::vector<Named> ScreenPictures(int width) {
+    const int li = LayoutIndex(width);
+    const std::string pre = Layout(width);
+    const Size screen{width, width > 1024 ? 1024 : 768};
+    std::vector<Named> all;
+    auto button = [&](const std::string& name, Size size) {
+        all.push_back({"Cmb\\" + name + " Up", size});
+        all.push_back({"Cmb\\" + name + " Dn", size});
+    };
+    all.push_back({pre + kWorldBackground, screen});
+    for (int c = 1; c <= 12; ++c) {
+        all.push_back({std::string(kWorldFolder) + kLogoPrefix + LogoWord(kMapClans[c]), kLogoSize});
+        all.push_back({std::string(kStrengthPanel) + kMapClans[c], kStrengthPanelSize});
+        all.push_back({std::string(kClanInfoPanel) + kMapClans[c], kClanInfoSize});
+        all.push_back({std::string(kCastleFlag) + kMapClans[c], kCastleFlagSize});
+        all.push_back({RegionPictureName(c, 0), kRegionPictureSize});
+        for (int k = 1; k <= kRegionPages; ++k) all.push_back({RegionPictureName(c, k), kRegionPageSize});
+    }
+    for (const char* b : kWorldButtons) button(pre + b, kWorldButtonSize[li]);
+    all.push_back({kRestGranted, kRestNoticeSize});
+    all.push_back({kRestRefused, kRestNoticeSize});
+    all.push_back({pre + kSettingBackground, screen});
+    for (const char* b : kCampaignButtons) button(pre + b, kCampaignButtonSize[li]);
+    for (const char* b : kLevelButtons) button(pre + b, kLevelButtonSize[li]);
+    button(kSettingOk, kBigButtonSize);
+    button(kSettingCancel, kBigButtonSize);
+    for (int n = 1; n <= 5; ++n) {
+        all.push_back({pre + kCampaignMap + std::to_string(n), kCampaignMapSize[li]});
+        all.push_back({kCampaignText + std::to_string(n), kCampaignTextSize});
+        all.push_back({pre + NewCampaignBackground(n), screen});
+    }
+    all.push_back({pre + kLoadScreenBackground, screen});
+    for (int n = 1; n <= 6; ++n) button(kLoadSlotButton + std::to_string(n), kLoadSlotSize);
+    all.push_back({kLoadDialogBackground, kLoadDialogSize});
+    all.push_back({pre + kRegionBackground, screen});
+    all.push_back({kRegionFlag, kCastleFlagSize});
+    return all;
+}
+
+}  // namespace CampaignPictures

@@ -1,0 +1,184 @@
+// The results screen of the real game after a kit battle, headless, in both
+// layouts: the player deploys three generals on the deployment screen,
+// fights a moment, loses one division whole and leaves the battle; the
+// screen places his divisions in their row joined by lines to the
+// commander's and shows a division's battalion table while the mouse rests
+// on it.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Units/Battalion.h"
+#include "Units/Division.h"
+#include "Units/Unit.h"
+#include "army/Army.h"
+#include "tests/support/ChosenBattle.h"
+#include "tests/support/GameRun.h"
+#include "ui/TacticScreen.h"
+
+namespace {
+
+struct Layout {
+    DisplayMode desktop;
+    int width;
+};
+void PrintTo(const Layout& l, std::ostream* os) { *os << l.width; }
+
+// Icon numbers of the screen.
+constexpr int kDivisionIcon = 400, kDivisionLineIcon = 420, kDivisionCrossIcon = 460;
+constexpr int kBattalionIcon = 500, kTableIcon = 80;
+
+class ResultsScreen : public ::testing::TestWithParam<Layout> {
+protected:
+    void SetUp() override {
+        AfxSetWallClock([] { return kFixedWallClock; });
+        run = std::make_unique<CGameRun>(GetParam().desktop);
+        if (GetParam().width == 1280) {
+            ASSERT_TRUE(ChooseLargeLayout());
+        }
+        ASSERT_TRUE(run->Start());
+        view = run->View();
+        run->Click(500, 500);
+        ASSERT_TRUE(ChooseBattle(*view, CChosenBattle{}));
+        view->ChangeMode(MODE_TACTIC);
+        ASSERT_EQ(view->GameMode, MODE_TACTIC);
+        // The commander and two of his generals.
+        CTacticState& t = view->GetTacticState();
+        ASSERT_GE(t.pageGenerals.size(), 2u);
+        view->AssignDivisionSlots(t.commanderId, 0, TRUE);
+        view->AssignDivisionSlots(t.pageGenerals[0], 1, TRUE);
+        view->AssignDivisionSlots(t.pageGenerals[1], 2, TRUE);
+        // OK, far enough in time from the click before to stay a single one.
+        run->Run(1000);
+        const CPoint ok = view->GetButtons().FindById(kTacticOK)->GetRect().CenterPoint();
+        run->Click(ok.x, ok.y);
+        ASSERT_EQ(view->GameMode, MODE_BATTLE);
+        run->Run(300);
+        // The third division falls to the last man.
+        CDivision* lost = view->Armies[view->LocalSide]->GetDivision(2, FALSE);
+        ASSERT_NE(lost, nullptr);
+        for (POSITION bp = lost->m_battalions.GetHeadPosition(); bp;) {
+            CBattalion* b = lost->m_battalions.GetBattalion(bp);
+            for (POSITION up = b->m_units.GetHeadPosition(); up;) b->m_units.GetUnit(up)->m_dead = 1;
+        }
+        view->ChangeMode(MODE_AFTER_BATTLE);
+        ASSERT_EQ(view->GameMode, MODE_AFTER_BATTLE);
+    }
+    void TearDown() override {
+        run.reset();
+        AfxSetWallClock(nullptr);
+    }
+    bool Small() const { return GetParam().width <= 1024; }
+    CIcon* Icon(int id) { return view->GetIcons().FindById(id); }
+    int ShownTableLines() {
+        int n = 0;
+        for (int id = kTableIcon; id < kTableIcon + 17; ++id) n += Icon(id) && Icon(id)->m_bEnabled;
+        return n;
+    }
+
+    std::unique_ptr<CGameRun> run;
+    COrvaneView* view = nullptr;
+};
+
+TEST_P(ResultsScreen, TheDivisionsStandInARowJoinedToTheCommandersWithTheLostOneCrossed) {
+    const bool small = Small();
+    // Three divisions: the commander's in the middle place, the others left
+    // and right of him, a step apart.
+    const int xs[3] = {small ? 518 : 655, small ? 441 : 561, small ? 595 : 749};
+    const int y = small ? 225 : 394;
+    for (int i = 0; i < 3; ++i) {
+        CIcon* icon = Icon(kDivisionIcon + i);
+        ASSERT_NE(icon, nullptr) << i;
+        EXPECT_EQ(icon->GetPosition(), CPoint(xs[i], y)) << i;
+        EXPECT_TRUE(icon->m_bEnabled);
+    }
+    EXPECT_EQ(Icon(kDivisionIcon + 3), nullptr);
+    // The commander's has no line; the others a piece down to it and one
+    // along the row towards him.
+    EXPECT_EQ(Icon(kDivisionLineIcon), nullptr);
+    EXPECT_EQ(Icon(kDivisionLineIcon + 2)->GetPosition(), CPoint(xs[1] + 32, y - 22));
+    EXPECT_EQ(Icon(kDivisionLineIcon + 3)->GetPosition(), CPoint(xs[1] + 35, y - 22));
+    EXPECT_EQ(Icon(kDivisionLineIcon + 4)->GetPosition(), CPoint(xs[2] + 32, y - 22));
+    EXPECT_EQ(Icon(kDivisionLineIcon + 5)->GetPosition(), CPoint(xs[2] - (small ? 42 : 59), y - 22));
+    // The joined row meets the commander: the line from the left ends where
+    // the one from the right begins, over his portrait.
+    EXPECT_EQ(Icon(kDivisionLineIcon + 3)->GetRect().right, Icon(kDivisionLineIcon + 5)->GetRect().left);
+    // Only the lost division lies under the red cross.
+    EXPECT_EQ(Icon(kDivisionCrossIcon), nullptr);
+    EXPECT_EQ(Icon(kDivisionCrossIcon + 1), nullptr);
+    ASSERT_NE(Icon(kDivisionCrossIcon + 2), nullptr);
+    EXPECT_EQ(Icon(kDivisionCrossIcon + 2)->GetPosition(), CPoint(xs[2] - 5, y));
+    // The screen shows the row: the lines' pixels are gold on the lacquer.
+    const CPoint line = Icon(kDivisionLineIcon + 3)->GetRect().CenterPoint();
+    const uint32_t c = run->ScreenPixel(line.x, line.y);
+    EXPECT_GT((c >> 16) & 0xFF, 0x90u) << std::hex << c;
+    // The table's pieces wait hidden; "Arrow Indicators" and "Person Data
+    // Symbols" are loaded as the screen's sprites 23 and 24.
+    EXPECT_EQ(ShownTableLines(), 0);
+    for (int id = kTableIcon; id < kTableIcon + 17; ++id) EXPECT_NE(Icon(id), nullptr) << id;
+    EXPECT_NE(view->GetSprites().Find(23), nullptr);
+    EXPECT_NE(view->GetSprites().Find(24), nullptr);
+}
+
+TEST_P(ResultsScreen, RestingOnADivisionShowsItsBattalionTableAndLeavingItHidesIt) {
+    const bool small = Small();
+    const CSideResultEntry* first = view->SideResults[view->LocalSide].slots[0];
+    ASSERT_NE(first, nullptr);
+    const int battalions = first->battalions;
+    ASSERT_GT(battalions, 0);
+    const int expectedLines[5] = {0, 1, 5, 11, 17};
+
+    const CRect table = small ? CRect(220, 380, 1000, 760) : CRect(380, 600, 1270, 1010);
+    std::vector<uint32_t> before;
+    for (int y = table.top; y < table.bottom; y += 3)
+        for (int x = table.left; x < table.right; x += 3) before.push_back(run->ScreenPixel(x, y));
+
+    const CPoint commander = Icon(kDivisionIcon)->GetRect().CenterPoint();
+    run->MoveMouse(commander.x, commander.y);
+    EXPECT_EQ(view->ResultsHover, 0);
+    EXPECT_EQ(ShownTableLines(), expectedLines[battalions]);
+    // The battalions' commanders: the first at the table's corner, the
+    // others down its edge a row apart.
+    for (int b = 0; b < battalions; ++b) {
+        CIcon* icon = Icon(kBattalionIcon + b);
+        ASSERT_NE(icon, nullptr) << b;
+        EXPECT_TRUE(icon->m_bEnabled);
+        const CPoint at = b == 0 ? (small ? CPoint(232, 382) : CPoint(386, 609))
+                                 : (small ? CPoint(298, 382 + 94 * b) : CPoint(452, 606 + 94 * b));
+        EXPECT_EQ(icon->GetPosition(), at) << b;
+    }
+    // The first row's leader stands where its row begins.
+    ASSERT_NE(Icon(200), nullptr);
+    EXPECT_EQ(Icon(200)->GetPosition(), small ? CPoint(397, 411) : CPoint(550, 634));
+    std::vector<uint32_t> shown;
+    for (int y = table.top; y < table.bottom; y += 3)
+        for (int x = table.left; x < table.right; x += 3) shown.push_back(run->ScreenPixel(x, y));
+    EXPECT_NE(shown, before);
+
+    run->MoveMouse(5, 5);
+    EXPECT_EQ(view->ResultsHover, -1);
+    EXPECT_EQ(ShownTableLines(), 0);
+    EXPECT_FALSE(Icon(kBattalionIcon)->m_bEnabled);
+    EXPECT_EQ(Icon(200), nullptr);
+    std::vector<uint32_t> after;
+    for (int y = table.top; y < table.bottom; y += 3)
+        for (int x = table.left; x < table.right; x += 3) after.push_back(run->ScreenPixel(x, y));
+    EXPECT_EQ(after, before);
+
+    // The table grows a line above each row and the edge down to each row
+    // after the first: 0, 1, 5, 11 and 17 pieces for 0 to 4 battalions.
+    CSideResultEntry* entry = view->SideResults[view->LocalSide].slots[0];
+    for (int n = 0; n <= 4; ++n) {
+        entry->battalions = n;
+        view->ShowResultsDivisionDetail(0);
+        EXPECT_EQ(ShownTableLines(), expectedLines[n]) << n << " battalions";
+        view->ClearResultsHighlight(0);
+        EXPECT_EQ(ShownTableLines(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ResultsScreen,
+                         ::testing::Values(Layout{{1024, 768, 32}, 1024}, Layout{{1280, 1024, 32}, 1280}),
+                         [](const auto& info) { return std::to_string(info.param.width); });
+
+}  // namespace

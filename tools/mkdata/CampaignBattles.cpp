@@ -1,0 +1,255 @@
+// The campaign's battle pictures: for every battle a stage can fight, the
+// preview shown before it ("_pre_f" the first time, "_pre_m" again) and the
+// outcome after it ("_v" won, "_d" lost); for every enemy attack its preview
+// ("_pre") and outcomes; and the introduction of every stage ("_f" on first
+// entry, "_m" when the stage is taken up again). Each shows the battle's
+// field, the two clans and what became of them.
+#include <cctype>
+#include <map>
+#include <set>
+#include <string>
+
+#include "Animate/CampaignPictureNames.h"
+#include "core/WorldNames.h"
+#include "tools/mkdata/CampaignScenes.h"
+#include "tools/mkdata/Kit.h"
+#include "world/Campaign.h"
+#include "world/Nation.h"
+
+namespace kit {
+namespace {
+
+namespace CP = CampaignPictures;
+
+struct Described {
+    int stage, battle;
+    std::string stem;  // below the Pictures folder
+    int opponent;      // clan number
+};
+
+// The opponent of each catalogue battle, by (stage, battle id).
+std::map<std::pair<int, int>, int> CatalogueOpponents() {
+    CNationList nations;
+    for (int c = 1; c <= kClanCount; ++c) {
+        CNation* n = new CNation;
+        n->id = c;
+        n->name = kClanNames[c];
+        nations.AddTail(n);
+    }
+    CCampaign campaign;
+    campaign.BuildCatalogue(&nations);
+    std::map<std::pair<int, int>, int> opponents;
+    for (POSITION pos = campaign.m_lstCatalogue.GetHeadPosition(); pos;) {
+        const CBattle* b = static_cast<const CBattle*>(campaign.m_lstCatalogue.GetNext(pos));
+        opponents[{b->stage, b->battleId}] = b->sideClan[1];
+    }
+    return opponents;
+}
+
+// Whom a stage fights when the catalogue does not say.
+int StageFoe(int stage) {
+    static const int foes[14] = {0, 8, 2, 2, 3, 6, 6, 6, 5, 5, 2, 5, 7, 13};
+    return stage >= 1 && stage <= 13 ? foes[stage] : 13;
+}
+
+// Every battle that has a description, once each (stage 12 names the enemy
+// attacks' pictures too; they are the attacks').
+std::vector<Described> DescribedBattles() {
+    const std::map<std::pair<int, int>, int> opponents = CatalogueOpponents();
+    std::vector<Described> all;
+    std::set<std::string> seen;
+    for (int stage = 1; stage <= CP::kEnemyAttackStage; ++stage)
+        for (int battle = 1; battle <= 60; ++battle) {
+            const std::string stem = CCampaign::GetBattleDescriptionFile(stage, battle).GetString();
+            if (stem.rfind("battle descriptions\\", 0) != 0) continue;
+            const bool attack = stem.find("enemyattack") != std::string::npos;
+            if (attack != (stage == CP::kEnemyAttackStage) || !seen.insert(stem).second) continue;
+            const auto it = opponents.find({stage, battle});
+            int foe = it != opponents.end() ? it->second : StageFoe(stage);
+            if (stage == CP::kEnemyAttackStage) foe = battle;  // the attacking clan's index
+            all.push_back({stage, battle, stem, foe});
+        }
+    return all;
+}
+
+// What the file's name says of the field: "siege_hanazawa_I" is a siege of
+// Hanazawa, "defendinghamamatsu" its defence, "kawanakajima2" the second
+// battle there.
+struct Field {
+    std::string name;  // "Hanazawa"
+    bool siege = false, defence = false, attack = false;
+    int round = 0;
+    Place place = Place::Field;
+};
+
+Field ReadField(const std::string& stem) {
+    std::string w = stem.substr(stem.find('\\') + 1);
+    w = w.substr(w.find('_') + 1);  // the stage's word
+    Field f;
+    if (stem.find("enemyattack") != std::string::npos) {
+        f.attack = true;
+        f.name = "Iwadono";
+        f.place = Place::Castle;
+        return f;
+    }
+    for (const char* tail : {"_I", "_T"})
+        if (w.size() > 2 && w.compare(w.size() - 2, 2, tail) == 0) w.resize(w.size() - 2);
+    if (w.rfind("siege_", 0) == 0) {
+        f.siege = true;
+        w = w.substr(6);
+    }
+    for (const char* d : {"defending_", "defending"})
+        if (w.rfind(d, 0) == 0) {
+            f.defence = true;
+            w = w.substr(std::string(d).size());
+            break;
+        }
+    if (w.size() > 6 && w.compare(w.size() - 6, 6, "velmor") == 0) w.resize(w.size() - 6);
+    if (!w.empty() && std::isdigit(static_cast<unsigned char>(w.back()))) {
+        f.round = w.back() - '0';
+        w.pop_back();
+    }
+    const size_t valley = w.find("valley");
+    if (valley != std::string::npos && valley > 0) w = w.substr(0, valley) + " valley";
+    std::string name;
+    bool start = true;
+    for (char c : w == "highmountains" ? std::string("high mountains") : w) {
+        name += start ? char(std::toupper(static_cast<unsigned char>(c))) : c;
+        start = c == ' ';
+    }
+    f.name = w == "highmountains" ? "the " + name : name;
+    if (f.siege || f.defence || w.find("jo") == w.size() - 2) f.place = Place::Castle;
+    else if (w.find("kawanakajima") != std::string::npos || w.find("anegawa") != std::string::npos ||
+             w.find("nagashima") != std::string::npos)
+        f.place = Place::River;
+    else if (w.find("toge") != std::string::npos || w.find("mountain") != std::string::npos || valley != std::string::npos)
+        f.place = Place::Pass;
+    else if (w.find("honoji") != std::string::npos)
+        f.place = Place::Temple;
+    return f;
+}
+
+std::string BattleTitle(const Field& f) {
+    static const char* const ordinals[4] = {"", "First ", "Second ", "Third "};
+    if (f.attack) return "The Enemy at the Gates";
+    if (f.siege) return "The Siege of " + f.name;
+    if (f.defence) return "The Defence of " + f.name;
+    if (f.round > 0 && f.round <= 3) return std::string("The ") + ordinals[f.round] + "Battle of " + f.name;
+    return "The Battle of " + f.name;
+}
+
+void SaveJpeg(const KitContext& kit, const std::string& name, Scene scene) {
+    Picture p(CP::kBattleDescriptionSize.width, CP::kBattleDescriptionSize.height);
+    PaintScene(p, scene);
+    SavePicture(kit, "Pictures\\" + name + CP::kBattleExtension, p, PictureFormat::Jpeg);
+}
+
+void SaveBattle(const KitContext& kit, const Described& d) {
+    const Field f = ReadField(d.stem);
+    const std::string foe = kClanNames[d.opponent], stage = CCampaign::GetStageName(d.stage).GetString();
+    const bool attacked = f.attack || f.defence;
+    const uint32_t seed = 20000 + 97 * uint32_t(d.stage) + 13 * uint32_t(d.battle);
+    Scene s;
+    s.place = f.place;
+    s.title = BattleTitle(f);
+    if (f.attack) s.title = "The " + foe + " Attack";
+    // Previews: the armies drawn up; a siege shows the host before the walls.
+    const std::string where = attacked ? "the walls of " + f.name : f.name;
+    s.act = f.siege ? Act::Siege : attacked ? Act::Siege : Act::Standoff;
+    s.a = attacked ? d.opponent : 1;
+    s.b = attacked ? 1 : d.opponent;
+    if (d.stage == CP::kEnemyAttackStage) {
+        s.hour = Hour::Dusk;
+        s.line = "The " + foe + " army marches on the Velmor castles";
+        s.seed = seed;
+        SaveJpeg(kit, d.stem + CP::kBattlePreviewSuffix, s);
+    } else {
+        s.hour = Hour::Dawn;
+        s.line = stage + ": the Velmor army faces the " + foe + " at " + where;
+        s.seed = seed;
+        SaveJpeg(kit, d.stem + CP::kBattlePreviewSuffix + CP::kStageIntroSuffix[0], s);
+        s.hour = Hour::Day;
+        s.line = stage + ": the Velmor army returns to " + where + " against the " + foe;
+        s.seed = seed + 1;
+        SaveJpeg(kit, d.stem + CP::kBattlePreviewSuffix + CP::kStageIntroSuffix[1], s);
+    }
+    // Outcomes: the winner's banners over the field.
+    Scene won = s, lost = s;
+    won.act = lost.act = Act::Victory;
+    won.a = lost.b = 1;
+    won.b = lost.a = d.opponent;
+    if (f.siege && !attacked) won.act = Act::Burning;
+    won.hour = Hour::Day;
+    lost.hour = Hour::Dusk;
+    won.title = "Victory: " + s.title.substr(s.title.rfind("The ", 0) == 0 ? 4 : 0);
+    lost.title = "Defeat: " + s.title.substr(s.title.rfind("The ", 0) == 0 ? 4 : 0);
+    if (f.attack) {
+        won.title = "The " + foe + " Attack Is Beaten";
+        lost.title = "The " + foe + " Break Through";
+    }
+    won.line = "The " + foe + " are beaten at " + f.name + " and the field is Velmor's";
+    lost.line = "The Velmor army is driven from " + f.name + " by the " + foe;
+    won.seed = seed + 2;
+    lost.seed = seed + 3;
+    SaveJpeg(kit, d.stem + CP::kBattleOutcomeSuffix[1], won);
+    SaveJpeg(kit, d.stem + CP::kBattleOutcomeSuffix[0], lost);
+}
+
+void SaveBattles(const KitContext& kit, int firstStage, int lastStage) {
+    for (const Described& d : DescribedBattles())
+        if (d.stage >= firstStage && d.stage <= lastStage) SaveBattle(kit, d);
+}
+
+// ------------------------------------------------------------------ stages
+
+struct StageArt {
+    const char* land;
+    Place place;
+    Hour hour;
+    int foe;
+    const char* first;  // the story of the first entry
+    const char* again;  // and of the stage taken up again
+};
+const StageArt kStages[12] = {
+    {"Shinano", Place::Field, Hour::Dawn, 8, "The Velmor host crosses from Kai into Shinano", "The war in Shinano goes on"},
+    {"Northern Shinano", Place::River, Hour::Day, 2, "The Karsin lord waits across the river plain", "Again the armies face each other by the river"},
+    {"Echigo", Place::Pass, Hour::Snow, 2, "Through the snow toward the Karsin homeland", "The snows of Echigo close in once more"},
+    {"Surugu", Place::Castle, Hour::Day, 3, "The coast road leads to the Dorneth castles", "The Surugu castles are still to be taken"},
+    {"Dorneth", Place::Field, Hour::Dusk, 6, "Dorneth cries for help against the Wenmarch", "The Wenmarch still press the Dorneth lands"},
+    {"Mikawa", Place::Castle, Hour::Day, 6, "West along the sea road into Mikawa", "The march on Mikawa is taken up again"},
+    {"the road home", Place::Pass, Hour::Dusk, 6, "The army falls back to hold the border castles", "The retreat goes on, castle by castle"},
+    {"the road to Kyoto", Place::Temple, Hour::Dawn, 5, "The capital lies ahead, and Zem bars the road", "The capital is near; the road is still contested"},
+    {"Honoji", Place::Temple, Hour::Night, 5, "The lord is trapped in the Honoji temple", "The siege of the temple goes on"},
+    {"Kai", Place::Castle, Hour::Dusk, 2, "The enemy marches on Kai while the clan is young", "Kai must be held a little longer"},
+    {"Kai", Place::Castle, Hour::Snow, 5, "After long years of war, Kai itself is threatened", "The home castles stand, but the enemy is near"},
+    {"Ashgrove", Place::Field, Hour::Dawn, 7, "The last great house waits on the field of Ashgrove", "The armies gather again at Ashgrove"},
+};
+
+void SaveStages(const KitContext& kit) {
+    for (int stage = CP::kFirstStage; stage <= CP::kLastStage; ++stage) {
+        const StageArt& a = kStages[stage - 1];
+        const std::string stem = CCampaign::GetStageDescriptionFile(stage).GetString();
+        for (int again = 0; again < 2; ++again) {
+            Scene s;
+            s.title = std::string(again ? "" : "Stage: ") + CCampaign::GetStageName(stage).GetString();
+            s.line = again ? a.again : a.first;
+            s.place = a.place;
+            s.hour = again && a.hour == Hour::Dawn ? Hour::Day : a.hour;
+            s.act = again ? Act::Standoff : (stage == 7 ? Act::Homeward : stage >= 9 && stage <= 11 ? Act::Siege : Act::Arrival);
+            s.a = stage >= 9 && stage <= 11 && !again ? a.foe : 1;
+            s.b = stage >= 9 && stage <= 11 && !again ? 1 : a.foe;
+            s.seed = 30000 + 41 * uint32_t(stage) + uint32_t(again);
+            SaveSceneSprite(kit, "Pictures\\" + stem + CP::kStageIntroSuffix[again] + ".giz", CP::kStageIntroSize.width,
+                            CP::kStageIntroSize.height, s);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kit
+
+KIT_GENERATOR(StageIntroductions) { kit::SaveStages(kit); }
+KIT_GENERATOR(BattleDescriptionsA) { kit::SaveBattles(kit, 1, 3); }
+KIT_GENERATOR(BattleDescriptionsB) { kit::SaveBattles(kit, 4, 5); }
+KIT_GENERATOR(BattleDescriptionsC) { kit::SaveBattles(kit, 6, 8); }
+KIT_GENERATOR(BattleDescriptionsD) { kit::SaveBattles(kit, 9, 13); }

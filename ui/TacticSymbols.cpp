@@ -1,0 +1,187 @@
+// The deployment screen's division symbols and strength flags: a symbol of
+// each placed division's arm and grade over its soldiers on the map, the
+// strength flag beside it while the mouse rests on the division, and the
+// enabling of the screen's deployment choice buttons.
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+#include "Animate/BattlePictureNames.h"
+#include "army/Army.h"
+#include "shell/OrvaneView.h"
+#include "ui/TacticScreen.h"
+#include "Units/Battalion.h"
+#include "Units/Division.h"
+#include "Units/Unit.h"
+#include "world/Person.h"
+
+namespace {
+// A full division: four battalions of ten.
+constexpr int kFullDivision = 40;
+
+CString PicturesOf(COrvaneView& view) {
+    COrvaneDoc* doc = view.GetDocument();
+    return doc ? doc->GetPicturesPath() : CString("Pictures\\");
+}
+}  // namespace
+
+int TacticSymbolGrade(int ability) {
+    if (ability >= 75) return 0;
+    if (ability >= 50) return 1;
+    if (ability >= 25) return 2;
+    return 3;
+}
+
+int StrengthFlagLevel(int units) {
+    const int percent = std::max(0, units) * 100 / kFullDivision;
+    if (percent >= 90) return 0;
+    if (percent >= 70) return 1;
+    if (percent >= 50) return 2;
+    if (percent >= 30) return 3;
+    return 4;
+}
+
+int SumDivisionStrength(const CDivision& division, int* units) {
+    int men = 0, count = 0;
+    for (POSITION bp = division.m_battalions.GetHeadPosition(); bp;) {
+        const CBattalion* b = division.m_battalions.GetBattalion(bp);
+        for (POSITION up = b->m_units.GetHeadPosition(); up;) {
+            const CUnit* u = b->m_units.GetUnit(up);
+            if (u->m_dead || u->m_lost) continue;
+            men += u->GetStrengthA();
+            ++count;
+        }
+    }
+    if (units) *units = count;
+    return men;
+}
+
+void COrvaneView::LoadTacticSymbols() {
+    const CString pictures = PicturesOf(*this);
+    for (int k = 0; k < int(std::size(kTacticSymbolNames)); ++k)
+        LoadSpriteSet(pictures + kTacticSymbolPrefix + kTacticSymbolNames[k] + ".giz", TRUE,
+                      kTacticSymbolSpriteBase + kFirstTacticSymbol + k, 1, 1, -1);
+}
+
+void COrvaneView::LoadDivStrengthFlags() {
+    LoadSpriteSet(PicturesOf(*this) + kTacticStrengthFlags + ".giz", FALSE, kStrengthFlagSprite, kStrengthFlagLevels,
+                  1, -1);
+}
+
+void COrvaneView::DrawDivisionSymbol(int slot) {
+    if (slot < 0 || slot >= kTacticPreviewSlots) return;
+    CTacticState& t = GetTacticState();
+    CIconList& icons = GetIcons();
+    CIcon* old = icons.FindById(kDivisionSymbolIcon + slot);
+    CRect dirty = old ? old->GetRect() : CRect(0, 0, 0, 0);
+    CArmy* army = Armies[LocalSide & 1];
+    const CDivision* d = army && t.slotGenerals[slot] != -1 ? army->GetDivision(slot, FALSE) : nullptr;
+    CSprite* symbol = nullptr;
+    if (d && d->m_general) {
+        const int arm = d->m_general->state;
+        const int index = TacticSymbolIndex(arm, TacticSymbolGrade(d->m_general->GetAbilityValue(arm)));
+        if (index != -1) symbol = GetSprites().Find(kTacticSymbolSpriteBase + index);
+    }
+    // It stands over the middle of the division's soldiers that show.
+    long long x = 0, y = 0, n = 0;
+    if (symbol)
+        for (int i = 0; i < 40; ++i)
+            if (CIcon* s = icons.FindById(kOwnPreviewBase + 40 * slot + i); s && s->m_bEnabled) {
+                const CPoint c = s->GetRect().CenterPoint();
+                x += c.x, y += c.y, ++n;
+            }
+    if (n == 0) {
+        if (old) {
+            icons.RemoveById(kDivisionSymbolIcon + slot, TRUE);
+            RedrawRect(&dirty, &icons);
+        }
+        return;
+    }
+    if (!old || old->m_pSprite != symbol) {
+        icons.RemoveById(kDivisionSymbolIcon + slot, TRUE);
+        old = AddIcon(symbol, 0, 0, kDivisionSymbolIcon + slot, TRUE, 0, 24, 40, 29, 42);
+    }
+    old->SetPosition(int(x / n) - symbol->GetWidth() / 2, int(y / n) - symbol->GetHeight() / 2, TRUE);
+    old->SetDepth(kSymbolDepth, TRUE);
+    dirty |= old->GetRect();
+    RedrawRect(&dirty, &icons);
+}
+
+void COrvaneView::DrawDivisionSymbols() {
+    for (int slot = 0; slot < kTacticPreviewSlots; ++slot) DrawDivisionSymbol(slot);
+}
+
+int COrvaneView::TacticDivisionAt(CPoint point) {
+    CTacticState& t = GetTacticState();
+    int slot = t.SlotAt(point);
+    if (slot != -1) return t.slotGenerals[slot] != -1 ? slot : -1;
+    for (int s = 0; s < kTacticPreviewSlots; ++s)
+        if (CIcon* symbol = GetIcons().FindById(kDivisionSymbolIcon + s); symbol && symbol->GetRect().PtInRect(point))
+            return s;
+    return -1;
+}
+
+void COrvaneView::ShowDivisionStrength(int slot, BOOL show) {
+    CTacticState& t = GetTacticState();
+    CIconList& icons = GetIcons();
+    if (!show) {
+        if (CIcon* flag = icons.FindById(kStrengthFlagIcon)) {
+            CRect r = t.strengthRect;
+            r |= flag->GetRect();
+            icons.RemoveById(kStrengthFlagIcon, TRUE);
+            RedrawRect(&r, &icons);
+            Render(&r, FALSE);
+        }
+        t.strengthSlot = -1;
+        t.strengthRect.SetRectEmpty();
+        return;
+    }
+    ShowDivisionStrength(-1, FALSE);
+    CArmy* army = Armies[LocalSide & 1];
+    const CDivision* d = army && slot >= 0 && slot < kTacticSlots ? army->GetDivision(slot, FALSE) : nullptr;
+    CSprite* flags = GetSprites().Find(kStrengthFlagSprite);
+    if (!d || !flags || t.slotGenerals[slot] == -1) return;
+    int units = 0;
+    const int men = SumDivisionStrength(*d, &units);
+    // Beside the division's symbol on the map, or below its slot's
+    // portrait for a detachment, which has no place on the map.
+    CPoint at;
+    if (CIcon* symbol = icons.FindById(kDivisionSymbolIcon + slot))
+        at = CPoint(symbol->GetRect().right + 2, symbol->GetRect().top);
+    else
+        at = CPoint(t.slotRects[slot].left, t.slotRects[slot].bottom - flags->GetHeight());
+    // Not a static picture: it shows its own phase of the flags.
+    CIcon* flag = AddIcon(flags, at.x, at.y, kStrengthFlagIcon, FALSE, 0, 24, 40, 29, 42);
+    flag->m_nPhaseRow = 0;
+    flag->m_nPhaseColumn = StrengthFlagLevel(units);
+    flag->SetDepth(kSymbolDepth + 1, TRUE);
+    t.strengthSlot = slot;
+    CRect r = flag->GetRect();
+    RedrawRect(&r, &icons);
+    char text[32];
+    std::snprintf(text, sizeof text, "%d", men);
+    t.strengthRect = DrawLetterText(text, r.right + 2, r.top + 2, FALSE, 0.75);
+    r |= t.strengthRect;
+    Render(&r, FALSE);
+}
+
+void COrvaneView::UpdateTacticButtons() { DrawDeployChoice(FALSE); }
+
+void COrvaneView::CheckDeploySlots() { DrawDeployChoice(TRUE); }
+
+void COrvaneView::DrawDeployChoice(BOOL render) {
+    CTacticState& t = GetTacticState();
+    bool special = false;
+    for (int slot = kTacticPreviewSlots; slot < kTacticSlots; ++slot) special = special || t.slotHome[slot] != CPoint(-1, -1);
+    if (!special) {
+        t.sideChoice = 2;
+        SetButtonState(kTacticStrike, FALSE, FALSE, render);
+        SetButtonState(kTacticDelay, FALSE, FALSE, render);
+    } else if (t.sideChoice >= 0 && t.sideChoice <= 2) {
+        const bool strike = t.sideChoice != 1;
+        SetButtonState(kTacticStrike, strike, FALSE, render);
+        SetButtonState(kTacticDelay, !strike, FALSE, render);
+    }
+    for (int id : {kTacticOK, kTacticCancel, kTacticNextPage, kTacticPreviousPage})
+        if (GetButtons().FindById(id)) SetButtonState(id, TRUE, FALSE, render);
+}
