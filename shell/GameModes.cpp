@@ -380,8 +380,10 @@ void COrvaneView::DrawCredits() {
     }
     char version[32];
     std::snprintf(version, sizeof version, "%d.%0*d", kVersionMajor, 2, kVersionMinor);
-    DrawLetterText(version, m_nScreenWidth - (int(std::strlen(version)) + 2) * GetLetterWidth(),
-                   m_nScreenHeight - 2 * lineHeight);
+    // Three letters in from the right and three lines up: the patch of
+    // clear paper the credits picture keeps for it, inside its frame.
+    DrawLetterText(version, m_nScreenWidth - (int(std::strlen(version)) + 3) * GetLetterWidth(),
+                   m_nScreenHeight - 3 * lineHeight);
     LoadLetterSet("Letter Set");
 }
 

@@ -148,7 +148,7 @@ void COrvaneView::PauseForOptions() {
 BOOL COrvaneView::InitVolumeScreen() {
     int W = m_nScreenWidth, H = m_nScreenHeight;
     CString pictures = GetPicturesFolder();
-    if (!LoadScreenBackground("Bkgnd Main Menu")) return FALSE;
+    if (!LoadScreenBackground("Bkgnd Volume Screen")) return FALSE;
     // The captions are drawn with the first frame: an icon added is drawn
     // only where it asks to be.
     auto place = [&](const char* name, int id, int x, int y) -> CIcon* {
@@ -165,7 +165,8 @@ BOOL COrvaneView::InitVolumeScreen() {
         AddIcon(slider, W / 2 - 50, H / 2 - 105, kMusicSliderId, TRUE, 0, 0, 0, 0, 0)->m_bEnabled = FALSE;
         AddIcon(slider, W / 2 - 50, H / 2 + 5, kEffectsSliderId, TRUE, 0, 0, 0, 0, 0)->m_bEnabled = FALSE;
     }
-    AddCommandButton(kVolumeOk, kVolumeOkButton, W - 124, H - 26, TRUE);
+    // OK under the sliders, on the picture's scroll.
+    AddCommandButton(kVolumeOk, kVolumeOkButton, W / 2 - 60, H / 2 + 150, TRUE);
     COrvaneDoc* doc = GetDocument();
     GetButtons().LoadAll(doc ? doc->GetCmbPath() : CString("Pictures\\Cmb\\"), m_nColourDepth, nullptr);
     MusicDrag = EffectsDrag = 0;

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "core/WorldNames.h"
+#include "platform/afx/PathResolver.h"
 #include "platform/win/MessageQueue.h"
 #include "core/Helpers.h"
 #include "core/NameTables.h"
@@ -62,6 +63,13 @@ static int VolumeForLevel(int level) {
 int COrvaneDoc::GetMusicVolume() const { return VolumeForLevel(m_roster.MusicLevel); }
 int COrvaneDoc::GetSoundVolume() const { return VolumeForLevel(m_roster.SoundLevel); }
 
+namespace {
+// A file's name as the player finds it on this machine: the real path the
+// game's name resolves to (the player's own files live in the user's data
+// folder, not in the game folder), with '/' separators.
+std::string ShownPath(const CString& name) { return AfxResolvePath(name.GetString()); }
+}  // namespace
+
 // ---- Start-up
 
 BOOL COrvaneDoc::OnNewDocument() {
@@ -73,7 +81,7 @@ BOOL COrvaneDoc::OnNewDocument() {
     if (SerializeProfile(0) && !WriteProfile(error))
         ShowMessage("ERROR: The player profile %s was read but cannot be written; what changes in this game "
                     "will not be kept.\n%s",
-                    (const char*)GetProfilePath(), (const char*)error);
+                    ShownPath(GetProfilePath()).c_str(), (const char*)error);
     if (!SerializeWorldFile(m_strData + "Default.STE", false)) return FALSE;
     // The catalogue is built once: opening the document again must not
     // append a second copy.
@@ -292,11 +300,11 @@ void COrvaneDoc::KeepDamagedProfile() {
         // Left where it is: the store that follows would overwrite it.
         m_bProfileDamaged = true;
         ShowMessage("ERROR: The damaged player profile %s cannot be kept aside (%s); it is not written over.",
-                    path.GetString(), e.GetErrorText().GetString());
+                    ShownPath(path).c_str(), e.GetErrorText().GetString());
         return;
     }
     ShowMessage("ERROR: The player profile %s could not be read. It is kept as %s, and a new profile is written.",
-                path.GetString(), backup.GetString());
+                ShownPath(path).c_str(), ShownPath(backup).c_str());
 }
 
 bool COrvaneDoc::WriteProfile(CString& error) {
@@ -334,14 +342,14 @@ bool COrvaneDoc::SerializeProfile(int direction) {
         // and no player in memory is lost.
         CString error;
         if (!WriteProfile(error)) {
-            ShowMessage("%s\n%s could not be opened or created!", (const char*)error, (const char*)path);
+            ShowMessage("%s\n%s could not be opened or created!", (const char*)error, ShownPath(path).c_str());
             return false;
         }
     }
     if (direction == 0) {
         CFile in;
         if (!in.Open(path, CFile::modeRead)) {
-            ShowMessage("%s could not be opened or created!", (const char*)path);
+            ShowMessage("%s could not be opened or created!", ShownPath(path).c_str());
             return false;
         }
         CPlayerRoster loaded;
@@ -353,7 +361,7 @@ bool COrvaneDoc::SerializeProfile(int direction) {
             // The roster and the file stay as they were; the file is kept
             // aside before anything is stored over it.
             m_bProfileDamaged = true;
-            ShowMessage("%s\n%s cannot be loaded!", (const char*)e.GetErrorText(), (const char*)path);
+            ShowMessage("%s\n%s cannot be loaded!", (const char*)e.GetErrorText(), ShownPath(path).c_str());
             return false;
         }
         m_roster = loaded;

@@ -1,5 +1,15 @@
 #include "platform/afx/Exceptions.h"
 
+#include <string>
+
+#include "platform/afx/PathResolver.h"
+
+namespace {
+// The file as the player finds it: the real path its name resolves to, the
+// player's own files in the user's data folder, with '/' separators.
+std::string Shown(const CString& name) { return AfxResolvePath(name.GetString()); }
+}  // namespace
+
 CString CArchiveException::GetErrorText() const {
     static const char* const kWhat[] = {"no error",           "unknown error",        "the archive is read-only",
                                         "unexpected end of file", "the archive is write-only", "bad object index",
@@ -9,7 +19,7 @@ CString CArchiveException::GetErrorText() const {
     if (m_strFileName.IsEmpty())
         text.Format("ERROR: Cannot read archive: %s.", what);
     else
-        text.Format("ERROR: Cannot read \"%s\": %s.", (const char*)m_strFileName, what);
+        text.Format("ERROR: Cannot read \"%s\": %s.", Shown(m_strFileName).c_str(), what);
     return text;
 }
 
@@ -21,6 +31,6 @@ CString CFileException::GetErrorText() const {
                                         "lock violation",   "disk full",          "unexpected end of file"};
     const char* what = (m_cause >= 0 && m_cause <= endOfFile) ? kWhat[m_cause] : "unknown error";
     CString text;
-    text.Format("ERROR: File \"%s\": %s.", (const char*)m_strFileName, what);
+    text.Format("ERROR: File \"%s\": %s.", Shown(m_strFileName).c_str(), what);
     return text;
 }

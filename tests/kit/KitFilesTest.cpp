@@ -42,7 +42,7 @@ uint32_t Colour(const CDIB& dib, int x, int y) {
 
 TEST(KitPictures, FullScreenPicturesComeInBothLayouts) {
     const char* names[] = {"Bkgnd Introduction Screen.giz", "Bkgnd Main Menu.giz", "Bkgnd Credits Screen.giz",
-                           "Bkgnd Demo Intro Screen.jpg"};
+                           "Bkgnd Volume Screen.giz", "Bkgnd Demo Intro Screen.jpg"};
     for (const char* name : names) {
         for (auto [prefix, w, h] : {std::tuple{"", 1280, 1024}, std::tuple{"1024", 1024, 768}}) {
             CDIB dib;

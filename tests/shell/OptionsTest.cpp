@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <utility>
@@ -12,6 +13,8 @@
 #include "shell/ProfileProbe.h"
 #include "tests/support/DialogClicks.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/ScreenLayouts.h"
+#include "tests/support/ScreenShot.h"
 #include "tests/support/TestFolders.h"
 #include "world/PlayerRoster.h"
 
@@ -178,9 +181,63 @@ TEST(Options, TheVolumeScreenSlidersSetTheMixersLevels) {
     EXPECT_EQ(g.view->SoundManager.GetEffectsLevel(), 8200);
 
     // OK leads back to the menu.
-    g.run.Click(W - 124 + 8, H - 26 + 8);
+    g.run.Click(W / 2 - 60 + 8, H / 2 + 150 + 8);
     EXPECT_EQ(g.view->GameMode, MODE_MAIN_MENU);
 }
+
+class VolumeScreen : public ::testing::TestWithParam<CScreenLayout> {};
+
+// The volume screen stands on a picture of its own, not the main menu's
+// with its empty button scroll, and its OK button lies whole on the screen,
+// inside the picture's gold frame, and takes the player back to the menu.
+TEST_P(VolumeScreen, HasItsOwnPictureAndItsOkButtonOnTheScreen) {
+    const CScreenLayout& layout = GetParam();
+    CGameRun run(layout.desktop);
+    if (layout.width == 1280) { ASSERT_TRUE(ChooseLargeLayout()); }
+    ASSERT_TRUE(run.Start());
+    run.Click(500, 500);
+    COrvaneView* view = run.View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetScreenWidth(), layout.width);
+    view->ChangeMode(MODE_OPTIONS);
+    ASSERT_EQ(view->GameMode, MODE_OPTIONS);
+    KeepScreenShot(AfxGetScreen(), "volume-" + std::to_string(layout.width));
+
+    const std::string prefix = layout.width == 1024 ? "1024" : "";
+    CDIB own, menu;
+    ASSERT_TRUE(own.Load(KitFile("Pictures\\" + prefix + "Bkgnd Volume Screen.giz").c_str()));
+    ASSERT_TRUE(menu.Load(KitFile("Pictures\\" + prefix + "Bkgnd Main Menu.giz").c_str()));
+    const int W = layout.width, H = layout.height;
+    // Away from the sliders and the button the screen is the volume
+    // screen's own picture, which is not the menu's.
+    int own_ = 0, menu_ = 0, n = 0;
+    for (int y = 20; y < H - 20; y += 37)
+        for (int x = 20; x < W - 20; x += 41) {
+            if (std::abs(y - H / 2) < 200 && std::abs(x - W / 2) < 420) continue;
+            const uint32_t shown = run.ScreenPixel(x, y) & 0xFFFFFF;
+            auto at = [&](CDIB& d) {
+                const BYTE* p = d.GetPixelAddress(x, y);
+                return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+            };
+            own_ += shown == at(own), menu_ += shown == at(menu), ++n;
+        }
+    EXPECT_EQ(own_, n);
+    EXPECT_LT(menu_, n / 10);
+
+    CCommandButton* ok = view->GetButtons().FindById(4);
+    ASSERT_NE(ok, nullptr);
+    const CRect r = ok->GetRect();
+    const int frame = layout.width == 1024 ? 12 : 16;  // the gold frame's inner edge
+    EXPECT_GE(r.left, frame);
+    EXPECT_GE(r.top, frame);
+    EXPECT_LE(r.right, W - frame);
+    EXPECT_LE(r.bottom, H - frame);
+    EXPECT_GT(r.top, H / 2 + 105) << "below the effects slider";
+    run.Click(r.CenterPoint().x, r.CenterPoint().y);
+    EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, VolumeScreen, ::testing::ValuesIn(kScreenLayouts));
 
 TEST(CommandButtons, AClickPressesTheButtonAndTheModeExecutesIt) {
     MenuGame g;

@@ -279,6 +279,10 @@ TEST_F(WorldFolder, ProfileIsCreatedAndNeverLost) {
     AfxClearShownMessages();
     EXPECT_TRUE(other.OnNewDocument());
     EXPECT_TRUE(AnyMessageHas("ERROR: "));
+    // The message names the file where the player finds it: in the user's
+    // data folder, with '/' separators, not the game's own name for it.
+    EXPECT_TRUE(AnyMessageHas((profile.string() + " cannot be loaded!").c_str())) << profile;
+    EXPECT_FALSE(AnyMessageHas("\\"));
     EXPECT_EQ(other.GetRoster().Players[4].Name, "Hana");
     EXPECT_EQ(ReadFile(profile), damaged);
 
@@ -289,7 +293,8 @@ TEST_F(WorldFolder, ProfileIsCreatedAndNeverLost) {
     fs::path backup = m_user.SavedData() / "Profile damaged.vlm";
     ASSERT_TRUE(fs::exists(backup));
     EXPECT_EQ(ReadFile(backup), damaged);
-    EXPECT_TRUE(AnyMessageHas("Profile damaged.vlm"));
+    EXPECT_TRUE(AnyMessageHas(("The player profile " + profile.string() + " could not be read. It is kept as " +
+                               backup.string()).c_str()));
     COrvaneDoc fourth(m_root.c_str());
     ASSERT_TRUE(fourth.SerializeProfile(0));
     EXPECT_EQ(fourth.GetRoster().Players[4].Name, "Hana");
@@ -323,6 +328,8 @@ TEST_F(WorldFolder, AProfileReadButNotWritableSaysSo) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].rfind("ERROR: The player profile ", 0), 0u) << shown[0];
     EXPECT_NE(shown[0].find("was read but cannot be written"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find((m_user.SavedData() / "Profile.VLM").string()), std::string::npos) << shown[0];
+    EXPECT_EQ(shown[0].find('\\'), std::string::npos) << shown[0];
     EXPECT_EQ(ReadFile(m_user.SavedData() / "Profile.VLM"), profile);
     EXPECT_EQ(std::distance(fs::directory_iterator(m_user.SavedData()), fs::directory_iterator()), 1);
 }

@@ -1,6 +1,7 @@
-// The shell's own screens: introduction, demo introduction, main menu and
-// credits backgrounds in both layouts, the main menu's buttons, the battle
+// The shell's own screens: introduction, demo introduction, main menu,
+// credits and volume backgrounds in both layouts, the main menu's buttons, the battle
 // panel, the mini-map frames and the empty sprite.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -14,6 +15,26 @@ namespace {
 void ScreenBorder(Picture& p, const ScreenLayout& L) {
     double m = 10 * L.s(), band = 6 * L.s();
     PaintGoldFrame(p.cr(), m, m, p.Width() - 2 * m, p.Height() - 2 * m, band);
+}
+
+// A patch of the washi ground laid over what was drawn, full in its middle
+// and fading into the picture over its outer quarter: a clear place for
+// writing the game adds.
+void PaintCleanPaper(Picture& p, double x, double y, double w, double h, uint32_t seed) {
+    Picture paper(p.Width(), p.Height());
+    PaintWashi(paper, seed);
+    cairo_t* cr = p.cr();
+    cairo_save(cr);
+    cairo_set_source_surface(cr, paper.Surface(), 0, 0);
+    const double fade = std::min(w, h) * 0.25;
+    for (int k = 0; k <= 8; ++k) {
+        double in = fade * k / 8.0;
+        RoundedRect(cr, x + in, y + in, w - 2 * in, h - 2 * in, fade - in);
+        cairo_clip(cr);
+        cairo_paint_with_alpha(cr, k < 8 ? 0.3 : 1.0);
+        cairo_reset_clip(cr);
+    }
+    cairo_restore(cr);
 }
 
 void Title(cairo_t* cr, const std::string& text, double cx, double baseline, double size) {
@@ -186,7 +207,36 @@ void DrawCredits(Picture& p, const ScreenLayout& L) {
     PaintSun(cr, W * 0.88, H * 0.13, 60 * s, 0.85);
     Title(cr, "VELMOR", W / 2, H * 0.11, 72 * s);
     BrushStroke(cr, W / 2, H * 0.13, 170 * s, 10 * s, ink::Vermilion, 11);
-    PaintSeal(cr, W * 0.90, H * 0.88, 60 * s, 1);
+    PaintSeal(cr, W * 0.07, H * 0.12, 50 * s, 1);
+    // Where the game writes its version in the credits letters (17 x 26,
+    // four letters, three letters in from the right and three lines up from
+    // the bottom): a patch of clean paper over the hills, so the figures
+    // never sit on a tree or a ridge.
+    const double letterW = 17, letterH = 26;
+    const double vx = W - 7 * letterW, vy = H - 3 * letterH, vw = 4 * letterW, vh = letterH, pad = 26;
+    PaintCleanPaper(p, vx - pad, vy - pad, vw + 2 * pad, vh + 2 * pad, 707);
+    ScreenBorder(p, L);
+}
+
+// The volume screen: a paper scroll in the middle of the screen holds the
+// two captions and sliders (350 to the left of the centre to 358 to the
+// right, 105 above it to 105 below) and the OK button under them (120 x
+// 32, its top 150 below the centre); hills along the foot.
+void DrawVolumeScreen(Picture& p, const ScreenLayout& L) {
+    cairo_t* cr = p.cr();
+    const double W = p.Width(), H = p.Height(), s = L.s();
+    PaintWashi(p, 909);
+    PaintLandscape(cr, 0, H * 0.74, W, H * 0.26, H * 0.84, H * 0.97, s * 0.7, 919);
+    PaintBirds(cr, W * 0.78, H * 0.14, 60 * s, 5, 9 * s, 29);
+    PaintSun(cr, W * 0.12, H * 0.13, 55 * s, 0.85);
+    const double px = W / 2 - 390, pw = 790, py = H / 2 - 140, ph = 350;
+    cairo_rectangle(cr, px, py, pw, ph);
+    SetColour(cr, ink::Washi.Mix({1, 1, 1}, 0.25), 0.95);
+    cairo_fill(cr);
+    PaintGrain(p, px, py, pw, ph, 929, 0.6);
+    DrawMon(cr, 1, W / 2, py + ph / 2, 140, ink::Vermilion, 0.06);
+    PaintGoldFrame(cr, px, py, pw, ph, 8);
+    BrushStroke(cr, W / 2, H / 2 + 132, 300, 8, ink::Vermilion, 31);
     ScreenBorder(p, L);
 }
 
@@ -322,6 +372,7 @@ KIT_GENERATOR(ShellBackgrounds) {
     SaveForBothLayouts(kit, "Pictures\\", "Bkgnd Demo Intro Screen", PictureFormat::Jpeg, DrawDemoIntroduction);
     SaveForBothLayouts(kit, "Pictures\\", "Bkgnd Main Menu", PictureFormat::Giz24, DrawMainMenu);
     SaveForBothLayouts(kit, "Pictures\\", "Bkgnd Credits Screen", PictureFormat::Giz24, DrawCredits);
+    SaveForBothLayouts(kit, "Pictures\\", "Bkgnd Volume Screen", PictureFormat::Giz24, DrawVolumeScreen);
 }
 
 KIT_GENERATOR(ShellPieces) {
