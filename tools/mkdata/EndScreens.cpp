@@ -226,7 +226,10 @@ KIT_GENERATOR(EndScreens) {
         for (const ScreenLayout& L : kLayouts) {
             Picture p(L.width, L.height);
             DrawEnding(p, L, e);
-            SavePicture(kit, "Pictures\\" + stem + (L.width < 1280 ? "_1024" : "") + ".giz", p, PictureFormat::Giz24);
+            // Full screens of painted ink and washes keep their look in a
+            // dithered palette at a third of the bytes: the kit must ship
+            // under its budget.
+            SavePicture(kit, "Pictures\\" + stem + (L.width < 1280 ? "_1024" : "") + ".giz", p, PictureFormat::Giz8Dithered);
         }
         SaveEndingText(kit, stem, e);
     }
