@@ -200,6 +200,10 @@ void COrvaneView::OnInitialUpdate() {
         // A current player whose place is empty is no player.
         CPlayerRecord* current = doc->GetRoster().GetCurrent();
         if (current && current->Name.IsEmpty()) doc->GetRoster().CurrentPlayer = -1;
+        // The display switches as the player left them: the options dialog
+        // starts from them, also before the first battle.
+        DisplaySwitchA = doc->GetRoster().DisplayOptionA ? 1 : 0;
+        DisplaySwitchB = doc->GetRoster().DisplayOptionB ? 1 : 0;
     }
     ReadCommandSwitches();
 

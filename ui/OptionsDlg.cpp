@@ -144,7 +144,15 @@ void COptionsDlg::OnTimer(UINT_PTR id) {
 }
 
 void COptionsDlg::ShowPage(int page) {
-    if (m_nPage == kHelp && page != kHelp) m_nHelpTopic = -1;
+    if (m_nPage == kHelp && page != kHelp) {
+        // The topic's picture is one of the dialog's icons: it goes with
+        // the page, or the next page would be composed under it.
+        if (m_pTopic) {
+            m_icons.Remove(m_pTopic, TRUE);
+            m_pTopic = nullptr;
+        }
+        m_nHelpTopic = -1;
+    }
     m_nPage = page;
     for (int id = 1; id <= 47; ++id) m_buttons.EnableButton(id, FALSE);
     m_nHover = 0;

@@ -16,6 +16,7 @@
 #include "tests/support/ScreenLayouts.h"
 #include "tests/support/ScreenShot.h"
 #include "tests/support/TestFolders.h"
+#include "ui/OptionsDlg.h"
 #include "world/PlayerRoster.h"
 
 namespace {
@@ -95,6 +96,61 @@ TEST(Options, TheDialogStoresWhatThePlayerChoseInTheProfileForTheNextStart) {
     EXPECT_EQ(doc->GetMusicLevel(), 3);
     EXPECT_FALSE(doc->GetFlagB());
     EXPECT_TRUE(doc->GetFlagA());
+}
+
+// The stored profile of a run's player.
+CPlayerRoster StoredProfile(CGameRun& run) {
+    CPlayerRoster stored;
+    CFile file;
+    std::string profile = (run.SavedDataFolder() / "Profile.VLM").string();
+    EXPECT_TRUE(file.Open(profile.c_str(), CFile::modeRead));
+    CArchive ar(&file, CArchive::load);
+    stored.Serialize(ar);
+    ar.Close();
+    return stored;
+}
+
+TEST(Options, TheGraphicOptionsSurviveARestart) {
+    std::shared_ptr<CScratchUserFolders> user;
+    {
+        // Both display switches ticked from the menu's Option.
+        MenuGame g;
+        user = g.run.UserFolders();
+        ClickDialog(g.run, 40, {{27, 27}, {86, 102}, {86, 145}, {452, 430}, {200, 440}});
+        g.run.Click(445, 555);
+        CPlayerRoster stored = StoredProfile(g.run);
+        EXPECT_EQ(stored.DisplayOptionA, 1);
+        EXPECT_EQ(stored.DisplayOptionB, 1);
+    }
+    // Started again, the options opened from the menu before any battle
+    // show both ticked, and OK keeps them so.
+    CGameRun again(DisplayMode{1024, 768, 32}, {"velmor"}, user);
+    ASSERT_TRUE(again.Start());
+    again.Run(100);
+    again.Click(500, 500);
+    COrvaneView* view = again.View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GameMode, MODE_MAIN_MENU);
+    EXPECT_EQ(view->DisplaySwitchA, 1);
+    EXPECT_EQ(view->DisplaySwitchB, 1);
+    int shownA = -1, shownB = -1;
+    ClickDialog(again, 40, {{27, 27}});
+    again.Display().After(75, [&] {
+        if (auto* dlg = dynamic_cast<COptionsDlg*>(CWnd::GetCapture())) {
+            shownA = dlg->DisplayOptionA;
+            shownB = dlg->DisplayOptionB;
+        }
+    });
+    ClickDialog(again, 90, {{452, 430}, {200, 440}});
+    again.Click(445, 555);
+    EXPECT_EQ(shownA, 1) << "the graphic page shows the switch as stored";
+    EXPECT_EQ(shownB, 1);
+    CPlayerRoster stored = StoredProfile(again);
+    EXPECT_EQ(stored.DisplayOptionA, 1) << "opening and closing the options keeps the switches";
+    EXPECT_EQ(stored.DisplayOptionB, 1);
+    // And they do what their page says: plain light, no fog banks.
+    EXPECT_FALSE(view->m_bShade);
+    EXPECT_EQ(view->Weather.fogToggle, 0);
 }
 
 TEST(Options, SaveAndExitOutsideTheCampaign) {

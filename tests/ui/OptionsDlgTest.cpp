@@ -88,6 +88,35 @@ TEST(OptionsDlg, HelpTopicsAndTheirWayBack) {
     EXPECT_EQ(topics, (std::vector<int>{0, 7, 10, 7, 0}));
 }
 
+// The dialog's whole drawing surface, row by row.
+std::vector<BYTE> SurfaceBytes(COptionsDlg& dlg) {
+    std::vector<BYTE> bytes;
+    CDIBSurface* s = dlg.GetSurface();
+    if (!s) return bytes;
+    const int rowBytes = s->GetWidth() * s->GetBitCount() / 8;
+    for (int y = 0; y < s->GetHeight(); ++y) {
+        const BYTE* row = s->GetPixelAddress(0, y);
+        bytes.insert(bytes.end(), row, row + rowBytes);
+    }
+    return bytes;
+}
+
+TEST(OptionsDlg, AClosedPageLeavesNothingBehindOnTheMainPage) {
+    // The main page drawn afresh, and again after the help page (with a
+    // topic of a section) and the graphic page were opened and left: a
+    // page's pictures left as icons would show through the main page.
+    COptionsDlg dlg(FALSE, FALSE, FALSE, "", nullptr, nullptr);
+    std::vector<BYTE> fresh, afterHelp, afterGraphic;
+    auto keep = [](std::vector<BYTE>& into) {
+        return [&into](COptionsDlg& d, const CRect&) { into = SurfaceBytes(d); };
+    };
+    RunOptions(dlg, {keep(fresh), Click(307, 319), Click(86, 142), Click(86, 153), Click(452, 430),
+                     keep(afterHelp), Click(27, 27), Click(452, 430), keep(afterGraphic), Key(VK_ESCAPE)});
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_TRUE(afterHelp == fresh) << "the help page's topic stays drawn behind the main page";
+    EXPECT_TRUE(afterGraphic == fresh);
+}
+
 TEST(OptionsDlg, EnterClosesOnlyTheMainPageAndLevelsStayInRange) {
     COptionsDlg dlg(FALSE, FALSE, FALSE, "", nullptr, nullptr);
     int pageAfterEnter = -1;
