@@ -226,6 +226,9 @@ static BOOL ReplaceSprite(CSprite*& slot, const char* name, int depth) {
 
 BOOL CAnimFocusView::LoadPanelSprite(const char* name, BOOL redraw) {
     if (!ReplaceSprite(m_pPanelSprite, name, m_nColourDepth)) return FALSE;
+    // The small map is a whole picture: keyed on its corner's colour, every
+    // pixel of that colour would let the black under it through.
+    m_pPanelSprite->SetTransparent(false);
     m_pPanelSprite->Move(m_rcMinimap.left, m_rcMinimap.top, FALSE);
     m_pPanelSprite->SetHidden(false);
     if (redraw) DrawFrame(TRUE);

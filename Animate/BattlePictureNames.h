@@ -47,7 +47,12 @@ inline constexpr const char* kBattleEffectPictures[] = {
 inline constexpr const char* kAlphaSuffix = " Alpha";
 
 // Fog banks and the snow.
+// The fog banks are blended through their masks (named with kAlphaSuffix);
+// the snow is keyed.
 inline constexpr const char* kWeatherPictures[] = {"Fog 1", "Fog 2", "Fog 3", "Snow"};
+inline constexpr int kFogBankPictures = 3;
+// LoadSpriteSet's alpha argument for weather picture i.
+inline constexpr int WeatherPictureAlpha(int i) { return i < kFogBankPictures ? 0 : -1; }
 
 // Shown while a battle loads; "1024" before the name on narrow screens.
 inline constexpr const char* kLoadingScreenPicture = "Loading Screen";
@@ -146,7 +151,10 @@ inline std::vector<std::string> BattlePictureNames(int screenWidth, const std::v
         names.push_back(n);
         names.push_back(std::string(n) + kAlphaSuffix);
     }
-    for (const char* n : kWeatherPictures) names.push_back(n);
+    for (int i = 0; i < 4; ++i) {
+        names.push_back(kWeatherPictures[i]);
+        if (WeatherPictureAlpha(i) == 0) names.push_back(std::string(kWeatherPictures[i]) + kAlphaSuffix);
+    }
     names.push_back(std::string(screenWidth <= 1024 ? "1024" : "") + kLoadingScreenPicture);
     for (const std::string& clan : clans)
         for (int v = 1; v <= kFlagVariants; ++v) names.push_back(kFlagPicturePrefix + clan + std::to_string(v));

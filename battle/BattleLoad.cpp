@@ -235,7 +235,8 @@ BOOL COrvaneView::LoadBattleSprites() {
     static const int kEffectIds[12] = {430, 431, 432, 433, 440, 441, 442, 443, 444, 445, 446, 447};
     for (int i = 0; i < 12; ++i) LoadSpriteSet(pictures + kBattleEffectPictures[i] + ".giz", TRUE, kEffectIds[i], 1, 1, 0);
     static const int kWeatherIds[4] = {401, 402, 403, 421};
-    for (int i = 0; i < 4; ++i) LoadSpriteSet(pictures + kWeatherPictures[i] + ".giz", TRUE, kWeatherIds[i], 1, 1, -1);
+    for (int i = 0; i < 4; ++i)
+        LoadSpriteSet(pictures + kWeatherPictures[i] + ".giz", TRUE, kWeatherIds[i], 1, 1, WeatherPictureAlpha(i));
     return TRUE;
 }
 

@@ -207,7 +207,8 @@ bool CBattleRunner::Load(const CBattleSetupSpec& spec, std::string& error) {
     std::string pictures = spec.kitFolder + "/Pictures/";
     static const int kWeatherIds[4] = {401, 402, 403, 421};
     for (int i = 0; i < 4; ++i)
-        view.LoadSpriteSet((pictures + kWeatherPictures[i] + ".giz").c_str(), TRUE, kWeatherIds[i], 1, 1, -1);
+        view.LoadSpriteSet((pictures + kWeatherPictures[i] + ".giz").c_str(), TRUE, kWeatherIds[i], 1, 1,
+                           WeatherPictureAlpha(i));
     static const int kPuffIds[12] = {430, 431, 432, 433, 440, 441, 442, 443, 444, 445, 446, 447};
     for (int i = 0; i < 12; ++i)
         view.LoadSpriteSet((pictures + kBattleEffectPictures[i] + ".giz").c_str(), TRUE, kPuffIds[i], 1, 1, 0);

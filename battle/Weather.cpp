@@ -114,7 +114,7 @@ void COrvaneView::InitWeather(const CGameTime& time) {
     CString folder = doc ? doc->GetPicturesPath() : CString("Pictures\\");
     for (int i = 0; i < 4; ++i)
         if (!GetSprites().Find(kWeatherIds[i]))
-            LoadSpriteSet(folder + kWeatherPictures[i] + ".giz", TRUE, kWeatherIds[i], 1, 1, -1);
+            LoadSpriteSet(folder + kWeatherPictures[i] + ".giz", TRUE, kWeatherIds[i], 1, 1, WeatherPictureAlpha(i));
 
     if (w.visibility > 0.3) {
         for (int i = 0; i < w.fogSpriteCount; ++i) {

@@ -129,6 +129,44 @@ TEST_P(BattleScreen, ABattleLoadsWithEveryFileAndShowsTheFieldAndItsUnits) {
     for (POSITION pos = v.BattleTerrain->GetHeadPosition(); pos;)
         features += v.BattleTerrain->GetTerrain(pos)->m_icon != nullptr;
     EXPECT_GT(features, 0);
+    // The army's command buttons stand wholly on the screen, clear of its
+    // edges.
+    const CRect inside(3, 3, GetParam().width - 3, GetParam().height - 3);
+    int shown = 0;
+    for (int id = 29; id <= 34; ++id) {
+        CCommandButton* b = v.GetButtons().FindById(id);
+        ASSERT_NE(b, nullptr) << id;
+        CRect r = b->GetRect(), both;
+        both.IntersectRect(&r, &inside);
+        EXPECT_EQ(both, r) << "button " << id;
+        shown += b->m_bEnabled != FALSE;
+    }
+    EXPECT_EQ(shown, 6);
+    // The small map shows its picture whole: the pixels of the colour of
+    // its corner show that colour, never the dark panel under it (a few
+    // under the armies' dots and the frame of what the view shows aside).
+    const CRect map = v.MinimapWindowRect();
+    ASSERT_FALSE(map.IsRectEmpty());
+    CDIB small;
+    ASSERT_TRUE(small.Load(GetSmallMapName(v.GetDocument()->GetDataPath(), v.BattleMap)));
+    auto pictureColour = [&](int x, int y) {
+        const BYTE* p = small.GetPixelAddress(x, y);
+        return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    };
+    ASSERT_EQ(small.GetBitCount(), 24);
+    const uint32_t corner = pictureColour(0, 0);
+    CRect marker = v.m_rcMarker;
+    marker.OffsetRect(v.m_frameOffset.x, v.m_frameOffset.y);
+    marker.InflateRect(2, 2);
+    int keyed = 0, holes = 0;
+    for (int y = 0; y < std::min(map.Height(), small.GetHeight()); ++y)
+        for (int x = 0; x < std::min(map.Width(), small.GetWidth()); ++x) {
+            if (pictureColour(x, y) != corner || marker.PtInRect(CPoint(map.left + x, map.top + y))) continue;
+            ++keyed;
+            holes += (g.Screen(map.left + x, map.top + y) & 0xFFFFFF) != corner;
+        }
+    EXPECT_GT(keyed, 20);
+    EXPECT_LT(holes * 10, keyed) << "the small map's pixels of its corner's colour show the panel under it";
 }
 
 TEST_P(BattleScreen, UnitsAreDrawnInTheirClansSetsAndFollowTheBattleAsItRuns) {

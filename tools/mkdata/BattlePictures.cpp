@@ -41,25 +41,6 @@ void SaveAlphaMask(const KitContext& kit, const std::string& name, Picture& p) {
                 PictureFormat::Giz8);
 }
 
-// Thins a soft picture into a keyed one: a pixel stays where its coverage
-// beats an ordered 4 x 4 threshold, so thin haze shows as a fine screen.
-void Dither(Picture& p) {
-    static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-    p.EditPixels([&](uint32_t* row, int y) {
-        for (int x = 0; x < p.Width(); ++x) {
-            const uint32_t a = row[x] >> 24;
-            if (a * 17 / 256 <= uint32_t(bayer[y & 3][x & 3])) {
-                row[x] = 0;
-                continue;
-            }
-            // Un-premultiply and make opaque.
-            const uint32_t r = ((row[x] >> 16) & 255) * 255 / a, g = ((row[x] >> 8) & 255) * 255 / a,
-                           b = (row[x] & 255) * 255 / a;
-            row[x] = 0xFF000000u | std::min(r, 255u) << 16 | std::min(g, 255u) << 8 | std::min(b, 255u);
-        }
-    });
-}
-
 const Rgb kGrass{0.36, 0.40, 0.24};
 
 // A marker lying on the ground at the centre of `p`: `draw` paints it round
@@ -320,16 +301,14 @@ void Puff(Picture& p, const Rgb& colour, int blobs, double spread, uint32_t seed
         }
 }
 
-// Saves a soft puff as the battle blends it: its coverage as the mask, and
-// every pixel it covers in its full colour, so that no edge pixel falls to
-// the key colour while its mask still shows it. The faintest fringe is cut
-// from both: puffs laid over one another every step would grow it into a
-// haze over the men.
-void SavePuff(const KitContext& kit, const std::string& name, Picture& p) {
-    constexpr uint32_t kFringe = 80;
+// Saves a soft picture as the battle blends it: its coverage as the mask,
+// and every pixel it covers in its full colour, so that no edge pixel falls
+// to the key colour while its mask still shows it. Coverage below `fringe`
+// is cut from both.
+void SaveBlended(const KitContext& kit, const std::string& name, Picture& p, uint32_t fringe) {
     p.EditPixels([&](uint32_t* row, int) {
         for (int x = 0; x < p.Width(); ++x)
-            if ((row[x] >> 24) < kFringe) row[x] = 0;
+            if ((row[x] >> 24) < fringe) row[x] = 0;
     });
     SaveAlphaMask(kit, name, p);
     p.EditPixels([&](uint32_t* row, int) {
@@ -342,6 +321,10 @@ void SavePuff(const KitContext& kit, const std::string& name, Picture& p) {
     });
     Save8(kit, name, p);
 }
+
+// A puff's faintest fringe is cut: puffs laid over one another every step
+// would grow it into a haze over the men.
+void SavePuff(const KitContext& kit, const std::string& name, Picture& p) { SaveBlended(kit, name, p, 80); }
 
 void DrawEffects(const KitContext& kit) {
     for (int i = 0; i < 4; ++i) {  // dust and gun smoke, growing and thinning
@@ -365,15 +348,17 @@ void DrawWeather(const KitContext& kit) {
         p.EditPixels([&](uint32_t* row, int y) {
             for (int x = 0; x < w; ++x) {
                 const double nx = (x - w / 2.0) / (w / 2.0), ny = (y - h / 2.0) / (h / 2.0);
-                const double edge = std::max(0.0, 1 - (nx * nx + ny * ny));
-                const double n = ValueNoise(x, y, 28, 500u + f) * 0.6 + ValueNoise(x, y, 9, 510u + f) * 0.4;
-                const double a = std::clamp(edge * (n * 1.3 - 0.1), 0.0, 0.85);
-                const uint32_t A = uint32_t(a * 255), c = uint32_t(a * 240);
-                row[x] = A << 24 | c << 16 | c << 8 | uint32_t(a * 246);
+                // A bank thins smoothly towards its rim and billows inside:
+                // blended over the field, the men show through it.
+                const double r = std::min(1.0, std::sqrt(nx * nx + ny * ny));
+                const double edge = 1 - r * r * (3 - 2 * r);
+                const double n = ValueNoise(x, y, 40, 500u + f) * 0.65 + ValueNoise(x, y, 14, 510u + f) * 0.35;
+                const double a = std::clamp(edge * (n * 1.1 + 0.05), 0.0, 0.8);
+                const uint32_t A = uint32_t(a * 255), c = uint32_t(a * 238);
+                row[x] = A << 24 | c << 16 | c << 8 | uint32_t(a * 244);
             }
         });
-        Dither(p);
-        Save8(kit, kWeatherPictures[f], p);
+        SaveBlended(kit, kWeatherPictures[f], p, 4);
     }
     Picture snow(64, 64, true);
     KitRandom rnd(421);
@@ -521,7 +506,8 @@ void DrawButtons(const KitContext& kit) {
     for (int i = 0; i < 6; ++i) narrow.push_back({kNarrowArmyCommandButtons[i], narrowCaptions[i]});
     // Three to a row, 51 apart: each fits in 50.
     Buttons(kit, wide, 50, 40, 10);
-    Buttons(kit, narrow, 56, 17, 10);
+    // One column at x 967: 52 wide, they end clear of the screen's edge.
+    Buttons(kit, narrow, 52, 17, 10);
     const char* ao[9] = {"Left", "Centre", "Right", "Ahead", "Far L", "Out L", "Push", "Out R", "Far R"};
     std::vector<ButtonSpec> aoButtons;
     for (int i = 0; i < 9; ++i) aoButtons.push_back({kAllOutAttackButtons[i], ao[i]});
