@@ -34,10 +34,8 @@ TextStyle Ink(double size, Face face = Face::Serif, Rgb fill = ink::Sumi) {
     return st;
 }
 
-// Words set in lines no wider than `width`, centred on cx from baseline y.
-void DrawWrapped(cairo_t* cr, const std::string& text, double cx, double y, double width, const TextStyle& st,
-                 double leading) {
-    SelectFace(cr, st.face, st.size);
+// Words broken into lines no wider than `width` in the face selected.
+std::vector<std::string> BreakLines(cairo_t* cr, const std::string& text, double width) {
     std::vector<std::string> lines;
     std::string line, word;
     auto flush = [&] {
@@ -57,7 +55,14 @@ void DrawWrapped(cairo_t* cr, const std::string& text, double cx, double y, doub
     }
     flush();
     if (!line.empty()) lines.push_back(line);
-    for (const std::string& l : lines) {
+    return lines;
+}
+
+// Words set in lines no wider than `width`, centred on cx from baseline y.
+void DrawWrapped(cairo_t* cr, const std::string& text, double cx, double y, double width, const TextStyle& st,
+                 double leading) {
+    SelectFace(cr, st.face, st.size);
+    for (const std::string& l : BreakLines(cr, text, width)) {
         DrawText(cr, l, cx, y, Align::Centre, st);
         y += leading;
     }
@@ -354,33 +359,179 @@ void DrawDivInfo(const KitContext& kit) {
 
 // ----------------------------------------------------- options dialog
 
-// The help topics by number: heading and text.
+// The help topics by number: heading and page. A line break starts a new
+// paragraph.
 const char* const kHelpTexts[25][2] = {
-    {"Contents", "Choose a subject on the left."},
-    {"About", "A war game of the warring provinces."},
-    {"Getting Ready", "Before each battle you choose the army's formation and its generals."},
-    {"Placing Generals", "Drag a general's portrait into a division slot. The first slot is the commander's."},
-    {"Division Types", "Right-click a general to choose the arm his division fights with."},
-    {"Army Formations", "Click the formation card to step through the formations your commander knows."},
-    {"Detachments", "The three lower slots march round the field and arrive behind the enemy."},
-    {"Control", "The arrow keys or the mouse at the screen's edge move the view; / and * set its speed."},
-    {"Unit Types", "Foot soldiers, spearmen, archers, riflemen and cavalry each have their strengths."},
-    {"Morale", "Troops who lose heart waver and flee. Drums and victories restore them."},
-    {"Orders", "Each division obeys the last order it was given."},
-    {"Selecting", "Click a division's men or its portrait to select it: a ring marks each of its men. Shift adds divisions, a box dragged over the field takes all inside it, A the whole army. Ctrl and a digit finds a division, Tab the next."},
-    {"Destinations", "After an order from a division's panel, click where the division is to go. Hold the button and turn the arrow to the way it is to face, then let go. A click on the small map sends it too; a right click cancels. A right click on open ground centres the view there."},
-    {"Division Orders", "Right-click a division or its portrait for its panel: move, formations, all-out attack, attack, defence, stand ground, regroup, retreat. The lit marker under the portrait shows the order it follows. Ctrl-click a soldier to learn about his unit."},
-    {"Army Orders", "The buttons beside the small map command the whole army: forward (F), back (S), halt (D), formation, retreat and the drum (Space). - and + set the game's speed, 0 the fastest; Pause stops the battle."},
-    {"Feedback", "Reports from your generals appear in small messages."},
-    {"Tactics", "Fight with the ground, the weather and the enemy's weakness."},
-    {"Formations", "Each formation suits a purpose: a line to hold, a spear to break through."},
-    {"Breaking Through", "A deep formation can break an enemy line at one point."},
-    {"Using Detachments", "Time your detachments to strike when the enemy is engaged."},
-    {"Generals", "A strong general holds his division together. Protect the commander."},
-    {"Retreat", "A timely retreat saves an army to fight another day."},
-    {"Attacking a Castle", "Break down the gates before you storm the walls."},
-    {"Defending a Castle", "Hold the gates and let the walls do the work."},
-    {"Score", "Victory is judged by losses, generals lost and ground held."},
+    {"Contents",
+     "Choose a subject on the left.\nAbout tells what the game is. Getting Ready covers the deployment before "
+     "each battle. Control explains the mouse, the keys and the orders in battle. Tactics gives a general's "
+     "advice.\nBack returns to a subject's section, Contents to this page, and OK leaves the help."},
+    {"About",
+     "Velmor is a real-time war game of the warring provinces, set in sixteenth-century Japan. You lead a "
+     "clan's army of divisions, each under a general, on battlefields of plains, rivers, hills and castles.\n"
+     "A battle is fought in real time: the armies move, shoot and clash while you give your orders, and the "
+     "weather and the hour change the field as it goes. Your generals' skill, your men's morale and the ground "
+     "decide as much as numbers do.\n"
+     "The single battles refight famous battles of the age; the campaign carries your clan from year to year "
+     "across the provinces. The version of the game stands above on the right."},
+    {"Getting Ready",
+     "Before each battle the deployment screen shows the field, the two armies' zones and your generals.\n"
+     "Place a general in each slot you want to fill, choose the arm each division fights with, and pick the "
+     "army's formation. OK starts the battle; Cancel goes back to the menu."},
+    {"Placing Generals",
+     "Your clan's generals stand in the list beside the map, page after page. Drag a general's portrait into "
+     "a division slot to give him that division; drag him out again to free the slot, or onto another slot "
+     "to move him.\n"
+     "The first slot is the commander's: no battle starts without him, and his division holds the army "
+     "together. Put your best general there.\n"
+     "Rest the mouse on a placed division to see its strength. The preview on the map shows where each "
+     "division will stand when the battle begins, inside your side's zone."},
+    {"Division Types",
+     "Right-click a general's portrait to open his division's card. It shows his men, his skill and the "
+     "arms he can lead.\n"
+     "Choose the arm his division fights with: cavalry, infantry, spears or rifles.\n"
+     "Cavalry is fast and strikes hard in the flank but suffers against spears. Spearmen hold a line and "
+     "stop riders. Infantry is the steady all-round arm. Riflemen shoot hard at close range and are weak "
+     "when caught in melee. OK keeps the choice."},
+    {"Army Formations",
+     "The formation card on the deployment screen shows the shape your army takes: the place of every "
+     "division slot around the commander.\n"
+     "Click the card to step through the formations your commander knows: a better commander knows more of "
+     "them. The preview on the map follows each choice, so you see where every division will stand.\n"
+     "Lines and wings spread the army to hold a wide front; wedges and spears gather it to break through; "
+     "circles and squares keep the commander safe. In battle the army's Formation button changes the "
+     "formation again."},
+    {"Detachments",
+     "The three lower slots of the deployment screen hold detachments: divisions that do not take the field "
+     "with the army.\n"
+     "A detachment marches round the field out of sight and arrives later, behind or beside the enemy's "
+     "line. Give the slot a fast, strong division and a general you can trust on his own.\n"
+     "A detachment that comes in while the enemy is already engaged can turn a battle; one that arrives "
+     "after the battle is lost comes too late."},
+    {"Control",
+     "In battle you command with the mouse and a few keys.\n"
+     "The pages on the left explain the kinds of soldiers, their morale, the orders, how to choose "
+     "divisions, how to send them, the orders for one division and for the whole army, and the reports "
+     "your generals send you.\n"
+     "Escape opens these options at any time; the battle waits while they are open."},
+    {"Unit Types",
+     "Every division is made of battalions, and every battalion of units of one kind:\n"
+     "Infantry: foot soldiers with sword and spear, steady in attack and defence.\n"
+     "Cavalry: mounted men, the fastest on the field. A charge into a flank or the rear breaks men who are "
+     "already fighting.\n"
+     "Archers: they shoot from afar over the heads of their own men; keep them behind a screen of foot.\n"
+     "Spearmen: long spears that hold a line and stop a charge of horse.\n"
+     "Riflemen: matchlocks that hit hard at shorter range and reload slowly; deadly behind a line that holds, "
+     "lost when caught alone.\n"
+     "Each side's men wear their clan's colours and banners."},
+    {"Morale",
+     "Every unit has its morale: its will to fight. It falls when the men are hit, when friends nearby break, "
+     "when they are attacked from the flank or the rear and when their general falls. It rises when they "
+     "win, when they rest out of contact and when the war drum sounds.\n"
+     "Men with low morale waver, then break and flee the field. A division whose units rout is lost to "
+     "the army, and every division lost weakens the army's heart.\n"
+     "A strong general steadies his men. The bar under each division's portrait shows how many of its men "
+     "still stand."},
+    {"Orders",
+     "Every division follows the last order it was given, until it is done or a new one comes.\n"
+     "Orders are given to a division from its panel (the Division Orders page) or to the whole army with "
+     "the buttons beside the small map (the Army Orders page). A division that meets the enemy on its way "
+     "fights as its order says: attacking orders press on, holding orders stand.\n"
+     "The lit marker under each portrait shows the order its division follows now."},
+    {"Selecting",
+     "Click a division's men on the field, or its portrait at the bottom of the screen, to select it: a ring "
+     "marks each of its men.\n"
+     "Hold Shift while clicking to add divisions to those selected. Drag a box over the field with the "
+     "left button to take every division of yours inside it. A selects the whole army.\n"
+     "Ctrl and a digit (1 to 9, 0, - and = for divisions 10 to 12) finds that division and brings the "
+     "view to it; Tab brings the next division still in the battle.\n"
+     "Ctrl and a click on a soldier tells about his unit: its kind, its men and its state."},
+    {"Destinations",
+     "After choosing Move, All-out attack, Attack, Defence or Stand ground from a division's panel, click "
+     "where the division is to go.\n"
+     "Hold the button down and turn the arrow to the way the division is to face when it arrives, then let "
+     "go. An order for several selected divisions sends them together, each keeping its place.\n"
+     "A click on the small map sends the division to that place of the field. A right click gives the "
+     "order up.\n"
+     "Without an order pending, a right click on open ground centres the view there, and a click on the "
+     "small map shows that place."},
+    {"Division Orders",
+     "Right-click a division's men or its portrait to open its panel of orders:\n"
+     "Move: march to the place you click. Formation: choose the division's own formation. All-out attack: "
+     "charge the enemy at the place given and fight to the end. Attack: advance and engage the enemy "
+     "there. Defence: go there and hold against attack. Stand ground: stay and fight where it stands. "
+     "Regroup: gather the men again into formation. Retreat: leave the fight and fall back.\n"
+     "The lit marker under the portrait shows the order the division follows. The Menu key opens the panel "
+     "of the selected division nearest the middle of the view."},
+    {"Army Orders",
+     "The buttons beside the small map command the whole army at once:\n"
+     "Forward (F): every division advances against the enemy. Back (S): the army falls back. Halt (D): "
+     "every division stops where it stands. Formation: choose the army's formation, the commander's "
+     "division at its heart. Retreat: the army leaves the field, and the battle is lost. War Drum (Space): "
+     "the drum sounds and lifts the men's morale, but a drum beaten too often is soon worn out.\n"
+     "The keys - and + set the game's speed, 0 the fastest; Pause stops the battle and starts it again."},
+    {"Feedback",
+     "Your generals report as the battle goes: their messages appear as lines of text over the field, and "
+     "the drum and the horns tell of orders taken.\n"
+     "Each division's portrait at the bottom of the screen shows its general, the order it follows and how "
+     "many of its men still stand.\n"
+     "The small map shows the whole field: your divisions and the enemy's as coloured dots, and the frame "
+     "of what the view shows. F7 shows or hides the dust and smoke, F8 the light of the hour and the "
+     "weather. F3 and F4 keep a picture of the battle."},
+    {"Tactics",
+     "A battle is won with the ground, the weather and the enemy's weakness as much as with numbers.\n"
+     "The pages on the left give a veteran's advice on formations, breaking through, detachments, "
+     "generals, retreat, castles and the score."},
+    {"Formations",
+     "Each formation suits a purpose. A line holds a wide front and lets every man fight, but it is thin. "
+     "A wedge or spear gathers the army on one point to break through. Wings reach round the enemy's flanks. "
+     "A circle or square guards the commander on every side.\n"
+     "Choose the army's formation for the ground: a narrow valley has no room for wings, an open plain "
+     "invites the enemy's horse round a short line.\n"
+     "Each division has its own formation too, chosen from its panel: a deep column to march, a broad line "
+     "to fight, a box to hold."},
+    {"Breaking Through",
+     "A deep formation can break an enemy line at one point. Gather your strongest divisions, spearmen and "
+     "infantry in front and cavalry behind, and send them together with All-out attack against one place.\n"
+     "Once the line breaks, turn the cavalry on the enemy's flanks and rear: men attacked from behind lose "
+     "heart at once.\n"
+     "Keep a division back: an enemy who breaks through your own line must meet something behind it."},
+    {"Using Detachments",
+     "A detachment strikes best when the enemy is engaged. Hold the enemy's front with your main body, "
+     "engage it with Attack or Stand ground, and let the detachment come in on its flank or rear.\n"
+     "Do not throw the main body away before the detachment arrives, and do not let the enemy beat the "
+     "detachment alone when it comes: keep the pressure on while it marches."},
+    {"Generals",
+     "A strong general holds his division together: his men keep their morale longer and rally sooner.\n"
+     "Protect the commander above all. If he falls, the whole army loses heart, and the divisions he held "
+     "together may break one after another. Keep his division out of the first clash and near the army's "
+     "heart."},
+    {"Retreat",
+     "A timely retreat saves an army to fight another day. A division that falls back before it breaks "
+     "keeps its men and can be sent in again; one that routs is lost.\n"
+     "Pull a beaten division back behind a fresh one with Retreat or Regroup from its panel. The army's "
+     "Retreat button gives up the whole battle: it is counted lost, but the men who leave the field alive "
+     "serve your clan again."},
+    {"Attacking a Castle",
+     "Castles stand on hills behind walls and gates, with a garrison that holds them. Men on the walls "
+     "shoot down on attackers and are hard to reach.\n"
+     "Do not storm the walls with the whole army at once. Send archers and riflemen forward to shoot down "
+     "the defenders, then attack the gates with strong infantry and spearmen. Keep your cavalry back to "
+     "catch the garrison if it comes out and to guard your flanks.\n"
+     "The key points of the field are won by holding them: stand on one until it is yours."},
+    {"Defending a Castle",
+     "Hold the gates and let the walls do the work. Men behind walls and on high ground fight at an "
+     "advantage; do not give it up by marching out.\n"
+     "Place archers and riflemen where they can shoot at the approaches, and spearmen at the gates. Keep a "
+     "strong division in reserve to throw back any enemy who gets inside.\n"
+     "Watch the small map for detachments coming round behind you."},
+    {"Score",
+     "When a battle ends, the results show what each side lost: men, generals and divisions, and who held "
+     "the field.\n"
+     "The victor is the side whose enemy broke, retreated or lost its commander's army. Your points for a "
+     "battle grow with the enemy's losses and shrink with your own; a victory at great cost is worth less "
+     "than a clean one.\n"
+     "Your rating as a player rises with victories over strong opponents and falls with defeats."},
 };
 
 // The main page's page buttons: size and captions, in kOptionButtons' order.
@@ -410,13 +561,17 @@ void DrawOptions(const KitContext& kit) {
         if (i == 1) {
             // The two display switches are the plain ones: ticked, the
             // field keeps the daylight, or the fog banks stay away.
-            const char* rows[5] = {"Plain light: no night or fog shade", "No fog banks", "Detail", "Game speed",
-                                   "Scroll speed"};
-            const int ys[5] = {118, 161, 270, 385, 431};
-            for (int r = 0; r < 5; ++r) DrawText(cr, rows[r], r < 2 ? 120 : 40, ys[r], Align::Left, Ink(17));
-            DrawText(cr, "High", 120, 301, Align::Left, Ink(15));
-            DrawText(cr, "Low", 309, 301, Align::Left, Ink(15));
-            DrawText(cr, "Medium", 120, 261, Align::Left, Ink(15));
+            const char* rows[5] = {"Plain light: no night or fog shade", "No fog banks", "Screen, from the next start",
+                                   "Game speed", "Scroll speed"};
+            const int ys[5] = {118, 161, 226, 385, 431};
+            const int xs[5] = {120, 120, 81, 40, 40};
+            for (int r = 0; r < 5; ++r) DrawText(cr, rows[r], xs[r], ys[r], Align::Left, Ink(17));
+            // The three ticks choose the screen the game asks for at its
+            // next start: the large layout, the small one, or the desktop's
+            // own when it is one of the two.
+            DrawText(cr, "1280 x 1024", 120, 301, Align::Left, Ink(15));
+            DrawText(cr, "1024 x 768", 309, 301, Align::Left, Ink(15));
+            DrawText(cr, "As the desktop", 120, 261, Align::Left, Ink(15));
             Well(cr, 229, 359, 200, 40);
             Well(cr, 229, 405, 200, 40);
         }
@@ -489,20 +644,49 @@ void DrawOptions(const KitContext& kit) {
 }
 
 
+// Paragraphs set left-aligned in lines no wider than `width` from baseline
+// y; returns the baseline after the last line, without drawing when `draw`
+// is false.
+double SetParagraphs(cairo_t* cr, const std::string& text, double left, double y, double width,
+                     const TextStyle& st, double leading, bool draw) {
+    SelectFace(cr, st.face, st.size);
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find('\n', start);
+        const std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        for (const std::string& l : BreakLines(cr, paragraph, width)) {
+            if (draw) DrawText(cr, l, left, y, Align::Left, st);
+            y += leading;
+        }
+        if (end == std::string::npos) break;
+        y += leading * 0.35;
+        start = end + 1;
+    }
+    return y;
+}
+
 void DrawHelpPages(const KitContext& kit) {
+    constexpr int kPageWidth = 440, kPageHeight = 330;
     for (int i = 0; i < 25; ++i) {
-        Picture p(440, 330);
+        Picture p(kPageWidth, kPageHeight);
         PaintWashi(p, 3100 + i);
         cairo_t* cr = p.cr();
-        // Topics with sub-topics leave room for their buttons on the left:
+        // Topics with sub-topics leave room for their buttons on the left
+        // (the dialog sets them 200 wide from the page's left edge): their
         // heading and text stand in the right part.
         const bool list = i == 0 || i == 2 || i == 7 || i == 16;
-        const double cx = list ? 330 : 220;
-        DrawText(cr, kHelpTexts[i][0], cx, 40, Align::Centre, Ink(26, Face::SerifBold));
-        cairo_rectangle(cr, cx - (list ? 90 : 100), 52, list ? 180 : 200, 1.5);
+        const double left = list ? 214 : 24, width = kPageWidth - 14 - left;
+        const double cx = left + width / 2;
+        DrawText(cr, kHelpTexts[i][0], cx, 36, Align::Centre, Ink(24, Face::SerifBold));
+        cairo_rectangle(cr, cx - std::min(width / 2, 110.0), 47, std::min(width, 220.0), 1.5);
         SetColour(cr, ink::Vermilion);
         cairo_fill(cr);
-        DrawWrapped(cr, kHelpTexts[i][1], cx, list ? 100 : 110, list ? 190 : 380, Ink(18), 24);
+        // The largest letters that let the whole page fit above its foot.
+        double size = 15.5;
+        while (size > 11 &&
+               SetParagraphs(cr, kHelpTexts[i][1], left, 74, width, Ink(size), size * 1.22, false) > kPageHeight - 8)
+            size -= 0.5;
+        SetParagraphs(cr, kHelpTexts[i][1], left, 74, width, Ink(size), size * 1.22, true);
         Save24(kit, kHelpFolder + std::string(kHelpTopics[i]), p);
     }
 }
