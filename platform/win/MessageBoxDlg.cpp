@@ -7,8 +7,12 @@
 
 namespace {
 const int kMargin = 28;
-const int kCaptionHeight = 34;
-const int kLineHeight = 22;
+// Above the text: the frame's width. The box has no title band: like the
+// game's own notices it is a sheet of paper in a lacquer frame, sealed.
+const int kCaptionHeight = 8;
+const int kSealSize = 40;
+const int kTextLeft = kMargin + kSealSize + 18;
+const int kLineHeight = 25;
 const int kButtonWidth = 112;
 const int kButtonHeight = 32;
 const int kButtonGap = 18;
@@ -40,11 +44,20 @@ void Colour(cairo_t* cr, unsigned rgb, double alpha = 1.0) {
     cairo_set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, alpha);
 }
 
+void Rounded(cairo_t* cr, double x, double y, double w, double h, double r) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -1.5708, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, 1.5708);
+    cairo_arc(cr, x + r, y + h - r, r, 1.5708, 3.1416);
+    cairo_arc(cr, x + r, y + r, r, 3.1416, 4.7124);
+    cairo_close_path(cr);
+}
+
 const unsigned kWashi = 0xF1E8D4, kFibre = 0xE3D6BA, kSumi = 0x1E1A17, kVermilion = 0xB8321F, kGold = 0xC9A24A;
 }  // namespace
 
-CMessageBoxDlg::CMessageBoxDlg(const char* text, const char* caption, UINT type)
-    : CDialog(0, nullptr), m_text(text ? text : ""), m_caption(caption ? caption : "") {
+CMessageBoxDlg::CMessageBoxDlg(const char* text, const char*, UINT type)
+    : CDialog(0, nullptr), m_text(text ? text : "") {
     switch (type & 0xF) {
     case MB_OKCANCEL:
         m_labels = {"OK", "Cancel"};
@@ -63,8 +76,10 @@ CMessageBoxDlg::CMessageBoxDlg(const char* text, const char* caption, UINT type)
     size_t longest = 0;
     for (const CString& l : m_lines) longest = std::max(longest, size_t(l.GetLength()));
     int buttons = int(m_results.size());
-    m_width = std::max({360, int(longest) * 9 + 2 * kMargin, buttons * kButtonWidth + (buttons - 1) * kButtonGap + 2 * kMargin});
-    m_height = kCaptionHeight + kMargin + int(m_lines.size()) * kLineHeight + kMargin + kButtonHeight + kMargin;
+    m_width = std::max({380, int(longest) * 10 + kTextLeft + kMargin,
+                        buttons * kButtonWidth + (buttons - 1) * kButtonGap + 2 * kMargin});
+    m_height = kCaptionHeight + kMargin + std::max(int(m_lines.size()) * kLineHeight, kSealSize) + kMargin +
+               kButtonHeight + kMargin;
 }
 
 CRect CMessageBoxDlg::GetButtonRect(int index) const {
@@ -105,7 +120,7 @@ void CMessageBoxDlg::Draw() {
     cairo_t* cr = cairo_create(target);
     double w = m_width, h = m_height;
 
-    // Paper with a few fibres, an ink frame and a gold rule inside it.
+    // Paper with a few fibres in a black lacquer frame with a gold rule.
     Colour(cr, kWashi);
     cairo_paint(cr);
     cairo_set_line_width(cr, 1);
@@ -117,41 +132,54 @@ void CMessageBoxDlg::Draw() {
         cairo_stroke(cr);
     }
     Colour(cr, kSumi);
-    cairo_set_line_width(cr, 3);
-    cairo_rectangle(cr, 1.5, 1.5, w - 3, h - 3);
+    cairo_set_line_width(cr, 8);
+    cairo_rectangle(cr, 4, 4, w - 8, h - 8);
     cairo_stroke(cr);
     Colour(cr, kGold);
-    cairo_set_line_width(cr, 1);
-    cairo_rectangle(cr, 6.5, 6.5, w - 13, h - 13);
+    cairo_set_line_width(cr, 1.5);
+    cairo_rectangle(cr, 10.5, 10.5, w - 21, h - 21);
     cairo_stroke(cr);
 
-    // Caption on a vermilion band.
+    // The seal: a vermilion square with a diamond crest in paper colour.
+    const double sx = kMargin, sy = kCaptionHeight + kMargin;
+    Rounded(cr, sx, sy, kSealSize, kSealSize, 5);
     Colour(cr, kVermilion);
-    cairo_rectangle(cr, 7, 7, w - 14, kCaptionHeight - 7);
     cairo_fill(cr);
-    cairo_select_font_face(cr, "DejaVu Serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(cr, 15);
+    const double c = kSealSize / 2.0;
     Colour(cr, kWashi);
-    cairo_move_to(cr, kMargin, 26);
-    cairo_show_text(cr, m_caption);
+    cairo_set_line_width(cr, 2.5);
+    cairo_arc(cr, sx + c, sy + c, c * 0.62, 0, 6.2832);
+    cairo_stroke(cr);
+    cairo_move_to(cr, sx + c, sy + c * 0.55);
+    cairo_line_to(cr, sx + c * 1.45, sy + c);
+    cairo_line_to(cr, sx + c, sy + c * 1.45);
+    cairo_line_to(cr, sx + c * 0.55, sy + c);
+    cairo_close_path(cr);
+    cairo_fill(cr);
 
-    cairo_select_font_face(cr, "DejaVu Serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, 14);
+    cairo_select_font_face(cr, "DejaVu Serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, 16);
     Colour(cr, kSumi);
     for (size_t i = 0; i < m_lines.size(); ++i) {
-        cairo_move_to(cr, kMargin, kCaptionHeight + kMargin + 14 + double(i) * kLineHeight);
+        cairo_move_to(cr, kTextLeft, kCaptionHeight + kMargin + 18 + double(i) * kLineHeight);
         cairo_show_text(cr, m_lines[i]);
     }
 
-    cairo_select_font_face(cr, "DejaVu Serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    // The buttons are lacquer plaques with a gold rim and two gold studs:
+    // the first vermilion, the others black.
+    cairo_set_font_size(cr, 15);
     for (size_t i = 0; i < m_results.size(); ++i) {
         CRect r = GetButtonRect(int(i));
-        Colour(cr, kSumi);
-        cairo_rectangle(cr, r.left, r.top, r.Width(), r.Height());
-        cairo_fill(cr);
+        Rounded(cr, r.left + 0.5, r.top + 0.5, r.Width() - 1, r.Height() - 1, 6);
+        Colour(cr, i == 0 ? kVermilion : kSumi);
+        cairo_fill_preserve(cr);
         Colour(cr, kGold);
-        cairo_rectangle(cr, r.left + 2.5, r.top + 2.5, r.Width() - 5, r.Height() - 5);
+        cairo_set_line_width(cr, 2);
         cairo_stroke(cr);
+        for (double dx : {10.0, r.Width() - 10.0}) {
+            cairo_arc(cr, r.left + dx, r.top + r.Height() / 2.0, 2.5, 0, 6.2832);
+            cairo_fill(cr);
+        }
         cairo_text_extents_t ext;
         cairo_text_extents(cr, m_labels[i], &ext);
         Colour(cr, kWashi);

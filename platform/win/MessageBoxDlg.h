@@ -1,6 +1,8 @@
 // The message box of the window layer: a modal dialog with the text and one
 // or two buttons (OK; OK and Cancel; Yes and No), drawn by the layer itself
-// on washi paper with ink lettering. AfxWinMain installs it as the handler
+// in the game's style: washi paper in a black lacquer frame, a vermilion
+// seal, ink lettering and lacquer plaques for buttons, with no title band
+// (the caption is not shown). AfxWinMain installs it as the handler
 // of AfxMessageBox when a real display runs; headless runs keep recording
 // the texts instead.
 #pragma once
@@ -31,7 +33,6 @@ private:
     void Draw();
 
     CString m_text;
-    CString m_caption;
     std::vector<CString> m_lines;
     std::vector<CString> m_labels;
     std::vector<int> m_results;

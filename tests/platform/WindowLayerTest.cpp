@@ -363,12 +363,20 @@ TEST(WindowLayer, MessageBoxIsDrawnOverTheScreenAndAnswersByClickOrKey) {
     for (const Case& c : cases) {
         CMessageBoxDlg probe("ERROR: Something went wrong.\nSecond line", "Velmor", c.type);
         uint32_t centre = 0;
+        int banded = 0;
         scope.Display().After(20, [&, c] {
             CWnd* box = AfxGetModal();
             ASSERT_NE(box, nullptr);
             CRect r;
             box->GetWindowRect(&r);
             centre = AfxGetScreen().GetPixel(r.CenterPoint().x, r.top + 60);
+            // Paper in a lacquer frame, no title band: the top of the box
+            // right of the seal is paper, not a coloured bar.
+            for (int x = r.left + 90; x < r.right - 20; x += 7) {
+                const uint32_t p = AfxGetScreen().GetPixel(x, r.top + 22);
+                const int red = int(p >> 16 & 0xFF), green = int(p >> 8 & 0xFF);
+                banded += red - green > 60;
+            }
             if (c.button >= 0) {
                 CRect b = probe.GetButtonRect(c.button);
                 b.OffsetRect(r.left, r.top);
@@ -379,6 +387,7 @@ TEST(WindowLayer, MessageBoxIsDrawnOverTheScreenAndAnswersByClickOrKey) {
         });
         EXPECT_EQ(AfxMessageBox("ERROR: Something went wrong.\nSecond line", c.type), c.expected);
         EXPECT_NE(centre, 0u) << "the box was not on the screen";
+        EXPECT_EQ(banded, 0) << "a title band across the box";
         EXPECT_EQ(AfxGetModal(), nullptr);
     }
     AfxSetMessageBoxHandler(nullptr);
