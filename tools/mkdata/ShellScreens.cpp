@@ -201,7 +201,10 @@ void DrawCredits(Picture& p, const ScreenLayout& L) {
     const double W = p.Width(), H = p.Height(), s = L.s();
     PaintWashi(p, 707);
     // Hills along the foot and a pine bough from the upper left frame the scroll.
-    PaintLandscape(cr, 0, H * 0.72, W, H * 0.28, H * 0.82, H * 0.96, s * 0.7, 808);
+    // No pine stands in the lower right corner, where the version is written.
+    const double letterW = 17, letterH = 26;
+    const double vx = W - 7 * letterW, vy = H - 3 * letterH, vw = 4 * letterW, vh = letterH, pad = 26;
+    PaintLandscape(cr, 0, H * 0.72, W, H * 0.28, H * 0.82, H * 0.96, s * 0.7, 808, vx - pad - 10);
     PaintCastleKeep(cr, W * 0.80, H * 0.835, 110 * s, ink::SumiWash, 0.6);
     PaintBirds(cr, W * 0.2, H * 0.16, 60 * s, 5, 9 * s, 23);
     PaintSun(cr, W * 0.88, H * 0.13, 60 * s, 0.85);
@@ -211,9 +214,7 @@ void DrawCredits(Picture& p, const ScreenLayout& L) {
     // Where the game writes its version in the credits letters (17 x 26,
     // four letters, three letters in from the right and three lines up from
     // the bottom): a patch of clean paper over the hills, so the figures
-    // never sit on a tree or a ridge.
-    const double letterW = 17, letterH = 26;
-    const double vx = W - 7 * letterW, vy = H - 3 * letterH, vw = 4 * letterW, vh = letterH, pad = 26;
+    // never sit on a ridge.
     PaintCleanPaper(p, vx - pad, vy - pad, vw + 2 * pad, vh + 2 * pad, 707);
     ScreenBorder(p, L);
 }

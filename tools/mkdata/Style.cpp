@@ -324,7 +324,7 @@ void PaintPine(cairo_t* cr, double baseX, double baseY, double height, const Rgb
 }
 
 void PaintLandscape(cairo_t* cr, double x, double y, double w, double h, double horizon, double groundY,
-                    double scale, uint32_t seed) {
+                    double scale, uint32_t seed, double pinesEnd) {
     cairo_save(cr);
     cairo_rectangle(cr, x, y, w, h);
     cairo_clip(cr);
@@ -365,7 +365,10 @@ void PaintLandscape(cairo_t* cr, double x, double y, double w, double h, double 
         for (int k = 0; k < group; ++k) {
             double gx = px + k * rnd.Range(22, 40) * scale;
             double hgt = rnd.Range(60, 110) * scale * (k == 0 ? 1.0 : 0.7);
-            PaintPine(cr, gx, nearest.At(gx) + 4 * scale, hgt, ink::Sumi, 0.82, rnd.Next());
+            const uint32_t pineSeed = rnd.Next();
+            // A pine's needle clouds reach about half its height sideways.
+            if (gx + hgt * 0.6 > pinesEnd) continue;
+            PaintPine(cr, gx, nearest.At(gx) + 4 * scale, hgt, ink::Sumi, 0.82, pineSeed);
         }
     }
     cairo_restore(cr);

@@ -178,9 +178,10 @@ Ridge PaintMountainRange(cairo_t* cr, double x0, double x1, double ridgeY, doubl
 
 // A standard ink-wash landscape across a rectangle: far pale ranges, nearer
 // darker ones with pines, mist bands. `horizon` is the y of the farthest
-// ridge; `groundY` where the nearest ridge stands.
+// ridge; `groundY` where the nearest ridge stands. No pine stands right of
+// `pinesEnd` (its crown included), which leaves that part of the ridges bare.
 void PaintLandscape(cairo_t* cr, double x, double y, double w, double h, double horizon, double groundY,
-                    double scale, uint32_t seed);
+                    double scale, uint32_t seed, double pinesEnd = 1e9);
 
 // A pine in sumi ink: leaning trunk and flat needle clouds. `height` in pixels.
 void PaintPine(cairo_t* cr, double baseX, double baseY, double height, const Rgb& colour, double alpha,
