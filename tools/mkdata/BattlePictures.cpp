@@ -345,19 +345,24 @@ void DrawWeather(const KitContext& kit) {
     for (int f = 0; f < 3; ++f) {
         const int w = sizes[f][0], h = sizes[f][1];
         Picture p(w, h, true);
-        p.EditPixels([&](uint32_t* row, int y) {
-            for (int x = 0; x < w; ++x) {
-                const double nx = (x - w / 2.0) / (w / 2.0), ny = (y - h / 2.0) / (h / 2.0);
-                // A bank thins smoothly towards its rim and billows inside:
-                // blended over the field, the men show through it.
-                const double r = std::min(1.0, std::sqrt(nx * nx + ny * ny));
-                const double edge = 1 - r * r * (3 - 2 * r);
-                const double n = ValueNoise(x, y, 40, 500u + f) * 0.65 + ValueNoise(x, y, 14, 510u + f) * 0.35;
-                const double a = std::clamp(edge * (n * 1.1 + 0.05), 0.0, 0.8);
-                const uint32_t A = uint32_t(a * 255), c = uint32_t(a * 238);
-                row[x] = A << 24 | c << 16 | c << 8 | uint32_t(a * 244);
-            }
-        });
+        cairo_t* cr = p.cr();
+        // A bank is a drift of soft round billows, thickest in its middle
+        // and thinning to nothing at its rim: blended over the field, the
+        // men show through it.
+        KitRandom rnd(500u + f);
+        const int billows = 9 + 3 * f;
+        for (int i = 0; i < billows; ++i) {
+            const double x = w * rnd.Range(0.22, 0.78), y = h * rnd.Range(0.36, 0.64);
+            const double r = h * rnd.Range(0.30, 0.46);
+            cairo_pattern_t* g = cairo_pattern_create_radial(x, y, 0, x, y, r);
+            cairo_pattern_add_color_stop_rgba(g, 0.0, 0.94, 0.94, 0.96, 0.30);
+            cairo_pattern_add_color_stop_rgba(g, 0.55, 0.93, 0.93, 0.95, 0.16);
+            cairo_pattern_add_color_stop_rgba(g, 1.0, 0.92, 0.92, 0.94, 0.0);
+            cairo_arc(cr, x, y, r, 0, 2 * kPi);
+            cairo_set_source(cr, g);
+            cairo_fill(cr);
+            cairo_pattern_destroy(g);
+        }
         SaveBlended(kit, kWeatherPictures[f], p, 4);
     }
     Picture snow(64, 64, true);
