@@ -157,17 +157,18 @@ void CMessageBoxDlg::Draw() {
     cairo_close_path(cr);
     cairo_fill(cr);
 
-    cairo_select_font_face(cr, "DejaVu Serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(cr, 16);
+    // The lettering is the face of the game's own pictures.
+    cairo_select_font_face(cr, "EB Garamond", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, 20);
     Colour(cr, kSumi);
     for (size_t i = 0; i < m_lines.size(); ++i) {
-        cairo_move_to(cr, kTextLeft, kCaptionHeight + kMargin + 18 + double(i) * kLineHeight);
+        cairo_move_to(cr, kTextLeft, kCaptionHeight + kMargin + 20 + double(i) * kLineHeight);
         cairo_show_text(cr, m_lines[i]);
     }
 
     // The buttons are lacquer plaques with a gold rim and two gold studs:
     // the first vermilion, the others black.
-    cairo_set_font_size(cr, 15);
+    cairo_set_font_size(cr, 18);
     for (size_t i = 0; i < m_results.size(); ++i) {
         CRect r = GetButtonRect(int(i));
         Rounded(cr, r.left + 0.5, r.top + 0.5, r.Width() - 1, r.Height() - 1, 6);
@@ -183,7 +184,7 @@ void CMessageBoxDlg::Draw() {
         cairo_text_extents_t ext;
         cairo_text_extents(cr, m_labels[i], &ext);
         Colour(cr, kWashi);
-        cairo_move_to(cr, r.left + (r.Width() - ext.x_advance) / 2, r.top + 21);
+        cairo_move_to(cr, r.left + (r.Width() - ext.x_advance) / 2, r.top + 22);
         cairo_show_text(cr, m_labels[i]);
     }
     cairo_destroy(cr);
