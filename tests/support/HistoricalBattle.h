@@ -12,6 +12,14 @@
 #include "ui/TacticScreen.h"
 
 struct CHistoricalBattleWay {
+    // "Ann" of the Velmor becomes the profile's current player.
+    static void ChoosePlayer(COrvaneView& view) {
+        CPlayerRoster& roster = view.GetDocument()->GetRoster();
+        roster.Players[0].Name = "Ann";
+        roster.Players[0].Clan = 1;
+        roster.CurrentPlayer = 0;
+    }
+
     int spot = 0;
     // The points clicked, on the screen.
     CPoint menuButton, spotCentre, commander, firstSlot, ok;
@@ -22,10 +30,7 @@ struct CHistoricalBattleWay {
     bool ToMenu(CGameRun& run) {
         COrvaneView* view = run.View();
         if (!view) return false;
-        CPlayerRoster& roster = view->GetDocument()->GetRoster();
-        roster.Players[0].Name = "Ann";
-        roster.Players[0].Clan = 1;
-        roster.CurrentPlayer = 0;
+        ChoosePlayer(*view);
         run.Click(500, 500);
         EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
         const bool small = AfxGetScreen().GetWidth() <= 1024;

@@ -33,6 +33,13 @@ std::string Lower(std::string s) {
 }  // namespace
 
 cairo_surface_t* LoadKitPicture(const std::string& path) {
+    // Screens kept by the game's tests are PNG pictures.
+    if (Lower(fs::path(path).extension().string()) == ".png") {
+        cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+        if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) return s;
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
     // Read back through the game's own loader: what it cannot read, the
     // game cannot show either.
     CDIB dib;
@@ -149,7 +156,7 @@ int WriteContactSheet(const std::string& kitRoot, const std::string& pngPath, in
     for (fs::recursive_directory_iterator it(kitRoot, error), end; !error && it != end; it.increment(error)) {
         if (!it->is_regular_file()) continue;
         std::string ext = Lower(it->path().extension().string());
-        if (ext != ".giz" && ext != ".bmp" && ext != ".jpg") continue;
+        if (ext != ".giz" && ext != ".bmp" && ext != ".jpg" && ext != ".png") continue;
         const std::string name = fs::relative(it->path(), kitRoot).generic_string();
         const bool wanted = filters.empty() || std::any_of(filters.begin(), filters.end(), [&](const std::string& f) {
                                 return Lower(name).find(Lower(f)) != std::string::npos;

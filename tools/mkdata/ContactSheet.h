@@ -8,8 +8,8 @@
 
 namespace kit {
 
-// Reads a kit picture (".giz", ".bmp", ".jpg" of 8 or 24 bits) into a new
-// RGB24 surface the caller destroys; null when it cannot be read.
+// Reads a kit picture (".giz", ".bmp", ".jpg" of 8 or 24 bits) or a PNG
+// screen shot into a new RGB24 surface the caller destroys; null when it cannot be read.
 cairo_surface_t* LoadKitPicture(const std::string& path);
 
 // Renders every picture below kitRoot as a labelled thumbnail, 128 to a

@@ -1,0 +1,217 @@
+// A walk through every screen of the single battle in one screen layout, as
+// a player takes it: the introduction, the main menu, the options dialog
+// with each of its pages and help topics, a message box, the volume
+// screen, the historical battle map with a spot's picture, the deployment
+// with the division dialog, the battle with its panels, the options and
+// the retreat's question over it, the results and the credits. Each screen
+// is written as a PNG picture into the folder VELMOR_TOUR names, for a
+// person to look at (scripts/screen-tour lays them out on pages); without
+// it the walk is skipped, so a plain test run costs nothing.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/afx/MessageBox.h"
+#include "platform/afx/Time.h"
+#include "platform/win/MessageBoxDlg.h"
+#include "tests/support/HistoricalBattle.h"
+#include "tests/support/ScreenLayouts.h"
+#include "ui/TacticScreen.h"
+
+namespace {
+
+class ScreenTour : public ::testing::TestWithParam<CScreenLayout> {
+protected:
+    void SetUp() override {
+        const char* folder = std::getenv("VELMOR_TOUR");
+        if (!folder || !*folder) {
+            GTEST_SKIP() << "VELMOR_TOUR names no folder";
+        }
+        m_folder = folder;
+    }
+
+    // Writes the screen as it stands as "<width>-<nn>-<name>.png".
+    void Shot(const std::string& name) {
+        CPixelSurface& screen = const_cast<CPixelSurface&>(AfxGetScreen());
+        const int w = screen.GetWidth(), h = screen.GetHeight();
+        cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+        unsigned char* data = cairo_image_surface_get_data(picture);
+        const int stride = cairo_image_surface_get_stride(picture);
+        for (int y = 0; y < h; ++y) std::memcpy(data + size_t(y) * size_t(stride), screen.GetRow(y), size_t(w) * 4);
+        cairo_surface_mark_dirty(picture);
+        char number[16];
+        std::snprintf(number, sizeof number, "%02d", ++m_count);
+        const std::string path = m_folder + "/" + std::to_string(w) + "-" + number + "-" + name + ".png";
+        EXPECT_EQ(cairo_surface_write_to_png(picture, path.c_str()), CAIRO_STATUS_SUCCESS) << path;
+        cairo_surface_destroy(picture);
+    }
+
+    // Runs `steps` one every 60 ms from 60 ms on, while `open` runs the
+    // modal dialog they act in; a dialog left open is ended.
+    void InDialog(CGameRun& run, std::vector<std::function<void()>> steps, const std::function<void()>& open) {
+        DWORD at = 60;
+        for (auto& step : steps) {
+            run.Display().After(at, step);
+            at += 60;
+        }
+        run.Display().After(at + 400, [] {
+            if (auto* dlg = dynamic_cast<CDialog*>(AfxGetModal())) dlg->EndDialog(-99);
+        });
+        open();
+        run.Run(at + 500);
+    }
+    std::function<void()> ShotOf(const std::string& name) {
+        return [this, name] { Shot(name); };
+    }
+    // A click at a point of the innermost dialog.
+    static std::function<void()> At(int x, int y) {
+        return [x, y] {
+            CWnd* dlg = AfxGetModal();
+            if (!dlg) return;
+            CRect r;
+            dlg->GetWindowRect(&r);
+            AfxInputMouseButton(0, true, r.left + x, r.top + y);
+            AfxInputMouseButton(0, false, r.left + x, r.top + y);
+        };
+    }
+    static std::function<void()> Key(UINT key) {
+        return [key] { AfxInputKey(key, true), AfxInputKey(key, false); };
+    }
+
+    std::string m_folder;
+    int m_count = 0;
+};
+
+TEST_P(ScreenTour, EveryScreenOfTheSingleBattle) {
+    const CScreenLayout& layout = GetParam();
+    CGameRun run(layout.desktop);
+    AfxSetWallClock([] { return kFixedWallClock; });
+    if (layout.width == 1280) {
+        ASSERT_TRUE(ChooseLargeLayout());
+    }
+    ASSERT_TRUE(run.Start());
+    // Message boxes are drawn as on the real screen.
+    AfxSetMessageBoxHandler(AfxShowMessageBoxDialog);
+    run.Run(1500);
+    COrvaneView* view = run.View();
+    ASSERT_NE(view, nullptr);
+    Shot("introduction");
+
+    CHistoricalBattleWay::ChoosePlayer(*view);
+    run.Click(500, 500);
+    ASSERT_EQ(view->GameMode, MODE_MAIN_MENU);
+    run.Run(500);
+    Shot("main-menu");
+
+    // The options dialog, page by page, and the help's topics.
+    const auto ok = At(452, 430), contents = At(86, 431), back = At(86, 401);
+    auto topic = [&](int k) { return At(86, 93 + 30 * k); };
+    InDialog(run,
+             {ShotOf("options"), At(27, 27), ShotOf("options-graphic"), ok, At(409, 5), ShotOf("options-sound"),
+              ok, At(307, 319), ShotOf("help-contents"), At(86, 62), ShotOf("help-about"), contents, At(86, 102),
+              ShotOf("help-getting-ready"), topic(0), ShotOf("help-placing-generals"), back, topic(1),
+              ShotOf("help-division-types"), back, topic(2), ShotOf("help-army-formations"), contents,
+              At(86, 142), ShotOf("help-control"), topic(0), ShotOf("help-unit-types"), back, topic(3),
+              ShotOf("help-selecting"), back, topic(4), ShotOf("help-destinations"), back, topic(5),
+              ShotOf("help-division-orders"), back, topic(6), ShotOf("help-army-orders"), contents, At(86, 182),
+              ShotOf("help-tactics"), topic(5), ShotOf("help-attacking-a-castle"), ok,
+              ShotOf("options-after-help"), At(25, 325), ShotOf("message-box"), Key(VK_RETURN), At(200, 440)},
+             [&] { view->RunOptionsDialog(FALSE, FALSE); });
+    ASSERT_EQ(view->GameMode, MODE_MAIN_MENU);
+
+    view->ChangeMode(MODE_OPTIONS);
+    run.Run(300);
+    Shot("volume-screen");
+    view->ChangeMode(MODE_MAIN_MENU);
+    run.Run(300);
+
+    // The historical battle map, a spot under the mouse, the deployment.
+    CHistoricalBattleWay way;
+    const bool small = layout.width <= 1024;
+    const CPoint menuButton = small ? CPoint(360, 485) : CPoint(450, 645);
+    run.Click(menuButton.x, menuButton.y);
+    ASSERT_EQ(view->GameMode, MODE_SBTTL_MENU);
+    run.Run(500);
+    Shot("battle-map");
+    const MenuPictures::SpotRect& r = small ? MenuPictures::kSpots1024[0] : MenuPictures::kSpotsLarge[0];
+    run.MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    run.Run(300);
+    Shot("battle-map-spot");
+    ASSERT_TRUE(way.ToDeployment(run));
+    run.Run(500);
+    Shot("deployment");
+    ASSERT_TRUE(way.PlaceCommander(run));
+    run.Run(300);
+    Shot("deployment-commander");
+    InDialog(run, {ShotOf("division-dialog"), Key(VK_ESCAPE)}, [&] {
+        run.Display().After(1, [&] {
+            AfxInputMouseButton(1, true, way.firstSlot.x, way.firstSlot.y);
+            AfxInputMouseButton(1, false, way.firstSlot.x, way.firstSlot.y);
+        });
+        run.Run(30);
+    });
+
+    // The battle, its panels, the options over it, the retreat's question.
+    ASSERT_TRUE(way.StartBattle(run));
+    run.Run(4000);
+    Shot("battle");
+    Key('A')();
+    run.Run(100);
+    Key(0x5D)();  // the Menu key: the panel of the division nearest the middle
+    run.Run(300);
+    Shot("battle-division-panel");
+    Key(0x5D)();
+    run.Run(200);
+    if (CCommandButton* formation = view->GetButtons().FindById(33)) {
+        const CPoint at = formation->GetRect().CenterPoint();
+        run.Click(at.x, at.y);
+        run.Run(300);
+        Shot("battle-army-formations");
+        run.Click(at.x, at.y);
+    }
+    run.Run(3000);
+    Shot("battle-later");
+    // Fog banks brought over the men, as a misty morning shows them.
+    view->Weather.visibility = 0.8;
+    view->Weather.fogSpriteCount = 8;
+    view->Weather.cloudDx = view->Weather.cloudDy = 0;
+    for (int i = 0; i < 80; ++i) view->AddFogSprite();
+    const CRect seen = view->m_rcVisible;
+    int k = 0;
+    for (POSITION pos = view->FogIcons.GetHeadPosition(); pos; ++k) {
+        auto* bank = static_cast<CIcon*>(view->FogIcons.GetNext(pos));
+        bank->SetPosition(seen.left + (k % 4) * seen.Width() / 4 - 60, seen.top + (k / 4) * seen.Height() / 3 + 40,
+                          FALSE);
+    }
+    view->RedrawBattleField();
+    run.Run(100);
+    Shot("battle-fog");
+    InDialog(run, {ShotOf("battle-options"), Key(VK_ESCAPE)}, [&] {
+        run.Display().After(1, Key(VK_ESCAPE));
+        run.Run(30);
+    });
+    CCommandButton* retreat = view->GetButtons().FindById(32);
+    ASSERT_NE(retreat, nullptr);
+    const CPoint at = retreat->GetRect().CenterPoint();
+    InDialog(run, {ShotOf("retreat-question"), Key('Y')}, [&] { run.Click(at.x, at.y); });
+    for (int s = 0; s < 300 && view->GameMode == MODE_BATTLE; ++s) run.Run(1000);
+    ASSERT_EQ(view->GameMode, MODE_AFTER_BATTLE);
+    run.Run(1500);
+    Shot("results");
+
+    view->ChangeMode(MODE_CREDITS);
+    run.Run(1500);
+    Shot("credits");
+    AfxSetMessageBoxHandler(nullptr);
+    AfxSetWallClock(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ScreenTour, ::testing::ValuesIn(kScreenLayouts));
+
+}  // namespace
