@@ -282,8 +282,10 @@ void COrvaneView::DrawResultFigures() {
     int lost = 0;
     for (const CSideResultEntry* e : own.slots) lost += e && e->lost;
     char text[160];
-    std::snprintf(text, sizeof text, "%s  -  %s\nDIVISIONS: %d  LOST: %d\nSCORE: %d", own.won ? "VICTORY" : "DEFEAT",
+    std::snprintf(text, sizeof text, "%s  -  %s\nDIVISIONS: %d\nLOST: %d\nSCORE: %d", own.won ? "VICTORY" : "DEFEAT",
                   enemy ? enemy->name.GetString() : "", own.Divisions(), lost, own.score);
+    // A line each, so that the longest ends inside the frame in the small
+    // layout too.
     CPoint figures = At(kFigures, m_nScreenWidth <= 1024);
     DrawLetterText(text, figures.x, figures.y, FALSE, 0.75);
 }

@@ -259,8 +259,8 @@ void DrawPanel(Picture& p, const ScreenLayout& L) {
     cairo_rectangle(cr, mx, my, mw, mh);
     SetColour(cr, ink::IndigoDark);
     cairo_fill(cr);
-    // Crest of the house in the right corner.
-    DrawMon(cr, 1, W - 40, H / 2 + 2, 24, ink::Gold, 0.35);
+    // The right corner is left plain: the army's command buttons stand
+    // there, and a crest under them would peek out between them.
 }
 
 // A mini-map view frame: a gold rectangle with an ink edge, hollow.
