@@ -117,6 +117,34 @@ TEST(OptionsDlg, AClosedPageLeavesNothingBehindOnTheMainPage) {
     EXPECT_TRUE(afterGraphic == fresh);
 }
 
+TEST(OptionsDlg, EveryPagesButtonsLieInsideTheDialog) {
+    CScratchFolder saved;
+    COptionsDlg dlg(TRUE, TRUE, FALSE, (saved.Path().string() + "/").c_str(), nullptr, nullptr);
+    std::vector<std::string> outside;
+    int pages = 0;
+    auto check = [&](const char* page) {
+        return [&outside, &pages, page](COptionsDlg& d, const CRect&) {
+            ++pages;
+            CDIBSurface* s = d.GetSurface();
+            if (!s) return outside.push_back(std::string(page) + ": no surface");
+            const CRect inside(0, 0, s->GetWidth(), s->GetHeight());
+            for (POSITION pos = d.GetButtons().GetHeadPosition(); pos;) {
+                auto* b = static_cast<CCommandButton*>(d.GetButtons().GetNext(pos));
+                CRect r = b->GetRect(), both;
+                both.IntersectRect(&r, &inside);
+                if (b->m_bEnabled && both != r)
+                    outside.push_back(std::string(page) + ": button " + std::to_string(b->GetId()));
+            }
+        };
+    };
+    RunOptions(dlg, {check("main"), Click(27, 27), check("graphic"), Click(452, 430), Click(409, 5), check("sound"),
+                     Click(452, 430), Click(307, 319), check("help"), Click(86, 102), check("getting ready"),
+                     Click(86, 431), Click(86, 142), check("control"), Click(86, 431), Click(86, 182),
+                     check("tactics"), Click(452, 430), Click(25, 325), check("save"), Key(VK_ESCAPE)});
+    EXPECT_EQ(pages, 8);
+    EXPECT_TRUE(outside.empty()) << ::testing::PrintToString(outside);
+}
+
 TEST(OptionsDlg, EnterClosesOnlyTheMainPageAndLevelsStayInRange) {
     COptionsDlg dlg(FALSE, FALSE, FALSE, "", nullptr, nullptr);
     int pageAfterEnter = -1;
