@@ -4,7 +4,8 @@
 // figures of the battle. Hovering over a division shows its battalions: a
 // table of their commanders' portraits, each row with its leader and its
 // men (those lost and fled crossed out) and the commander's line of
-// figures. Its OK button returns to the single-battle menu.
+// figures. Its OK button returns to the single-battle menu, or in a
+// campaign to the world map or the campaign's ending.
 #include <strings.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 
 #include "Animate/DialogPictureNames.h"
 #include "Animate/MenuPictureNames.h"
+#include "campaign/CampaignTurn.h"
 #include "core/WorldNames.h"
 #include "shell/OrvaneView.h"
 #include "world/Nation.h"
@@ -397,14 +399,12 @@ void COrvaneView::OnLButtonUpAfterBattle(UINT, CPoint point) {
     if (pressed > 0) SetButtonState(pressed, TRUE, FALSE, TRUE);
     if (pressed != 1 || GetButtons().HitTestId(point.x, point.y, FALSE) != 1) return;
     if (PlayKind == 2) {
-        // A campaign that has come to its end shows its ending.
-        int battle = 0, stage = 0;
-        GetCampaignEndState(battle, stage);
-        if (IsShownEndStage(stage)) {
-            ChangeMode(MODE_END_SCREENS);
-            return;
-        }
-        PrintMessage("ERROR: The world map is not available.");
+        // The campaign goes on from the battle: the year ends (after a
+        // battle of its chain), and either its ending shows or the world
+        // map takes the next step.
+        CCampaignTurn& turn = GetCampaignTurn();
+        if (turn.CloseBattle()) ShowCampaignEnd(turn.GetScreen().stage);
+        else ChangeMode(MODE_WORLD_MAP);
         return;
     }
     ChangeMode(MODE_SBTTL_MENU);

@@ -115,7 +115,7 @@ TEST_P(EndScreens, AGreatVictoryRollsTheCredits) {
 // the cursor: a stage that is no ending, and an ending whose picture is
 // gone.
 TEST_P(EndScreens, WhatCannotBeShownIsReportedAndLeadsToTheMenu) {
-    for (int stage : {0, 13, 25}) {
+    for (int stage : {1, 13, 25}) {
         AfxClearShownMessages();
         Campaign().m_nStage = stage;
         view->ChangeMode(MODE_END_SCREENS);
