@@ -91,14 +91,24 @@ void CLoadGameDlg::DrawSlot(int slot, BOOL up) {
 void CLoadGameDlg::Redraw() {
     if (!GetSurface()) return;
     ComposeRect(nullptr, &m_icons);
+    // The last slot reaches down to OK and Cancel: they are drawn over it.
+    for (int n = 1; n <= kSlots; ++n) DrawSlot(n, m_nSelectedSlot != n);
     if (CCommandButton* ok = m_buttons.FindById(kOkButton)) ok->Draw(GetSurface(), !m_okPressed);
     if (CCommandButton* cancel = m_buttons.FindById(kCancelButton)) cancel->Draw(GetSurface(), !m_cancelPressed);
-    for (int n = 1; n <= kSlots; ++n) DrawSlot(n, m_nSelectedSlot != n);
     PaintRect(nullptr);
 }
 
+int CLoadGameDlg::HitButton(CPoint point) const {
+    // OK and Cancel lie over the last slot's foot, as they are drawn.
+    for (int id : {int(kOkButton), int(kCancelButton)}) {
+        const CCommandButton* b = m_buttons.FindById(id);
+        if (b && b->HitTest(point.x, point.y, TRUE, TRUE)) return id;
+    }
+    return m_buttons.HitTestId(point.x, point.y, TRUE);
+}
+
 void CLoadGameDlg::OnLButtonDown(UINT, CPoint point) {
-    const int id = m_buttons.HitTestId(point.x, point.y, TRUE);
+    const int id = HitButton(point);
     if (id >= 1 && id <= kSlots) {
         // A slot without a file cannot be chosen; the chosen one clicked
         // again is let go.
@@ -115,7 +125,7 @@ void CLoadGameDlg::OnLButtonDown(UINT, CPoint point) {
 }
 
 void CLoadGameDlg::OnLButtonUp(UINT, CPoint point) {
-    const int id = m_buttons.HitTestId(point.x, point.y, TRUE);
+    const int id = HitButton(point);
     const bool ok = m_okPressed && id == kOkButton;
     const bool cancel = m_cancelPressed && id == kCancelButton;
     m_okPressed = m_cancelPressed = 0;

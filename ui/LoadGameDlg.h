@@ -46,6 +46,8 @@ protected:
 
 private:
     void DrawSlot(int slot, BOOL up);
+    // The button under `point` (0 for none).
+    int HitButton(CPoint point) const;
     // The whole dialog composed and shown.
     void Redraw();
 
