@@ -12,6 +12,10 @@
 #include <iterator>
 
 #include "army/Army.h"
+#include "Units/Battalion.h"
+#include "Units/Division.h"
+#include "Units/Unit.h"
+#include "world/Nation.h"
 #include "core/Random.h"
 #include "platform/afx/MessageBox.h"
 #include "tests/support/CampaignDriver.h"
@@ -278,6 +282,121 @@ TEST_F(CampaignLoop, SavedFromTheOptionsAndLoadedFromTheMenu) {
     EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
     EXPECT_EQ(AfxGetShownMessages().size(), 2u);
     EXPECT_TRUE(Bytes("Kept once more.sav") == kept);
+}
+
+// A clan's information panel, clicked, opens the clan's region: its
+// picture, its six pages in order along the bottom and the flag over the
+// second; a click on a page moves the flag there, any other click returns
+// to the map, which takes no step of the campaign.
+TEST_F(CampaignLoop, TheClanPanelOpensItsRegionAndAClickReturns) {
+    ASSERT_TRUE(way->ToSetting());
+    ASSERT_TRUE(way->ToWorldMap());
+    ASSERT_TRUE(way->SettleMap());
+    Bytes("Map.sav");
+    const std::string before = Bytes("Map.sav");
+    const CPoint logo = view->GetIcons().FindById(4)->GetRect().CenterPoint();
+    way->ClickAt(logo, "logo");
+    ASSERT_EQ(view->clanInfoClan, 1);
+    const CPoint panel = view->GetIcons().FindById(28)->GetRect().CenterPoint();
+    way->ClickAt(panel, "panel");
+    ASSERT_EQ(view->GameMode, MODE_REGION);
+    const CNation* velmor = Doc().m_nations.FindByID(view->regionClan);
+    ASSERT_NE(velmor, nullptr);
+    EXPECT_EQ(std::string(velmor->name), "Velmor");
+    ASSERT_EQ(velmor->texts.size(), 6u);
+    for (int page = 0; page < 6; ++page) {
+        const CIcon* icon = view->GetIcons().FindById(206 + page);
+        ASSERT_NE(icon, nullptr) << page;
+        EXPECT_EQ(icon->GetRect().left, 24 + 164 * page);
+        EXPECT_LE(icon->GetRect().bottom, 768) << "the page row is on the screen";
+        EXPECT_EQ(view->GetSprites().Find(200 + page), icon->m_pSprite) << page;
+        const CString name = COrvaneView::GetRegionText(*velmor, page + 1);
+        EXPECT_EQ(std::string(name), std::string(velmor->texts[size_t(page)])) << page;
+    }
+    ASSERT_NE(view->GetIcons().FindById(0), nullptr) << "the region's picture";
+    const CIcon* flag = view->GetIcons().FindById(212);
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(flag->GetRect().left, view->GetIcons().FindById(207)->GetRect().left);
+    // The flag goes to the page clicked.
+    const uint32_t beforeFlag = run->ScreenPixel(flag->GetRect().CenterPoint().x, flag->GetRect().CenterPoint().y);
+    way->ClickAt(view->GetIcons().FindById(210)->GetRect().CenterPoint(), "page");
+    EXPECT_EQ(view->GameMode, MODE_REGION);
+    EXPECT_EQ(view->regionPage, 4);
+    EXPECT_EQ(view->GetIcons().FindById(212)->GetRect().left, view->GetIcons().FindById(210)->GetRect().left);
+    EXPECT_NE(run->ScreenPixel(view->GetIcons().FindById(207)->GetRect().left + 12,
+                               view->GetIcons().FindById(207)->GetRect().top + 20),
+              beforeFlag) << "the flag still shows over the second page";
+    // Anywhere else: back to the map as it was.
+    way->ClickAt(CPoint(500, 300), "region");
+    ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);
+    EXPECT_EQ(view->GetIcons().FindById(206), nullptr);
+    EXPECT_NE(view->GetIcons().FindById(4), nullptr);
+    EXPECT_EQ(view->currentEvent.eventNumber, 0);
+    EXPECT_TRUE(Bytes("Map again.sav") == before) << "the region screen moved the campaign";
+}
+
+// A campaign battle's generals: a commander whose battalion's leader fell
+// is dead in the year of the battle, the living gain merit (a little for a
+// defeat) and keep the share of their men that still stands; the player's
+// single-battle army slot and his record are not touched.
+TEST_F(CampaignLoop, TheGeneralsCarryTheBattleIntoTheWorld) {
+    ASSERT_TRUE(way->ToSetting());
+    ASSERT_TRUE(way->ToWorldMap());
+    ASSERT_TRUE(way->SettleMap());
+    ASSERT_TRUE(way->ToDeployment());
+    CHistoricalBattleWay battle;
+    ASSERT_TRUE(battle.PlaceCommander(*run) && battle.StartBattle(*run));
+    const CGameInfoRecord slotBefore = *Doc().GetCurrentPlayerSlot(0);
+    const int winsBefore = Doc().GetCurrentPlayer()->Wins, ratingBefore = Doc().GetCurrentPlayer()->Rating;
+    // The commander's own battalion loses its leader and half its men.
+    CArmy* own = view->Armies[view->LocalSide];
+    POSITION head = own->m_divisions.GetHeadPosition();
+    CDivision* first = own->m_divisions.GetDivision(head);
+    CPerson* fallen = first->m_general;
+    ASSERT_NE(fallen, nullptr);
+    POSITION firstBattalion = first->m_battalions.GetHeadPosition();
+    CBattalion* led = first->m_battalions.GetBattalion(firstBattalion);
+    int units = 0, dead = 0;
+    for (POSITION up = led->m_units.GetHeadPosition(); up;) {
+        CUnit* u = led->m_units.GetUnit(up);
+        if (units++ % 2 == 0) u->m_dead = 1, ++dead;
+    }
+    ASSERT_GT(dead, 0);
+    const int fallenUnits = fallen->units;
+    // The enemy's generals (the player's commander fights alone), with
+    // their troops and merit before: they lost and lived.
+    struct Before { CPerson* general; int units, merit; };
+    std::vector<Before> others;
+    auto add = [&](CPerson* p) {
+        if (!p || p == fallen) return;
+        for (const Before& b : others)
+            if (b.general == p) return;
+        others.push_back({p, p->units, p->merit});
+    };
+    CArmy* enemy = view->Armies[view->OtherSide];
+    for (POSITION dp = enemy->m_divisions.GetHeadPosition(); dp;) {
+        CDivision* d = enemy->m_divisions.GetDivision(dp);
+        add(d->m_general);
+        for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) add(d->m_battalions.GetBattalion(bp)->m_general);
+    }
+    const int year = Campaign().m_nYear;
+    ASSERT_FALSE(others.empty());
+    view->Armies[view->OtherSide]->m_active = 0;
+    for (int i = 0; i < 20 && view->GameMode == MODE_BATTLE; ++i) run->Run(100);
+    ASSERT_EQ(view->GameMode, MODE_AFTER_BATTLE);
+    EXPECT_EQ(fallen->alive, 0);
+    EXPECT_EQ(fallen->value2, year);
+    EXPECT_LT(fallen->units, fallenUnits) << "his men lost";
+    for (const Before& b : others) {
+        EXPECT_EQ(b.general->alive, 1);
+        EXPECT_EQ(b.general->merit, b.merit + 2) << b.general->familyName.GetString();
+        EXPECT_LE(b.general->units, b.units);
+    }
+    const CGameInfoRecord& slotAfter = *Doc().GetCurrentPlayerSlot(0);
+    EXPECT_EQ(slotAfter.PointsB, slotBefore.PointsB);
+    EXPECT_EQ(slotAfter.ValueB, slotBefore.ValueB);
+    EXPECT_EQ(Doc().GetCurrentPlayer()->Wins, winsBefore);
+    EXPECT_EQ(Doc().GetCurrentPlayer()->Rating, ratingBefore);
 }
 
 }  // namespace
