@@ -916,6 +916,11 @@ public:
     void DrawResultLine(const CPerson* general, int x, int y, const CBattalionResult& record);
     // The outcome, the divisions lost and the score under the heading.
     void DrawResultFigures();
+    // The Strength button (ui/ResultStrength.cpp): the strength panel of
+    // the player's clan, with its figures, shown or hidden.
+    void DrawCmbCaption();
+    void DrawStrengthFigures();
+    BYTE ResultStrengthShown = 0;
     int32_t ResultsShown = 0;  // times the results screen was set up
     int32_t ResultsHover = -1;  // the division whose battalions are shown
     int32_t ResultAnchor = 1;   // the row's place of the commander's division

@@ -123,6 +123,7 @@ BOOL COrvaneView::InitAfterBattleMode() {
     m_bFullWindow = TRUE;
     ++ResultsShown;
     ResultsHover = -1;
+    ResultStrengthShown = 0;
     FillSideResults();
     // A campaign battle is recorded in the campaign before the screen shows
     // it; the single battle and the historical battles have none to keep.
@@ -288,6 +289,7 @@ void COrvaneView::DrawResultFigures() {
                   enemy ? enemy->name.GetString() : "", own.Divisions(), lost, own.score);
     CPoint figures = At(kFigures, m_nScreenWidth <= 1024);
     DrawLetterText(text, figures.x, figures.y, FALSE, 0.75);
+    DrawStrengthFigures();
 }
 
 void COrvaneView::OnMouseMoveAfterBattle(UINT, CPoint point) {
@@ -397,7 +399,12 @@ void COrvaneView::OnLButtonUpAfterBattle(UINT, CPoint point) {
     int pressed = PressedButton;
     PressedButton = -1;
     if (pressed > 0) SetButtonState(pressed, TRUE, FALSE, TRUE);
-    if (pressed != 1 || GetButtons().HitTestId(point.x, point.y, FALSE) != 1) return;
+    const int hit = GetButtons().HitTestId(point.x, point.y, FALSE);
+    if (pressed == 2 && hit == 2) {
+        DrawCmbCaption();
+        return;
+    }
+    if (pressed != 1 || hit != 1) return;
     if (PlayKind == 2) {
         // The campaign goes on from the battle: the year ends (after a
         // battle of its chain), and either its ending shows or the world

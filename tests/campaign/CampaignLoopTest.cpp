@@ -21,6 +21,7 @@
 #include "tests/support/CampaignDriver.h"
 #include "tests/support/CampaignWay.h"
 #include "tests/support/HistoricalBattle.h"
+#include "tests/support/ScreenShot.h"
 #include "ui/LoadGameDlg.h"
 #include "ui/OptionsDlg.h"
 
@@ -397,6 +398,29 @@ TEST_F(CampaignLoop, TheGeneralsCarryTheBattleIntoTheWorld) {
     EXPECT_EQ(slotAfter.ValueB, slotBefore.ValueB);
     EXPECT_EQ(Doc().GetCurrentPlayer()->Wins, winsBefore);
     EXPECT_EQ(Doc().GetCurrentPlayer()->Rating, ratingBefore);
+
+    // The Strength button shows the clan's strength panel with its
+    // figures and its button picture, and hides them again.
+    CIcon* panel = view->GetIcons().FindById(54);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->m_bEnabled);
+    const CRect r = panel->GetRect();
+    const CPoint figures(r.left + 16 + 4, r.top + 62 + 6);
+    const uint32_t hidden = run->ScreenPixel(r.CenterPoint().x, r.CenterPoint().y);
+    const CPoint strength = view->GetButtons().FindById(2)->GetRect().CenterPoint();
+    run->Run(500);
+    run->Click(strength.x, strength.y);
+    EXPECT_TRUE(panel->m_bEnabled);
+    EXPECT_TRUE(view->GetIcons().FindById(55)->m_bEnabled) << "the clan's button";
+    int lettered = 0;
+    for (int x = r.left + 10; x < r.right - 10; ++x)
+        lettered += (run->ScreenPixel(x, figures.y) & 0xFFFFFF) != (run->ScreenPixel(r.left + 8, figures.y) & 0xFFFFFF);
+    EXPECT_GT(lettered, 10) << "no figures on the panel";
+    KeepScreenShot(AfxGetScreen(), "campaign-results-strength");
+    run->Run(500);
+    run->Click(strength.x, strength.y);
+    EXPECT_FALSE(panel->m_bEnabled);
+    EXPECT_EQ(run->ScreenPixel(r.CenterPoint().x, r.CenterPoint().y), hidden);
 }
 
 }  // namespace
