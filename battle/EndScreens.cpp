@@ -36,12 +36,13 @@ bool COrvaneView::IsShownEndStage(int stage) {
 }
 
 void COrvaneView::GetCampaignEndState(int& battle, int& stage) {
-    // The campaign's progression names the ending as its next event: battle
-    // 1 of an end stage. Until that progression is part of the game, the
-    // stage the campaign stands in is its ending.
+    // The campaign names its ending as its next event: battle 1 of an end
+    // stage.
     const COrvaneDoc* doc = GetDocument();
-    battle = 1;
-    stage = doc ? doc->m_campaign.m_nStage : 0;
+    CNextEvent next;
+    if (doc) doc->m_campaign.GetNextEvent(next, TRUE);
+    battle = next.battle;
+    stage = next.stage;
 }
 
 void COrvaneView::FadeEndPicture(bool in) {

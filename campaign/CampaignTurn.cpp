@@ -206,7 +206,7 @@ BOOL CCampaignTurn::Rest() {
     return TRUE;
 }
 
-void CCampaignTurn::FinishBattle() {
+BOOL CCampaignTurn::CloseBattle() {
     CCampaign& c = Campaign();
     if (!c.IsEnemyAttackStage(c.m_nBattleStage, c.m_nBattle)) EndYear();
     if (c.IsStageOver()) {
@@ -215,8 +215,9 @@ void CCampaignTurn::FinishBattle() {
         CNextEvent next;
         c.GetNextEvent(next, TRUE);
         m_screen.stage = c.m_nBattle == 1 ? c.m_nBattleStage : next.stage;
-        return;
+        return TRUE;
     }
     m_doc.ReplaceDeadLeaders();
-    RunStep();
+    m_screen = Screen{};
+    return FALSE;
 }

@@ -84,9 +84,13 @@ public:
     // ---- After a campaign battle
     // The results screen's continue: a battle of the chain (not an enemy
     // attack) ends the year; then the end screens when the campaign is
-    // over, else the dead leaders are replaced and the world map's step
-    // runs.
-    void FinishBattle();
+    // over (TRUE, Show::EndScreens), else the dead leaders are replaced
+    // (FALSE: the world map's step comes next, when the map is entered).
+    BOOL CloseBattle();
+    // CloseBattle, then the world map's step when the campaign goes on.
+    void FinishBattle() {
+        if (!CloseBattle()) RunStep();
+    }
 
     // ---- The world's turn
     // The year ends: the calendar moves on, the castles produce (rifles

@@ -7,6 +7,7 @@
 // clicks back.
 #include <algorithm>
 
+#include "Animate/CampaignPictureNames.h"
 #include "campaign/CampaignTurn.h"
 #include "shell/OrvaneView.h"
 #include "ui/PictureDlg.h"
@@ -17,6 +18,7 @@ const int kEventSprite = 24;
 const int kResultSprite = 25;
 const int kIntroSprite = 29;
 const int kIntroIcon = 50;
+const int kClanInfoIcon = 28;
 const int kOverMapDepth = 300;
 const int kYes = 1, kNo = 2, kFight = 204, kRest = 205, kMoney = 206;
 const int kEventStepMs = 10;
@@ -82,12 +84,14 @@ void COrvaneView::ShowTurnScreen() {
         ChangeMode(MODE_TACTIC);
         break;
     }
-    case CCampaignTurn::Show::EndScreens:
-        // The end screens show the stage the campaign stands in.
-        if (COrvaneDoc* doc = GetDocument()) doc->m_campaign.m_nStage = s.stage;
-        ChangeMode(MODE_END_SCREENS);
-        break;
+    case CCampaignTurn::Show::EndScreens: ShowCampaignEnd(s.stage); break;
     }
+}
+
+void COrvaneView::ShowCampaignEnd(int stage) {
+    // The end screens show the stage the campaign stands in.
+    if (COrvaneDoc* doc = GetDocument()) doc->m_campaign.m_nStage = stage;
+    ChangeMode(MODE_END_SCREENS);
 }
 
 void COrvaneView::ShowStoryEvent(int event) {
@@ -280,6 +284,16 @@ void COrvaneView::OnLButtonDownWorld(UINT, CPoint point) {
             return;
         }
     } else if (clanInfoClan != 14) {
+        // A click on the clan's panel opens its region; anywhere else it
+        // closes the panel.
+        const CIcon* panel = GetIcons().FindById(kClanInfoIcon);
+        const COrvaneDoc* doc = GetDocument();
+        const int clan = doc ? doc->m_nations.FindIDByName(CampaignPictures::kMapClans[clanInfoClan]) : -1;
+        if (panel && panel->GetRect().PtInRect(point) && clan >= 0) {
+            regionClan = clan;
+            ChangeMode(MODE_REGION);
+            return;
+        }
         HideClanInfo();
         return;
     } else {

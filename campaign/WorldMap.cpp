@@ -122,9 +122,10 @@ BOOL COrvaneView::InitWorldMode() {
         return TRUE;
     }
     CCampaignTurn& turn = GetCampaignTurn();
-    if (PreviousMode == MODE_WORLD_MAP) {
-        // The map drawn again (a new screen layout): what was on it comes
-        // back, and the campaign does not move on.
+    if (PreviousMode == MODE_WORLD_MAP || PreviousMode == MODE_REGION) {
+        // The map drawn again (a new screen layout, or back from a clan's
+        // region): what was on it comes back, and the campaign does not
+        // move on.
         const CCampaignTurn::Show show = turn.GetScreen().show;
         if (show == CCampaignTurn::Show::StoryEvent || show == CCampaignTurn::Show::EventResult ||
             show == CCampaignTurn::Show::StageIntro)

@@ -60,6 +60,7 @@ bool COrvaneView::IsModeAvailable(int mode) {
     case MODE_NEW_CAMPAIGN:
     case MODE_CAMPAIGN_SETTING:
     case MODE_WORLD_MAP:
+    case MODE_REGION:
     case MODE_AFTER_BATTLE:
     case MODE_CREDITS:
     case MODE_TACTIC:
@@ -241,6 +242,14 @@ BOOL COrvaneView::EnterMode(int mode) {
         ChangeMode(MODE_MAIN_MENU);
         return FALSE;
 
+    case MODE_REGION:
+        // A region that cannot be shown leaves the player on the map.
+        GameMode = mode;
+        NetworkScreen = 0;
+        if (LoadScreenBackground("Bkgnd Region Mode") && InitRegionMode()) return TRUE;
+        ChangeMode(MODE_WORLD_MAP);
+        return FALSE;
+
     case MODE_AFTER_BATTLE:
         GameMode = mode;
         SetTimerInterval3(50);
@@ -309,7 +318,6 @@ BOOL COrvaneView::ExitMode(int mode) {
     if (mode == -1) mode = GameMode;
     switch (mode) {
     case MODE_LOGO:
-    case MODE_REGION:
     case 17:
     case 18: return FALSE;
     case MODE_DEMO_INTRO: EnableFrameAndView(); return TRUE;
@@ -331,6 +339,7 @@ BOOL COrvaneView::ExitMode(int mode) {
     case MODE_NEW_CAMPAIGN:
     case MODE_CAMPAIGN_SETTING:
     case MODE_WORLD_MAP:
+    case MODE_REGION:
         GetIcons().DeleteAll();
         GetButtons().DeleteAll();
         GetSprites().DeleteAll();

@@ -37,7 +37,7 @@ void COrvaneView::LoadMainMenuButtons() {
 void COrvaneView::OnLButtonDownMainMenu(UINT, CPoint point) {
     switch (GetButtons().HitTestId(point.x, point.y, FALSE)) {
     case 1: ChangeMode(MODE_CAMPAIGN_SETTING); break;
-    case 4: PrintMessage("ERROR: Loading a saved campaign is not available."); break;
+    case 4: LoadCampaignFromMenu(); break;
     case 5: ChangeMode(MODE_SBTTL_MENU); break;
     case 3: ChangeMode(MODE_DUAL); break;
     case 6: RunOptionsDialog(FALSE, FALSE); break;
@@ -62,6 +62,7 @@ void COrvaneView::OnLButtonDown(UINT flags, CPoint point) {
     case MODE_CAMPAIGN_SETTING: OnMenuLButtonDown(flags, point.x, point.y); break;
     case MODE_NEW_CAMPAIGN: ChangeMode(MODE_WORLD_MAP); break;
     case MODE_WORLD_MAP: OnLButtonDownWorld(flags, point); break;
+    case MODE_REGION: OnLButtonDownRegion(flags, point); break;
     case MODE_TACTIC: OnLButtonDownTactic(flags, point); break;
     case MODE_OPTIONS: OnVolumeSliderDown(point); break;
     case MODE_SBTTL_MENU: OnLButtonDownSbttlMenu(flags, point); break;

@@ -53,6 +53,7 @@ class CArmyElement;
 class CDivision;
 class CBattle;
 class CCampaignTurn;
+class CNation;
 class CPerson;
 struct CTacticState;
 class CBattleGrid;
@@ -833,6 +834,28 @@ public:
     CString LastPicture;  // the last picture the picture dialog showed
     std::unique_ptr<CCampaignTurn> m_pCampaignTurn;
 
+    // ---- The campaign's end, its saved games and the region screen
+    // (campaign/WorldEvents.cpp, campaign/RegionScreen.cpp, shell/LoadCampaign.cpp)
+    // The ending of `stage` (the end screens, mode 19).
+    void ShowCampaignEnd(int stage);
+    // The main menu's "Load Campaign": the load dialog, then the chosen
+    // slot read and the world map shown as it was saved. FALSE, with the
+    // world and the menu as they were, when nothing was loaded.
+    BOOL LoadCampaignFromMenu();
+    // Mode 10: the region of clan `regionClan` (a clan id of the world),
+    // its six pages along the bottom and a flag over the chosen page.
+    BOOL InitRegionMode();
+    BOOL LoadRegionSprites();
+    BOOL PlaceRegionIcons();
+    BOOL ShowRegionPicture(const CString& path, BOOL render);
+    static CString GetRegionText(const CNation& clan, int index);
+    static CString GetRegionLabel(const CNation& clan);
+    // The flag moves over page 0..5.
+    void SelectRegionPage(int page);
+    void OnLButtonDownRegion(UINT flags, CPoint point);
+    int32_t regionClan = -1;
+    int32_t regionPage = 1;  // the page the flag stands over
+
     // ---- The single-battle menu, mode 4 (ui/SingleBattleMenu.cpp)
     BOOL InitSingleBattleMenu();
     // The menu's share of the tick routine: the fire marker on channel 1.
@@ -893,6 +916,11 @@ public:
     void DrawResultLine(const CPerson* general, int x, int y, const CBattalionResult& record);
     // The outcome, the divisions lost and the score under the heading.
     void DrawResultFigures();
+    // The Strength button (ui/ResultStrength.cpp): the strength panel of
+    // the player's clan, with its figures, shown or hidden.
+    void DrawCmbCaption();
+    void DrawStrengthFigures();
+    BYTE ResultStrengthShown = 0;
     int32_t ResultsShown = 0;  // times the results screen was set up
     int32_t ResultsHover = -1;  // the division whose battalions are shown
     int32_t ResultAnchor = 1;   // the row's place of the commander's division
@@ -905,8 +933,19 @@ public:
     // The award rule of one commander: points his results add to (or take
     // from) the player's slot.
     int AwardGeneral(const CSideResultEntry& entry, int score, int total, int divisor);
-    // Settles the campaign's commanders; FALSE in single play.
+    // ---- A campaign battle's aftermath (ui/CampaignAftermath.cpp)
+    // Settles the generals who fought a campaign battle (both sides): their
+    // men lost, a general fallen with his battalion's leader dead, merit
+    // for the living; FALSE, changing nothing, outside a campaign.
     BOOL UpdateGenerals(int sideValue);
+    // The battle enters the campaign's history and its generals are settled.
+    void RecordCampaignBattle();
+    // Both sides' records of the battle just fought, the player's won flag
+    // and score, for the campaign's history.
+    void SummariseBattle(CBattleSummary sides[2]);
+    // Each commander of `side`'s army keeps the share of his troops that
+    // his division's men still standing make.
+    void ShrinkCommandersTroops(int side);
     // Fills the side results from the armies when the battle left none.
     void FillSideResults();
     CSideResult SideResults[4];

@@ -4,7 +4,8 @@
 // figures of the battle. Hovering over a division shows its battalions: a
 // table of their commanders' portraits, each row with its leader and its
 // men (those lost and fled crossed out) and the commander's line of
-// figures. Its OK button returns to the single-battle menu.
+// figures. Its OK button returns to the single-battle menu, or in a
+// campaign to the world map or the campaign's ending.
 #include <strings.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 
 #include "Animate/DialogPictureNames.h"
 #include "Animate/MenuPictureNames.h"
+#include "campaign/CampaignTurn.h"
 #include "core/WorldNames.h"
 #include "shell/OrvaneView.h"
 #include "world/Nation.h"
@@ -121,6 +123,7 @@ BOOL COrvaneView::InitAfterBattleMode() {
     m_bFullWindow = TRUE;
     ++ResultsShown;
     ResultsHover = -1;
+    ResultStrengthShown = 0;
     FillSideResults();
     // A campaign battle is recorded in the campaign before the screen shows
     // it; the single battle and the historical battles have none to keep.
@@ -288,6 +291,7 @@ void COrvaneView::DrawResultFigures() {
     // layout too.
     CPoint figures = At(kFigures, m_nScreenWidth <= 1024);
     DrawLetterText(text, figures.x, figures.y, FALSE, 0.75);
+    DrawStrengthFigures();
 }
 
 void COrvaneView::OnMouseMoveAfterBattle(UINT, CPoint point) {
@@ -397,16 +401,19 @@ void COrvaneView::OnLButtonUpAfterBattle(UINT, CPoint point) {
     int pressed = PressedButton;
     PressedButton = -1;
     if (pressed > 0) SetButtonState(pressed, TRUE, FALSE, TRUE);
-    if (pressed != 1 || GetButtons().HitTestId(point.x, point.y, FALSE) != 1) return;
+    const int hit = GetButtons().HitTestId(point.x, point.y, FALSE);
+    if (pressed == 2 && hit == 2) {
+        DrawCmbCaption();
+        return;
+    }
+    if (pressed != 1 || hit != 1) return;
     if (PlayKind == 2) {
-        // A campaign that has come to its end shows its ending.
-        int battle = 0, stage = 0;
-        GetCampaignEndState(battle, stage);
-        if (IsShownEndStage(stage)) {
-            ChangeMode(MODE_END_SCREENS);
-            return;
-        }
-        PrintMessage("ERROR: The world map is not available.");
+        // The campaign goes on from the battle: the year ends (after a
+        // battle of its chain), and either its ending shows or the world
+        // map takes the next step.
+        CCampaignTurn& turn = GetCampaignTurn();
+        if (turn.CloseBattle()) ShowCampaignEnd(turn.GetScreen().stage);
+        else ChangeMode(MODE_WORLD_MAP);
         return;
     }
     ChangeMode(MODE_SBTTL_MENU);

@@ -77,12 +77,6 @@ int COrvaneView::AwardGeneral(const CSideResultEntry& entry, int score, int tota
     return int(value);
 }
 
-BOOL COrvaneView::UpdateGenerals(int) {
-    // The campaign keeps its commanders in its own lists; a single battle
-    // has none to settle.
-    return FALSE;
-}
-
 void COrvaneView::FillSideResults() {
     int live[2] = {0, 0};
     for (int side = 0; side < 2; ++side) {
@@ -155,6 +149,14 @@ void COrvaneView::ComputeBattleAftermath() {
     // is touched.
     if (SingleCampaign && BattleNumber == 57) {
         RecordTournamentBattle();
+        return;
+    }
+    // A campaign battle is the campaign's: its results go into the
+    // campaign's history and generals, never into an army slot. A battle
+    // given up through the options (the player goes to the menu) is not
+    // recorded: the campaign it belonged to is left.
+    if (PlayKind == 2) {
+        if (RequestedMode == MODE_AFTER_BATTLE) RecordCampaignBattle();
         return;
     }
     const bool won = result.won != 0;

@@ -223,19 +223,9 @@ void COptionsDlg::ShowHelpTopic(int topic) {
 void COptionsDlg::MakeSlotLabels() {
     m_slotLabels[0] = "Autosave";
     for (int i = 1; i < kSaveSlots; ++i) {
-        m_slotLabels[i] = "Empty";
         CString name;
         name.Format("%sSaved Game %d.sav", (const char*)m_strSavedData, i);
-        CFile file;
-        CSaveGameInfo header;
-        if (!file.Open(name, CFile::modeRead) || !header.Read(file) || header.IsEmpty()) continue;
-        char when[64] = "";
-        time_t t = time_t(uint32_t(header.saveTime));
-        struct tm parts;
-        if (gmtime_r(&t, &parts)) strftime(when, sizeof when, "%m/%d/%y    %H:%M:%S", &parts);
-        CString stage;
-        stage.Format("Stage %d", header.battle);
-        m_slotLabels[i].Format("%d - %s\n%s", header.year, (const char*)stage, when);
+        m_slotLabels[i] = CSaveGameInfo::DescribeFile(name);
     }
 }
 

@@ -128,35 +128,12 @@ int COrvaneView::InitTournament() {
 void COrvaneView::RecordTournamentBattle() {
     COrvaneDoc* doc = GetDocument();
     if (!doc) return;
-    FillSideResults();
     const int own = LocalSide >= 0 && LocalSide <= 1 ? LocalSide : 0;
     CBattleSummary sides[2];
-    for (int side = 0; side < 2; ++side) {
-        const CArmy* army = Armies[side];
-        sides[side].won = SideResults[side].won;
-        sides[side].figure = SideResults[side].score;
-        if (!army) continue;
-        // What the battle cost each commander: his troops shrink to the
-        // share of his division's men still standing.
-        for (POSITION dp = army->m_divisions.GetHeadPosition(); dp;) {
-            const CDivision* d = army->m_divisions.GetDivision(dp);
-            int standing = 0, units = 0;
-            for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
-                const CBattalion* b = d->m_battalions.GetBattalion(bp);
-                sides[side].record.Add(b->m_record);
-                for (POSITION up = b->m_units.GetHeadPosition(); up;) {
-                    const CUnit* u = b->m_units.GetUnit(up);
-                    ++units;
-                    standing += !u->m_dead && !u->m_lost;
-                }
-            }
-            if (CPerson* p = d->m_general; p && units > 0) {
-                p->units = int(int64_t(p->units) * standing / units);
-                p->rifles = int(int64_t(p->rifles) * standing / units);
-                p->horses = int(int64_t(p->horses) * standing / units);
-            }
-        }
-    }
+    SummariseBattle(sides);
+    // What the battle cost each commander: his troops shrink to the share
+    // of his division's men still standing.
+    for (int side = 0; side < 2; ++side) ShrinkCommandersTroops(side);
     doc->m_campaign.CreateStageBattle(sides[own], sides[1 - own], 0, 1);
     for (int side = 0; side < 2; ++side) doc->ReinforceCastles(BattleClans[side]);
     doc->m_castles.UpdateEconomy(doc->GetCurrentYear() > 1549);

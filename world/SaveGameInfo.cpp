@@ -1,5 +1,9 @@
 #include "world/SaveGameInfo.h"
 
+#include <ctime>
+
+#include "world/Campaign.h"
+
 
 bool CSaveGameInfo::Read(CFile& file) {
     BYTE b[12];
@@ -19,4 +23,22 @@ void CSaveGameInfo::Write(CFile& file) const {
     for (int i = 0; i < 3; ++i)
         for (int k = 0; k < 4; ++k) b[4 * i + k] = BYTE(uint32_t(v[i]) >> (8 * k));
     file.Write(b, 12);
+}
+
+CString CSaveGameInfo::Describe() const {
+    char when[64] = "";
+    const time_t t = time_t(uint32_t(saveTime));
+    struct tm parts;
+    if (gmtime_r(&t, &parts)) strftime(when, sizeof when, "%m/%d/%y    %H:%M:%S", &parts);
+    CString text;
+    text.Format("%d - %s\n%s", int(year), CCampaign::GetStageName(battle).GetString(), when);
+    return text;
+}
+
+CString CSaveGameInfo::DescribeFile(const char* path) {
+    CFile file;
+    if (!file.Open(path, CFile::modeRead)) return "Empty";
+    CSaveGameInfo header;
+    if (!header.Read(file) || header.IsEmpty()) return "Damaged";
+    return header.Describe();
 }

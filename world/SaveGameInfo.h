@@ -19,6 +19,12 @@ public:
     // file holds fewer than 12 bytes.
     bool Read(CFile& file);
     void Write(CFile& file) const;
+    // How a saved game is shown to the player: "<year> - <stage title>"
+    // and, on a second line, the time of saving ("%m/%d/%y    %H:%M:%S").
+    CString Describe() const;
+    // The text of the saved game `path`: its description, "Empty" when the
+    // file does not open, "Damaged" when its header cannot be read.
+    static CString DescribeFile(const char* path);
 
     int32_t year;
     int32_t battle;

@@ -13,6 +13,7 @@
 #include "tests/support/GameRun.h"
 #include "tests/support/ScreenLayouts.h"
 #include "world/Campaign.h"
+#include "Animate/SoundNames.h"
 
 namespace {
 
@@ -34,6 +35,12 @@ protected:
         AfxClearShownMessages();
     }
     CCampaign& Campaign() { return view->GetDocument()->m_campaign; }
+    // The ending's music is the victory's (else a lament).
+    bool VictoryMusic() {
+        SDXSoundBuffer* music = view->SoundManager.FindBuffer(kEndScreenMusicId);
+        EXPECT_NE(music, nullptr);
+        return music && CString(music->GetFileName()).Find(kVictoryMusic) >= 0;
+    }
     // Screen pixels inside `r` that differ from the background picture.
     int DifferFromBackground(const CRect& r, int step) {
         int n = 0;
@@ -82,6 +89,7 @@ TEST_P(EndScreens, ACampaignsLastBattleEndsOnItsEnding) {
     const int steps = (823 * w / 1280 - (h - 260) / 2) / 5 + 1;
     EXPECT_GE(run->Now() - before, DWORD(steps * 75));
     EXPECT_LT(run->Now() - before, 20000u);  // no hold and no credits
+    EXPECT_FALSE(VictoryMusic()) << "a defeat's ending";
     // The campaign starts afresh; the cursor is back; a click leads to the
     // menu.
     EXPECT_EQ(Campaign().m_nStage, 0);
@@ -108,6 +116,7 @@ TEST_P(EndScreens, AGreatVictoryRollsTheCredits) {
     EXPECT_EQ(run->ScreenPixel(w / 2, h - 10) & 0xFFFFFF, 0u);
     EXPECT_NE(run->ScreenPixel(w / 2, h / 2 - 40) & 0xFFFFFF, 0u);
     EXPECT_EQ(run->ScreenPixel(w / 2, h / 2 + 10) & 0xFFFFFF, 0u);
+    EXPECT_TRUE(VictoryMusic()) << "the campaign's special ending";
     EXPECT_EQ(Campaign().m_nStage, 0);
 }
 
@@ -115,7 +124,7 @@ TEST_P(EndScreens, AGreatVictoryRollsTheCredits) {
 // the cursor: a stage that is no ending, and an ending whose picture is
 // gone.
 TEST_P(EndScreens, WhatCannotBeShownIsReportedAndLeadsToTheMenu) {
-    for (int stage : {0, 13, 25}) {
+    for (int stage : {1, 13, 25}) {
         AfxClearShownMessages();
         Campaign().m_nStage = stage;
         view->ChangeMode(MODE_END_SCREENS);

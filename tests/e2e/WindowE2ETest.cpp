@@ -33,6 +33,7 @@
 #include "tests/support/HistoricalBattle.h"
 #include "Animate/GameDialog.h"
 #include "ui/TournamentDlg.h"
+#include "ui/LoadGameDlg.h"
 #include "core/Random.h"
 #include "army/Army.h"
 #include "army/FormationList.h"
@@ -981,7 +982,10 @@ std::vector<CCampaignWay::Click> PlayCampaignHeadless() {
 // a folder, the setting screen, the stage's introduction, a story
 // event, the clan panel and the battle's picture are written there as PNGs.
 // Between the panel and the helmet the player rests until a story comes.
-TEST(WindowE2E, XdotoolClicksTakeANewCampaignFromTheMenuToItsFirstDeployment) {
+// Then the battle is fought (the enemy leaves the field), its results lead
+// back to the map, and the autosave is loaded from the menu's "Load
+// Campaign"; their screens are written there too.
+TEST(WindowE2E, XdotoolClicksPlayANewCampaignsFirstBattleBackToTheMapAndLoadItsAutosave) {
     const std::vector<CCampaignWay::Click> clicks = PlayCampaignHeadless();
     ASSERT_FALSE(clicks.empty()) << "the headless game did not reach the deployment";
     CXvfbServer server;
@@ -1060,6 +1064,84 @@ TEST(WindowE2E, XdotoolClicksTakeANewCampaignFromTheMenuToItsFirstDeployment) {
     EXPECT_TRUE(ParseXwd(dump, picture)) << "no screenshot of the battle's picture";
     if (!dump.empty()) save(picture, "battle-picture");
     fs::remove(pictureShot);
+    // The window shows what the game drew; false after 2 s when it never
+    // does.
+    auto shows = [&](Shot& shot) {
+        for (int t = 0; t < 20; ++t) {
+            pump(100);
+            if (TakeShot(display, shot) && Mismatch(shot, AfxGetScreen()) < 0.05) return true;
+        }
+        return false;
+    };
+    auto waitFor = [&](int mode) {
+        for (int t = 0; t < 150 && (view->GameMode != mode || view->PopupOpen); ++t) pump(100);
+        return view->GameMode == mode;
+    };
+    if (view->GameMode == MODE_TACTIC) {
+        // The campaign's battle: the commander dragged into the first
+        // slot, OK; the enemy leaving the field ends it.
+        CTacticState& t = view->GetTacticState();
+        CIcon* portrait = view->GetIcons().FindById(kPortraitIconBase + t.commanderId);
+        ASSERT_NE(portrait, nullptr);
+        const CPoint commander = portrait->GetRect().CenterPoint(), slot = t.slotRects[0].CenterPoint();
+        Xdo(display, "mousemove " + at(commander) + " sleep 0.2 mousedown 1 sleep 0.2 mousemove " +
+                         at(CPoint((commander.x + slot.x) / 2, (commander.y + slot.y) / 2)) + " sleep 0.2 mousemove " +
+                         at(slot) + " sleep 0.2 mouseup 1 sleep 1");
+        pump(500);
+        EXPECT_EQ(t.slotGenerals[0], t.commanderId);
+        XClick(display, view->GetButtons().FindById(kTacticOK)->GetRect().CenterPoint());
+        ASSERT_TRUE(waitFor(MODE_BATTLE)) << "no battle";
+        const int fought = int(view->GetDocument()->m_campaign.m_lstHistory.GetCount());
+        view->Armies[view->OtherSide]->m_active = 0;
+        ASSERT_TRUE(waitFor(MODE_AFTER_BATTLE)) << "no results";
+        Shot results;
+        EXPECT_TRUE(shows(results)) << "the results differ from the game";
+        save(results, "campaign-results");
+        // OK: the battle's outcome picture over the map (its click is sent
+        // ahead), then the map.
+        GameSrand(4242);
+        RunCommand("(DISPLAY=" + display + " xdotool sleep 3 mousemove 512 384 click 1) >/dev/null 2>&1 &");
+        XClick(display, view->GetButtons().FindById(1)->GetRect().CenterPoint());
+        EXPECT_TRUE(waitFor(MODE_WORLD_MAP)) << "not back on the world map (mode " << view->GameMode << ")";
+        EXPECT_EQ(int(view->GetDocument()->m_campaign.m_lstHistory.GetCount()), fought + 1);
+        Shot map;
+        EXPECT_TRUE(shows(map)) << "the map differs from the game";
+        save(map, "campaign-map-after-battle");
+    }
+
+    // The autosave the rests wrote, loaded from the menu's "Load Campaign":
+    // the load dialog's first slot and OK, clicked ahead from the
+    // background while the dialog waits.
+    COrvaneDoc& doc = *view->GetDocument();
+    std::ifstream autosave(run.SavedDataFolder() / "Autosave.sav", std::ios::binary);
+    const std::string autosaved((std::istreambuf_iterator<char>(autosave)), std::istreambuf_iterator<char>());
+    ASSERT_GT(autosaved.size(), 12u);
+    view->ChangeMode(MODE_MAIN_MENU);
+    pump(500);
+    CLoadGameDlg probe(doc.GetPicturesPath(), doc.GetSavedDataPath(), 24, nullptr);
+    ASSERT_TRUE(probe.InitButtons());
+    const CPoint corner((1024 - probe.GetBackground().PictureWidth()) / 2, (768 - probe.GetBackground().PictureHeight()) / 2);
+    const CPoint first = probe.GetButtons().FindById(1)->GetRect().CenterPoint() + corner;
+    const CPoint ok = probe.GetButtons().FindById(CLoadGameDlg::kOkButton)->GetRect().CenterPoint() + corner;
+    const std::string dialogShot = (fs::temp_directory_path() / ("velmor-load-" + std::to_string(getpid()) + ".xwd")).string();
+    RunCommand("(sleep 2; xwd -root -silent -display " + display + " > " + dialogShot + "; DISPLAY=" + display +
+               " xdotool mousemove " + at(first) + " click 1 sleep 1 mousemove " + at(ok) + " click 1) >/dev/null 2>&1 &");
+    XClick(display, view->GetButtons().FindById(4)->GetRect().CenterPoint());
+    EXPECT_TRUE(waitFor(MODE_WORLD_MAP)) << "the saved game did not open";
+    EXPECT_EQ(view->PlayKind, 2);
+    EXPECT_TRUE(doc.SerializeGameFile("Loaded.sav", true));
+    std::ifstream loaded(run.SavedDataFolder() / "Loaded.sav", std::ios::binary);
+    EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(loaded)), std::istreambuf_iterator<char>()) ==
+                autosaved.substr(12))
+        << "the loaded campaign is not the one saved";
+    Shot dialog, map;
+    std::ifstream dialogIn(dialogShot, std::ios::binary);
+    const std::string dialogDump((std::istreambuf_iterator<char>(dialogIn)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(ParseXwd(dialogDump, dialog)) << "no screenshot of the load dialog";
+    if (!dialogDump.empty()) save(dialog, "load-dialog");
+    fs::remove(dialogShot);
+    EXPECT_TRUE(shows(map)) << "the loaded map differs from the game";
+    save(map, "loaded-campaign");
     run.Close();
     AfxSetWallClock(nullptr);
 }

@@ -146,8 +146,8 @@ TEST(GameLoop, MenuButtonsHighlightAndLeadToTheirScreens) {
 
 TEST(GameLoop, AScreenTheGameLacksStaysInTheMenuWithAnErrorLine) {
     MenuGame g;
-    // "Load Campaign" (id 4) at (356, 433).
-    g.run.Click(420, 447);
+    // "Demo" (id 2) at (270, 681).
+    g.run.Click(500, 695);
     EXPECT_EQ(g.view->GameMode, MODE_MAIN_MENU);
     EXPECT_EQ(g.view->GetButtons().GetCount(), 8);
     EXPECT_TRUE(LogHas(g.view, "ERROR: ")) << "no error line in the log";

@@ -15,6 +15,7 @@
 
 #include "campaign/CampaignTurn.h"
 #include "tests/support/GameRun.h"
+#include "ui/PictureDlg.h"
 
 struct CCampaignWay {
     int campaign = 1;
@@ -137,7 +138,9 @@ struct CCampaignWay {
             if (!*alive) return;
             COrvaneView* view = View();
             if (view && view->PopupOpen) {
-                if (CWnd* popup = CWnd::GetCapture()) {
+                // Only the campaign's pictures: the options and the load
+                // dialog are the test's to click.
+                if (auto* popup = dynamic_cast<CPictureDlg*>(CWnd::GetCapture())) {
                     CRect r;
                     popup->GetWindowRect(&r);
                     const CPoint p(r.left + 4, r.top + 4);

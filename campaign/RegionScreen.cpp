@@ -1,0 +1,116 @@
+// The region screen (mode 10), opened from a clan's information panel on
+// the world map: the clan's land in one large picture, six pages of it
+// along the bottom with a flag over the page chosen. A click on a page
+// moves the flag there; any other click returns to the map.
+#include "Animate/CampaignPictureNames.h"
+#include "shell/OrvaneView.h"
+#include "world/Nation.h"
+
+namespace {
+
+constexpr int kPictureSprite = 1, kPictureIcon = 0;
+constexpr int kPageSprite = 200, kPageIcon = 206;
+constexpr int kFlagSprite = 213, kFlagIcon = 212;
+constexpr int kFlagDepth = 32766;
+
+// Where the pages stand. The wide layout's row lies below its 800 x 600
+// picture; the narrow one's, tighter, still on its 768-row screen.
+CPoint PageAt(int page, bool small) {
+    return small ? CPoint(24 + 164 * page, 630) : CPoint(32 + 170 * page, 867);
+}
+// The flag stands at the top left corner of its page, a little lower.
+CPoint FlagAt(int page, bool small) { return PageAt(page, small) + CPoint(0, 9); }
+
+}  // namespace
+
+CString COrvaneView::GetRegionText(const CNation& clan, int index) {
+    // A world file may name fewer pages than the screen has.
+    if (index < 1 || index > int(clan.texts.size())) return CString();
+    return clan.texts[size_t(index - 1)];
+}
+
+CString COrvaneView::GetRegionLabel(const CNation& clan) { return clan.label; }
+
+BOOL COrvaneView::InitRegionMode() {
+    COrvaneDoc* doc = GetDocument();
+    const CNation* clan = doc ? doc->m_nations.FindByID(regionClan) : nullptr;
+    if (!clan) return FALSE;
+    regionPage = 1;
+    LoadRegionSprites();
+    PlaceRegionIcons();
+    ShowRegionPicture(GetPicturesFolder() + GetRegionLabel(*clan) + ".giz", TRUE);
+    m_bFullWindow = TRUE;
+    RedrawRect(nullptr, &GetIcons());
+    Render();
+    return TRUE;
+}
+
+BOOL COrvaneView::LoadRegionSprites() {
+    const COrvaneDoc* doc = GetDocument();
+    const CNation* clan = doc ? doc->m_nations.FindByID(regionClan) : nullptr;
+    if (!clan) return FALSE;
+    const CString pictures = GetPicturesFolder();
+    BOOL all = TRUE;
+    for (int index = 1; index <= CampaignPictures::kRegionPages; ++index) {
+        const CString page = GetRegionText(*clan, index);
+        all &= !page.IsEmpty() && LoadSpriteSet(pictures + page + ".giz", TRUE, kPageSprite + index - 1, 1, 1, -1) != nullptr;
+    }
+    all &= LoadSpriteSet(pictures + CampaignPictures::kRegionFlag + ".giz", TRUE, kFlagSprite, 1, 1, -1) != nullptr;
+    return all;
+}
+
+BOOL COrvaneView::PlaceRegionIcons() {
+    // A page whose picture could not be read (its loader has said so) is
+    // left out; the others stand in their places.
+    const bool small = m_nScreenWidth <= 1024;
+    for (int page = 0; page < CampaignPictures::kRegionPages; ++page) {
+        CSprite* sprite = GetSprites().Find(kPageSprite + page);
+        if (!sprite) continue;
+        const CPoint at = PageAt(page, small);
+        AddIcon(sprite, at.x, at.y, kPageIcon + page, TRUE, 0, 24, 40, 29, 42, &GetIcons());
+    }
+    if (CSprite* flag = GetSprites().Find(kFlagSprite)) {
+        const CPoint at = FlagAt(regionPage, small);
+        if (CIcon* icon = AddIcon(flag, at.x, at.y, kFlagIcon, TRUE, 0, 24, 40, 29, 42, &GetIcons()))
+            icon->SetDepth(kFlagDepth, FALSE);
+        GetIcons().Resort();
+    }
+    return TRUE;
+}
+
+BOOL COrvaneView::ShowRegionPicture(const CString& path, BOOL render) {
+    CSprite* sprite = LoadSpriteSet(path, TRUE, kPictureSprite, 1, 1, -1);
+    if (!sprite) return FALSE;
+    const bool small = m_nScreenWidth <= 1024;
+    CIcon* icon = AddIcon(sprite, small ? 24 : 30, small ? 22 : 30, kPictureIcon, TRUE, 0, 0, 0, 0, 0, &GetIcons());
+    if (!icon) return FALSE;
+    CRect area = icon->GetRect();
+    RedrawRect(&area, &GetIcons());
+    if (render) Render(&area);
+    return TRUE;
+}
+
+void COrvaneView::SelectRegionPage(int page) {
+    CIcon* flag = GetIcons().FindById(kFlagIcon);
+    if (!flag || page < 0 || page >= CampaignPictures::kRegionPages) return;
+    regionPage = page;
+    const CRect was = flag->GetRect();
+    const CPoint at = FlagAt(page, m_nScreenWidth <= 1024);
+    flag->SetPosition(at.x, at.y, FALSE);
+    const CRect now = flag->GetRect();
+    CRect area;
+    area.UnionRect(&was, &now);
+    RedrawRect(&area, &GetIcons());
+    Render(&area);
+}
+
+void COrvaneView::OnLButtonDownRegion(UINT, CPoint point) {
+    for (int page = 0; page < CampaignPictures::kRegionPages; ++page) {
+        const CIcon* icon = GetIcons().FindById(kPageIcon + page);
+        if (icon && icon->GetRect().PtInRect(point)) {
+            SelectRegionPage(page);
+            return;
+        }
+    }
+    ChangeMode(MODE_WORLD_MAP);
+}

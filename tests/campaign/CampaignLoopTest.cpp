@@ -1,0 +1,426 @@
+// The campaign's loop on the real game, headless on the kit: from the main
+// menu through its battles (each fought briefly: one side leaves the
+// field), their results and back to the world map, where the world, the
+// story event and the next battle must be what the campaign's rules alone
+// make of the battle; to its ending and back to the menu. And its saved
+// games: saved from the options, loaded from the menu's "Load Campaign",
+// the autosave, and a damaged file refused with nothing lost.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "army/Army.h"
+#include "Units/Battalion.h"
+#include "Units/Division.h"
+#include "Units/Unit.h"
+#include "world/Nation.h"
+#include "core/Random.h"
+#include "platform/afx/MessageBox.h"
+#include "tests/support/CampaignDriver.h"
+#include "tests/support/CampaignWay.h"
+#include "tests/support/HistoricalBattle.h"
+#include "tests/support/ScreenShot.h"
+#include "ui/LoadGameDlg.h"
+#include "ui/OptionsDlg.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+std::string FileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The world and campaign of `doc` as a saved game stores them.
+std::string WorldBytes(COrvaneDoc& doc, const fs::path& folder, const char* name) {
+    EXPECT_TRUE(doc.SerializeGameFile(name, true));
+    return FileBytes(folder / name);
+}
+
+class CampaignLoop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AfxSetWallClock([] { return kFixedWallClock; });
+        run = std::make_unique<CGameRun>();
+        ASSERT_TRUE(run->Start());
+        view = run->View();
+        ASSERT_NE(view, nullptr);
+        way = std::make_unique<CCampaignWay>(*run);
+    }
+    void TearDown() override {
+        way.reset();
+        run.reset();
+        AfxSetWallClock(nullptr);
+    }
+    COrvaneDoc& Doc() { return *view->GetDocument(); }
+    CCampaign& Campaign() { return Doc().m_campaign; }
+    std::string Bytes(const char* name) { return WorldBytes(Doc(), run->SavedDataFolder(), name); }
+
+    // The deployment's commander placed, OK, and the battle ended at once
+    // by the loser's army leaving the field; the results show.
+    void FightBattle(bool win) {
+        CHistoricalBattleWay battle;
+        ASSERT_TRUE(battle.PlaceCommander(*run) && battle.StartBattle(*run));
+        view->Armies[win ? view->OtherSide : view->LocalSide]->m_active = 0;
+        for (int i = 0; i < 20 && view->GameMode == MODE_BATTLE; ++i) run->Run(100);
+        ASSERT_EQ(view->GameMode, MODE_AFTER_BATTLE);
+        EXPECT_EQ(view->SideResults[view->LocalSide].won != 0, win);
+    }
+
+    // A click at the centre of button `id` of the modal dialog on screen.
+    void ClickDialogButton(int id, DWORD at) {
+        run->Display().After(at, [id] {
+            auto* dlg = dynamic_cast<CGameDialog*>(CWnd::GetCapture());
+            ASSERT_NE(dlg, nullptr) << "no dialog for button " << id;
+            CCommandButton* b = dlg->GetButtons().FindById(id);
+            ASSERT_NE(b, nullptr) << id;
+            CRect r;
+            dlg->GetWindowRect(&r);
+            const CPoint p = b->GetRect().CenterPoint() + r.TopLeft();
+            AfxInputMouseButton(0, true, p.x, p.y);
+            AfxInputMouseButton(0, false, p.x, p.y);
+        });
+    }
+    // The main menu's "Load Campaign" with the load dialog's buttons
+    // `clicks` pressed in turn.
+    void LoadFromMenu(std::vector<int> clicks) {
+        DWORD at = 100;
+        for (int id : clicks) ClickDialogButton(id, at += 100);
+        const CPoint load = way->ButtonCentre(4);
+        run->Click(load.x, load.y);
+        run->Run(at + 200);
+    }
+
+    std::unique_ptr<CGameRun> run;
+    COrvaneView* view = nullptr;
+    std::unique_ptr<CCampaignWay> way;
+};
+
+// What the world map shows, as the turn's screen would name it.
+CCampaignTurn::Show ShownOnMap(COrvaneView& view) {
+    using Show = CCampaignTurn::Show;
+    if (view.GameMode == MODE_END_SCREENS || view.GameMode == MODE_MAIN_MENU) return Show::EndScreens;
+    if (view.GameMode == MODE_TACTIC) return Show::Battle;
+    if (view.stageIntro) return Show::StageIntro;
+    if (view.eventResultShown) return Show::EventResult;
+    if (view.currentEvent.eventNumber) return Show::StoryEvent;
+    return Show::Waiting;
+}
+
+// A campaign played from the menu: Shinano lost and won, the years rested
+// away until the enemy comes to Kai, the attack lost, then the battles as
+// they come, until the campaign ends. After every battle the world map
+// shows what the campaign's rules make of it on their own, from the same
+// world and the same draws: the same world to the byte, the same story
+// event, stage or battle next.
+TEST_F(CampaignLoop, FromTheMenuThroughItsBattlesToAnEnding) {
+    ASSERT_TRUE(way->ToSetting());
+    ASSERT_TRUE(way->ToWorldMap());
+    ASSERT_TRUE(way->SettleMap());
+    const std::string script = "LWRRRRRRRRRRRRLWWWWWWWWWWW";
+    int wins = 0, losses = 0, attacks = 0, rests = 0;
+    std::string log;  // what the campaign went through, for the failures
+    const int firstYear = Campaign().m_nYear;
+    int lastYear = firstYear;
+    size_t next = 0;
+    for (int guard = 0; guard < 30 && view->GameMode != MODE_END_SCREENS; ++guard) {
+        ASSERT_LT(next, script.size()) << "the campaign never ended";
+        lastYear = Campaign().m_nYear;
+        const char move = script[next++];
+        if (view->GameMode == MODE_WORLD_MAP && move == 'R') {
+            way->Rest();
+            ++rests;
+            log += "rest; ";
+            ASSERT_TRUE(way->SettleMap());
+            continue;
+        }
+        if (view->GameMode == MODE_WORLD_MAP) {
+            // The helmet leads to the battle the rules name next.
+            CNextEvent expected;
+            Campaign().GetNextEvent(expected, TRUE);
+            ASSERT_TRUE(way->ToDeployment());
+            EXPECT_EQ(Campaign().m_nBattleStage, expected.stage);
+            EXPECT_EQ(Campaign().m_nBattle, expected.battle);
+        }
+        ASSERT_EQ(view->GameMode, MODE_TACTIC);
+        const bool attack = Campaign().IsEnemyAttackStage(Campaign().m_nBattleStage, Campaign().m_nBattle);
+        const int stage = Campaign().m_nBattleStage, battle = Campaign().m_nBattle;
+        const bool win = move == 'W';
+        const int fought = int(Campaign().m_lstHistory.GetCount());
+        FightBattle(win);
+        (win ? wins : losses) += 1;
+        attacks += attack;
+        log += std::to_string(stage) + "/" + std::to_string(battle) + (win ? " won " : " lost ") +
+               std::to_string(Campaign().m_nYear) + "; ";
+        // The results have entered the campaign.
+        ASSERT_EQ(int(Campaign().m_lstHistory.GetCount()), fought + 1);
+        const CBattle* last = static_cast<const CBattle*>(Campaign().m_lstHistory.GetTail());
+        EXPECT_EQ(last->stage, stage);
+        EXPECT_EQ(last->battleId, battle);
+        EXPECT_EQ(last->flagB != 0, win);
+
+        // The rules alone, from the world the results leave and the same
+        // draws.
+        const std::string before = Bytes("Before the step.sav");
+        CCampaignDriver rules(2);
+        ASSERT_TRUE(rules.Doc().SerializeGameFile("Before the step.sav", false));
+        rules.Doc().m_campaign.m_nLevel = Campaign().m_nLevel;
+        GameSrand(4242);
+        if (!rules.Turn().CloseBattle()) rules.Turn().RunStep();
+        const CCampaignTurn::Screen expected = rules.Turn().GetScreen();
+        const std::string ruled = WorldBytes(rules.Doc(), run->SavedDataFolder(), "The rules.sav");
+
+        GameSrand(4242);
+        const CPoint ok = view->GetButtons().FindById(1)->GetRect().CenterPoint();
+        run->Run(300);
+        run->Click(ok.x, ok.y);
+        run->Run(1000);
+        EXPECT_EQ(ShownOnMap(*view), expected.show) << "after battle " << stage << "/" << battle;
+        if (expected.show == CCampaignTurn::Show::StoryEvent)
+            EXPECT_EQ(view->currentEvent.eventNumber, expected.event);
+        if (expected.show == CCampaignTurn::Show::StageIntro) EXPECT_EQ(view->stageIntro, expected.stage);
+        if (expected.show == CCampaignTurn::Show::Battle) EXPECT_EQ(view->BattleNumber, expected.battle->battleId);
+        if (expected.show == CCampaignTurn::Show::EndScreens) break;
+        EXPECT_TRUE(Bytes("The game.sav") == ruled) << "the world after battle " << stage << "/" << battle;
+        // The castles on the map are the world's.
+        ASSERT_TRUE(way->SettleMap());
+    }
+    ASSERT_EQ(view->GameMode, MODE_END_SCREENS) << log;
+    EXPECT_GE(wins, 2);
+    EXPECT_GE(losses, 2);
+    EXPECT_GE(attacks, 1) << "no enemy attack: " << log;
+    EXPECT_GT(rests, 0);
+    EXPECT_GT(lastYear, firstYear);
+    // The ending was shown, the campaign is reset; a click leads to the
+    // menu.
+    EXPECT_EQ(Campaign().m_nStage, 0);
+    run->Click(100, 100);
+    EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
+}
+
+// The campaign saved from the options' save page into a slot, the game
+// quit to the menu and the slot loaded from "Load Campaign": the same
+// campaign to the byte. The autosave loads the same way; a damaged file is
+// refused, and neither it nor the campaign on hand is lost.
+TEST_F(CampaignLoop, SavedFromTheOptionsAndLoadedFromTheMenu) {
+    const fs::path saved = run->SavedDataFolder();
+    // Nothing saved yet: no slot can be chosen, OK asks for one, Cancel
+    // leaves the menu as it was.
+    run->Click(500, 500);
+    ASSERT_EQ(view->GameMode, MODE_MAIN_MENU);
+    AfxClearShownMessages();
+    LoadFromMenu({3, CLoadGameDlg::kOkButton, CLoadGameDlg::kCancelButton});
+    EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
+    EXPECT_EQ(AfxGetShownMessages(), std::vector<std::string>{"Please select a game to load."});
+
+    // Into the second campaign (a saved game of the kit), a year rested:
+    // the autosave is written.
+    way->ClickAt(way->ButtonCentre(1), "new campaign");
+    ASSERT_EQ(view->GameMode, MODE_CAMPAIGN_SETTING);
+    way->campaign = 2;
+    ASSERT_TRUE(way->ToWorldMap());
+    ASSERT_TRUE(way->SettleMap());
+    way->Rest();
+    ASSERT_TRUE(way->SettleMap());
+    ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);
+    const std::string autosaved = FileBytes(saved / "Autosave.sav");
+    ASSERT_GT(autosaved.size(), 12u);
+
+    // The money button's options: the save page, the second save, OK;
+    // then Exit to the menu.
+    const std::string before = Bytes("Before.sav");
+    const std::string title = std::to_string(Campaign().m_nYear) + " - " +
+                              CCampaign::GetStageName(Campaign().m_nStage).GetString() + "\n";
+    auto toMenu = [&](std::vector<int> clicks) {
+        DWORD at = 100;
+        for (int id : clicks) ClickDialogButton(id, at += 150);
+        ClickDialogButton(5, at + 150);
+        way->ClickAt(way->ButtonCentre(206), "money");
+        run->Run(at + 500);
+        ASSERT_EQ(view->GameMode, MODE_MAIN_MENU);
+    };
+    toMenu({4, 18, 6});
+    ASSERT_TRUE(fs::exists(saved / "Saved Game 2.sav"));
+    const CLoadGameDlg slots(Doc().GetPicturesPath(), Doc().GetSavedDataPath(), 24, nullptr);
+    EXPECT_EQ(std::string(slots.GetSlotText(1)), "Autosave");
+    EXPECT_EQ(std::string(slots.GetSlotText(2)), "Empty");
+    EXPECT_EQ(std::string(slots.GetSlotText(3)).substr(0, title.size()), title);
+
+    LoadFromMenu({3, CLoadGameDlg::kOkButton});
+    ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);
+    EXPECT_EQ(view->PlayKind, 2);
+    EXPECT_TRUE(Bytes("Loaded.sav") == before) << "the loaded campaign differs from the saved one";
+
+    // The autosave.
+    toMenu({});
+    LoadFromMenu({1, CLoadGameDlg::kOkButton});
+    ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);
+    EXPECT_TRUE(Bytes("Autosave loaded.sav") == autosaved.substr(12)) << "the autosave loaded differs";
+
+    // A save cut short, and one without a whole header.
+    const std::string whole = FileBytes(saved / "Saved Game 2.sav");
+    std::ofstream(saved / "Saved Game 3.sav", std::ios::binary) << whole.substr(0, whole.size() / 2);
+    std::ofstream(saved / "Saved Game 4.sav", std::ios::binary) << whole.substr(0, 7);
+    toMenu({});
+    // The menu's world as stored (a first store relinks a fresh world).
+    Bytes("Kept.sav");
+    const std::string kept = Bytes("Kept.sav");
+    AfxClearShownMessages();
+    LoadFromMenu({4, CLoadGameDlg::kOkButton});
+    EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
+    const std::vector<std::string> told = AfxGetShownMessages();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].rfind("ERROR: ", 0), 0u) << told[0];
+    EXPECT_EQ(told[1], "ERROR: Error loading saved game.");
+    EXPECT_TRUE(Bytes("Kept again.sav") == kept) << "a refused load changed the campaign on hand";
+    EXPECT_EQ(FileBytes(saved / "Saved Game 3.sav"), whole.substr(0, whole.size() / 2));
+    const CLoadGameDlg damaged(Doc().GetPicturesPath(), Doc().GetSavedDataPath(), 24, nullptr);
+    EXPECT_EQ(std::string(damaged.GetSlotText(5)), "Damaged");
+    AfxClearShownMessages();
+    LoadFromMenu({5, CLoadGameDlg::kOkButton});
+    EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
+    EXPECT_EQ(AfxGetShownMessages().size(), 2u);
+    EXPECT_TRUE(Bytes("Kept once more.sav") == kept);
+}
+
+// A clan's information panel, clicked, opens the clan's region: its
+// picture, its six pages in order along the bottom and the flag over the
+// second; a click on a page moves the flag there, any other click returns
+// to the map, which takes no step of the campaign.
+TEST_F(CampaignLoop, TheClanPanelOpensItsRegionAndAClickReturns) {
+    ASSERT_TRUE(way->ToSetting());
+    ASSERT_TRUE(way->ToWorldMap());
+    ASSERT_TRUE(way->SettleMap());
+    Bytes("Map.sav");
+    const std::string before = Bytes("Map.sav");
+    const CPoint logo = view->GetIcons().FindById(4)->GetRect().CenterPoint();
+    way->ClickAt(logo, "logo");
+    ASSERT_EQ(view->clanInfoClan, 1);
+    const CPoint panel = view->GetIcons().FindById(28)->GetRect().CenterPoint();
+    way->ClickAt(panel, "panel");
+    ASSERT_EQ(view->GameMode, MODE_REGION);
+    const CNation* velmor = Doc().m_nations.FindByID(view->regionClan);
+    ASSERT_NE(velmor, nullptr);
+    EXPECT_EQ(std::string(velmor->name), "Velmor");
+    ASSERT_EQ(velmor->texts.size(), 6u);
+    for (int page = 0; page < 6; ++page) {
+        const CIcon* icon = view->GetIcons().FindById(206 + page);
+        ASSERT_NE(icon, nullptr) << page;
+        EXPECT_EQ(icon->GetRect().left, 24 + 164 * page);
+        EXPECT_LE(icon->GetRect().bottom, 768) << "the page row is on the screen";
+        EXPECT_EQ(view->GetSprites().Find(200 + page), icon->m_pSprite) << page;
+        const CString name = COrvaneView::GetRegionText(*velmor, page + 1);
+        EXPECT_EQ(std::string(name), std::string(velmor->texts[size_t(page)])) << page;
+    }
+    ASSERT_NE(view->GetIcons().FindById(0), nullptr) << "the region's picture";
+    const CIcon* flag = view->GetIcons().FindById(212);
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(flag->GetRect().left, view->GetIcons().FindById(207)->GetRect().left);
+    // The flag goes to the page clicked.
+    const uint32_t beforeFlag = run->ScreenPixel(flag->GetRect().CenterPoint().x, flag->GetRect().CenterPoint().y);
+    way->ClickAt(view->GetIcons().FindById(210)->GetRect().CenterPoint(), "page");
+    EXPECT_EQ(view->GameMode, MODE_REGION);
+    EXPECT_EQ(view->regionPage, 4);
+    EXPECT_EQ(view->GetIcons().FindById(212)->GetRect().left, view->GetIcons().FindById(210)->GetRect().left);
+    EXPECT_NE(run->ScreenPixel(view->GetIcons().FindById(207)->GetRect().left + 12,
+                               view->GetIcons().FindById(207)->GetRect().top + 20),
+              beforeFlag) << "the flag still shows over the second page";
+    // Anywhere else: back to the map as it was.
+    way->ClickAt(CPoint(500, 300), "region");
+    ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);
+    EXPECT_EQ(view->GetIcons().FindById(206), nullptr);
+    EXPECT_NE(view->GetIcons().FindById(4), nullptr);
+    EXPECT_EQ(view->currentEvent.eventNumber, 0);
+    EXPECT_TRUE(Bytes("Map again.sav") == before) << "the region screen moved the campaign";
+}
+
+// A campaign battle's generals: a commander whose battalion's leader fell
+// is dead in the year of the battle, the living gain merit (a little for a
+// defeat) and keep the share of their men that still stands; the player's
+// single-battle army slot and his record are not touched.
+TEST_F(CampaignLoop, TheGeneralsCarryTheBattleIntoTheWorld) {
+    ASSERT_TRUE(way->ToSetting());
+    ASSERT_TRUE(way->ToWorldMap());
+    ASSERT_TRUE(way->SettleMap());
+    ASSERT_TRUE(way->ToDeployment());
+    CHistoricalBattleWay battle;
+    ASSERT_TRUE(battle.PlaceCommander(*run) && battle.StartBattle(*run));
+    const CGameInfoRecord slotBefore = *Doc().GetCurrentPlayerSlot(0);
+    const int winsBefore = Doc().GetCurrentPlayer()->Wins, ratingBefore = Doc().GetCurrentPlayer()->Rating;
+    // The commander's own battalion loses its leader and half its men.
+    CArmy* own = view->Armies[view->LocalSide];
+    POSITION head = own->m_divisions.GetHeadPosition();
+    CDivision* first = own->m_divisions.GetDivision(head);
+    CPerson* fallen = first->m_general;
+    ASSERT_NE(fallen, nullptr);
+    POSITION firstBattalion = first->m_battalions.GetHeadPosition();
+    CBattalion* led = first->m_battalions.GetBattalion(firstBattalion);
+    int units = 0, dead = 0;
+    for (POSITION up = led->m_units.GetHeadPosition(); up;) {
+        CUnit* u = led->m_units.GetUnit(up);
+        if (units++ % 2 == 0) u->m_dead = 1, ++dead;
+    }
+    ASSERT_GT(dead, 0);
+    const int fallenUnits = fallen->units;
+    // The enemy's generals (the player's commander fights alone), with
+    // their troops and merit before: they lost and lived.
+    struct Before { CPerson* general; int units, merit; };
+    std::vector<Before> others;
+    auto add = [&](CPerson* p) {
+        if (!p || p == fallen) return;
+        for (const Before& b : others)
+            if (b.general == p) return;
+        others.push_back({p, p->units, p->merit});
+    };
+    CArmy* enemy = view->Armies[view->OtherSide];
+    for (POSITION dp = enemy->m_divisions.GetHeadPosition(); dp;) {
+        CDivision* d = enemy->m_divisions.GetDivision(dp);
+        add(d->m_general);
+        for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) add(d->m_battalions.GetBattalion(bp)->m_general);
+    }
+    const int year = Campaign().m_nYear;
+    ASSERT_FALSE(others.empty());
+    view->Armies[view->OtherSide]->m_active = 0;
+    for (int i = 0; i < 20 && view->GameMode == MODE_BATTLE; ++i) run->Run(100);
+    ASSERT_EQ(view->GameMode, MODE_AFTER_BATTLE);
+    EXPECT_EQ(fallen->alive, 0);
+    EXPECT_EQ(fallen->value2, year);
+    EXPECT_LT(fallen->units, fallenUnits) << "his men lost";
+    for (const Before& b : others) {
+        EXPECT_EQ(b.general->alive, 1);
+        EXPECT_EQ(b.general->merit, b.merit + 2) << b.general->familyName.GetString();
+        EXPECT_LE(b.general->units, b.units);
+    }
+    const CGameInfoRecord& slotAfter = *Doc().GetCurrentPlayerSlot(0);
+    EXPECT_EQ(slotAfter.PointsB, slotBefore.PointsB);
+    EXPECT_EQ(slotAfter.ValueB, slotBefore.ValueB);
+    EXPECT_EQ(Doc().GetCurrentPlayer()->Wins, winsBefore);
+    EXPECT_EQ(Doc().GetCurrentPlayer()->Rating, ratingBefore);
+
+    // The Strength button shows the clan's strength panel with its
+    // figures and its button picture, and hides them again.
+    CIcon* panel = view->GetIcons().FindById(54);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->m_bEnabled);
+    const CRect r = panel->GetRect();
+    const CPoint figures(r.left + 16 + 4, r.top + 62 + 6);
+    const uint32_t hidden = run->ScreenPixel(r.CenterPoint().x, r.CenterPoint().y);
+    const CPoint strength = view->GetButtons().FindById(2)->GetRect().CenterPoint();
+    run->Run(500);
+    run->Click(strength.x, strength.y);
+    EXPECT_TRUE(panel->m_bEnabled);
+    EXPECT_TRUE(view->GetIcons().FindById(55)->m_bEnabled) << "the clan's button";
+    int lettered = 0;
+    for (int x = r.left + 10; x < r.right - 10; ++x)
+        lettered += (run->ScreenPixel(x, figures.y) & 0xFFFFFF) != (run->ScreenPixel(r.left + 8, figures.y) & 0xFFFFFF);
+    EXPECT_GT(lettered, 10) << "no figures on the panel";
+    KeepScreenShot(AfxGetScreen(), "campaign-results-strength");
+    run->Run(500);
+    run->Click(strength.x, strength.y);
+    EXPECT_FALSE(panel->m_bEnabled);
+    EXPECT_EQ(run->ScreenPixel(r.CenterPoint().x, r.CenterPoint().y), hidden);
+}
+
+}  // namespace

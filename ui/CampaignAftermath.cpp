@@ -1,0 +1,104 @@
+// What a battle of the campaign (or of the tournament) leaves in the world:
+// the battle enters the campaign's history with both sides' records, and
+// the generals who fought carry its marks on: the men they lost, their
+// deaths and the merit they won. The player's single-battle army slots are
+// never touched by it.
+#include <set>
+
+#include "army/Army.h"
+#include "shell/OrvaneView.h"
+#include "Units/Battalion.h"
+#include "Units/Division.h"
+#include "Units/Unit.h"
+
+namespace {
+
+bool Stands(const CUnit* u) { return !u->m_dead && !u->m_lost; }
+
+// Merit a general earns for a battle he lived through: more for a victory.
+constexpr int kMeritWon = 10, kMeritLost = 2;
+
+}  // namespace
+
+void COrvaneView::SummariseBattle(CBattleSummary sides[2]) {
+    FillSideResults();
+    for (int side = 0; side < 2; ++side) {
+        sides[side] = CBattleSummary{};
+        sides[side].won = SideResults[side].won;
+        sides[side].figure = SideResults[side].score;
+        const CArmy* army = Armies[side];
+        if (!army) continue;
+        for (POSITION dp = army->m_divisions.GetHeadPosition(); dp;) {
+            const CDivision* d = army->m_divisions.GetDivision(dp);
+            for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;)
+                sides[side].record.Add(d->m_battalions.GetBattalion(bp)->m_record);
+        }
+    }
+}
+
+void COrvaneView::ShrinkCommandersTroops(int side) {
+    const CArmy* army = side >= 0 && side <= 1 ? Armies[side] : nullptr;
+    if (!army) return;
+    for (POSITION dp = army->m_divisions.GetHeadPosition(); dp;) {
+        const CDivision* d = army->m_divisions.GetDivision(dp);
+        int standing = 0, units = 0;
+        for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
+            const CBattalion* b = d->m_battalions.GetBattalion(bp);
+            for (POSITION up = b->m_units.GetHeadPosition(); up;) {
+                ++units;
+                standing += Stands(b->m_units.GetUnit(up));
+            }
+        }
+        if (CPerson* p = d->m_general; p && units > 0) {
+            p->units = int(int64_t(p->units) * standing / units);
+            p->rifles = int(int64_t(p->rifles) * standing / units);
+            p->horses = int(int64_t(p->horses) * standing / units);
+        }
+    }
+}
+
+BOOL COrvaneView::UpdateGenerals(int) {
+    COrvaneDoc* doc = GetDocument();
+    if (PlayKind != 2 || !doc) return FALSE;
+    const int year = doc->m_campaign.m_nYear;
+    for (int side = 0; side < 2; ++side) {
+        const CArmy* army = Armies[side];
+        if (!army) continue;
+        ShrinkCommandersTroops(side);
+        const bool won = SideResults[side].won != 0;
+        // A general falls with the leader of the battalion he rides with:
+        // the division's commander with its first battalion's. Each general
+        // is settled once, however many battalions name him.
+        std::set<CPerson*> settled;
+        for (POSITION dp = army->m_divisions.GetHeadPosition(); dp;) {
+            const CDivision* d = army->m_divisions.GetDivision(dp);
+            bool first = true;
+            for (POSITION bp = d->m_battalions.GetHeadPosition(); bp; first = false) {
+                const CBattalion* b = d->m_battalions.GetBattalion(bp);
+                const CUnit* leader = b->m_units.IsEmpty() ? nullptr : b->m_units.GetHead();
+                const bool fell = leader && leader->m_dead;
+                for (CPerson* p : {first ? d->m_general : nullptr, b->m_general}) {
+                    if (!p || !settled.insert(p).second || !p->alive) continue;
+                    p->record.Add(b->m_record);
+                    if (fell) {
+                        p->alive = 0;
+                        p->value2 = year;
+                    } else {
+                        p->merit += won ? kMeritWon : kMeritLost;
+                    }
+                }
+            }
+        }
+    }
+    return TRUE;
+}
+
+void COrvaneView::RecordCampaignBattle() {
+    COrvaneDoc* doc = GetDocument();
+    if (!doc) return;
+    const int own = LocalSide >= 0 && LocalSide <= 1 ? LocalSide : 0;
+    CBattleSummary sides[2];
+    SummariseBattle(sides);
+    doc->m_campaign.CreateStageBattle(sides[own], sides[1 - own], 0, 1);
+    UpdateGenerals(own);
+}

@@ -1,0 +1,44 @@
+// The results screen's Strength button, in a campaign (and the tournament):
+// it shows and hides the strength panel of the player's clan, with the
+// clan's button picture in its corner and what the clan has after the
+// battle: the troops, horses and rifles of its generals and their strength.
+#include <cstdio>
+
+#include "shell/OrvaneView.h"
+#include "world/PersonList.h"
+
+namespace {
+constexpr int kStrengthPanelIcon = 54, kClanButtonIcon = 55;
+}  // namespace
+
+void COrvaneView::DrawCmbCaption() {
+    CIcon* panel = GetIcons().FindById(kStrengthPanelIcon);
+    if (!panel) return;
+    ResultStrengthShown = !ResultStrengthShown;
+    panel->m_bEnabled = ResultStrengthShown;
+    if (CIcon* clan = GetIcons().FindById(kClanButtonIcon)) clan->m_bEnabled = ResultStrengthShown;
+    CRect area = panel->GetRect();
+    area &= CRect(0, 0, m_nScreenWidth, m_nScreenHeight);
+    RedrawRect(&area, &GetIcons());
+    DrawStrengthFigures();
+    SetButtonState(0, TRUE, FALSE, FALSE);
+    Render(&area);
+}
+
+void COrvaneView::DrawStrengthFigures() {
+    const CIcon* panel = GetIcons().FindById(kStrengthPanelIcon);
+    const COrvaneDoc* doc = GetDocument();
+    if (!ResultStrengthShown || !panel || !doc) return;
+    const int own = LocalSide >= 0 && LocalSide <= 1 ? LocalSide : 0;
+    CPersonList generals(false);
+    doc->m_persons.CollectByClan(BattleClans[own], generals, doc->GetCurrentYear());
+    int horses = 0, rifles = 0, units = 0, spare = 0;
+    const int strength = generals.GetClanTotals(horses, rifles, units, spare, false);
+    char text[160];
+    // A figure under each name: the panel is narrow for both on one line.
+    std::snprintf(text, sizeof text, "TROOPS\n  %d\nHORSES\n  %d\nRIFLES\n  %d\nSTRENGTH\n  %d", units, horses, rifles,
+                  strength);
+    const CRect r = panel->GetRect();
+    const bool small = m_nScreenWidth <= 1024;
+    DrawLetterText(text, r.left + (small ? 16 : 22), r.top + (small ? 62 : 84), FALSE, small ? 0.7 : 0.9);
+}
