@@ -70,6 +70,14 @@ std::string DescribeViewForTest(COrvaneView& view) {
             chat += Flat(line->text);
         }
     put("chat", chat);
+    put("battle", std::to_string(view.BattleNumber));
+    // The battle menu takes input once its opening sweep is over.
+    put("menu", view.SpotGrid ? "1" : "0");
+    put("lobby", Flat(view.MessageLine.IsEmpty() ? view.LobbyStatus : view.MessageLine));
+    put("player", Flat(view.LobbyName));
+    char ghost[48];
+    std::snprintf(ghost, sizeof ghost, "%d,%d,%d", view.PeerCursorVisible, view.PeerX[2], view.PeerY[2]);
+    put("ghost", ghost);
     return s;
 }
 

@@ -104,8 +104,21 @@ std::string Run(const std::string& line) {
         return "OK";
     }
     if (verb == "type") {
+        // As a keyboard types: each letter, digit and blank as its key
+        // (with Shift for a capital) and its character.
         std::string text = line.size() > 5 ? line.substr(5) : "";
-        for (unsigned char ch : text) AfxInputChar(ch);
+        for (unsigned char ch : text) {
+            UINT vk = 0;
+            bool shift = false;
+            if (ch >= 'a' && ch <= 'z') vk = ch - 'a' + 'A';
+            else if (ch >= 'A' && ch <= 'Z') vk = ch, shift = true;
+            else if ((ch >= '0' && ch <= '9') || ch == ' ') vk = ch;
+            if (shift) AfxInputKey(VK_SHIFT, true);
+            if (vk) AfxInputKey(vk, true);
+            AfxInputChar(ch);
+            if (vk) AfxInputKey(vk, false);
+            if (shift) AfxInputKey(VK_SHIFT, false);
+        }
         return "OK";
     }
     if (verb == "state") {

@@ -12,7 +12,9 @@
 //   move X Y        the mouse moves to a screen point
 //   click X Y       a left press and release there (rclick: the right one)
 //   key VK          a key (a virtual-key code, decimal) pressed and let go
-//   type TEXT       the characters of TEXT typed (the rest of the line)
+//   type TEXT       TEXT typed (the rest of the line): each letter, digit
+//                   and blank as its key, Shift for capitals, and every
+//                   character as a character
 //   state           "OK key=value<TAB>key=value..." from the program's
 //                   reporter (mode, tick, ...); values hold no tab or line
 //   shot PATH       the logical screen written to PATH as a PNG
