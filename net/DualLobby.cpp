@@ -81,6 +81,8 @@ BOOL COrvaneView::InitDualLobby() {
     const Layout& lay = LayoutFor(m_nScreenWidth);
     const bool small = m_nScreenWidth <= 1024;
     LobbyStatus = "Initializing...";
+    // A message of an earlier visit (a join long gone) is not shown again.
+    MessageLine.Empty();
     MarqueeOffset = 0;
     LoadLetterSet("Letter Set");
     ListRect.SetRect(lay.list.left, lay.list.top, lay.list.right, lay.list.bottom);
@@ -124,12 +126,8 @@ BOOL COrvaneView::InitDualLobby() {
     AddCommandButton(kOk, kOkButton, m_nScreenWidth - 258, m_nScreenHeight - 26, TRUE, 0);
     AddCommandButton(kCancel, kCancelButton, m_nScreenWidth - 124, m_nScreenHeight - 26, TRUE, 0);
 
-    if (CSprite* version = LoadSpriteSet(pictures + kVersion + ".giz", TRUE, kVersionId, 1, 1, -1)) {
-        AddIcon(version, 10, 10, kVersionId, TRUE, 0, 0, 0, 0, 0);
-        CString text;
-        text.Format("%d.%0*d", kProgramVersionWord >> 8, 2, kProgramVersionWord & 0xFF);
-        DrawLetterText(text, 10 + version->GetWidth(), 10);
-    }
+    CSprite* version = LoadSpriteSet(pictures + kVersion + ".giz", TRUE, kVersionId, 1, 1, -1);
+    if (version) AddIcon(version, 10, 10, kVersionId, TRUE, 0, 0, 0, 0, 0);
     ScoreIcon = nullptr;
     if (CSprite* score = LoadSpriteSet(pictures + kScore + ".giz", TRUE, kScoreId, 1, 1, -1)) {
         ScoreIcon = AddIcon(score, -1000, -1000, kScoreId, TRUE, 0, 0, 0, 0, 0);
@@ -157,6 +155,12 @@ BOOL COrvaneView::InitDualLobby() {
     const BOOL loaded = GetButtons().LoadAll(d ? d->GetCmbPath() : CString("Pictures\\Cmb\\"), m_nColourDepth, nullptr);
 
     RedrawRect(nullptr, &GetIcons());
+    // The version beside its picture, over the whole screen's redraw.
+    if (version) {
+        CString text;
+        text.Format("%d.%0*d", kProgramVersionWord >> 8, 2, kProgramVersionWord & 0xFF);
+        DrawLetterText(text, 10 + version->GetWidth(), 10);
+    }
     DrawDualPlayerEntry(0, 0);
     LobbyStatus = kTcpReady;
     MarqueeOffset = 0;
