@@ -16,6 +16,7 @@
 #include "platform/win/WinDefs.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/GameProcess.h"
+#include "tests/support/XvfbServer.h"
 #include "world/PlayerRecord.h"
 
 namespace {
@@ -48,12 +49,20 @@ bool Has(const GameState& s, const char* key, const std::string& part) {
     return s.count(key) && s.at(key).find(part) != std::string::npos;
 }
 
-CGameProcess::Options Game(const char* name, std::vector<std::string> args, int port = 0) {
+CGameProcess::Options Game(const char* name, std::vector<std::string> args, int port = 0, std::string display = "") {
     CGameProcess::Options o;
     o.name = name;
     o.args = std::move(args);
     o.netPort = port;
+    o.display = std::move(display);
     return o;
+}
+
+// Where a person keeps the pictures of a run to look at: VELMOR_LOBBY_SHOTS
+// names a folder; without it the pictures go with the game's scratch folder.
+std::string ShotPath(const CGameProcess& game, const std::string& name) {
+    const char* folder = std::getenv("VELMOR_LOBBY_SHOTS");
+    return folder && *folder ? std::string(folder) + "/" + name : (game.Folder() / name).string();
 }
 
 // A network start with a name no player bears opens the roster over the
@@ -104,16 +113,16 @@ protected:
     std::string address = "127.0.0.1:" + std::to_string(port);
 
     // Ann of the Velmor hosting from the command line.
-    std::unique_ptr<CGameProcess> StartHost() {
-        auto host = std::make_unique<CGameProcess>(Game("Ann", {"-host", "-name", "Ann"}, port));
+    std::unique_ptr<CGameProcess> StartHost(const std::string& display = "") {
+        auto host = std::make_unique<CGameProcess>(Game("Ann", {"-host", "-name", "Ann"}, port, display));
         MakePlayer(*host, 1);
         EXPECT_TRUE(host->WaitFor([](const GameState& s) {
             return Is(s, "connected", "1") && Has(s, "lobby", "Started Host \"Ann's Battle\"");
         })) << host->Output();
         return host;
     }
-    std::unique_ptr<CGameProcess> StartJoiner(const char* name, int clan) {
-        auto joiner = std::make_unique<CGameProcess>(Game(name, {"-join", address, "-name", name}));
+    std::unique_ptr<CGameProcess> StartJoiner(const char* name, int clan, const std::string& display = "") {
+        auto joiner = std::make_unique<CGameProcess>(Game(name, {"-join", address, "-name", name}, 0, display));
         MakePlayer(*joiner, clan);
         return joiner;
     }
@@ -222,6 +231,29 @@ TEST_F(TwoPlayerE2E, AHostOfAnotherVersionIsListedButNotJoined) {
     EXPECT_TRUE(Is(s, "connected", "0"));
     EXPECT_TRUE(Is(s, "lobby", older)) << s["lobby"];
     EXPECT_EQ(old.session.m_playerList.GetCount(), 0);
+}
+
+// Two real windows, each on an X server of its own: both lobbies as the
+// players see them, then both at the battle menu together.
+TEST_F(TwoPlayerE2E, TwoRealWindowsReachTheBattleMenuTogether) {
+    CXvfbServer hostScreen, joinScreen;
+    ASSERT_FALSE(hostScreen.display.empty()) << "Xvfb did not start";
+    ASSERT_FALSE(joinScreen.display.empty()) << "Xvfb did not start";
+    auto host = StartHost(hostScreen.display);
+    ASSERT_FALSE(HasFailure());
+    auto bob = StartJoiner("Bob", 4, joinScreen.display);
+    ASSERT_FALSE(HasFailure());
+    PickAndJoin(*bob);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(host->WaitFor([](const GameState& s) { return Has(s, "lobby", "Push OK to continue"); })) << host->Output();
+    EXPECT_TRUE(host->Shot(ShotPath(*host, "lobby-host.png")));
+    EXPECT_TRUE(bob->Shot(ShotPath(*bob, "lobby-join.png")));
+    ClickLobbyOk(*host);
+    for (CGameProcess* g : {host.get(), bob.get()})
+        ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "4") && Is(s, "menu", "1"); }, 30000))
+            << g->Name() << ": " << g->Output();
+    EXPECT_TRUE(host->Shot(ShotPath(*host, "menu-host.png")));
+    EXPECT_TRUE(bob->Shot(ShotPath(*bob, "menu-join.png")));
 }
 
 }  // namespace

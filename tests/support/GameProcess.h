@@ -1,7 +1,8 @@
 // The real game as a child process, driven through its test control
 // channel (platform/win/TestControl.h).
 //
-// The child is the built `velmor`, headless, in the data kit's folder, with
+// The child is the built `velmor`, headless (or in a window on a given X
+// display), in the data kit's folder, with
 // user folders of its own (XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME in
 // a scratch folder), its own VELMOR_NET_PORT and whatever arguments and
 // environment the test adds. Every exchange with it has a time-out, so a
@@ -42,6 +43,9 @@ public:
         std::vector<std::pair<std::string, std::string>> env;  // added to (or replacing) the test's
         int netPort = 0;                                        // VELMOR_NET_PORT; 0 = any free port
         std::string name = "game";                              // for failure messages
+        // An X display to open a real window on (SDL, windowed); empty:
+        // headless.
+        std::string display;
     };
 
     explicit CGameProcess(Options options) : m_options(std::move(options)), m_folder("velmor-game") {
@@ -196,6 +200,12 @@ private:
             {"VELMOR_NET_PORT", std::to_string(m_options.netPort)},
             {"SDL_AUDIODRIVER", "dummy"},
         };
+        if (!m_options.display.empty()) {
+            env[0].second = "0";
+            env.push_back({"DISPLAY", m_options.display});
+            env.push_back({"SDL_VIDEODRIVER", "x11"});
+            env.push_back({"VELMOR_WINDOWED", "1"});
+        }
         env.insert(env.end(), m_options.env.begin(), m_options.env.end());
         const std::string kit = KitFolder().string();
         const pid_t parent = getpid();
