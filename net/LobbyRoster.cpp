@@ -41,7 +41,7 @@ BOOL COrvaneView::RunPlayerRosterDialog(const CString& newPlayerName) {
     dlg.m_strPictureFolder = doc->GetPicturesPath();
     dlg.m_strButtonFolder = doc->GetCmbPath();
     dlg.m_nColourDepth = m_nColourDepth;
-    dlg.NewPlayerName = newPlayerName;
+    dlg.SetNewPlayerName(newPlayerName);
     const CString background = doc->GetPicturesPath() + kPlayerListBackground + kExtension;
     if (!dlg.LoadBackground(background, FALSE)) return FALSE;
     dlg.m_strBackgroundName = background;
