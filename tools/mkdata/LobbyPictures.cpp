@@ -48,10 +48,11 @@ void DrawLobby(Picture& p, const ScreenLayout& L) {
     const LobbyPictures::Layout& lay = LobbyPictures::LayoutFor(L.width);
     PaintWashi(p, 1313, ink::Indigo.Mix(ink::Washi, 0.6), 0.25);
     PaintLandscape(cr, 0, 0, W, H, H * 0.36, H * 0.62, s, 1314);
-    // Two banners stand for the two players, one on each side of the field.
+    // Two banners stand for the two players, one on each side of the field,
+    // below the record panels and inside the frame.
     for (int i = 0; i < 3; ++i) {
-        PaintBanner(cr, 1 + i, W * (0.03 + 0.045 * i), H * 0.99, H * (0.34 - 0.03 * i), 1320 + i);
-        PaintBanner(cr, 5 + i, W * (0.97 - 0.045 * i), H * 0.99, H * (0.34 - 0.03 * i), 1330 + i);
+        PaintBanner(cr, 1 + i, W * (0.03 + 0.045 * i), H * 0.99, H * (0.23 - 0.02 * i), 1320 + i);
+        PaintBanner(cr, 5 + i, W * (0.93 - 0.045 * i), H * 0.99, H * (0.23 - 0.02 * i), 1330 + i);
     }
     TextStyle st;
     st.face = Face::SerifBold;
