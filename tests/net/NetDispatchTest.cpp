@@ -164,6 +164,18 @@ TEST_F(NetDispatchLive, TheQuestionOfADivergenceIsAskedOnceAndTheLeavingPeerEnds
     EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Your opponent has disconnected\n"), boxes.end());
 }
 
+// The peer's pause holds this game in its popup until the peer's pause
+// ends; a popup that closes first (here it has no pictures to show) ends
+// the pause on both sides.
+TEST_F(NetDispatchLive, APauseThatEndsHereEndsItForThePeer) {
+    view->GameMode = MODE_SBTTL_MENU;
+    ASSERT_TRUE(Deliver(BuildPause(true), [this] { return view->NetSession->m_incoming.IsEmpty() && !view->PausedByPeer; }));
+    EXPECT_EQ(view->NetPauseOpen, 0u);
+    std::vector<NetControlMessage> replies = Replies();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].type, uint32_t(NET_PAUSE_END));
+}
+
 TEST(GhostCursor, TheCurveStaysOnItsPointsAndOnTheScreen) {
     COrvaneView view;
     const int32_t same[3] = {100, 100, 100}, sameY[3] = {50, 50, 50};
