@@ -61,6 +61,13 @@ long PieceNumber(const std::vector<std::string>& pieces, size_t index, int base)
     return end && *end == 0 ? v : 0;
 }
 
+// The clan piece of a peer's identity: a clan 1..8, or -1 for anything
+// else (the peer's text is not trusted to index the clans' tables).
+int32_t ClanPiece(const std::vector<std::string>& pieces) {
+    const long clan = PieceNumber(pieces, 1, 10);
+    return clan >= 1 && clan <= 8 ? int32_t(clan) : -1;
+}
+
 CString IncompatibleText(const std::string& name, long remote) {
     const long own = kProgramVersionWord;
     CString text;
@@ -199,6 +206,8 @@ BOOL COrvaneView::InitDualLobby() {
             WaitingForTick = 1;
             LocalSide = 1;
             OtherSide = 0;
+            // As a press on the join area would.
+            SideClan[LocalSide] = current->Clan;
             SelectedRow = -1;
             std::memset(ChosenSession, 0, sizeof ChosenSession);
             ListScroll = 0;
@@ -359,7 +368,7 @@ void COrvaneView::OnDualLobbyLButtonDown(UINT, int x, int y) {
         } else {
             std::memcpy(ChosenSession, &entry->guid, sizeof ChosenSession);
             const std::vector<std::string> pieces = Pieces(entry->name);
-            SideClan[OtherSide] = int32_t(PieceNumber(pieces, 1, 10));
+            SideClan[OtherSide] = ClanPiece(pieces);
             const long remote = PieceNumber(pieces, 8, 0);
             const std::string name = pieces.empty() ? std::string() : pieces[0];
             if (remote == kProgramVersionWord) {
@@ -407,7 +416,7 @@ void COrvaneView::OnDualLobbyLButtonUp(UINT, int x, int y) {
         return;
     }
     const std::vector<std::string> pieces = Pieces(entry->name);
-    const int remoteClan = int(PieceNumber(pieces, 1, 10));
+    const int remoteClan = ClanPiece(pieces);
     const long remote = PieceNumber(pieces, 8, 0);
     const std::string name = pieces.empty() ? std::string() : pieces[0];
     if (remote != kProgramVersionWord) {
@@ -516,7 +525,7 @@ void COrvaneView::StepDualLobby(int) {
         }
         for (int i = 0; i < players.GetCount() - ListScroll && i < VisibleRows; ++i) {
             CNetListEntry* e = players.GetAt(ListScroll + i);
-            SideClan[OtherSide] = int32_t(PieceNumber(Pieces(e->name), 1, 10));
+            SideClan[OtherSide] = ClanPiece(Pieces(e->name));
             DrawDualListRow(e->name, i + 1, 0);
         }
         if (SelectedRow != -1) {
@@ -618,7 +627,7 @@ void COrvaneView::DrawDualListRow(const CString& identity, int32_t row, BYTE dim
     const int x = ListRect.left + 5, y = ListRect.top + 3 + (lh + 6) * (row - 1);
     CString text = GetFirstToken(identity);
     if (!(NetSession && NetSession->m_bIsHost) && !IsHost) text += "'s Battle";
-    const int clan = int(PieceNumber(Pieces(identity), 1, 10));
+    const int clan = ClanPiece(Pieces(identity));
     const CRect area(x, y, x + (lay.player.right - lay.player.left), y + (lay.player.bottom - lay.player.top));
     RedrawRect(&area, &GetIcons());
     const double scale = dimmed ? 0.65 : 1.0;

@@ -75,6 +75,7 @@ std::string DescribeViewForTest(COrvaneView& view) {
     put("menu", view.SpotGrid ? "1" : "0");
     put("lobby", Flat(view.MessageLine.IsEmpty() ? view.LobbyStatus : view.MessageLine));
     put("player", Flat(view.LobbyName));
+    put("clans", std::to_string(view.SideClan[0]) + "," + std::to_string(view.SideClan[1]));
     char ghost[48];
     std::snprintf(ghost, sizeof ghost, "%d,%d,%d", view.PeerCursorVisible, view.PeerX[2], view.PeerY[2]);
     put("ghost", ghost);

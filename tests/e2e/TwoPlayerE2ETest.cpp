@@ -203,7 +203,7 @@ TEST_F(TwoPlayerE2E, AHostOfAnotherVersionIsListedButNotJoined) {
     old.session.SetKitFolder(KitFolder().c_str());
     CPlayerRecord record;
     record.Name = "Old";
-    record.Clan = 2;
+    record.Clan = 99;  // no clan of ours: never taken as one
     CString identity;
     record.GetIdentityString(identity);
     // The same record as a game of version 1.07 announces it.
@@ -229,6 +229,7 @@ TEST_F(TwoPlayerE2E, AHostOfAnotherVersionIsListedButNotJoined) {
     }
     GameState s = dan->State();
     EXPECT_TRUE(Is(s, "connected", "0"));
+    EXPECT_TRUE(Is(s, "clans", "-1,4")) << "clans " << s["clans"];
     EXPECT_TRUE(Is(s, "lobby", older)) << s["lobby"];
     EXPECT_EQ(old.session.m_playerList.GetCount(), 0);
 }
