@@ -3,6 +3,11 @@
 // both layouts (the kit draws the panels where the lobby writes).
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "core/WorldNames.h"
+
 namespace LobbyPictures {
 
 // With "1024" in front in the small layout: the background and the two role
@@ -14,6 +19,10 @@ inline constexpr const char* kLogoPrefix = "Dual Mini ";  // + clan name
 inline constexpr const char* kLogoSuffix = " Logo";
 inline constexpr const char* kVersion = "version";
 inline constexpr const char* kScore = "dual mode score";
+// The other player's pointer on the battle menu: where it is, and where the
+// smooth curve through its last points has reached.
+inline constexpr const char* kGhostCursor = "dual sbttl ghost cursor";
+inline constexpr const char* kGhostCursor2 = "dual sbttl ghost cursor2";
 inline constexpr const char* kOkButton = "Cmb OK med";
 inline constexpr const char* kCancelButton = "Cmb Cancel Med";
 
@@ -42,5 +51,15 @@ inline constexpr const Layout& LayoutFor(int screenWidth) { return screenWidth >
 // The labels of a record panel's lines after the name line, drawn by the
 // background left of the record's colons.
 inline constexpr const char* kRecordLabels[6] = {"Rating", "Rank", "Battles", "Wins", "Losses", "Unfinished"};
+
+// Every picture, without extension, the lobby and the two-player battle
+// menu load on a screen of `screenWidth`.
+inline std::vector<std::string> Names(int screenWidth) {
+    const std::string prefix = screenWidth > 1024 ? "" : "1024";
+    std::vector<std::string> names = {prefix + kBackground, prefix + kHost, prefix + kJoin, kVersion, kScore,
+                                      kGhostCursor, kGhostCursor2};
+    for (int clan : kLogoClans) names.push_back(std::string(kLogoPrefix) + kClanNames[clan] + kLogoSuffix);
+    return names;
+}
 
 }  // namespace LobbyPictures

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "Animate/LobbyPictureNames.h"
+#include "Animate/PlayerPictureNames.h"
+#include "platform/afx/PathResolver.h"
 #include "core/WorldNames.h"
 #include "net/NetMessages.h"
 #include "net/NetSession.h"
@@ -59,6 +61,13 @@ long PieceNumber(const std::vector<std::string>& pieces, size_t index, int base)
     return end && *end == 0 ? v : 0;
 }
 
+// The clan piece of a peer's identity: a clan 1..8, or -1 for anything
+// else (the peer's text is not trusted to index the clans' tables).
+int32_t ClanPiece(const std::vector<std::string>& pieces) {
+    const long clan = PieceNumber(pieces, 1, 10);
+    return clan >= 1 && clan <= 8 ? int32_t(clan) : -1;
+}
+
 CString IncompatibleText(const std::string& name, long remote) {
     const long own = kProgramVersionWord;
     CString text;
@@ -79,6 +88,8 @@ BOOL COrvaneView::InitDualLobby() {
     const Layout& lay = LayoutFor(m_nScreenWidth);
     const bool small = m_nScreenWidth <= 1024;
     LobbyStatus = "Initializing...";
+    // A message of an earlier visit (a join long gone) is not shown again.
+    MessageLine.Empty();
     MarqueeOffset = 0;
     LoadLetterSet("Letter Set");
     ListRect.SetRect(lay.list.left, lay.list.top, lay.list.right, lay.list.bottom);
@@ -122,12 +133,8 @@ BOOL COrvaneView::InitDualLobby() {
     AddCommandButton(kOk, kOkButton, m_nScreenWidth - 258, m_nScreenHeight - 26, TRUE, 0);
     AddCommandButton(kCancel, kCancelButton, m_nScreenWidth - 124, m_nScreenHeight - 26, TRUE, 0);
 
-    if (CSprite* version = LoadSpriteSet(pictures + kVersion + ".giz", TRUE, kVersionId, 1, 1, -1)) {
-        AddIcon(version, 10, 10, kVersionId, TRUE, 0, 0, 0, 0, 0);
-        CString text;
-        text.Format("%d.%0*d", kProgramVersionWord >> 8, 2, kProgramVersionWord & 0xFF);
-        DrawLetterText(text, 10 + version->GetWidth(), 10);
-    }
+    CSprite* version = LoadSpriteSet(pictures + kVersion + ".giz", TRUE, kVersionId, 1, 1, -1);
+    if (version) AddIcon(version, 10, 10, kVersionId, TRUE, 0, 0, 0, 0, 0);
     ScoreIcon = nullptr;
     if (CSprite* score = LoadSpriteSet(pictures + kScore + ".giz", TRUE, kScoreId, 1, 1, -1)) {
         ScoreIcon = AddIcon(score, -1000, -1000, kScoreId, TRUE, 0, 0, 0, 0, 0);
@@ -155,6 +162,12 @@ BOOL COrvaneView::InitDualLobby() {
     const BOOL loaded = GetButtons().LoadAll(d ? d->GetCmbPath() : CString("Pictures\\Cmb\\"), m_nColourDepth, nullptr);
 
     RedrawRect(nullptr, &GetIcons());
+    // The version beside its picture, over the whole screen's redraw.
+    if (version) {
+        CString text;
+        text.Format("%d.%0*d", kProgramVersionWord >> 8, 2, kProgramVersionWord & 0xFF);
+        DrawLetterText(text, 10 + version->GetWidth(), 10);
+    }
     DrawDualPlayerEntry(0, 0);
     LobbyStatus = kTcpReady;
     MarqueeOffset = 0;
@@ -165,8 +178,21 @@ BOOL COrvaneView::InitDualLobby() {
 
     if (LobbyFirstPass) {
         LobbyFirstPass = 0;
-        LobbyName = current ? current->Name : PlayerName;
-        if (HostRequested) {
+        // A network start whose "-name" is no player yet: the player is made
+        // or chosen first, with that name offered, and asked again a few
+        // times while none is chosen.
+        if (AskForPlayer && doc && AfxPathExists(pictures + kPlayerListBackground + ".giz")) {
+            const CString offered = PlayerName;
+            for (int tries = 0; tries < 6 && !doc->GetRoster().GetCurrent(); ++tries) RunPlayerRosterDialog(offered);
+            current = doc->GetRoster().GetCurrent();
+            DrawDualPlayerEntry(0, 0);
+            Render();
+        }
+        LobbyName = current ? current->Name : CString();
+        if (!current) {
+            // Without a player the lobby waits for one; hosting and joining
+            // ask for it.
+        } else if (HostRequested) {
             OnDualLobbyLButtonDown(0, lay.host.left + 1, lay.host.top + 1);
             SetTimerInterval1(50);
         } else if (!JoinAddress.IsEmpty()) {
@@ -180,6 +206,8 @@ BOOL COrvaneView::InitDualLobby() {
             WaitingForTick = 1;
             LocalSide = 1;
             OtherSide = 0;
+            // As a press on the join area would.
+            SideClan[LocalSide] = current->Clan;
             SelectedRow = -1;
             std::memset(ChosenSession, 0, sizeof ChosenSession);
             ListScroll = 0;
@@ -304,6 +332,22 @@ void COrvaneView::OnDualLobbyLButtonDown(UINT, int x, int y) {
         RoleChosen = 1;
         SideClan[LocalSide] = current->Clan;
         ResendTimeout = 1.0;
+    } else if (area == 2) {
+        if (RoleChosen) return;
+        RunPlayerRosterDialog(CString());
+        current = doc ? doc->GetRoster().GetCurrent() : nullptr;
+        DrawDualPlayerEntry(0, 0);
+        if (!current) return;
+        SideClan[LocalSide & 1] = current->Clan;
+        CString identity;
+        current->GetIdentityString(identity);
+        const CString name = GetFirstToken(identity);
+        if (name != LobbyName) {
+            LobbyName = name;
+            const int room = std::max(0, StatusRect.Width() / std::max(1, GetLetterWidth()) - 20);
+            MessageLine = "Active player changed to \"" + name.Left(room) + "\"";
+        }
+        MarqueeOffset = 0;
     } else if (area == 3 || area == 4) {
         if (area == 3 && ListScroll > 0) --ListScroll;
         if (area == 4 && ListScroll < NetSession->m_sessionList.GetCount() - VisibleRows) ++ListScroll;
@@ -324,7 +368,7 @@ void COrvaneView::OnDualLobbyLButtonDown(UINT, int x, int y) {
         } else {
             std::memcpy(ChosenSession, &entry->guid, sizeof ChosenSession);
             const std::vector<std::string> pieces = Pieces(entry->name);
-            SideClan[OtherSide] = int32_t(PieceNumber(pieces, 1, 10));
+            SideClan[OtherSide] = ClanPiece(pieces);
             const long remote = PieceNumber(pieces, 8, 0);
             const std::string name = pieces.empty() ? std::string() : pieces[0];
             if (remote == kProgramVersionWord) {
@@ -357,22 +401,7 @@ void COrvaneView::OnDualLobbyLButtonUp(UINT, int x, int y) {
     const bool connected = IsConnected();
     if (connected && !NetSession->m_bIsHost) return;
     if (IsHost && NetSession->m_bIsHost && NetSession->m_playerList.GetCount() > 0) {
-        NetBytes msg = BuildModeSwitch(MODE_SBTTL_MENU, "requesting mode change to SBTTL_MENU_MODE", 0);
-        NetSession->SendToAll(msg.data(), DWORD(msg.size()), 1, 0);
-        WaitingForAck = 1;
-        // The wait ends on the acknowledgement, a loss of the session or a
-        // change of mode.
-        const int mode = GameMode;
-        MSG m;
-        while (WaitingForAck && IsConnected() && GameMode == mode && GetMessage(&m, nullptr, 0, 0)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-            if (IsConnected()) {
-                PumpNetSession();
-                DispatchLobbyMessages();
-            }
-        }
-        if (IsConnected() && GameMode == mode && !WaitingForAck) {
+        if (SendNetModeAndWait(MODE_SBTTL_MENU, "requesting mode change to SBTTL_MENU_MODE", 0)) {
             NetSession->SetSessionDesc();
             ChangeMode(MODE_SBTTL_MENU);
         }
@@ -387,7 +416,7 @@ void COrvaneView::OnDualLobbyLButtonUp(UINT, int x, int y) {
         return;
     }
     const std::vector<std::string> pieces = Pieces(entry->name);
-    const int remoteClan = int(PieceNumber(pieces, 1, 10));
+    const int remoteClan = ClanPiece(pieces);
     const long remote = PieceNumber(pieces, 8, 0);
     const std::string name = pieces.empty() ? std::string() : pieces[0];
     if (remote != kProgramVersionWord) {
@@ -422,7 +451,7 @@ void COrvaneView::OnDualLobbyLButtonUp(UINT, int x, int y) {
 
 void COrvaneView::StepDualLobby(int) {
     if (!LobbyHitGrid) return;
-    if (IsConnected()) DispatchLobbyMessages();
+    if (IsConnected()) ProcessNetMessages();
     if (GameMode != MODE_DUAL || !LobbyHitGrid) return;
     const int lh = GetLetterHeight(), lw = std::max(1, GetLetterWidth());
     RedrawRect(&StatusRect, &GetIcons());
@@ -496,7 +525,7 @@ void COrvaneView::StepDualLobby(int) {
         }
         for (int i = 0; i < players.GetCount() - ListScroll && i < VisibleRows; ++i) {
             CNetListEntry* e = players.GetAt(ListScroll + i);
-            SideClan[OtherSide] = int32_t(PieceNumber(Pieces(e->name), 1, 10));
+            SideClan[OtherSide] = ClanPiece(Pieces(e->name));
             DrawDualListRow(e->name, i + 1, 0);
         }
         if (SelectedRow != -1) {
@@ -598,7 +627,7 @@ void COrvaneView::DrawDualListRow(const CString& identity, int32_t row, BYTE dim
     const int x = ListRect.left + 5, y = ListRect.top + 3 + (lh + 6) * (row - 1);
     CString text = GetFirstToken(identity);
     if (!(NetSession && NetSession->m_bIsHost) && !IsHost) text += "'s Battle";
-    const int clan = int(PieceNumber(Pieces(identity), 1, 10));
+    const int clan = ClanPiece(Pieces(identity));
     const CRect area(x, y, x + (lay.player.right - lay.player.left), y + (lay.player.bottom - lay.player.top));
     RedrawRect(&area, &GetIcons());
     const double scale = dimmed ? 0.65 : 1.0;
@@ -608,26 +637,4 @@ void COrvaneView::DrawDualListRow(const CString& identity, int32_t row, BYTE dim
             logo->Draw(GetBackBuffer(), nullptr, scale);
         }
     DrawLetterText(text.Left(std::max(0, area.Width() / lw - 3)), x + 25, y + 2, FALSE, scale);
-}
-
-// ---------------------------------------------------------------------------
-// The peer's messages in the lobby
-
-void COrvaneView::DispatchLobbyMessages() {
-    if (!NetSession) return;
-    while (NetQueuedMessage* q = NetSession->m_incoming.DetachHead()) {
-        std::unique_ptr<NetQueuedMessage> own(q);
-        NetControlMessage msg;
-        std::string error;
-        if (!NetCheckControl(q->pBytes, q->size, msg, error)) continue;
-        if (msg.type == NET_MODE_SWITCH) {
-            // Only the host moves the lobby on, and only to the battle menu.
-            if (NetSession->m_bIsHost || GameMode != MODE_DUAL || msg.value != MODE_SBTTL_MENU) continue;
-            NetBytes ack = BuildModeSwitchAck(msg.value, NetSession->m_local.id);
-            NetSession->SendToAll(ack.data(), DWORD(ack.size()), 1, 0);
-            PendingNetMode = int32_t(msg.value);
-        } else if (msg.type == NET_ACK && msg.value == NET_MODE_SWITCH) {
-            WaitingForAck = 0;
-        }
-    }
 }

@@ -86,5 +86,14 @@ void COrvaneView::OnNetSessionLost() {
     AfxMessageBox(inLobby ? "Session Lost!" : "Session Lost!\nReturning to connection screen");
     // The way back to the lobby is taken at the top of the loop, never
     // inside the wait that noticed the loss.
-    if (!inLobby) NetReturnToLobby = 1;
+    if (!inLobby) {
+        NetReturnToLobby = 1;
+        WakeLoopForNetMode();
+    }
+}
+
+void COrvaneView::WakeLoopForNetMode() {
+    // Closing the session stopped the network channel; on a screen with no
+    // clock of its own the top of the loop would never come.
+    if (!Channels[2].Active) SetTimerInterval3(50);
 }

@@ -79,6 +79,9 @@ public:
     // The text a place shows (a long name cut to the bar's room).
     CString PlaceText(int i) const;
 
+    // The name offered to the first new player made here.
+    void SetNewPlayerName(const CString& name) { NewPlayerName = name; }
+
     CPlayerRecord Players[10];
     int32_t Selected = -1;
     CString NewPlayerName;

@@ -39,6 +39,7 @@
 #include "army/FormationList.h"
 #include "ui/TacticScreen.h"
 #include "Units/Battalion.h"
+#include "tests/support/XvfbServer.h"
 
 extern char** environ;
 
@@ -156,22 +157,6 @@ bool WaitForShot(const std::string& display, const CPixelSurface& expected, Shot
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
-}
-
-// A display of its own: Xvfb picks a free number and writes it back. The
-// server's process id (-1 when it could not start) and its display name.
-// `screen` is Xvfb's WIDTHxHEIGHTxDEPTH.
-pid_t StartXvfb(std::string& display, const std::string& screen = "1024x768x24") {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    pid_t xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"}, {});
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (xvfb > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    display = number.empty() ? std::string() : ":" + number;
-    return xvfb;
 }
 
 std::set<std::string> Listing(const fs::path& folder) {
@@ -426,16 +411,6 @@ CPoint Fighting(COrvaneView& view) {
 // The game in its SDL window on an Xvfb display of its own, taken into a
 // kit battle and run in real time; the window closed and the server ended
 // however the test ends.
-struct CXvfbServer {
-    explicit CXvfbServer(const char* screen = "1024x768x24") : pid(StartXvfb(display, screen)) {}
-    std::string display;
-    pid_t pid;
-    ~CXvfbServer() {
-        if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        if (WaitFor(pid, 5) < 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
-    }
-};
 struct CWindowBattle {
     explicit CWindowBattle(const char* screen = "1024x768x24") : server(screen) {}
     // The server outlives the game that draws on it.

@@ -18,6 +18,7 @@
 #include "Animate/BattlePictureNames.h"
 #include "Animate/DialogPictureNames.h"
 #include "Animate/MenuPictureNames.h"
+#include "Animate/LobbyPictureNames.h"
 #include "Animate/PlayerPictureNames.h"
 #include "Animate/TacticPictureNames.h"
 #include "Units/UnitSets.h"
@@ -167,6 +168,12 @@ TEST_P(KitCompleteness, DialogsFindTheirPictures) {
 // The player dialogs and the tournament find every picture they load.
 TEST_P(KitCompleteness, PlayerDialogsFindTheirPictures) {
     EXPECT_THAT(MissingPictures(PlayerPictureNames()), IsEmpty()) << "at width " << GetParam().width;
+}
+
+// The lobby and the two-player battle menu (its ghost cursors are loaded
+// only with a session, which the walk through the modes has not).
+TEST_P(KitCompleteness, LobbyFindsItsPictures) {
+    EXPECT_THAT(MissingPictures(LobbyPictures::Names(GetParam().width)), IsEmpty()) << "at width " << GetParam().width;
 }
 
 // The campaign's endings as the end screens name them on a screen of each

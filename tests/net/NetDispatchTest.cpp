@@ -1,0 +1,192 @@
+// The view's dispatcher of the peer's messages, against a real host session
+// on the loopback address: which modes the peer may lead to, the
+// confirmations, the pointer clamped and rescaled, the curve of the ghost,
+// the question of a divergence asked once, the peer leaving.
+#include <gtest/gtest.h>
+
+#include "core/Random.h"
+#include "net/NetMessages.h"
+#include "shell/OrvaneView.h"
+#include "tests/net/NetTestSupport.h"
+
+namespace {
+
+TEST(NetDispatch, ThePeerLeadsOnlyAlongTheTwoPlayerRoad) {
+    struct Case {
+        int32_t current, requested;
+        bool fromHost, allowed;
+    } cases[] = {
+        {MODE_DUAL, MODE_SBTTL_MENU, true, true},             // the lobby's OK
+        {MODE_DUAL, MODE_SBTTL_MENU, false, false},           // only the host leads there
+        {MODE_SBTTL_MENU, MODE_SINGLE_BATTLE, true, true},    // a battle chosen
+        {MODE_SBTTL_MENU, MODE_DUAL, true, true},             // the menu's Cancel
+        {MODE_SINGLE_BATTLE, MODE_SBTTL_MENU, true, true},    // the roster's Cancel
+        {MODE_BATTLE, MODE_AFTER_BATTLE, false, true},        // the joiner ends the battle
+        {MODE_BATTLE, MODE_AFTER_BATTLE, true, false},
+        {MODE_DUAL, MODE_BATTLE, true, false},                // no jumping ahead
+        {MODE_MAIN_MENU, MODE_SBTTL_MENU, true, false},       // not from outside the road
+        {MODE_WORLD_MAP, MODE_DUAL, true, false},
+        {MODE_SBTTL_MENU, MODE_MAIN_MENU, true, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(COrvaneView::IsNetModeStep(c.current, c.requested, c.fromHost), c.allowed)
+            << c.current << " -> " << c.requested << (c.fromHost ? " from the host" : " from the joiner");
+    EXPECT_TRUE(COrvaneView::IsNetModeConfirmation(MODE_TACTIC, MODE_BATTLE));
+    EXPECT_FALSE(COrvaneView::IsNetModeConfirmation(MODE_DUAL, MODE_BATTLE));
+}
+
+// A bare view joined to a host session of the test's own.
+class NetDispatchLive : public ::testing::Test {
+protected:
+    CScopedEnv port{"VELMOR_NET_PORT", "0"};
+    CScratchFolder kit{"velmor-netkit"};
+    std::vector<std::string> boxes;
+    CNetEnd host;
+    std::unique_ptr<COrvaneView> view;
+
+    void SetUp() override {
+        AfxSetMessageBoxHandler([this](const char* text, const char*, UINT) {
+            boxes.push_back(text);
+            return IDYES;
+        });
+        view = std::make_unique<COrvaneView>();
+        view->NetSession->SetKitFolder(kit.Path().c_str());
+        host.session.SetKitFolder(kit.Path().c_str());
+        WORD p = HostOnFreePort(host.session, "Ann|01");
+        CNetListEntry* battle = FindBattle(*view->NetSession, p, {&host.session});
+        ASSERT_NE(battle, nullptr);
+        ASSERT_TRUE(view->NetSession->Join(battle->guid, "Bob|04"));
+        // Both ends know each other before the host sends anything.
+        ASSERT_TRUE(PumpUntil({&host.session, view->NetSession.get()},
+                              [this] { return view->IsConnected() && host.session.m_playerList.GetCount() > 0; }));
+    }
+    void TearDown() override {
+        view.reset();
+        AfxSetMessageBoxHandler(nullptr);
+    }
+    // The host sends; the view pumps and dispatches until `done`.
+    bool Deliver(const NetBytes& m, const std::function<bool()>& done) {
+        host.session.SendToAll(m.data(), DWORD(m.size()), 1, 0);
+        return PumpUntil({&host.session}, [&] {
+            view->PumpNetSession();
+            view->ProcessNetMessages();
+            return done();
+        });
+    }
+    // What the host heard back, as control messages.
+    std::vector<NetControlMessage> Replies() {
+        std::vector<NetControlMessage> out;
+        PumpUntil({&host.session, view->NetSession.get()}, [] { return false; }, 150);
+        while (NetQueuedMessage* q = host.session.m_incoming.DetachHead()) {
+            std::unique_ptr<NetQueuedMessage> own(q);
+            NetControlMessage msg;
+            std::string error;
+            if (NetCheckControl(q->pBytes, q->size, msg, error)) out.push_back(msg);
+        }
+        return out;
+    }
+};
+
+TEST_F(NetDispatchLive, AModeIsTakenFromTheRoadOnlyAndAtTheTopOfTheLoop) {
+    view->GameMode = MODE_DUAL;
+    // The mode the view is in: nothing, no answer.
+    ASSERT_TRUE(Deliver(BuildModeSwitch(MODE_DUAL, "same", 0), [this] { return view->NetSession->m_incoming.IsEmpty(); }));
+    // Off the road: dropped, no answer.
+    Deliver(BuildModeSwitch(MODE_BATTLE, "jump", 0), [this] { return view->NetSession->m_incoming.IsEmpty(); });
+    EXPECT_EQ(view->PendingNetMode, -1);
+    EXPECT_TRUE(Replies().empty());
+    // Along it: answered at once, taken later, from the lobby only.
+    ASSERT_TRUE(Deliver(BuildModeSwitch(MODE_SBTTL_MENU, "go", 0), [this] { return view->PendingNetMode != -1; }));
+    EXPECT_EQ(view->PendingNetMode, MODE_SBTTL_MENU);
+    EXPECT_EQ(view->PendingNetSeedMode, MODE_DUAL);
+    EXPECT_EQ(view->GameMode, MODE_DUAL) << "never inside the pump";
+    std::vector<NetControlMessage> replies = Replies();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].type, uint32_t(NET_ACK));
+    EXPECT_EQ(replies[0].value, uint32_t(NET_MODE_SWITCH));
+    // The player left the lobby meanwhile: the stale request is dropped.
+    view->GameMode = MODE_MAIN_MENU;
+    view->TakePendingNetMode();
+    EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
+    EXPECT_EQ(view->PendingNetMode, -1);
+}
+
+TEST_F(NetDispatchLive, AConfirmationSeedsTheGeneratorAndChangesNoMode) {
+    view->GameMode = MODE_TACTIC;
+    view->WaitingForAck = 1;
+    RandCallCount = 77;
+    ASSERT_TRUE(Deliver(BuildModeSwitchConfirm(MODE_BATTLE, 1700000000u, 4242u), [this] { return view->WaitingForAck == 0; }));
+    EXPECT_EQ(view->BattleSeed, 4242u);
+    EXPECT_EQ(view->BattleStartTime, 1700000000u);
+    EXPECT_EQ(RandCallCount, 0);
+    EXPECT_EQ(view->GameMode, MODE_TACTIC);
+    EXPECT_EQ(view->PendingNetMode, -1);
+    EXPECT_TRUE(Replies().empty());
+}
+
+TEST_F(NetDispatchLive, EveryPointerIsClampedToTheScreenAndRescaledBetweenLayouts) {
+    struct Case {
+        int32_t x, y;
+        bool wide;
+        int32_t ex, ey;
+    } cases[] = {
+        {5000, -300, false, 1024, 0},  // far outside: at the edge, never past it
+        {1280, 1024, true, 1024, 768},
+        {640, 512, true, 512, 384},    // the wide layout's middle is ours
+        {100, 50, false, 100, 50},
+        {-1, -1, true, -1, -1},        // no pointer: never rescaled
+        {INT32_MIN, INT32_MAX, true, 0, 768},
+    };
+    for (const Case& c : cases) {
+        view->PeerCursorMessages = 1;
+        ASSERT_TRUE(Deliver(BuildCursor(c.x, c.y, c.wide), [&] { return view->PeerX[2] == c.ex && view->PeerY[2] == c.ey; }))
+            << c.x << "," << c.y << " arrived as " << view->PeerX[2] << "," << view->PeerY[2];
+        EXPECT_EQ(view->GhostT, 0.0);
+        EXPECT_EQ(view->GhostRecompute, 1);
+    }
+}
+
+TEST_F(NetDispatchLive, TheQuestionOfADivergenceIsAskedOnceAndTheLeavingPeerEndsTheSession) {
+    view->GameMode = MODE_BATTLE;
+    for (int i = 0; i < 2; ++i)
+        Deliver(BuildOutOfSync("tick 40"), [this] { return view->NetSession->m_incoming.IsEmpty(); });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "out of sync tick 40\n Would you like to try to continue\n(the results will most likely be wrong)");
+    // Types with nothing for us are taken and dropped.
+    for (uint32_t type : {3u, 4u, 5u}) {
+        NetBytes m(64, 0);
+        m[0] = BYTE(type);
+        Deliver(m, [this] { return view->NetSession->m_incoming.IsEmpty(); });
+    }
+    EXPECT_TRUE(view->IsConnected());
+    ASSERT_TRUE(Deliver(BuildOpponentLeft(), [this] { return !view->IsConnected(); }));
+    EXPECT_EQ(view->NetReturnToLobby, 1);
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Your opponent has disconnected\n"), boxes.end());
+}
+
+// The peer's pause holds this game in its popup until the peer's pause
+// ends; a popup that closes first (here it has no pictures to show) ends
+// the pause on both sides.
+TEST_F(NetDispatchLive, APauseThatEndsHereEndsItForThePeer) {
+    view->GameMode = MODE_SBTTL_MENU;
+    ASSERT_TRUE(Deliver(BuildPause(true), [this] { return view->NetSession->m_incoming.IsEmpty() && !view->PausedByPeer; }));
+    EXPECT_EQ(view->NetPauseOpen, 0u);
+    std::vector<NetControlMessage> replies = Replies();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].type, uint32_t(NET_PAUSE_END));
+}
+
+TEST(GhostCursor, TheCurveStaysOnItsPointsAndOnTheScreen) {
+    COrvaneView view;
+    const int32_t same[3] = {100, 100, 100}, sameY[3] = {50, 50, 50};
+    for (double t : {0.0, 0.3, 1.0}) EXPECT_EQ(view.InterpolateCursorPath(same, sameY, t, 1), CPoint(100, 50)) << t;
+    // From the middle point to the newest, at both ends of the segment.
+    const int32_t x[3] = {0, 200, 400}, y[3] = {0, 100, 300};
+    EXPECT_EQ(view.InterpolateCursorPath(x, y, 0.0, 1), CPoint(200, 100));
+    EXPECT_EQ(view.InterpolateCursorPath(x, y, 1.0, 0), CPoint(400, 300));
+    // Beyond the right edge: at the edge itself.
+    const int32_t far[3] = {900, 1000, 1100}, row[3] = {10, 10, 10};
+    EXPECT_EQ(view.InterpolateCursorPath(far, row, 1.0, 1).x, 1024);
+}
+
+}  // namespace
