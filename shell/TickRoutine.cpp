@@ -24,9 +24,11 @@ void COrvaneView::OnTimerStep(int channel) {
     if (PendingNetMode >= 0) {
         const int mode = PendingNetMode;
         PendingNetMode = -1;
-        if (GameMode == MODE_DUAL) ChangeMode(mode);
+        if (GameMode == MODE_DUAL || GameMode == MODE_SINGLE_BATTLE) ChangeMode(mode);
     }
     if (IsConnected() && (channel == 3 || GameMode == MODE_BATTLE)) PumpNetSession();
+    // The army roster hears the host and the files of the exchange.
+    if (GameMode == MODE_SINGLE_BATTLE && IsConnected()) DispatchRosterMessages();
     // The timed work of the screens that have it (the battle-select menu,
     // the world map, the lobby and the battle) runs here by mode, with the
     // channel.

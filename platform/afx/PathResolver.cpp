@@ -54,6 +54,14 @@ std::string AfxGetUserDataFolder() {
     return std::string();
 }
 
+std::string AfxGetUserCacheFolder() {
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/velmor";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.cache/velmor";
+    return std::string();
+}
+
 std::string AfxResolvePathForWrite(const char* name) {
     std::string path = AfxResolvePath(name);
     std::string user = AfxGetUserDataFolder();
