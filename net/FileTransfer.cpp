@@ -15,6 +15,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <chrono>
 
 #include "net/NetMessages.h"
 #include "net/NetSession.h"
@@ -63,7 +65,7 @@ void COrvaneView::PumpTransfer() {
     // Let the window breathe (paint, timers) without taking its clicks.
     MSG msg;
     if (PeekMessage(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) DispatchMessage(&msg);
-    else WaitMessageTimeout(2);
+    else if (!WaitMessageTimeout(2)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 int COrvaneView::SendNetFile(const char* path, DWORD receiver) {

@@ -949,6 +949,9 @@ public:
     // messages (file offers, chunks, answers, the host's mode switches).
     void PumpTransfer();
     void DispatchRosterMessages();
+    // Where received and exchanged files go: the document's cache folder,
+    // the user's cache folder without a document.
+    CString GetCacheFolder() const;
     // Merges the remote side's army of a world file into the document.
     void LoadArmyStateFile(const char* path);
     // The exchange after OK and the host's Cancel.

@@ -109,7 +109,7 @@ void COrvaneView::RunArmyExchange() {
             v.FileWait = 0;
         }
     } done{*this};
-    const CString cache = doc->GetCachePath();
+    const CString cache = GetCacheFolder();
     const bool host = NetSession->m_bIsHost;
     auto banner = [&] {
         const int lh = GetLetterHeight();
@@ -159,7 +159,10 @@ void COrvaneView::RunArmyExchange() {
     } else {
         ExchangeSeed = uint32_t(std::time(nullptr));
         StoredClock = BattleClock;
-        NetBytes m = BuildModeSwitchConfirm(MODE_TACTIC, uint32_t(StoredClock.GetRaw()), ExchangeSeed);
+        // The clock lies over the first four letters of the label.
+        NetBytes m = BuildModeSwitch(MODE_TACTIC, "requesting mode change to TACTIC_MODE", ExchangeSeed);
+        const uint32_t clock = uint32_t(StoredClock.GetRaw());
+        for (int i = 0; i < 4; ++i) m[8 + i] = BYTE(clock >> (8 * i));
         const int receivedBefore = ReceivedFileCount;
         FileWait = 1;
         WaitingForAck = 1;
@@ -197,6 +200,12 @@ void COrvaneView::RunArmyExchange() {
     PressedButton = -1;
 }
 
+CString COrvaneView::GetCacheFolder() const {
+    if (const COrvaneDoc* doc = GetDocument()) return doc->GetCachePath();
+    const std::string user = AfxGetUserCacheFolder();
+    return user.empty() ? CString("cache\\") : CString(user.c_str()) + "\\";
+}
+
 void COrvaneView::LoadArmyStateFile(const char* path) {
     COrvaneDoc* doc = GetDocument();
     if (!doc) return;
@@ -210,7 +219,6 @@ void COrvaneView::LoadArmyStateFile(const char* path) {
 
 void COrvaneView::DispatchRosterMessages() {
     if (!NetSession) return;
-    COrvaneDoc* doc = GetDocument();
     while (NetQueuedMessage* q = NetSession->m_incoming.DetachHead()) {
         std::unique_ptr<NetQueuedMessage> own(q);
         const uint32_t type = NetMessageTypeOf(q->pBytes, q->size);
@@ -247,7 +255,7 @@ void COrvaneView::DispatchRosterMessages() {
             break;
         case NET_ALL_DONE: FileTransferWanted = 0; break;
         case NET_FILE_OFFER: {
-            const CString path = (doc ? doc->GetCachePath() : CString("cache\\")) + msg.text.c_str();
+            const CString path = GetCacheFolder() + msg.text.c_str();
             if (ReceivingFile) {
                 PendingOffers.push_back({msg.value, q->from, path});
                 FileOffersPending = 1;

@@ -51,7 +51,9 @@ public:
           m_user(user ? user : std::make_shared<CScratchUserFolders>()),
           m_wide(wide) {
         // A restart keeps the profile the last run left.
-        if (!std::filesystem::exists(m_user->SavedData() / "Profile.vlm")) EXPECT_TRUE(WriteOnePlayerProfile(wide));
+        if (!std::filesystem::exists(m_user->SavedData() / "Profile.vlm")) {
+            EXPECT_TRUE(WriteOnePlayerProfile(wide));
+        }
         run = std::make_unique<CGameRun>(wide ? DisplayMode{1280, 1024, 32} : DisplayMode{1024, 768, 32},
                                          std::vector<std::string>{"velmor"}, m_user);
         EXPECT_TRUE(run->Start());
