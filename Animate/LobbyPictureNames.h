@@ -14,6 +14,10 @@ inline constexpr const char* kLogoPrefix = "Dual Mini ";  // + clan name
 inline constexpr const char* kLogoSuffix = " Logo";
 inline constexpr const char* kVersion = "version";
 inline constexpr const char* kScore = "dual mode score";
+// The other player's pointer on the battle menu: where it is, and where the
+// smooth curve through its last points has reached.
+inline constexpr const char* kGhostCursor = "dual sbttl ghost cursor";
+inline constexpr const char* kGhostCursor2 = "dual sbttl ghost cursor2";
 inline constexpr const char* kOkButton = "Cmb OK med";
 inline constexpr const char* kCancelButton = "Cmb Cancel Med";
 

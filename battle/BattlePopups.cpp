@@ -106,6 +106,11 @@ void COrvaneView::DoSoldierInfoPopup(int message, int person, CArmyElement* elem
     dlg.m_nInfoLevel = valueA;
     dlg.m_nSpare = valueB;
     dlg.Show();
+    // The peer's pause closes when the peer's pause ends.
+    if (pause && PausedByPeer) {
+        dlg.m_pWatched = &NetPauseOpen;
+        dlg.m_nExpected = 1;
+    }
 
     if (networked) NetworkPopup = 1;
     PopupOpen = 1;
@@ -142,7 +147,11 @@ void COrvaneView::PauseBattle() {
     RunningTime += now - ResumeTime;
     BandActive = 0;
     ButtonDownOnField = 0;
+    // The peer pauses with us, and goes on when our popup closes.
+    SendNetPause(true);
     DoSoldierInfoPopup(kPauseMessage, -1, nullptr, -1, -1);
+    SendNetPause(false);
+    NetLastTraffic = GetTickCount();
     PauseRunning = 0;
     ResumeTime = GetTickCount();
 }

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "Animate/LobbyPictureNames.h"
+#include "Animate/PlayerPictureNames.h"
+#include "platform/afx/PathResolver.h"
 #include "core/WorldNames.h"
 #include "net/NetMessages.h"
 #include "net/NetSession.h"
@@ -165,8 +167,21 @@ BOOL COrvaneView::InitDualLobby() {
 
     if (LobbyFirstPass) {
         LobbyFirstPass = 0;
-        LobbyName = current ? current->Name : PlayerName;
-        if (HostRequested) {
+        // A network start whose "-name" is no player yet: the player is made
+        // or chosen first, with that name offered, and asked again a few
+        // times while none is chosen.
+        if (AskForPlayer && doc && AfxPathExists(pictures + kPlayerListBackground + ".giz")) {
+            const CString offered = PlayerName;
+            for (int tries = 0; tries < 6 && !doc->GetRoster().GetCurrent(); ++tries) RunPlayerRosterDialog(offered);
+            current = doc->GetRoster().GetCurrent();
+            DrawDualPlayerEntry(0, 0);
+            Render();
+        }
+        LobbyName = current ? current->Name : CString();
+        if (!current) {
+            // Without a player the lobby waits for one; hosting and joining
+            // ask for it.
+        } else if (HostRequested) {
             OnDualLobbyLButtonDown(0, lay.host.left + 1, lay.host.top + 1);
             SetTimerInterval1(50);
         } else if (!JoinAddress.IsEmpty()) {
@@ -304,6 +319,22 @@ void COrvaneView::OnDualLobbyLButtonDown(UINT, int x, int y) {
         RoleChosen = 1;
         SideClan[LocalSide] = current->Clan;
         ResendTimeout = 1.0;
+    } else if (area == 2) {
+        if (RoleChosen) return;
+        RunPlayerRosterDialog(CString());
+        current = doc ? doc->GetRoster().GetCurrent() : nullptr;
+        DrawDualPlayerEntry(0, 0);
+        if (!current) return;
+        SideClan[LocalSide & 1] = current->Clan;
+        CString identity;
+        current->GetIdentityString(identity);
+        const CString name = GetFirstToken(identity);
+        if (name != LobbyName) {
+            LobbyName = name;
+            const int room = std::max(0, StatusRect.Width() / std::max(1, GetLetterWidth()) - 20);
+            MessageLine = "Active player changed to \"" + name.Left(room) + "\"";
+        }
+        MarqueeOffset = 0;
     } else if (area == 3 || area == 4) {
         if (area == 3 && ListScroll > 0) --ListScroll;
         if (area == 4 && ListScroll < NetSession->m_sessionList.GetCount() - VisibleRows) ++ListScroll;
@@ -357,22 +388,7 @@ void COrvaneView::OnDualLobbyLButtonUp(UINT, int x, int y) {
     const bool connected = IsConnected();
     if (connected && !NetSession->m_bIsHost) return;
     if (IsHost && NetSession->m_bIsHost && NetSession->m_playerList.GetCount() > 0) {
-        NetBytes msg = BuildModeSwitch(MODE_SBTTL_MENU, "requesting mode change to SBTTL_MENU_MODE", 0);
-        NetSession->SendToAll(msg.data(), DWORD(msg.size()), 1, 0);
-        WaitingForAck = 1;
-        // The wait ends on the acknowledgement, a loss of the session or a
-        // change of mode.
-        const int mode = GameMode;
-        MSG m;
-        while (WaitingForAck && IsConnected() && GameMode == mode && GetMessage(&m, nullptr, 0, 0)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-            if (IsConnected()) {
-                PumpNetSession();
-                DispatchLobbyMessages();
-            }
-        }
-        if (IsConnected() && GameMode == mode && !WaitingForAck) {
+        if (SendNetModeAndWait(MODE_SBTTL_MENU, "requesting mode change to SBTTL_MENU_MODE", 0)) {
             NetSession->SetSessionDesc();
             ChangeMode(MODE_SBTTL_MENU);
         }
@@ -422,7 +438,7 @@ void COrvaneView::OnDualLobbyLButtonUp(UINT, int x, int y) {
 
 void COrvaneView::StepDualLobby(int) {
     if (!LobbyHitGrid) return;
-    if (IsConnected()) DispatchLobbyMessages();
+    if (IsConnected()) ProcessNetMessages();
     if (GameMode != MODE_DUAL || !LobbyHitGrid) return;
     const int lh = GetLetterHeight(), lw = std::max(1, GetLetterWidth());
     RedrawRect(&StatusRect, &GetIcons());
@@ -608,26 +624,4 @@ void COrvaneView::DrawDualListRow(const CString& identity, int32_t row, BYTE dim
             logo->Draw(GetBackBuffer(), nullptr, scale);
         }
     DrawLetterText(text.Left(std::max(0, area.Width() / lw - 3)), x + 25, y + 2, FALSE, scale);
-}
-
-// ---------------------------------------------------------------------------
-// The peer's messages in the lobby
-
-void COrvaneView::DispatchLobbyMessages() {
-    if (!NetSession) return;
-    while (NetQueuedMessage* q = NetSession->m_incoming.DetachHead()) {
-        std::unique_ptr<NetQueuedMessage> own(q);
-        NetControlMessage msg;
-        std::string error;
-        if (!NetCheckControl(q->pBytes, q->size, msg, error)) continue;
-        if (msg.type == NET_MODE_SWITCH) {
-            // Only the host moves the lobby on, and only to the battle menu.
-            if (NetSession->m_bIsHost || GameMode != MODE_DUAL || msg.value != MODE_SBTTL_MENU) continue;
-            NetBytes ack = BuildModeSwitchAck(msg.value, NetSession->m_local.id);
-            NetSession->SendToAll(ack.data(), DWORD(ack.size()), 1, 0);
-            PendingNetMode = int32_t(msg.value);
-        } else if (msg.type == NET_ACK && msg.value == NET_MODE_SWITCH) {
-            WaitingForAck = 0;
-        }
-    }
 }

@@ -61,7 +61,7 @@ void COrvaneView::DrawTransferProgress(int percent, int x, int y, int width) {
 void COrvaneView::PumpTransfer() {
     ServiceNetLink();
     PumpNetSession();
-    DispatchRosterMessages();
+    ProcessNetMessages();
     // Let the window breathe (paint, timers) without taking its clicks.
     MSG msg;
     if (PeekMessage(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) DispatchMessage(&msg);
@@ -168,7 +168,7 @@ int COrvaneView::ReceiveNetFile(const char* path, uint32_t size, DWORD sender) {
     }
     FileTransferWanted = 1;
     WaitingForAck = 1;
-    FileChunks.clear();
+    ReceivedBlocks.RemoveAll();
     DrawTransferProgress(0, 0, -1, 900);
     uint32_t remaining = size, expected = 0;
     DWORD last = GetTickCount();
@@ -180,13 +180,12 @@ int COrvaneView::ReceiveNetFile(const char* path, uint32_t size, DWORD sender) {
             break;
         }
         PumpTransfer();
-        if (!WaitingForAck && !FileTransferWanted && FileChunks.empty()) break;
-        while (!FileChunks.empty() && fault.IsEmpty()) {
-            std::vector<BYTE> bytes = std::move(FileChunks.front());
-            FileChunks.pop_front();
+        if (!WaitingForAck && !FileTransferWanted && ReceivedBlocks.IsEmpty()) break;
+        while (!ReceivedBlocks.IsEmpty() && fault.IsEmpty()) {
+            std::unique_ptr<NetQueuedMessage> block(ReceivedBlocks.DetachHead());
             NetFileChunk chunk;
             std::string error;
-            if (!NetCheckFileChunk(bytes.data(), bytes.size(), chunk, error)) {
+            if (!NetCheckFileChunk(block->pBytes, block->size, chunk, error)) {
                 fault.Format("ERROR: A piece of the file was damaged (%s); the file was refused.", error.c_str());
             } else if (chunk.index != expected || chunk.count > remaining) {
                 fault = "ERROR: A piece of the file did not fit the file offered; the file was refused.";
@@ -252,4 +251,32 @@ int COrvaneView::ReceiveNetFile(const char* path, uint32_t size, DWORD sender) {
     FileOffersPending = 0;
     WaitingForAck = 0;
     return whole ? kFileSent : kFileRefused;
+}
+
+void COrvaneView::RefuseNetFileOffer(const char* why) {
+    if (!IsConnected()) return;
+    NetBytes no = BuildFileRefused();
+    NetSession->SendRaw(no.data(), DWORD(no.size()), NetSession->m_remote.id, 0);
+    ShowMessage("ERROR: The other player offered a file that was refused: %s", why);
+}
+
+void COrvaneView::OnNetFileOffer(uint32_t size, const CString& name) {
+    if (!IsConnected()) return;
+    const DWORD sender = NetSession->m_remote.id;
+    const CString path = GetCacheFolder() + name;
+    if (ReceivingFile) {
+        PendingOffers.push_back({size, sender, path});
+        FileOffersPending = 1;
+        return;
+    }
+    std::error_code ec;
+    const std::string there = AfxResolvePath(path);
+    const bool have =
+        !AlwaysTransfer && std::filesystem::exists(there, ec) && std::filesystem::file_size(there, ec) == size;
+    NetBytes answer = BuildFileAck(have ? NET_FILE_REFUSED : NET_FILE_OFFER, name);
+    NetSession->SendRaw(answer.data(), DWORD(answer.size()), sender, 0);
+    if (have) return;
+    ReceivingFile = 1;
+    if (ReceiveNetFile(path, size, sender) == kFileSent) FileWait = 0;
+    ReceivingFile = 0;
 }

@@ -55,6 +55,8 @@ private:
 void COrvaneView::CreateNetSession() {
     m_pNetViewLink = std::make_unique<CNetViewLink>(*this);
     NetSession = std::make_unique<CNetSession>(m_pNetViewLink.get(), &GameMode);
+    // Files may be offered on any screen of a session.
+    NetFileOfferHandler = [this](uint32_t size, const CString& name) { OnNetFileOffer(size, name); };
 }
 
 bool COrvaneView::IsConnected() const { return NetSession && NetSession->m_bConnected; }
@@ -86,5 +88,14 @@ void COrvaneView::OnNetSessionLost() {
     AfxMessageBox(inLobby ? "Session Lost!" : "Session Lost!\nReturning to connection screen");
     // The way back to the lobby is taken at the top of the loop, never
     // inside the wait that noticed the loss.
-    if (!inLobby) NetReturnToLobby = 1;
+    if (!inLobby) {
+        NetReturnToLobby = 1;
+        WakeLoopForNetMode();
+    }
+}
+
+void COrvaneView::WakeLoopForNetMode() {
+    // Closing the session stopped the network channel; on a screen with no
+    // clock of its own the top of the loop would never come.
+    if (!Channels[2].Active) SetTimerInterval3(50);
 }

@@ -87,6 +87,7 @@ void COrvaneView::OnTypedKey(int character, int, int) {
     if (strcasecmp(KeywordBuffer.c_str(), kKeyword) == 0) AfxMessageBox("Velmor Inhouse Version Number: 100");
 
     if (OnTextEntryKey(character)) return;
+    if (OnNetTypedKey(character)) return;
 
     if (character == '`' || character == '~') {
         if (DemoPlayback) {
@@ -173,6 +174,7 @@ void COrvaneView::OnKeyUp(UINT ch, UINT repeat, UINT flags) {
         if (ScrollVelocityX == 0 && ScrollVelocityY == 0) Scrolling = 0;
     }
     COrvaneDoc* doc = GetDocument();
+    if (OnNetFunctionKey(ch)) handled = true;
     switch (ch) {
     case kKeyPrintScreen:
         // Ctrl: the whole field; Shift: the whole field with its markers

@@ -104,13 +104,7 @@ int COrvaneView::RunOptionsDialog(BOOL askQuit, BOOL bringToFront) {
 void COrvaneView::PauseForOptions() {
     if (GameMode == MODE_END_SCREENS) return;
     bool networked = IsConnected();
-    if (!networked) {
-        for (int i = 0; i < 3; ++i) SavedIntervals[i] = Channels[i].Interval;
-        SetTimerInterval1(0);
-        SetTimerInterval2(0);
-        SetTimerInterval3(0);
-        GamePaused = 1;
-    }
+    if (!networked) HoldTimers();
     while (ShowCursor(TRUE) < 0) {
     }
     int result = 1;
@@ -134,12 +128,7 @@ void COrvaneView::PauseForOptions() {
     default: result = RunOptionsDialog(GameMode != MODE_MAIN_MENU, FALSE); break;
     }
     if (result == 0) return;
-    if (!networked) {
-        GamePaused = 0;
-        SetTimerInterval1(SavedIntervals[0]);
-        SetTimerInterval2(SavedIntervals[1]);
-        SetTimerInterval3(SavedIntervals[2]);
-    }
+    if (!networked) ReleaseTimers();
 }
 
 // ---------------------------------------------------------------------------

@@ -43,6 +43,7 @@
 #include "Units/Missile.h"
 #include "Units/UnitList.h"
 #include "core/LinkList.h"
+#include "net/PtrQueue.h"
 #include "shell/CommandState.h"
 #include "shell/OrvaneDoc.h"
 #include "Animate/AnimFocusView.h"
@@ -62,6 +63,7 @@ class CPathGrid;
 class CTerrainList;
 class CNetSession;
 class INetSessionView;
+struct NetQueuedMessage;
 
 // The base of the main view: where the animation view chain joins.
 using COrvaneViewBase = CAnimFocusView;
@@ -652,6 +654,10 @@ public:
     BYTE DisplaySwitchB = 0;
     BYTE GamePaused = 0;
     int32_t SavedIntervals[3] = {0, 0, 0};
+    // Stops the three channels (their periods kept) and marks the game
+    // paused; ReleaseTimers sets them going again.
+    void HoldTimers();
+    void ReleaseTimers();
     BYTE MusicDrag = 0;
     BYTE EffectsDrag = 0;
     int32_t PressedVolumeButton = -1;
@@ -945,10 +951,15 @@ public:
     int ReceiveNetFile(const char* path, uint32_t size, DWORD sender);
     // The progress bar: below 0 erases it; y below 0 is the bottom line.
     void DrawTransferProgress(int percent, int x, int y, int width);
-    // One pass of the session and of the roster's and the transfer's
-    // messages (file offers, chunks, answers, the host's mode switches).
+    // One pass of the session and of the peer's messages, inside a
+    // transfer or the exchange.
     void PumpTransfer();
-    void DispatchRosterMessages();
+    // A checked offer of the peer: answered (have it or send it) and, when
+    // wanted, received; offers that come during a transfer wait their turn.
+    void OnNetFileOffer(uint32_t size, const CString& name);
+    // An offer that failed its check: refused to the peer, said to the
+    // player with `why`.
+    void RefuseNetFileOffer(const char* why);
     // Where received and exchanged files go: the document's cache folder,
     // the user's cache folder without a document.
     CString GetCacheFolder() const;
@@ -963,8 +974,6 @@ public:
         CString path;
     };
     std::deque<CNetFileOffer> PendingOffers;
-    std::deque<std::vector<BYTE>> FileChunks;  // received chunks, in arrival order
-    BYTE FileTransferWanted = 0;
     BYTE FileWait = 0;
     BYTE FileOffersPending = 0;
     BYTE AlwaysTransfer = 0;
@@ -973,7 +982,6 @@ public:
     BYTE FileRefused = 0;              // the peer refused the file being sent
     uint32_t FileAnswer = 0;           // the answer to our offer: 10 send it, 11 have it
     int32_t SentFileCount = 0, ReceivedFileCount = 0;
-    uint32_t ExchangeSeed = 0;
     CGameTime StoredClock;
     DWORD TransferStallMs = 20000;     // a transfer with no progress this long is given up
 
@@ -1085,6 +1093,8 @@ public:
     // The session is gone: closed, said, and the lobby asked for at the
     // top of the next timer pass (never inside the wait that noticed it).
     void OnNetSessionLost();
+    // Makes sure the loop's next pass comes, to take a mode asked for.
+    void WakeLoopForNetMode();
     DWORD NetLastTraffic = 0;      // GetTickCount of the peer's last word
     BYTE NetReturnToLobby = 0;     // set by a loss, taken by OnTimerStep
     int32_t JoinedPlayerIndex = -1;  // lobby row of a player who just joined
@@ -1112,9 +1122,6 @@ public:
     CRect DrawDualPlayerEntry(BYTE dimmed, BYTE blank);
     void DumpPlayerRecord(const CString& identity, BYTE localPanel, BYTE clear);
     void DrawDualListRow(const CString& identity, int32_t row, BYTE dimmed);
-    // The lobby's part of the peer's messages: a mode switch along the
-    // two-player road and its acknowledgement. Every message is checked.
-    void DispatchLobbyMessages();
     CBucketGrid* LobbyHitGrid = nullptr;
     CIcon* HostIcon = nullptr;
     CIcon* JoinIcon = nullptr;
@@ -1139,6 +1146,94 @@ public:
     DWORD MarqueeClock = 0;
     int32_t MarqueeHold = 0;
     BYTE LobbyFirstPass = 1;
+
+    // ---- Two-player play outside the lockstep (net/NetDispatch.cpp,
+    // net/LobbyRoster.cpp, net/GhostCursors.cpp, net/NetKeys.cpp)
+    // Runs the roster dialog over the lobby, offering `newPlayerName` to
+    // the first new player; TRUE on OK (the roster and profile then hold
+    // the choice). FALSE when its background cannot be read.
+    BOOL RunPlayerRosterDialog(const CString& newPlayerName);
+    // Empties the session's queue and acts on every message; each is
+    // checked first, and a mode the peer asks for is taken only along the
+    // two-player road (IsNetModeStep) and only at the top of the loop.
+    int ProcessNetMessages();
+    // Whether the peer may move this view from mode `current` to
+    // `requested`; `fromHost` says the host sent the request.
+    static bool IsNetModeStep(int32_t current, int32_t requested, bool fromHost);
+    // The confirmation forms: the peer names the mode this view is about
+    // to leave for (a seed and a clock, no change of mode).
+    static bool IsNetModeConfirmation(int32_t current, int32_t requested);
+    // The mode the peer asked for, at the top of the loop, when this game
+    // is still in the mode the request came in.
+    void TakePendingNetMode();
+    // Tells the peer the battles differ; asks the player once per run.
+    void ShowOutOfSync(const char* text);
+    // "out of sync ...": on No the session goes and the main menu follows.
+    void AskAboutOutOfSync(const char* text);
+    // What the file transfer does with a checked offer (size, plain name).
+    std::function<void(uint32_t, const CString&)> NetFileOfferHandler;
+    // The button this side's player has pressed on a shared screen.
+    int32_t LocalSelection = -1;
+    // What the lockstep does with a checked tick or receipt (the whole
+    // message, its size); without one they are dropped.
+    std::function<void(const BYTE*, DWORD)> NetTickHandler;
+    // The peer's pause: the popup stays while NetPauseOpen is 1.
+    void OnPeerPause();
+    // The local pause when connected: the peer is told before and after.
+    void SendNetPause(bool start);
+    // Sends the pointer to the peer (every CursorSendDivisor-th call on
+    // which it moved).
+    void SendCursorPosition();
+    // The peer's ghost cursors on the battle menu.
+    void InitGhostCursors();
+    void UpdateGhostCursors();
+    CPoint InterpolateCursorPath(const int32_t x[3], const int32_t y[3], double t, BYTE recompute);
+    // A received cursor point, clamped to the screen and rescaled between
+    // the layouts, joins the curve.
+    void OnPeerCursor(int32_t x, int32_t y, bool wide);
+    // Chat (T), the network statistics (F2); TRUE when the key was theirs.
+    bool OnNetTypedKey(int character);
+    bool OnNetFunctionKey(UINT key);
+    void DrawNetStatistics();
+    // The host's choice on the battle menu reaches the peer: the battle,
+    // then the mode with its seed. FALSE when the session went meanwhile.
+    BOOL SendBattleChoice(int32_t battle);
+    // The host sends a control message (a mode with its label and seed)
+    // and waits for its acknowledgement; FALSE when the session or the
+    // mode went meanwhile.
+    BOOL SendNetAndWait(const BYTE* bytes, DWORD size);
+    BOOL SendNetModeAndWait(int32_t mode, const char* label, uint32_t seed);
+    // The battle menu's part: ghosts, the joiner's banner (channel 3).
+    void StepNetBattleMenu(int channel);
+    void DrawWaitingBanner(const char* text);
+    // The joiner of a session: it follows the host's choices.
+    bool IsMenuClient() const;
+    int32_t PendingNetSeedMode = -1;  // the mode PendingNetMode was asked from
+    uint32_t PendingNetSeed = 0;
+    uint32_t BattleSeed = 0;
+    DWORD BattleStartTime = 0;        // the host's calendar seconds of a confirmation
+    BYTE FileTransferWanted = 0;
+    BYTE TacticExchange = 0;
+    BYTE PausedByPeer = 0;
+    DWORD NetPauseOpen = 0;
+    BYTE OutOfSyncAsked = 0, OutOfSyncSent = 0;
+    int32_t ProbeCount = 0;
+    DWORD FirstProbeTime = 0;
+    int32_t LinkRate = 0;
+    CPtrQueue<NetQueuedMessage> ReceivedBlocks;  // file chunks and selections, for their readers
+    int32_t RemoteSelection = -1;
+    CPoint PointerPos{-1, -1}, LastSentPointer{-1, -1};
+    int32_t CursorSendDivisor = 3;
+    int32_t CursorSendCalls = 0;
+    CIcon* GhostIcon[2] = {nullptr, nullptr};
+    CRect GhostRect[2];
+    CPoint GhostPos{0, 0};
+    int32_t PeerX[3] = {-1, -1, -1}, PeerY[3] = {-1, -1, -1};
+    int32_t PeerCursorMessages = 0;
+    double GhostT = 1.0, GhostStep = 0.01;
+    BYTE GhostRecompute = 0;
+    BYTE PeerCursorVisible = 0;
+    BYTE WaitingBannerShown = 0;
 
 protected:
     void OnSize(UINT type, int cx, int cy) override;

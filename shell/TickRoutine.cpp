@@ -9,26 +9,30 @@ void COrvaneView::OnTimerStep(int channel) {
         SaveScreenshot(0, 1);
     }
     if (GameMode != MODE_BATTLE && LogChanged) DrawMessages();
+    DrawNetStatistics();
 
     // The link to the peer is kept (written, read, kept alive) on every
     // pass, also inside a dialog or a wait that holds the guard.
     ServiceNetLink();
+    // While the peer's pause holds a popup up inside the dispatcher, its
+    // end can only come through here.
+    if (NetPauseOpen && PausedByPeer && TickGuard) {
+        PumpNetSession();
+        ProcessNetMessages();
+    }
     if (TickGuard) return;
     TickGuard = 1;
     if (NetReturnToLobby) {
         NetReturnToLobby = 0;
         ChangeMode(MODE_DUAL);
     }
-    // A mode the peer asked for in the lobby is taken here, at the top of
-    // the loop, never inside the pump that brought it.
-    if (PendingNetMode >= 0) {
-        const int mode = PendingNetMode;
-        PendingNetMode = -1;
-        if (GameMode == MODE_DUAL || GameMode == MODE_SINGLE_BATTLE) ChangeMode(mode);
+    // A mode the peer asked for is taken here, at the top of the loop,
+    // never inside the pump that brought it.
+    TakePendingNetMode();
+    if (IsConnected() && (channel == 3 || GameMode == MODE_BATTLE)) {
+        PumpNetSession();
+        ProcessNetMessages();
     }
-    if (IsConnected() && (channel == 3 || GameMode == MODE_BATTLE)) PumpNetSession();
-    // The army roster hears the host and the files of the exchange.
-    if (GameMode == MODE_SINGLE_BATTLE && IsConnected()) DispatchRosterMessages();
     // The timed work of the screens that have it (the battle-select menu,
     // the world map, the lobby and the battle) runs here by mode, with the
     // channel.

@@ -34,6 +34,21 @@ void COrvaneView::SetTimerInterval(int channel, int interval) {
     if (shortest > 0 && m_hWnd) TimerHandle = SetTimer(1, UINT(shortest));
 }
 
+void COrvaneView::HoldTimers() {
+    for (int i = 0; i < 3; ++i) SavedIntervals[i] = Channels[i].Interval;
+    SetTimerInterval1(0);
+    SetTimerInterval2(0);
+    SetTimerInterval3(0);
+    GamePaused = 1;
+}
+
+void COrvaneView::ReleaseTimers() {
+    GamePaused = 0;
+    SetTimerInterval1(SavedIntervals[0]);
+    SetTimerInterval2(SavedIntervals[1]);
+    SetTimerInterval3(SavedIntervals[2]);
+}
+
 void COrvaneView::OnTimer(UINT_PTR) {
     DWORD now = GetTickCount();
     for (int n = 0; n < 3; ++n) {

@@ -136,6 +136,8 @@ void COrvaneView::RunArmyExchange() {
             WaitWhileFlag(&FileTransferWanted, -1);
         }
         if (!IsConnected() || GameMode != MODE_SINGLE_BATTLE || FileTransferWanted) return;
+        // The host's mode switch brought its seed and clock.
+        StoredClock.Assign(int32_t(BattleStartTime));
         char text[56];
         std::snprintf(text, sizeof text, "TACTIC_MODE switch return from <%d>", int(NetSession->m_local.id));
         NetBytes ack = BuildAck(NET_MODE_SWITCH, text);
@@ -157,17 +159,17 @@ void COrvaneView::RunArmyExchange() {
         if (!last || !SetupBattle(BattleNumber, false, *last)) return;
         ResetRosterSlots();
     } else {
-        ExchangeSeed = uint32_t(std::time(nullptr));
+        BattleSeed = uint32_t(std::time(nullptr));
         StoredClock = BattleClock;
         // The clock lies over the first four letters of the label.
-        NetBytes m = BuildModeSwitch(MODE_TACTIC, "requesting mode change to TACTIC_MODE", ExchangeSeed);
+        NetBytes m = BuildModeSwitch(MODE_TACTIC, "requesting mode change to TACTIC_MODE", BattleSeed);
         const uint32_t clock = uint32_t(StoredClock.GetRaw());
         for (int i = 0; i < 4; ++i) m[8 + i] = BYTE(clock >> (8 * i));
         const int receivedBefore = ReceivedFileCount;
         FileWait = 1;
         WaitingForAck = 1;
         NetSession->SendToAll(m.data(), DWORD(m.size()), kGuaranteed, 0);
-        srand(ExchangeSeed);
+        GameSrand(BattleSeed);
         RandCallCount = 0;
         if (!WaitWhileFlag(&WaitingForAck, 1)) {
             banner();
@@ -193,7 +195,7 @@ void COrvaneView::RunArmyExchange() {
     }
     // Both start the battle from the same bytes, seed and clock.
     BattleClock = StoredClock;
-    srand(ExchangeSeed);
+    GameSrand(BattleSeed);
     RandCallCount = 0;
     ExchangeUnderWay = 0;
     ChangeMode(MODE_TACTIC);
@@ -212,82 +214,4 @@ void COrvaneView::LoadArmyStateFile(const char* path) {
     CString error;
     if (!MergeArmyStateFile(*doc, AfxResolvePath(path).c_str(), BattleClans[OtherSide & 1], error))
         ShowMessage("%s", (const char*)error);
-}
-
-// ---------------------------------------------------------------------------
-// The roster's and the transfer's messages
-
-void COrvaneView::DispatchRosterMessages() {
-    if (!NetSession) return;
-    while (NetQueuedMessage* q = NetSession->m_incoming.DetachHead()) {
-        std::unique_ptr<NetQueuedMessage> own(q);
-        const uint32_t type = NetMessageTypeOf(q->pBytes, q->size);
-        if (type == NET_FILE_CHUNK) {
-            // Checked piece by piece by the receiver; none is kept outside
-            // a transfer.
-            if (ReceivingFile) FileChunks.emplace_back(q->pBytes, q->pBytes + q->size);
-            continue;
-        }
-        NetControlMessage msg;
-        std::string error;
-        if (!NetCheckControl(q->pBytes, q->size, msg, error)) {
-            if (type == NET_FILE_OFFER) {
-                NetBytes no = BuildFileRefused();
-                NetSession->SendRaw(no.data(), DWORD(no.size()), q->from, 0);
-                ShowMessage("ERROR: The other player offered a file that was refused: %s", error.c_str());
-            }
-            continue;
-        }
-        switch (msg.type) {
-        case NET_ACK:
-            if (msg.value == NET_FILE_OFFER || msg.value == NET_FILE_REFUSED) {
-                FileAnswer = msg.value;
-                WaitingForAck = 0;
-                if (msg.value == NET_FILE_REFUSED) FileTransferWanted = 0;
-            } else if (msg.value == NET_ALL_DONE || msg.value == NET_MODE_SWITCH) {
-                WaitingForAck = 0;
-            }
-            break;
-        case NET_FILE_REFUSED:
-            FileRefused = 1;
-            WaitingForAck = 0;
-            FileTransferWanted = 0;
-            break;
-        case NET_ALL_DONE: FileTransferWanted = 0; break;
-        case NET_FILE_OFFER: {
-            const CString path = GetCacheFolder() + msg.text.c_str();
-            if (ReceivingFile) {
-                PendingOffers.push_back({msg.value, q->from, path});
-                FileOffersPending = 1;
-                break;
-            }
-            std::error_code ec;
-            const std::string there = AfxResolvePath(path);
-            const bool have = !AlwaysTransfer && std::filesystem::exists(there, ec) &&
-                              std::filesystem::file_size(there, ec) == msg.value;
-            NetBytes answer = BuildFileAck(have ? NET_FILE_REFUSED : NET_FILE_OFFER, msg.text.c_str());
-            NetSession->SendRaw(answer.data(), DWORD(answer.size()), q->from, 0);
-            if (have) break;
-            ReceivingFile = 1;
-            if (ReceiveNetFile(path, msg.value, q->from) == kFileSent) FileWait = 0;
-            ReceivingFile = 0;
-            break;
-        }
-        case NET_MODE_SWITCH:
-            // Only the host moves the roster on: to the deployment (its
-            // seed and clock come along) or back to the battle menu.
-            if (NetSession->m_bIsHost || GameMode != MODE_SINGLE_BATTLE) break;
-            if (msg.value == MODE_TACTIC) {
-                ExchangeSeed = msg.seed;
-                StoredClock.Assign(int32_t(msg.word8));
-                FileTransferWanted = 0;
-            } else if (msg.value == MODE_SBTTL_MENU) {
-                NetBytes ack = BuildModeSwitchAck(msg.value, NetSession->m_local.id);
-                NetSession->SendToPeer(ack.data(), DWORD(ack.size()), kGuaranteed, 0);
-                PendingNetMode = MODE_SBTTL_MENU;
-            }
-            break;
-        default: break;
-        }
-    }
 }

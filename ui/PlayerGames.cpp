@@ -26,9 +26,12 @@ constexpr const char* kTournamentDefault = "Single Campaign Default.STE";
 }  // namespace
 
 void COrvaneView::StartRandomBattle() {
-    // Over the network the host's road draws the battle for both machines;
-    // this is the single player's.
-    if (IsConnected()) return;
+    // Over the network the host draws the battle for both machines and
+    // sends it as a chosen one; the joiner never starts it.
+    if (IsConnected()) {
+        if (!IsMenuClient()) SendBattleChoice(CCampaign::RandomAttackMap(false));
+        return;
+    }
     COrvaneDoc* doc = GetDocument();
     if (!doc) return;
     BattleMap = CCampaign::RandomBattleMap();

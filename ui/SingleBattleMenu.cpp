@@ -75,9 +75,13 @@ BOOL COrvaneView::InitSingleBattleMenu() {
     }
 
     for (const MenuButton& b : kButtons) {
-        // Without a session every button is offered.
+        // Without a session every button is offered; the joiner has none,
+        // and the tournament is for one player.
+        if (IsMenuClient() || (IsConnected() && b.id == kTournament)) continue;
         AddCommandButton(b.id, b.picture, small ? b.x1024 : b.xLarge, small ? b.y1024 : b.yLarge, TRUE, kButtonDepth);
     }
+    WaitingBannerShown = 0;
+    if (IsConnected()) InitGhostCursors();
 
     CString pictures = doc ? doc->GetPicturesPath() : CString("Pictures\\");
     CString fireName = pictures + (small ? "1024" : "") + MenuPictures::kFireSet + ".giz";
@@ -94,6 +98,7 @@ BOOL COrvaneView::InitSingleBattleMenu() {
 }
 
 void COrvaneView::DrawWaitForBattle(int channel) {
+    StepNetBattleMenu(channel);
     if (channel != 1) return;  // channel 3 serves a session only
     CIcon* fire = GetIcons().FindById(kFireId);
     auto* sprite = fire ? DYNAMIC_DOWNCAST(CPhasedSprite, fire->m_pSprite) : nullptr;
@@ -105,6 +110,8 @@ void COrvaneView::DrawWaitForBattle(int channel) {
 }
 
 void COrvaneView::OnMouseMoveSbttlMenu(UINT, CPoint point) {
+    PointerPos = point;
+    SendCursorPosition();
     if (PreviewLocked || !SpotGrid) return;
     int spot = SpotGrid->FindAt(point.x, point.y) ? SpotGrid->GetFoundId() : -1;
     if (spot == HoveredSpot) return;
@@ -166,7 +173,11 @@ void COrvaneView::OnLButtonUpSbttlMenu(UINT, CPoint point) {
         SetButtonState(pressed, TRUE, FALSE, TRUE);
         if (GetButtons().HitTestId(point.x, point.y, FALSE) == pressed) {
             switch (pressed) {
-            case kCancel: ChangeMode(MODE_MAIN_MENU); return;
+            case kCancel:
+                if (!IsConnected()) ChangeMode(MODE_MAIN_MENU);
+                else if (!IsMenuClient() && SendNetModeAndWait(MODE_DUAL, "change to DUAL_MODE", 0))
+                    ChangeMode(MODE_DUAL);
+                return;
             case kRandom: StartRandomBattle(); return;
             case kTournament:
                 if (!IsConnected()) InitTournament();
@@ -186,7 +197,11 @@ void COrvaneView::OnLButtonUpSbttlMenu(UINT, CPoint point) {
         Render();
         return;
     }
-    if (!SpotGrid || !SpotGrid->FindAt(point.x, point.y)) return;
+    if (IsMenuClient() || !SpotGrid || !SpotGrid->FindAt(point.x, point.y)) return;
+    if (IsConnected()) {
+        SendBattleChoice(SpotBattle(SpotGrid->GetFoundId()));
+        return;
+    }
     BattleNumber = SpotBattle(SpotGrid->GetFoundId());
     BattleMap = CCampaign::getHostileATtackID(BattleNumber);
     ChangeMode(MODE_SINGLE_BATTLE);

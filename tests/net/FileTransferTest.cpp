@@ -114,7 +114,7 @@ protected:
         auto start = std::chrono::steady_clock::now();
         while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(ms)) {
             view->PumpNetSession();
-            view->DispatchRosterMessages();
+            view->ProcessNetMessages();
             pid_t done = waitpid(child, &status, WNOHANG);
             if (done == child) {
                 child = -1;
@@ -235,7 +235,7 @@ TEST_F(FileTransferTest, APeerKilledInTheMiddleLeavesAClearMessageAndNoFile) {
     auto start = std::chrono::steady_clock::now();
     while (view->IsConnected() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
         view->PumpNetSession();
-        view->DispatchRosterMessages();
+        view->ProcessNetMessages();
     }
     EXPECT_FALSE(view->IsConnected());
     EXPECT_TRUE(SaidAnError("lost")) << (boxes.empty() ? std::string("no message") : boxes.front());

@@ -35,7 +35,13 @@ TEST(StartUp, CommandLineSwitches) {
         std::string label;
         for (const std::string& a : c.args) label += a + " ";
         CGameRun run({1024, 768, 32}, c.args);
+        // A network start whose name is no stored player asks for one: the
+        // roster comes up over the lobby, and again while none is chosen,
+        // six times in all; Escape closes each.
+        if (c.networkStart)
+            for (int k = 1; k <= 6; ++k) run.Display().After(DWORD(200 * k), [] { AfxInputChar(VK_ESCAPE); });
         ASSERT_TRUE(run.Start()) << label;
+        if (c.networkStart) EXPECT_FALSE(run.Display().HasPendingActions()) << label << "asked fewer than six times";
         COrvaneView* v = run.View();
         EXPECT_EQ(v->JoinRequested != 0, c.networkStart) << label;
         EXPECT_EQ(v->HostRequested != 0, c.host) << label;

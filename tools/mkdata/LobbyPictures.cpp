@@ -125,6 +125,43 @@ void SaveScore(const KitContext& kit) {
     SavePicture(kit, std::string("Pictures\\") + LobbyPictures::kScore + ".giz", p, PictureFormat::Giz8);
 }
 
+// The other player's pointer: the game's arrow in washi white with a
+// vermilion edge, so it reads as someone else's; the curve's follower is a
+// small vermilion bead. The point is the top-left pixel, as the peer sends
+// its pointer's hot spot.
+void SaveGhostCursors(const KitContext& kit) {
+    {
+        Picture p(32, 32, true);
+        cairo_t* cr = p.cr();
+        TraceArrowPointer(cr);
+        SetColour(cr, ink::Washi, 0.9);
+        cairo_fill_preserve(cr);
+        SetColour(cr, ink::Vermilion);
+        cairo_set_line_width(cr, 1.6);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+        cairo_stroke(cr);
+        // A small mon at the tail marks it as the rival's.
+        cairo_arc(cr, 23, 26, 4.5, 0, 6.2832);
+        SetColour(cr, ink::Vermilion);
+        cairo_fill(cr);
+        cairo_arc(cr, 23, 26, 2, 0, 6.2832);
+        SetColour(cr, ink::GoldLight);
+        cairo_fill(cr);
+        SavePicture(kit, std::string("Pictures\\") + LobbyPictures::kGhostCursor + ".giz", p, PictureFormat::Giz8);
+    }
+    {
+        Picture p(12, 12, true);
+        cairo_t* cr = p.cr();
+        cairo_arc(cr, 6, 6, 4.5, 0, 6.2832);
+        SetColour(cr, ink::Vermilion, 0.85);
+        cairo_fill_preserve(cr);
+        SetColour(cr, ink::Washi);
+        cairo_set_line_width(cr, 1.2);
+        cairo_stroke(cr);
+        SavePicture(kit, std::string("Pictures\\") + LobbyPictures::kGhostCursor2 + ".giz", p, PictureFormat::Giz8);
+    }
+}
+
 }  // namespace
 }  // namespace kit
 
@@ -138,4 +175,5 @@ KIT_GENERATOR(DualLobby) {
     for (int clan = 1; clan <= 8; ++clan) SaveLogo(kit, clan);
     SaveVersion(kit);
     SaveScore(kit);
+    SaveGhostCursors(kit);
 }

@@ -287,14 +287,7 @@ void SaveCursors(const KitContext& kit) {
     {
         Picture p(32, 32, true);
         cairo_t* cr = p.cr();
-        cairo_move_to(cr, 1.5, 1.5);
-        cairo_line_to(cr, 1.5, 23);
-        cairo_line_to(cr, 7, 18);
-        cairo_line_to(cr, 11, 27);
-        cairo_line_to(cr, 15, 25.5);
-        cairo_line_to(cr, 11, 17);
-        cairo_line_to(cr, 18, 17);
-        cairo_close_path(cr);
+        TraceArrowPointer(cr);
         SetColour(cr, ink::Sumi);
         cairo_fill_preserve(cr);
         SetColour(cr, ink::GoldLight);

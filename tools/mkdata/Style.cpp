@@ -485,6 +485,17 @@ cairo_pattern_t* GoldLeafPattern(double x0, double y0, double x1, double y1) {
 }
 }  // namespace
 
+void TraceArrowPointer(cairo_t* cr) {
+    cairo_move_to(cr, 1.5, 1.5);
+    cairo_line_to(cr, 1.5, 23);
+    cairo_line_to(cr, 7, 18);
+    cairo_line_to(cr, 11, 27);
+    cairo_line_to(cr, 15, 25.5);
+    cairo_line_to(cr, 11, 17);
+    cairo_line_to(cr, 18, 17);
+    cairo_close_path(cr);
+}
+
 void PaintGoldFrame(cairo_t* cr, double x, double y, double w, double h, double band) {
     cairo_save(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);

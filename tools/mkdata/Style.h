@@ -197,6 +197,9 @@ void PaintBirds(cairo_t* cr, double x, double y, double spread, int count, doubl
 
 // A gold-leaf border band inside a rectangle, with ink rules either side.
 void PaintGoldFrame(cairo_t* cr, double x, double y, double w, double h, double band);
+// The outline of the game's arrow pointer in a 32 x 32 cell, its point at
+// (1.5, 1.5): the path only, for the caller to fill and stroke.
+void TraceArrowPointer(cairo_t* cr);
 
 // A panel of black lacquer with a gold rim and soft sheen; `radius` rounds
 // the corners.

@@ -1,0 +1,270 @@
+// The peer's messages outside the lockstep: the modes both games move
+// through together, acknowledgements, the pause, the pointer, the buttons
+// of the shared screens, the peer leaving and a divergence. Every message is
+// checked before it is read; a mode the peer asks for is taken only along
+// the two-player road and only at the top of the loop, never inside the
+// pump that brought it. Ticks and receipts go to the lockstep's handler.
+#include <cstdio>
+#include <memory>
+#include <set>
+
+#include "core/Helpers.h"
+#include "core/Random.h"
+#include "net/NetMessages.h"
+#include "net/NetSession.h"
+#include "shell/OrvaneView.h"
+#include "world/Campaign.h"
+
+namespace {
+
+// The highest battle number of the catalogue (the tournament's).
+constexpr uint32_t kLastBattle = 57;
+// File chunks and selections waiting for their reader: more than this and
+// the peer is sending what nobody asked for.
+constexpr int kMaxReceivedBlocks = 8192;
+
+// The mode changes the peer may ask for, from the mode this game is in,
+// and which of the two may ask.
+enum class Sender { Host, Client };
+struct ModeStep {
+    int32_t current, requested;
+    Sender by;
+};
+constexpr ModeStep kModeSteps[] = {
+    {MODE_DUAL, MODE_SBTTL_MENU, Sender::Host},            // the lobby's OK
+    {MODE_SBTTL_MENU, MODE_DUAL, Sender::Host},            // the battle menu's Cancel
+    {MODE_SBTTL_MENU, MODE_SINGLE_BATTLE, Sender::Host},   // a battle chosen
+    {MODE_SINGLE_BATTLE, MODE_SBTTL_MENU, Sender::Host},   // the roster's Cancel
+    {MODE_BATTLE, MODE_AFTER_BATTLE, Sender::Client},      // the battle's end
+};
+
+// The mode a confirmation names, by the mode it is received in.
+struct Confirmation {
+    int32_t current, requested;
+};
+constexpr Confirmation kConfirmations[] = {
+    {MODE_SINGLE_BATTLE, MODE_TACTIC},
+    {MODE_TACTIC, MODE_BATTLE},
+    {MODE_AFTER_BATTLE, MODE_SBTTL_MENU},
+};
+
+uint32_t TickOf(const NetQueuedMessage& q) { return q.size >= 12 ? AfxGetLE32(q.pBytes + 8) : 0; }
+
+}  // namespace
+
+bool COrvaneView::IsNetModeStep(int32_t current, int32_t requested, bool fromHost) {
+    for (const ModeStep& s : kModeSteps)
+        if (s.current == current && s.requested == requested && (s.by == Sender::Host) == fromHost) return true;
+    return false;
+}
+
+bool COrvaneView::IsNetModeConfirmation(int32_t current, int32_t requested) {
+    for (const Confirmation& c : kConfirmations)
+        if (c.current == current && c.requested == requested) return true;
+    return false;
+}
+
+void COrvaneView::TakePendingNetMode() {
+    if (PendingNetMode < 0) return;
+    const int32_t mode = PendingNetMode, from = PendingNetSeedMode;
+    const uint32_t seed = PendingNetSeed;
+    PendingNetMode = PendingNetSeedMode = -1;
+    PendingNetSeed = 0;
+    // The game moved on meanwhile (the player, a loss): the request is
+    // stale.
+    if (GameMode != from) return;
+    if (seed) {
+        BattleSeed = seed;
+        GameSrand(seed);
+        RandCallCount = 0;
+    }
+    ChangeMode(mode);
+}
+
+int COrvaneView::ProcessNetMessages() {
+    if (!NetSession) return 1;
+    CPtrQueue<NetQueuedMessage>& queue = NetSession->m_incoming;
+    // A tick or receipt that came twice in this batch is handled once.
+    std::set<uint32_t> ticks;
+    for (int i = 0; i < queue.GetCount();) {
+        NetQueuedMessage* q = queue.GetAt(i);
+        const uint32_t type = NetMessageTypeOf(q->pBytes, q->size);
+        if ((type == NET_TICK || type == NET_TICK_RECEIPT) && !ticks.insert(TickOf(*q)).second) {
+            queue.RemoveAt(i);
+            continue;
+        }
+        ++i;
+    }
+
+    while (NetQueuedMessage* taken = NetSession ? NetSession->m_incoming.DetachHead() : nullptr) {
+        std::unique_ptr<NetQueuedMessage> q(taken);
+        const uint32_t type = NetMessageTypeOf(q->pBytes, q->size);
+        std::string error;
+        if (type == NET_TICK || type == NET_TICK_RECEIPT) {
+            if (NetTickHandler) NetTickHandler(q->pBytes, q->size);
+            continue;
+        }
+        if (type == NET_FILE_CHUNK) {
+            NetFileChunk chunk;
+            NetGeneralSelection selection;
+            // While a file comes, its reader judges every piece (and says
+            // what was wrong with one).
+            if (!ReceivingFile && !NetCheckFileChunk(q->pBytes, q->size, chunk, error) &&
+                !NetCheckGeneralSelection(q->pBytes, q->size, selection, error))
+                continue;
+            if (ReceivedBlocks.GetCount() >= kMaxReceivedBlocks) {
+                AddMessage("ERROR: The other player sent more file blocks than were asked for; they were dropped.");
+                continue;
+            }
+            ReceivedBlocks.AddTail(q.release());
+            continue;
+        }
+        if (type == NET_CURSOR) {
+            NetCursor cursor;
+            if (NetCheckCursor(q->pBytes, q->size, cursor, error)) OnPeerCursor(cursor.x, cursor.y, cursor.wide);
+            continue;
+        }
+        if (type == NET_PROBE) {
+            if (!NetCheckProbe(q->pBytes, q->size, error)) continue;
+            const bool host = NetSession->m_bIsHost;
+            if (++ProbeCount == 1 && !host) FirstProbeTime = GetTickCount();
+            if (ProbeCount < 5) NetSession->SendToAll(q->pBytes, q->size, 0, 0);
+            if (ProbeCount == (host ? 4 : 5) && LinkRate == 0) {
+                LinkRate = NetProbeRate(GetTickCount() - FirstProbeTime);
+                WaitingForAck = 0;
+            }
+            continue;
+        }
+        NetControlMessage msg;
+        if (!NetCheckControl(q->pBytes, q->size, msg, error)) {
+            // A file offered under a name with a folder, or too large: the
+            // sender hears no, the player why.
+            if (type == NET_FILE_OFFER) RefuseNetFileOffer(error.c_str());
+            continue;
+        }
+        switch (msg.type) {
+        case NET_MODE_SWITCH: {
+            const int32_t requested = int32_t(msg.value), current = GameMode;
+            if (requested == current) break;
+            if (IsNetModeConfirmation(current, requested)) {
+                if (msg.seed) {
+                    BattleSeed = msg.seed;
+                    BattleStartTime = msg.word8;
+                    GameSrand(msg.seed);
+                    RandCallCount = 0;
+                }
+                WaitingForAck = 0;
+                FileTransferWanted = 0;
+                break;
+            }
+            // The peer may only lead along the road, from where we are.
+            if (!IsNetModeStep(current, requested, !NetSession->m_bIsHost)) break;
+            NetBytes ack = BuildModeSwitchAck(msg.value, NetSession->m_local.id);
+            NetSession->SendToAll(ack.data(), DWORD(ack.size()), 1, 0);
+            TacticExchange = 0;
+            PendingNetMode = requested;
+            PendingNetSeedMode = current;
+            PendingNetSeed = requested == MODE_AFTER_BATTLE || requested == MODE_SINGLE_BATTLE ? msg.seed : 0;
+            break;
+        }
+        case NET_ACK:
+            if (msg.value == NET_FILE_OFFER || msg.value == NET_FILE_REFUSED) FileAnswer = msg.value;
+            if (msg.value == NET_MODE_SWITCH || msg.value == NET_FILE_OFFER || msg.value == NET_BUTTON ||
+                msg.value == NET_ALL_DONE)
+                WaitingForAck = 0;
+            else if (msg.value == NET_FILE_REFUSED)
+                WaitingForAck = FileTransferWanted = 0;
+            break;
+        case NET_PAUSE:
+            if (!PausedByPeer) OnPeerPause();
+            break;
+        case NET_PAUSE_END:
+            if (PausedByPeer) NetPauseOpen = 0;
+            break;
+        case NET_FILE_OFFER:
+            if (NetFileOfferHandler) NetFileOfferHandler(msg.value, CString(msg.text.c_str()));
+            break;
+        case NET_FILE_REFUSED:
+            FileRefused = 1;
+            FileTransferWanted = 0;
+            WaitingForAck = 0;
+            break;
+        case NET_ALL_DONE:
+            FileTransferWanted = 0;
+            break;
+        case NET_BUTTON: {
+            if (GameMode == MODE_SBTTL_MENU) {
+                // Only a battle of the catalogue.
+                if (msg.value > kLastBattle) break;
+                BattleNumber = int32_t(msg.value);
+                BattleMap = CCampaign::getHostileATtackID(BattleNumber);
+            } else if (LocalSelection != int32_t(msg.value) || NetSession->m_bIsHost) {
+                if (RemoteSelection != -1) SetButtonState(RemoteSelection, 1, 0, 1);
+                RemoteSelection = int32_t(msg.value);
+                if (msg.word8 >= 1 && msg.word8 <= 8) SideClan[OtherSide & 1] = int32_t(msg.word8);
+                SetButtonState(RemoteSelection, 0, 0, 1);
+            }
+            NetBytes ack = BuildButtonAck(msg.value);
+            if (NetSession) NetSession->SendToAll(ack.data(), DWORD(ack.size()), 1, 0);
+            break;
+        }
+        case NET_OPPONENT_LEFT:
+            ShowMessage("Your opponent has disconnected\n");
+            // Our end of the session goes too, so its loss says nothing
+            // more; the lobby is taken at the top of the loop.
+            CloseNetSession();
+            NetReturnToLobby = 1;
+            WakeLoopForNetMode();
+            break;
+        case NET_OUT_OF_SYNC:
+            if (OutOfSyncAsked) break;
+            OutOfSyncAsked = 1;
+            AskAboutOutOfSync(msg.text.c_str());
+            break;
+        default: break;  // 3, 4 and 5 carry nothing for us
+        }
+    }
+    return 1;
+}
+
+void COrvaneView::AskAboutOutOfSync(const char* text) {
+    CString question;
+    question.Format("out of sync %s\n Would you like to try to continue\n(the results will most likely be wrong)", text);
+    if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDNO) return;
+    CloseNetSession();
+    PendingNetMode = MODE_MAIN_MENU;
+    PendingNetSeedMode = GameMode;
+    PendingNetSeed = 0;
+    WakeLoopForNetMode();
+}
+
+void COrvaneView::ShowOutOfSync(const char* text) {
+    if (IsConnected()) {
+        NetBytes m = BuildOutOfSync(text ? text : "");
+        NetSession->SendToAll(m.data(), DWORD(m.size()), 1, 0);
+    }
+    if (OutOfSyncSent) return;
+    OutOfSyncSent = 1;
+    AskAboutOutOfSync(text ? text : "");
+}
+
+void COrvaneView::OnPeerPause() {
+    PausedByPeer = 1;
+    NetPauseOpen = 1;
+    // The popup stays up until the peer's pause ends (NetPauseOpen back
+    // to 0) or its own Pause key closes it first.
+    DoSoldierInfoPopup(13, -1, nullptr, -1, -1);
+    if (IsConnected() && NetPauseOpen) {
+        NetBytes end = BuildPauseEnd();
+        NetSession->SendToAll(end.data(), DWORD(end.size()), 1, 0);
+    }
+    NetPauseOpen = 0;
+    NetLastTraffic = GetTickCount();
+    PausedByPeer = 0;
+}
+
+void COrvaneView::SendNetPause(bool start) {
+    if (!IsConnected()) return;
+    NetBytes m = start ? BuildPause(NetSession->m_bIsHost != 0) : BuildPauseEnd();
+    NetSession->SendToAll(m.data(), DWORD(m.size()), 1, 0);
+}

@@ -1,0 +1,68 @@
+// The keys of two-player play: T opens a chat line to the other player on
+// the screens where the players wait for each other and in battle; F2 shows
+// the link's statistics, then the whole run's, then neither.
+#include <algorithm>
+
+#include "net/NetSession.h"
+#include "shell/OrvaneView.h"
+
+namespace {
+// Where the chat line is typed: above the waiting banners.
+constexpr int kChatBottom = 70;
+constexpr UINT kKeyF2 = 0x71;
+}  // namespace
+
+bool COrvaneView::OnNetTypedKey(int character) {
+    if (character != 't' && character != 'T') return false;
+    const bool allowed = ChatAllowed || GameMode == MODE_SBTTL_MENU || GameMode == MODE_SINGLE_BATTLE ||
+                         GameMode == MODE_BATTLE;
+    if (!IsConnected() || !allowed || ChatOpen) return false;
+    COrvaneDoc* doc = GetDocument();
+    CString name = doc ? doc->GetPlayerName() : CString();
+    CString line;
+    line.Format("%s: ", (const char*)GetFirstToken(name));
+    const int lw = std::max(1, GetLetterWidth());
+    ChatOpen = 1;
+    EditTextOnScreen(line, lw, m_nScreenHeight - kChatBottom, m_nScreenWidth / lw - 2, line.GetLength());
+    // The sender's own line joins the chat as it goes.
+    if (IsConnected()) NetSession->SendChat(line);
+    ChatOpen = 0;
+    // The entry's line goes; what stood under it comes back.
+    const CRect entry(0, m_nScreenHeight - kChatBottom, m_nScreenWidth, m_nScreenHeight - kChatBottom + GetLetterHeight());
+    RedrawRect(&entry, &GetIcons());
+    Render(&entry);
+    return true;
+}
+
+bool COrvaneView::OnNetFunctionKey(UINT key) {
+    if (key != kKeyF2) return false;
+    const bool allowed = StatisticsAllowed || IsConnected();
+    if (allowed && !StatisticsLines[0]) {
+        StatisticsLines[0] = 1;
+    } else if (allowed && !StatisticsLines[1]) {
+        StatisticsLines[1] = 1;
+    } else {
+        StatisticsLines[0] = StatisticsLines[1] = 0;
+        if (GameMode != MODE_BATTLE && PlayKind != 2) {
+            const int lh = GetLetterHeight();
+            DrawLetterText(" ", 0, m_nScreenHeight / 2 - 5 * lh);
+            DrawLetterText(" ", 0, m_nScreenHeight / 2);
+            RedrawRect(nullptr, &GetIcons());
+            Render();
+        }
+    }
+    return true;
+}
+
+void COrvaneView::DrawNetStatistics() {
+    if (!NetSession || GameMode == MODE_BATTLE) return;
+    const int lh = GetLetterHeight(), half = m_nScreenHeight >> 1;
+    if (StatisticsLines[0]) {
+        CRect r = DrawLetterText(NetSession->GetStatsText(), 0, half - 5 * lh);
+        Render(&r);
+    }
+    if (StatisticsLines[1]) {
+        CRect r = DrawLetterText(NetSession->GetStatsTextLocal(), 0, half);
+        Render(&r);
+    }
+}

@@ -1,0 +1,227 @@
+// Two real games on the loopback address, each with user folders of its
+// own, started as a player starts them ("velmor -host -name Ann", "velmor
+// -join 127.0.0.1:PORT -name Bob") and driven through their control
+// channels: they meet in the lobby, refuse a member of the same clan and a
+// game of another version, go to the battle menu together, see each
+// other's pointer and chat, the host's choice of battle reaches the joiner,
+// and the loss of either game brings the other back to the lobby.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include "Animate/LobbyPictureNames.h"
+#include "Animate/PlayerPictureNames.h"
+#include "platform/win/WinDefs.h"
+#include "tests/net/NetTestSupport.h"
+#include "tests/support/GameProcess.h"
+#include "world/PlayerRecord.h"
+
+namespace {
+
+// The headless screen is 1024 x 768: the lobby's small layout.
+constexpr int kW = 1024, kH = 768;
+const LobbyPictures::Layout& kLay = LobbyPictures::kSmall;
+// Where the lobby puts the roster dialog, and the new-player dialog
+// (centred on the screen); the places of their buttons.
+constexpr int kRosterX = 295, kRosterY = 66;
+constexpr int kInputX = (kW - kPlayerInputWidth) / 2, kInputY = (kH - kPlayerInputHeight) / 2;
+
+// A port no one listens on now.
+int FreePort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) == 0)
+        port = ntohs(sa.sin_port);
+    close(fd);
+    return port;
+}
+
+bool Is(const GameState& s, const char* key, const std::string& value) { return s.count(key) && s.at(key) == value; }
+bool Has(const GameState& s, const char* key, const std::string& part) {
+    return s.count(key) && s.at(key).find(part) != std::string::npos;
+}
+
+CGameProcess::Options Game(const char* name, std::vector<std::string> args, int port = 0) {
+    CGameProcess::Options o;
+    o.name = name;
+    o.args = std::move(args);
+    o.netPort = port;
+    return o;
+}
+
+// A network start with a name no player bears opens the roster over the
+// lobby, the name offered: New on the first place, the clan, OK, OK.
+void MakePlayer(CGameProcess& game, int clan) {
+    ASSERT_TRUE(game.Connect()) << game.Output();
+    ASSERT_TRUE(game.WaitFor([](const GameState& s) { return Is(s, "mode", "13"); })) << game.Output();
+    // Let the roster come up before clicking into it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    game.Click(kRosterX + 404, kRosterY + 32);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (const PlayerClanButton& b : kPlayerClanButtons)
+        if (b.id - 2 == clan) game.Click(kInputX + b.x + 24, kInputY + 84);
+    game.Click(kInputX + 110, kInputY + 126);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    game.Click(kRosterX + 110, kRosterY + 496);
+    ASSERT_TRUE(game.WaitFor([](const GameState& s) { return !s.at("player").empty(); }, 5000))
+        << game.Name() << " has no player: " << game.Output();
+}
+
+void ClickLobbyOk(CGameProcess& game) { game.Click(kW - 258 + 50, kH - 26 + 12); }
+void ClickFirstRow(CGameProcess& game) { game.Click(kLay.list.left + 60, kLay.list.top + 8); }
+
+// A joiner that found the host's battle, picked it and pressed OK.
+void PickAndJoin(CGameProcess& joiner) {
+    ASSERT_TRUE(joiner.WaitFor([](const GameState& s) { return s.at("sessions") != "0"; })) << joiner.Output();
+    ClickFirstRow(joiner);
+    ASSERT_TRUE(joiner.WaitFor([](const GameState& s) { return Has(s, "lobby", "Push OK to connect to \"Ann's Battle\""); }, 5000));
+    ClickLobbyOk(joiner);
+}
+
+// Bob joins the host's battle and the host's OK takes both to the battle
+// menu, whose opening sweep ends before it takes input.
+void MeetInTheMenu(CGameProcess& host, CGameProcess& bob) {
+    PickAndJoin(bob);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    ASSERT_TRUE(bob.WaitFor([](const GameState& s) { return Is(s, "connected", "1"); })) << bob.Output();
+    ASSERT_TRUE(host.WaitFor([](const GameState& s) { return Has(s, "lobby", "Push OK to continue"); }));
+    ClickLobbyOk(host);
+    for (CGameProcess* g : {&host, &bob})
+        ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "4") && Is(s, "menu", "1"); }, 20000))
+            << g->Name() << ": " << g->Output();
+}
+
+class TwoPlayerE2E : public ::testing::Test {
+protected:
+    int port = FreePort();
+    std::string address = "127.0.0.1:" + std::to_string(port);
+
+    // Ann of the Velmor hosting from the command line.
+    std::unique_ptr<CGameProcess> StartHost() {
+        auto host = std::make_unique<CGameProcess>(Game("Ann", {"-host", "-name", "Ann"}, port));
+        MakePlayer(*host, 1);
+        EXPECT_TRUE(host->WaitFor([](const GameState& s) {
+            return Is(s, "connected", "1") && Has(s, "lobby", "Started Host \"Ann's Battle\"");
+        })) << host->Output();
+        return host;
+    }
+    std::unique_ptr<CGameProcess> StartJoiner(const char* name, int clan) {
+        auto joiner = std::make_unique<CGameProcess>(Game(name, {"-join", address, "-name", name}));
+        MakePlayer(*joiner, clan);
+        return joiner;
+    }
+};
+
+TEST_F(TwoPlayerE2E, TheyMeetChooseChatAndTheLossOfTheJoinerBringsTheHostBack) {
+    auto host = StartHost();
+    ASSERT_FALSE(HasFailure());
+
+    // A member of the host's own clan is refused before anything is joined.
+    {
+        auto cara = StartJoiner("Cara", 1);
+        ASSERT_FALSE(HasFailure());
+        PickAndJoin(*cara);
+        ASSERT_FALSE(HasFailure());
+        EXPECT_TRUE(cara->WaitFor([](const GameState& s) {
+            return Is(s, "message", "You cannot engage another member of your own clan!!!");
+        })) << cara->Output();
+        EXPECT_TRUE(Is(cara->State(), "connected", "0"));
+    }
+
+    auto bob = StartJoiner("Bob", 4);  // of the Lask
+    ASSERT_FALSE(HasFailure());
+    MeetInTheMenu(*host, *bob);
+    ASSERT_FALSE(HasFailure());
+
+    // The host's pointer shows on the joiner's screen.
+    for (int x = 300; x <= 640; x += 20) {
+        host->Move(x, 400);
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    host->Move(640, 401);
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    host->Move(641, 401);
+    EXPECT_TRUE(bob->WaitFor([](const GameState& s) { return Has(s, "ghost", "1,64"); }, 5000)) << bob->State()["ghost"];
+
+    // Chat: T, the line, Enter.
+    bob->Key('T');
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    bob->Type("hello ann");
+    bob->Key(VK_RETURN);
+    EXPECT_TRUE(host->WaitFor([](const GameState& s) { return Has(s, "chat", "Bob: hello ann"); }, 5000))
+        << host->State()["chat"];
+
+    const std::string hostShot = (host->Folder() / "menu.png").string(), bobShot = (bob->Folder() / "menu.png").string();
+    EXPECT_TRUE(host->Shot(hostShot));
+    EXPECT_TRUE(bob->Shot(bobShot));
+
+    // The host picks the battle of the second spot; the joiner learns it.
+    host->Click(639, 401);
+    EXPECT_TRUE(bob->WaitFor([](const GameState& s) { return Is(s, "battle", "12"); }, 10000)) << bob->Output();
+
+    // The joiner's game dies: the host says so and is back in the lobby.
+    bob->Kill();
+    EXPECT_TRUE(host->WaitFor([](const GameState& s) {
+        return Is(s, "mode", "13") && Is(s, "connected", "0") && Has(s, "message", "Session Lost!");
+    }, 30000)) << host->Output();
+}
+
+TEST_F(TwoPlayerE2E, TheLossOfTheHostBringsTheJoinerBackToTheLobby) {
+    auto host = StartHost();
+    ASSERT_FALSE(HasFailure());
+    auto bob = StartJoiner("Bob", 4);
+    ASSERT_FALSE(HasFailure());
+    MeetInTheMenu(*host, *bob);
+    ASSERT_FALSE(HasFailure());
+    host->Kill();
+    EXPECT_TRUE(bob->WaitFor([](const GameState& s) {
+        return Is(s, "mode", "13") && Is(s, "connected", "0") && Has(s, "message", "Session Lost!");
+    }, 30000)) << bob->Output();
+}
+
+// A host of an older version, played by this test's own session: the
+// joiner lists it, reads why it cannot join and joins nothing.
+TEST_F(TwoPlayerE2E, AHostOfAnotherVersionIsListedButNotJoined) {
+    CScopedEnv anyPort("VELMOR_NET_PORT", "0");
+    CNetEnd old;
+    old.session.SetKitFolder(KitFolder().c_str());
+    CPlayerRecord record;
+    record.Name = "Old";
+    record.Clan = 2;
+    CString identity;
+    record.GetIdentityString(identity);
+    // The same record as a game of version 1.07 announces it.
+    std::string text = identity.GetString();
+    text = text.substr(0, text.rfind('|') + 1) + "0x0107";
+    ASSERT_EQ(old.session.Host(text.c_str(), text.c_str()), 1) << old.session.GetLastError().GetString();
+    address = "127.0.0.1:" + std::to_string(old.session.GetDirectPlay()->GetPort());
+
+    auto dan = StartJoiner("Dan", 4);
+    ASSERT_FALSE(HasFailure());
+    auto pump = [&old] { old.session.Pump(); };
+    ASSERT_TRUE(dan->WaitFor([](const GameState& s) { return s.at("sessions") != "0"; }, 15000, pump)) << dan->Output();
+    ClickFirstRow(*dan);
+    const std::string older =
+        "Incompatible versions: Old has v1.07, you have v1.08...  Old should get the latest patch from "
+        "velmor.example.net";
+    EXPECT_TRUE(dan->WaitFor([&](const GameState& s) { return Is(s, "lobby", older); }, 5000, pump))
+        << dan->State()["lobby"];
+    ClickLobbyOk(*dan);
+    for (int i = 0; i < 20; ++i) {
+        pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    GameState s = dan->State();
+    EXPECT_TRUE(Is(s, "connected", "0"));
+    EXPECT_TRUE(Is(s, "lobby", older)) << s["lobby"];
+    EXPECT_EQ(old.session.m_playerList.GetCount(), 0);
+}
+
+}  // namespace
