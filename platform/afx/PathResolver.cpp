@@ -64,10 +64,11 @@ std::string AfxGetUserCacheFolder() {
 
 std::string AfxResolvePathForWrite(const char* name) {
     std::string path = AfxResolvePath(name);
-    std::string user = AfxGetUserDataFolder();
-    if (!user.empty() && path.compare(0, user.size() + 1, user + "/") == 0) {
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    for (const std::string& user : {AfxGetUserDataFolder(), AfxGetUserCacheFolder()}) {
+        if (!user.empty() && path.compare(0, user.size() + 1, user + "/") == 0) {
+            std::error_code ec;
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+        }
     }
     return path;
 }

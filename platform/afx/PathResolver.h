@@ -33,7 +33,7 @@ std::string AfxGetUserDataFolder();
 std::string AfxGetUserCacheFolder();
 
 // The machine path for `name`, as AfxResolvePath, about to be written: when
-// it lies in the user's data folder, the folders leading to it are created
+// it lies in the user's data or cache folder, the folders leading to it are created
 // first, so a Saved Data folder removed meanwhile never makes a store fail.
 std::string AfxResolvePathForWrite(const char* name);
 
