@@ -3,6 +3,8 @@
 // that open them.
 #include <strings.h>
 
+#include <algorithm>
+
 #include "Animate/DialogPictureNames.h"
 #include "army/Army.h"
 #include "core/WorldNames.h"
@@ -10,7 +12,9 @@
 #include "shell/OrvaneView.h"
 #include "ui/MessageDlg.h"
 #include "ui/PopupMessageDlg.h"
+#include "ui/YesNoDlg.h"
 #include "ui/YesNoImageDlg.h"
+#include "world/Person.h"
 
 namespace {
 const int kPauseMessage = 13;
@@ -49,6 +53,32 @@ BOOL COrvaneView::DoChoicePopup(const char* name) {
     PopupOpen = 0;
     if (hold) SetTimerInterval1(-1);
     return answer == CYesNoImageDlg::kYes;
+}
+
+BOOL COrvaneView::DoConfirmPopup(const char* name, CPerson* general) {
+    bool networked = IsConnected();
+    bool hold = Channels[0].Active && !networked;
+    if (hold) SetTimerInterval1(0);
+    const COrvaneDoc* doc = GetDocument();
+    CString buttons = doc ? doc->GetCmbPath() : GetPicturesFolder() + "Cmb\\";
+    // The division's worth is what disbanding it gives back: its men,
+    // horses and rifles at the prices of the player's clan.
+    int cost = 0;
+    if (general) {
+        const int32_t* price = RosterPrices[std::clamp(SideClan[LocalSide & 1], 1, 8) - 1];
+        cost = price[2] * general->units / 30 + price[0] * general->horses / 30 + price[1] * general->rifles / 30;
+    }
+    CYesNoDlg dlg(GetPicturesFolder() + name + ".giz", GetPicturesFolder(), buttons, general, cost, m_nColourDepth,
+                  nullptr, nullptr, FALSE, kAutoCloseSeconds, 0, kPopupTimer);
+    dlg.InitButtons();
+    if (networked) NetworkPopup = 1;
+    PopupOpen = 1;
+    INT_PTR answer = dlg.DoModal();
+    PopupOpen = 0;
+    // The dialog's letters were laid out in its own cell size.
+    LoadLetterSet("Letter Set");
+    if (hold) SetTimerInterval1(-1);
+    return answer == CYesNoDlg::kYes;
 }
 
 void COrvaneView::DoSoldierInfoPopup(int message, int person, CArmyElement* element, int valueA, int valueB) {

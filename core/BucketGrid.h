@@ -37,6 +37,9 @@ public:
     const CRect* GetFoundRect() const { return m_pFound ? m_pFound->rect : nullptr; }
     int GetFoundId() const { return m_pFound ? m_pFound->id : -1; }
 
+    // The identifier the next Insert gives (later ones count on from it).
+    void SetNextId(int id) { m_nNextId = id; }
+
     // The rectangle inserted with `id`, or null.
     const CRect* FindById(int id) const;
 

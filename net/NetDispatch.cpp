@@ -107,7 +107,9 @@ int COrvaneView::ProcessNetMessages() {
         if (type == NET_FILE_CHUNK) {
             NetFileChunk chunk;
             NetGeneralSelection selection;
-            if (!NetCheckFileChunk(q->pBytes, q->size, chunk, error) &&
+            // While a file comes, its reader judges every piece (and says
+            // what was wrong with one).
+            if (!ReceivingFile && !NetCheckFileChunk(q->pBytes, q->size, chunk, error) &&
                 !NetCheckGeneralSelection(q->pBytes, q->size, selection, error))
                 continue;
             if (ReceivedBlocks.GetCount() >= kMaxReceivedBlocks) {
@@ -134,7 +136,12 @@ int COrvaneView::ProcessNetMessages() {
             continue;
         }
         NetControlMessage msg;
-        if (!NetCheckControl(q->pBytes, q->size, msg, error)) continue;
+        if (!NetCheckControl(q->pBytes, q->size, msg, error)) {
+            // A file offered under a name with a folder, or too large: the
+            // sender hears no, the player why.
+            if (type == NET_FILE_OFFER) RefuseNetFileOffer(error.c_str());
+            continue;
+        }
         switch (msg.type) {
         case NET_MODE_SWITCH: {
             const int32_t requested = int32_t(msg.value), current = GameMode;
@@ -161,6 +168,7 @@ int COrvaneView::ProcessNetMessages() {
             break;
         }
         case NET_ACK:
+            if (msg.value == NET_FILE_OFFER || msg.value == NET_FILE_REFUSED) FileAnswer = msg.value;
             if (msg.value == NET_MODE_SWITCH || msg.value == NET_FILE_OFFER || msg.value == NET_BUTTON ||
                 msg.value == NET_ALL_DONE)
                 WaitingForAck = 0;
@@ -177,6 +185,7 @@ int COrvaneView::ProcessNetMessages() {
             if (NetFileOfferHandler) NetFileOfferHandler(msg.value, CString(msg.text.c_str()));
             break;
         case NET_FILE_REFUSED:
+            FileRefused = 1;
             FileTransferWanted = 0;
             WaitingForAck = 0;
             break;

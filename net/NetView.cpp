@@ -55,6 +55,8 @@ private:
 void COrvaneView::CreateNetSession() {
     m_pNetViewLink = std::make_unique<CNetViewLink>(*this);
     NetSession = std::make_unique<CNetSession>(m_pNetViewLink.get(), &GameMode);
+    // Files may be offered on any screen of a session.
+    NetFileOfferHandler = [this](uint32_t size, const CString& name) { OnNetFileOffer(size, name); };
 }
 
 bool COrvaneView::IsConnected() const { return NetSession && NetSession->m_bConnected; }

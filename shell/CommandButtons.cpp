@@ -19,6 +19,17 @@ BOOL COrvaneView::OnCmbClicked(int x, int y, BOOL rectangleOnly) {
         ExecuteCmb(b->GetId());
         return TRUE;
     }
+    // The roster's army slots are pictures, not buttons: slot k answers as
+    // button 237 + k.
+    if (GameMode == MODE_SINGLE_BATTLE) {
+        for (int k = 0; k < 5; ++k) {
+            CIcon* slot = GetIcons().FindById(237 + k);
+            if (slot && slot->GetBoundingRect().PtInRect(CPoint(x, y))) {
+                ExecuteCmb(237 + k);
+                return TRUE;
+            }
+        }
+    }
     return FALSE;
 }
 
@@ -29,7 +40,7 @@ void COrvaneView::ExecuteCmb(int id) {
         PressedButton = id;
     }
     switch (GameMode) {
-    case MODE_SINGLE_BATTLE:
+    case MODE_SINGLE_BATTLE: ExecuteRosterCmb(id); break;
     case MODE_NEW_CAMPAIGN:
     case MODE_TACTIC:
     case MODE_AFTER_BATTLE:

@@ -356,7 +356,7 @@ BOOL COrvaneView::ExitMode(int mode) {
         return TRUE;
     case MODE_SBTTL_MENU: ExitSingleBattleMenu(); return TRUE;
     case MODE_DUAL: ExitDualLobby(); return TRUE;
-    case MODE_SINGLE_BATTLE: return TRUE;
+    case MODE_SINGLE_BATTLE: ExitArmyRoster(); return TRUE;
     case MODE_AFTER_BATTLE:
         ExitAfterBattle();
         ResetStatusSummaries();

@@ -66,6 +66,9 @@ void COrvaneView::OnLButtonDown(UINT flags, CPoint point) {
     case MODE_TACTIC: OnLButtonDownTactic(flags, point); break;
     case MODE_OPTIONS: OnVolumeSliderDown(point); break;
     case MODE_SBTTL_MENU: OnLButtonDownSbttlMenu(flags, point); break;
+    case MODE_SINGLE_BATTLE:
+        if (IsConnected() || SinglePlayRoster) OnCmbClicked(point.x, point.y, TRUE);
+        break;
     case MODE_DUAL: OnDualLobbyLButtonDown(flags, point.x, point.y); break;
     case MODE_AFTER_BATTLE: OnLButtonDownAfterBattle(flags, point); break;
     case MODE_CREDITS: ChangeMode(MODE_MAIN_MENU); break;
@@ -97,6 +100,7 @@ void COrvaneView::OnLButtonUp(UINT flags, CPoint point) {
         if (BattleReady && !DemoPlayback) OnLButtonUpBattle(flags, point);
         break;
     case MODE_SBTTL_MENU: OnLButtonUpSbttlMenu(flags, point); break;
+    case MODE_SINGLE_BATTLE: OnLButtonUpRoster(flags, point.x, point.y); break;
     case MODE_DUAL: OnDualLobbyLButtonUp(flags, point.x, point.y); break;
     case MODE_AFTER_BATTLE: OnLButtonUpAfterBattle(flags, point); break;
     case MODE_WORLD_MAP: OnLButtonUpWorld(flags, point); break;
@@ -137,6 +141,7 @@ void COrvaneView::OnMouseMove(UINT flags, CPoint point) {
         OnMouseMoveBattle(flags, point);
     }
     if (GameMode == MODE_SBTTL_MENU) OnMouseMoveSbttlMenu(flags, point);
+    if (GameMode == MODE_SINGLE_BATTLE && (IsConnected() || SinglePlayRoster)) OnMouseMoveRoster(point);
     if (GameMode == MODE_AFTER_BATTLE) OnMouseMoveAfterBattle(flags, point);
     COrvaneViewBase::OnMouseMove(flags, point);
 }

@@ -42,7 +42,10 @@ void COrvaneDoc::BuildFolders(const char* wf) {
     m_strCmb = w + "\\Pictures\\Cmb\\";
     m_strPortrait = w + "\\Pictures\\Portrait\\";
     m_strUnitSets = w + "\\Pictures\\Unit Sets\\";
-    m_strCache.Format("%s\\cache\\", wf);
+    // The files a game writes for a while are the user's, never the kit's.
+    const std::string cache = AfxGetUserCacheFolder();
+    if (cache.empty()) m_strCache.Format("%s\\cache\\", wf);
+    else m_strCache = CString(cache.c_str()) + "\\";
     m_strPanel = "Panel.giz";
     m_strPlayerName = "";
 }

@@ -18,10 +18,12 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Animate/SoundManager.h"
 #include "army/FormationList.h"
@@ -896,6 +898,115 @@ public:
     BYTE HoverByte = 0;
     BYTE PreviewLocked = 0;
     BYTE WaitingBanner = 0;
+
+    // ---- The army roster, mode 5 in two-player play (ui/ArmyRoster.cpp, ui/RosterDrawing.cpp)
+    // An army is the local clan's lord (the clan record's `group`) with the
+    // generals of merit 1000 or more (the army list); each recruited one
+    // (flags[0]) leads one division of 30 men. The roster state below lives
+    // from the screen's set-up until the exchange or the way back.
+    BOOL InitArmyRoster(int battleNumber);
+    void ExitArmyRoster();
+    void OnMouseMoveRoster(CPoint point);
+    // The roster's buttons as the command-button executor runs them.
+    void ExecuteRosterCmb(int id);
+    // The roster's button-up: its switches, OK (the army exchange) and
+    // Cancel (ui/ArmyExchange.cpp).
+    void OnLButtonUpRoster(UINT flags, int x, int y);
+    // Recruits a division of row `row`'s arm into the picked army; FALSE
+    // (nothing spent) without the points or a picked army.
+    BOOL OnRosterButton(int row, int value);
+    // The disband question for `general`'s division: TRUE on yes.
+    BOOL ConfirmDeleteArmy(CPerson* general);
+    void OnRosterDeleteButton(int id);
+    void NewRosterArmy(int slot);
+    void DeleteRosterArmy(int slot);
+    void PickRosterSlot(int slot);
+    void RefreshRoster(int slot);
+    CPerson* FindRosterArmy(int clan);
+    void RebuildCommandTree(int clan);
+    void ShiftGeneralIds(int delta, int clan, int minId, int maxId);
+    void SelectRosterArmy();
+    void RebuildRosterSlots();
+    void SortRosterArmies();
+    void ResetRosterSlots();
+    void PruneRosterArmies();
+    // Divisions of the picked army by arm, and in all: always counted from
+    // the army itself, never kept apart from it.
+    int CountRosterDivisions(int arm = -1) const;
+    void RefreshRosterPanel();
+    void DrawRosterPanel(int slot, BOOL selected, BOOL present);
+    void DrawArmySlot(int slot, BOOL selected);
+    void RedrawRosterSlot(int slot);
+    void DrawRosterUnitRow(int row);
+    void DrawRosterPoints();
+    void DrawArmyDetail(int clan);
+    void OnRecordToggle();
+    // The local clan's id in the loaded world.
+    int RosterClanId() const;
+    // A yes/no question about a general's division ("dialog confirm delete"):
+    // his men, horses and rifles and what his division is worth on it.
+    BOOL DoConfirmPopup(const char* name, CPerson* general);
+    int32_t RosterPoints = 0;           // points left of the picked army
+    int32_t RosterRecruited = 0;        // divisions of the picked army
+    int32_t RosterSelection[2] = {-1, -1};
+    int32_t RosterShownClan = -1;       // clan whose panel is drawn
+    int32_t RosterPrices[8][3] = {};    // per clan 1..8: horse, rifle, men (per 30)
+    BYTE RecordBattle = 0;              // record the coming battle (read by the demo recorder)
+    BYTE ConfirmDisband = 1;            // ask before disbanding
+    BYTE RosterNameEntry = 0;           // a new army's name is being typed
+    BYTE RosterReady = 0;
+    CPersonList RosterArmy;             // the army list, lord first (not owning)
+    CPersonList RosterDeleted{true};    // generals made here and dropped again
+    CBucketGrid* RosterGrid = nullptr;  // owned while mode 5 lasts
+    CRect RosterTracked;                // the slot area, taken at set-up
+    CPoint RosterPointer{-1, -1};
+
+    // ---- The army exchange and the file transfer (ui/ArmyExchange.cpp, net/FileTransfer.cpp)
+    // The results of SendNetFile and ReceiveNetFile: done (0), the peer had
+    // the file already (1), or why nothing (whole) crossed.
+    enum : int { kFileSent = 0, kFileHeld = 1, kFileUnreadable = -1, kFileBusy = -2, kFileRefused = -3, kFileLost = -4 };
+    // Offers `path` to player `receiver` and sends it in chunks; returns
+    // when the receiver confirmed it, refused it, stalled or the session
+    // ended, whichever comes first.
+    int SendNetFile(const char* path, DWORD receiver);
+    // Receives an offered file into `path` (through a temporary file
+    // renamed when whole); kFileUnreadable when it cannot be written.
+    int ReceiveNetFile(const char* path, uint32_t size, DWORD sender);
+    // The progress bar: below 0 erases it; y below 0 is the bottom line.
+    void DrawTransferProgress(int percent, int x, int y, int width);
+    // One pass of the session and of the peer's messages, inside a
+    // transfer or the exchange.
+    void PumpTransfer();
+    // A checked offer of the peer: answered (have it or send it) and, when
+    // wanted, received; offers that come during a transfer wait their turn.
+    void OnNetFileOffer(uint32_t size, const CString& name);
+    // An offer that failed its check: refused to the peer, said to the
+    // player with `why`.
+    void RefuseNetFileOffer(const char* why);
+    // Where received and exchanged files go: the document's cache folder,
+    // the user's cache folder without a document.
+    CString GetCacheFolder() const;
+    // Merges the remote side's army of a world file into the document.
+    void LoadArmyStateFile(const char* path);
+    // The exchange after OK and the host's Cancel.
+    void RunArmyExchange();
+    void CancelRoster();
+    struct CNetFileOffer {
+        uint32_t size = 0;
+        DWORD sender = 0;
+        CString path;
+    };
+    std::deque<CNetFileOffer> PendingOffers;
+    BYTE FileWait = 0;
+    BYTE FileOffersPending = 0;
+    BYTE AlwaysTransfer = 0;
+    BYTE ExchangeUnderWay = 0;
+    BYTE SendingFile = 0, ReceivingFile = 0;
+    BYTE FileRefused = 0;              // the peer refused the file being sent
+    uint32_t FileAnswer = 0;           // the answer to our offer: 10 send it, 11 have it
+    int32_t SentFileCount = 0, ReceivedFileCount = 0;
+    CGameTime StoredClock;
+    DWORD TransferStallMs = 20000;     // a transfer with no progress this long is given up
 
     // ---- The results screen, mode 16 (ui/AfterBattle.cpp)
     BOOL InitAfterBattleMode();

@@ -6,6 +6,7 @@
 #include "net/NetSession.h"
 #include "platform/afx/MessageBox.h"
 #include "platform/win/TestControl.h"
+#include "platform/afx/PathResolver.h"
 #include "shell/OrvaneView.h"
 #include "Units/Unit.h"
 
@@ -79,6 +80,15 @@ std::string DescribeViewForTest(COrvaneView& view) {
     char ghost[48];
     std::snprintf(ghost, sizeof ghost, "%d,%d,%d", view.PeerCursorVisible, view.PeerX[2], view.PeerY[2]);
     put("ghost", ghost);
+    // The army roster and the exchange: the picked army, its points and
+    // divisions, the battle's seed and clock and the newest exchanged file.
+    put("picked", std::to_string(view.PickedArmy));
+    put("points", std::to_string(view.RosterPoints));
+    put("divisions", std::to_string(view.CountRosterDivisions()));
+    put("seed", std::to_string(view.BattleSeed));
+    put("clock", std::to_string(view.BattleClock.GetRaw()));
+    const CString* newest = view.TempFiles.IsEmpty() ? nullptr : view.TempFiles.GetAt(view.TempFiles.GetCount() - 1);
+    put("scenario", newest ? AfxResolvePath(*newest) : "");
     return s;
 }
 

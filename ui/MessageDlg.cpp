@@ -68,8 +68,14 @@ CMessageDlg::CMessageDlg(const char* pictureName, int colourDepth, CImagePalette
 
 bool CMessageDlg::Run() { return LoadBackground(m_strPicture); }
 
-void CMessageDlg::OnLButtonUp(UINT, CPoint) { EndDialog(kClosed); }
-void CMessageDlg::OnRButtonUp(UINT, CPoint) { EndDialog(kClosed); }
+void CMessageDlg::OnLButtonDown(UINT, CPoint) { m_bPressed = 1; }
+void CMessageDlg::OnRButtonDown(UINT, CPoint) { m_bPressed = 1; }
+void CMessageDlg::OnLButtonUp(UINT, CPoint) {
+    if (m_bPressed) EndDialog(kClosed);
+}
+void CMessageDlg::OnRButtonUp(UINT, CPoint) {
+    if (m_bPressed) EndDialog(kClosed);
+}
 void CMessageDlg::OnKeyUp(UINT ch, UINT, UINT) {
     if (ch != VK_ESCAPE) EndDialog(kClosed);
 }

@@ -52,7 +52,12 @@ public:
     CString m_strPicture;
 
 protected:
+    // A release ends the notice only after a press inside it: the release
+    // of the click that opened it is not an answer.
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnRButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
     void OnRButtonUp(UINT flags, CPoint point) override;
+    BYTE m_bPressed = 0;
     void OnKeyUp(UINT ch, UINT repeat, UINT flags) override;
 };

@@ -211,6 +211,8 @@ BOOL COrvaneView::EnterSingleBattle() {
     GameMode = MODE_SINGLE_BATTLE;
     NetworkScreen = IsConnected() ? 1 : 0;
     PlayKind = 1;
+    // In two-player play each player builds his army on the roster first.
+    if (IsConnected()) return InitArmyRoster(BattleNumber);
     if (SetupBattle(BattleNumber, true, nullptr)) {
         SinglePlayRoster = 0;
         ChangeMode(MODE_TACTIC);

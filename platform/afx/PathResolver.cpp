@@ -54,12 +54,21 @@ std::string AfxGetUserDataFolder() {
     return std::string();
 }
 
+std::string AfxGetUserCacheFolder() {
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/velmor";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.cache/velmor";
+    return std::string();
+}
+
 std::string AfxResolvePathForWrite(const char* name) {
     std::string path = AfxResolvePath(name);
-    std::string user = AfxGetUserDataFolder();
-    if (!user.empty() && path.compare(0, user.size() + 1, user + "/") == 0) {
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    for (const std::string& user : {AfxGetUserDataFolder(), AfxGetUserCacheFolder()}) {
+        if (!user.empty() && path.compare(0, user.size() + 1, user + "/") == 0) {
+            std::error_code ec;
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+        }
     }
     return path;
 }

@@ -26,8 +26,14 @@ std::string AfxResolvePath(const char* name, bool recordMissing = false);
 // environment on every call.
 std::string AfxGetUserDataFolder();
 
+// The user's cache folder, where the files a game writes for a while (the
+// exchanged battle files, received files) go: $XDG_CACHE_HOME/velmor when
+// XDG_CACHE_HOME is an absolute path, else $HOME/.cache/velmor; empty when
+// neither is set. Read from the environment on every call.
+std::string AfxGetUserCacheFolder();
+
 // The machine path for `name`, as AfxResolvePath, about to be written: when
-// it lies in the user's data folder, the folders leading to it are created
+// it lies in the user's data or cache folder, the folders leading to it are created
 // first, so a Saved Data folder removed meanwhile never makes a store fail.
 std::string AfxResolvePathForWrite(const char* name);
 

@@ -11,8 +11,14 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "Animate/LobbyPictureNames.h"
 #include "Animate/PlayerPictureNames.h"
+#include "Animate/RosterPictureNames.h"
 #include "platform/win/WinDefs.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/GameProcess.h"
@@ -258,3 +264,88 @@ TEST_F(TwoPlayerE2E, TwoRealWindowsReachTheBattleMenuTogether) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<char> FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// On the roster (small layout): a new army in the first slot, named, and
+// two divisions of swordsmen recruited into it.
+// `pointsAfter`: the points left, by the clan's price of thirty men.
+void BuildArmy(CGameProcess& game, const char* name, int pointsAfter) {
+    const RosterPictures::Layout& r = RosterPictures::kSmall;
+    game.Click(r.newX + 10, r.newY + 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    game.Type(name);
+    game.Key(VK_RETURN);
+    ASSERT_TRUE(game.WaitFor([](const GameState& s) { return Is(s, "picked", "0") && Is(s, "points", "1500"); }, 5000))
+        << game.Name() << ": " << game.Output();
+    for (int i = 0; i < 2; ++i) {
+        game.Click(r.plusX + 20, r.rowY + 2 * r.rowPitch + 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(game.WaitFor([&](const GameState& s) { return Is(s, "divisions", "2") && Is(s, "points", std::to_string(pointsAfter)); }, 5000))
+        << game.Name() << ": " << game.Output();
+}
+
+}  // namespace
+
+// From the battle menu through both rosters to the deployment: each builds
+// an army and presses OK (the joiner first, so it waits for the host); the
+// armies cross as files and both games deploy the same scenario, bytes for
+// bytes, with the host's seed and clock.
+TEST_F(TwoPlayerE2E, BothArmiesReachTheDeploymentInTheSameScenario) {
+    auto host = StartHost();
+    ASSERT_FALSE(HasFailure());
+    auto bob = StartJoiner("Bob", 4);
+    ASSERT_FALSE(HasFailure());
+    MeetInTheMenu(*host, *bob);
+    ASSERT_FALSE(HasFailure());
+    host->Click(639, 401);
+    for (CGameProcess* g : {host.get(), bob.get()})
+        ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "5"); }, 20000)) << g->Name() << ": " << g->Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    BuildArmy(*host, "Ann Guard", 1500 - 2 * 100);  // the Velmor pay 100 for thirty men
+    ASSERT_FALSE(HasFailure());
+    BuildArmy(*bob, "Bob Guard", 1500 - 2 * 120);  // the Lask 120
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(host->Shot((host->Folder() / "roster.png").string()));
+    EXPECT_TRUE(bob->Shot((bob->Folder() / "roster.png").string()));
+
+    const int okX = kW - 290 + 20, okY = kH - RosterPictures::kSmall.okFromBottom + 12;
+    bob->Click(okX, okY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    host->Click(okX, okY);
+    auto describe = [](CGameProcess& g) {
+        std::string d;
+        for (const auto& [k, v] : g.State()) d += k + "=" + v + " ";
+        return d + "\n" + g.Output();
+    };
+    for (CGameProcess* g : {host.get(), bob.get()})
+        ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "14"); }, 30000))
+            << g->Name() << ": " << describe(*g) << "\nthe other: " << describe(g == host.get() ? *bob : *host);
+
+    const GameState a = host->State(), b = bob->State();
+    EXPECT_EQ(a.at("seed"), b.at("seed"));
+    EXPECT_NE(a.at("seed"), "0");
+    EXPECT_EQ(a.at("clock"), b.at("clock"));
+    EXPECT_EQ(a.at("battle"), b.at("battle"));
+    ASSERT_FALSE(a.at("scenario").empty());
+    ASSERT_FALSE(b.at("scenario").empty());
+    EXPECT_NE(a.at("scenario"), b.at("scenario"));  // each game's own cache folder
+    const std::vector<char> hostFile = FileBytes(a.at("scenario")), bobFile = FileBytes(b.at("scenario"));
+    EXPECT_GT(hostFile.size(), 1000u);
+    EXPECT_TRUE(hostFile == bobFile) << "the two games deploy different scenarios";
+    EXPECT_TRUE(host->Shot((host->Folder() / "deployment.png").string()));
+    EXPECT_TRUE(bob->Shot((bob->Folder() / "deployment.png").string()));
+    if (const char* keep = std::getenv("VELMOR_SHOTS")) {
+        for (auto [game, name] : {std::pair{host.get(), "host"}, std::pair{bob.get(), "bob"}})
+            for (const char* shot : {"roster.png", "deployment.png"})
+                if (std::filesystem::exists(game->Folder() / shot))
+                    std::filesystem::copy_file(game->Folder() / shot, std::string(keep) + "/" + name + "-" + shot,
+                                               std::filesystem::copy_options::overwrite_existing);
+    }
+}

@@ -14,6 +14,8 @@
 #include <iterator>
 #include <set>
 
+#include "platform/afx/PathResolver.h"
+
 #include "core/WorldNames.h"
 #include "core/NameTables.h"
 #include "shell/OrvaneDoc.h"
@@ -78,7 +80,8 @@ TEST(OrvaneDocFolders, SettingsAndFolders) {
     COrvaneDoc doc("C:\\Game");
     EXPECT_EQ(doc.GetSavedDataPath(), "C:\\Game\\Data\\Saved Data\\");
     EXPECT_EQ(doc.GetTerrainPicturesPath(), "C:\\Game\\Pictures\\Terrain\\");
-    EXPECT_EQ(doc.GetCachePath(), "C:\\Game\\cache\\");
+    // The cache is the user's, not the game folder's.
+    EXPECT_EQ(doc.GetCachePath(), CString(AfxGetUserCacheFolder().c_str()) + "\\");
     EXPECT_EQ(doc.GetSpeedLevel(), 6);
     EXPECT_EQ(doc.GetScrollLevel(), 6);
     doc.SetSpeedLevel(12);

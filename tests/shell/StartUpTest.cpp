@@ -175,15 +175,20 @@ TEST(StartUp, TemporaryFilesGoFromTheCacheFolderOnlyAndTheFolderStays) {
     for (bool withCache : {true, false}) {
         CGameRun run;
         fs::path work = run.WorkFolder();
+        // The cache is the user's ($XDG_CACHE_HOME/velmor), not the game
+        // folder's: a "cache" folder in the game folder is left alone.
+        const fs::path cache = run.UserFolders()->Cache();
         auto touch = [](const fs::path& p) { std::ofstream(p) << "x"; };
         touch(work / "keep.tmp");  // beside the cache, never touched
         touch(work / "resync.dat");
+        fs::create_directory(work / "cache");
+        touch(work / "cache" / "game.tmp");
         if (withCache) {
-            fs::create_directory(work / "cache");
-            touch(work / "cache" / "a.tmp");
-            touch(work / "cache" / "B.TMP");
-            touch(work / "cache" / "resync.dat");
-            touch(work / "cache" / "army.sav");
+            fs::create_directories(cache);
+            touch(cache / "a.tmp");
+            touch(cache / "B.TMP");
+            touch(cache / "resync.dat");
+            touch(cache / "army.sav");
         }
         touch(work / "listed.bin");
         ASSERT_TRUE(run.Start());
@@ -192,13 +197,14 @@ TEST(StartUp, TemporaryFilesGoFromTheCacheFolderOnlyAndTheFolderStays) {
         EXPECT_EQ(fs::current_path(), work);
         EXPECT_TRUE(fs::exists(work / "keep.tmp"));
         EXPECT_TRUE(fs::exists(work / "resync.dat"));
+        EXPECT_TRUE(fs::exists(work / "cache" / "game.tmp"));
         EXPECT_FALSE(fs::exists(work / "listed.bin"));
-        EXPECT_EQ(fs::exists(work / "cache"), withCache);
+        EXPECT_EQ(fs::exists(cache), withCache);
         if (withCache) {
-            EXPECT_FALSE(fs::exists(work / "cache" / "a.tmp"));
-            EXPECT_FALSE(fs::exists(work / "cache" / "B.TMP"));
-            EXPECT_FALSE(fs::exists(work / "cache" / "resync.dat"));
-            EXPECT_TRUE(fs::exists(work / "cache" / "army.sav"));
+            EXPECT_FALSE(fs::exists(cache / "a.tmp"));
+            EXPECT_FALSE(fs::exists(cache / "B.TMP"));
+            EXPECT_FALSE(fs::exists(cache / "resync.dat"));
+            EXPECT_TRUE(fs::exists(cache / "army.sav"));
         }
     }
 }

@@ -86,12 +86,8 @@ inline std::vector<BYTE> CutKitFile(const std::string& gameName, size_t size) {
     return bytes;
 }
 
-// The player's profile chooses the large (1280 x 1024) layout; written
-// before the game starts, in the run's user data folder. False when the
-// profile cannot be written.
-inline bool ChooseLargeLayout() {
-    CPlayerRoster roster;
-    roster.GraphicChoice = 1;
+// Writes `roster` as the player's profile, before the game starts.
+inline bool WriteProfile(CPlayerRoster& roster) {
     CFile file;
     if (!file.Open("Data\\Saved Data\\Profile.vlm", CFile::modeCreate | CFile::modeWrite)) return false;
     CArchive ar(&file, CArchive::store);
@@ -99,6 +95,15 @@ inline bool ChooseLargeLayout() {
     ar.Close();
     file.Close();
     return true;
+}
+
+// The player's profile chooses the large (1280 x 1024) layout; written
+// before the game starts, in the run's user data folder. False when the
+// profile cannot be written.
+inline bool ChooseLargeLayout() {
+    CPlayerRoster roster;
+    roster.GraphicChoice = 1;
+    return WriteProfile(roster);
 }
 
 // The wall clock a run of the game is given where a test needs the same

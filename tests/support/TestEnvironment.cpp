@@ -21,12 +21,15 @@ struct TestEnvironment {
             m_scratch = name;
             std::filesystem::create_directories(m_scratch / "data");
             std::filesystem::create_directories(m_scratch / "config");
+            std::filesystem::create_directories(m_scratch / "cache");
             setenv("XDG_DATA_HOME", (m_scratch / "data").c_str(), 1);
             setenv("XDG_CONFIG_HOME", (m_scratch / "config").c_str(), 1);
+            setenv("XDG_CACHE_HOME", (m_scratch / "cache").c_str(), 1);
         } else {
             // Better no user folder at all than the real one.
             setenv("XDG_DATA_HOME", "/nonexistent/velmor-test-data", 1);
             setenv("XDG_CONFIG_HOME", "/nonexistent/velmor-test-config", 1);
+            setenv("XDG_CACHE_HOME", "/nonexistent/velmor-test-cache", 1);
         }
     }
     ~TestEnvironment() {

@@ -81,14 +81,17 @@ public:
     CScratchUserFolders()
         : m_data("velmor-data"),
           m_config("velmor-config"),
+          m_cache("velmor-cache"),
           m_dataEnv("XDG_DATA_HOME", m_data.Path().string()),
-          m_configEnv("XDG_CONFIG_HOME", m_config.Path().string()) {}
+          m_configEnv("XDG_CONFIG_HOME", m_config.Path().string()),
+          m_cacheEnv("XDG_CACHE_HOME", m_cache.Path().string()) {}
 
     // The game's own folders inside them.
     std::filesystem::path SavedData() const { return m_data.Path() / "velmor"; }
     std::filesystem::path Config() const { return m_config.Path(); }
+    std::filesystem::path Cache() const { return m_cache.Path() / "velmor"; }
 
 private:
-    CScratchFolder m_data, m_config;
-    CScopedEnv m_dataEnv, m_configEnv;
+    CScratchFolder m_data, m_config, m_cache;
+    CScopedEnv m_dataEnv, m_configEnv, m_cacheEnv;
 };

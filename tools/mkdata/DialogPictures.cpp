@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Animate/DialogPictureNames.h"
+#include "Animate/RosterPictureNames.h"
 #include "core/WorldNames.h"
 #include "tools/mkdata/Kit.h"
 #include "tools/mkdata/Style.h"
@@ -265,21 +266,38 @@ const char* const kNoticeTexts[] = {
     "Choose an army before you go on.",
     "Too many divisions: the army can take no more.",
     "Recruit a division before you go on.",
-    "Delete this battle?",
+    "Delete this army? It is lost for good.",
     "Sound the retreat and leave the field?",
-    "Delete this saved game?",
+    "Disband this division?",
     "Choose a demonstration battle.",
 };
+
+// The roster's question before a division is disbanded: the game writes
+// the division's men, horses and rifles after the first three words and
+// the points that come back after the last (letters 11 x 15).
+void DrawDisbandQuestion(cairo_t* cr) {
+    DrawText(cr, "Disband this division?", 190, 36, Align::Centre, Ink(21, Face::SerifBold));
+    const TextStyle small = Ink(15, Face::Serif);
+    DrawText(cr, "men", 57, 78, Align::Left, small);
+    DrawText(cr, "horses", 120, 78, Align::Left, small);
+    DrawText(cr, "rifles", 202, 78, Align::Left, small);
+    DrawText(cr, "Points back:", 24, 104, Align::Left, small);
+    DrawText(cr, "pts", 72, 124, Align::Left, small);
+}
 
 void DrawNotices(const KitContext& kit) {
     for (size_t i = 0; i < std::size(kNoticePictures); ++i) {
         Picture p(380, 140);
         DialogGround(p, 2800 + uint32_t(i));
         cairo_t* cr = p.cr();
-        PaintSeal(cr, 40, 40, 34, 1, 0.85);
         // A question leaves the lower right corner to its answers.
         const bool question = std::string(kNoticePictures[i]).rfind("popup dialog", 0) == 0;
-        DrawWrapped(cr, kNoticeTexts[i], 205, question ? 44 : 66, 260, Ink(21, Face::SerifBold), 26);
+        if (std::string(kNoticePictures[i]) == RosterPictures::kDisbandQuestion) {
+            DrawDisbandQuestion(cr);
+        } else {
+            PaintSeal(cr, 40, 40, 34, 1, 0.85);
+            DrawWrapped(cr, kNoticeTexts[i], 205, question ? 44 : 66, 260, Ink(21, Face::SerifBold), 26);
+        }
         Save24(kit, kNoticePictures[i], p);
     }
     // The answers sit in the lower right corner of a question's picture.

@@ -1,0 +1,282 @@
+// Files between the two games: an offer (name and size), an answer (send
+// it, have it, or refused), chunks of at most 4096 bytes and an all-done
+// message with its confirmation, with a progress bar on both screens. The
+// sender and the receiver each run their part inside one call, pumping the
+// session and the roster's dispatcher themselves.
+//
+// Nothing of the peer is trusted: an offered name is a plain file name and
+// its size is bounded (else the offer is refused and said), every chunk
+// must be the next one and fit in what the file still lacks, and a file is
+// written under a temporary name in the user's cache folder and renamed
+// only when whole. Every wait ends when the session does, and a transfer
+// that makes no progress for TransferStallMs is given up on both sides.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <chrono>
+
+#include "net/NetMessages.h"
+#include "net/NetSession.h"
+#include "platform/afx/PathResolver.h"
+#include "shell/OrvaneView.h"
+
+namespace {
+
+// The file's own name: what follows its last '\' or '/'.
+std::string BaseName(const char* path) {
+    std::string p = path ? path : "";
+    size_t cut = p.find_last_of("\\/");
+    return cut == std::string::npos ? p : p.substr(cut + 1);
+}
+
+// Guaranteed, to one player.
+constexpr DWORD kGuaranteed = 1;
+
+}  // namespace
+
+void COrvaneView::DrawTransferProgress(int percent, int x, int y, int width) {
+    const int lh = std::max(1, GetLetterHeight());
+    if (y < 0) y = m_nScreenHeight - lh - 1;
+    if (x < 0) x = 0;
+    width = std::min(width, m_nScreenWidth - x);
+    CRect bar(x, y, x + width, y + lh);
+    if (!GetBackBuffer()) return;
+    RedrawRect(&bar, &GetIcons());
+    if (percent >= 0) {
+        percent = std::min(percent, 100);
+        // A dark groove, the part done in gold, and the figure over it.
+        GetBackBuffer()->TintRect(0x000000, 0.6, bar.Width(), bar.Height(), bar.left, bar.top);
+        const int done = bar.Width() * percent / 100;
+        if (done > 0) GetBackBuffer()->TintRect(0x30A0D8, 0.85, done, bar.Height() - 4, bar.left, bar.top + 2);
+        CString text;
+        text.Format("%d%%", percent);
+        DrawLetterText(text, bar.left + (bar.Width() - text.GetLength() * GetLetterWidth()) / 2, bar.top);
+    }
+    Render(&bar);
+}
+
+void COrvaneView::PumpTransfer() {
+    ServiceNetLink();
+    PumpNetSession();
+    ProcessNetMessages();
+    // Let the window breathe (paint, timers) without taking its clicks.
+    MSG msg;
+    if (PeekMessage(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) DispatchMessage(&msg);
+    else if (!WaitMessageTimeout(2)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+int COrvaneView::SendNetFile(const char* path, DWORD receiver) {
+    if (SendingFile) return kFileBusy;
+    SendingFile = 1;
+    struct Unmark {
+        BYTE& flag;
+        ~Unmark() { flag = 0; }
+    } unmark{SendingFile};
+
+    const std::string machine = AfxResolvePath(path);
+    std::ifstream in(machine, std::ios::binary);
+    std::error_code ec;
+    const auto length = std::filesystem::file_size(machine, ec);
+    if (!in || ec) {
+        ShowMessage("ERROR: The file %s cannot be read; it is not sent.", machine.c_str());
+        return kFileUnreadable;
+    }
+    if (length > kNetMaxOfferedFile) {
+        ShowMessage("ERROR: The file %s is too large to send.", machine.c_str());
+        return kFileUnreadable;
+    }
+    const uint32_t size = uint32_t(length);
+    if (!IsConnected()) return kFileLost;
+
+    NetBytes offer = BuildFileOffer(size, path);
+    FileTransferWanted = 1;
+    WaitingForAck = 1;
+    FileRefused = 0;
+    FileAnswer = 0;
+    NetSession->SendRaw(offer.data(), DWORD(offer.size()), receiver, kGuaranteed);
+    DWORD last = GetTickCount();
+    auto stalled = [&] { return GetTickCount() - last > TransferStallMs; };
+    while (IsConnected() && WaitingForAck && !stalled()) PumpTransfer();
+    int result = kFileSent;
+    if (!IsConnected()) result = kFileLost;
+    else if (FileRefused) result = kFileRefused;
+    else if (WaitingForAck) result = kFileLost;
+    else if (FileAnswer == NET_FILE_REFUSED) result = kFileHeld;
+
+    if (result == kFileSent && FileTransferWanted) {
+        WaitingForAck = 1;
+        DrawTransferProgress(0, 0, -1, 900);
+        uint32_t sent = 0;
+        std::vector<BYTE> data(kNetMaxChunkData);
+        for (uint32_t index = 0; sent < size; ++index) {
+            PumpTransfer();
+            if (!IsConnected()) {
+                result = kFileLost;
+                break;
+            }
+            if (!WaitingForAck || !FileTransferWanted) {
+                result = kFileRefused;
+                break;
+            }
+            const uint32_t n = std::min<uint32_t>(size - sent, kNetMaxChunkData);
+            if (!in.read(reinterpret_cast<char*>(data.data()), n)) {
+                ShowMessage("ERROR: The file %s could not be read to its end; it is not sent.", machine.c_str());
+                result = kFileUnreadable;
+                break;
+            }
+            NetBytes chunk = BuildFileChunk(index, data.data(), n);
+            NetSession->SendRaw(chunk.data(), DWORD(chunk.size()), receiver, kGuaranteed);
+            sent += n;
+            DrawTransferProgress(int(double(sent) / size * 100.0), 0, -1, 900);
+        }
+        if (result == kFileSent) {
+            NetBytes done = BuildAllDone();
+            WaitingForAck = 1;
+            NetSession->SendRaw(done.data(), DWORD(done.size()), receiver, kGuaranteed);
+            last = GetTickCount();
+            while (IsConnected() && WaitingForAck && !FileRefused && !stalled()) PumpTransfer();
+            if (!IsConnected() || WaitingForAck) result = kFileLost;
+            else if (FileRefused) result = kFileRefused;
+        }
+    }
+    WaitingForAck = 0;
+    DrawTransferProgress(-1, 0, -1, 900);
+    if (result == kFileRefused) ShowMessage("ERROR: The other player refused the file %s.", BaseName(path).c_str());
+    else if (result == kFileLost)
+        ShowMessage("ERROR: The file %s did not reach the other player: the link was lost or stalled.",
+                    BaseName(path).c_str());
+    return result;
+}
+
+int COrvaneView::ReceiveNetFile(const char* path, uint32_t size, DWORD sender) {
+    const std::string machine = AfxResolvePathForWrite(path);
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(machine).parent_path(), ec);
+    const std::string partial = machine + ".part.tmp";
+    auto refuse = [&] {
+        NetBytes no = BuildFileRefused();
+        if (IsConnected()) NetSession->SendRaw(no.data(), DWORD(no.size()), sender, 0);
+    };
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        refuse();
+        ShowMessage("ERROR: The file %s cannot be written; it was refused.", machine.c_str());
+        return kFileUnreadable;
+    }
+    FileTransferWanted = 1;
+    WaitingForAck = 1;
+    ReceivedBlocks.RemoveAll();
+    DrawTransferProgress(0, 0, -1, 900);
+    uint32_t remaining = size, expected = 0;
+    DWORD last = GetTickCount();
+    CString fault;
+    auto stalled = [&] { return GetTickCount() - last > TransferStallMs; };
+    while (remaining > 0 && IsConnected() && fault.IsEmpty()) {
+        if (stalled()) {
+            fault = "ERROR: The file stopped coming; it was given up.";
+            break;
+        }
+        PumpTransfer();
+        if (!WaitingForAck && !FileTransferWanted && ReceivedBlocks.IsEmpty()) break;
+        while (!ReceivedBlocks.IsEmpty() && fault.IsEmpty()) {
+            std::unique_ptr<NetQueuedMessage> block(ReceivedBlocks.DetachHead());
+            NetFileChunk chunk;
+            std::string error;
+            if (!NetCheckFileChunk(block->pBytes, block->size, chunk, error)) {
+                fault.Format("ERROR: A piece of the file was damaged (%s); the file was refused.", error.c_str());
+            } else if (chunk.index != expected || chunk.count > remaining) {
+                fault = "ERROR: A piece of the file did not fit the file offered; the file was refused.";
+            } else {
+                out.write(reinterpret_cast<const char*>(chunk.data), chunk.count);
+                remaining -= chunk.count;
+                ++expected;
+                last = GetTickCount();
+                DrawTransferProgress(int(double(size - remaining) / size * 100.0), 0, -1, 900);
+            }
+        }
+    }
+    // The sender's all-done message ends the file.
+    while (fault.IsEmpty() && remaining == 0 && IsConnected() && FileTransferWanted && !stalled()) PumpTransfer();
+    if (fault.IsEmpty() && remaining == 0 && FileTransferWanted) fault = "ERROR: The file was not finished by its sender.";
+    if (fault.IsEmpty() && remaining > 0)
+        fault = IsConnected() ? CString("ERROR: The file ended short of the size offered; it was refused.")
+                              : CString("ERROR: The link was lost while a file was coming; it was dropped.");
+    out.close();
+    bool whole = fault.IsEmpty() && bool(out);
+    if (whole) {
+        std::filesystem::rename(partial, machine, ec);
+        whole = !ec;
+        if (!whole) fault.Format("ERROR: The file %s cannot be written; it was dropped.", machine.c_str());
+    }
+    if (!whole) {
+        std::filesystem::remove(partial, ec);
+        refuse();
+        ShowMessage("%s", (const char*)fault);
+    } else {
+        NetBytes ack = BuildAllDoneAck();
+        if (IsConnected()) NetSession->SendRaw(ack.data(), DWORD(ack.size()), sender, 0);
+        ++ReceivedFileCount;
+        // Newest last, and never twice.
+        for (int i = 0; i < TempFiles.GetCount(); ++i) {
+            if (CString* name = TempFiles.GetAt(i); name && *name == path) {
+                TempFiles.RemoveAt(i);
+                break;
+            }
+        }
+        TempFiles.AddTail(new CString(path));
+    }
+    FileTransferWanted = 0;
+    DrawTransferProgress(-1, 0, -1, 900);
+    // Offers that came meanwhile are answered now, one after the other.
+    while (!PendingOffers.empty() && IsConnected()) {
+        CNetFileOffer next = PendingOffers.front();
+        PendingOffers.pop_front();
+        const std::string name = BaseName(next.path);
+        std::error_code e2;
+        const std::string there = AfxResolvePath(next.path);
+        const bool have = !AlwaysTransfer && std::filesystem::exists(there, e2) &&
+                          std::filesystem::file_size(there, e2) == next.size;
+        NetBytes answer = BuildFileAck(have ? NET_FILE_REFUSED : NET_FILE_OFFER, name.c_str());
+        NetSession->SendRaw(answer.data(), DWORD(answer.size()), next.sender, 0);
+        if (!have) {
+            ReceivingFile = 1;
+            ReceiveNetFile(next.path, next.size, next.sender);
+            ReceivingFile = 0;
+            return whole ? kFileSent : kFileRefused;
+        }
+    }
+    FileOffersPending = 0;
+    WaitingForAck = 0;
+    return whole ? kFileSent : kFileRefused;
+}
+
+void COrvaneView::RefuseNetFileOffer(const char* why) {
+    if (!IsConnected()) return;
+    NetBytes no = BuildFileRefused();
+    NetSession->SendRaw(no.data(), DWORD(no.size()), NetSession->m_remote.id, 0);
+    ShowMessage("ERROR: The other player offered a file that was refused: %s", why);
+}
+
+void COrvaneView::OnNetFileOffer(uint32_t size, const CString& name) {
+    if (!IsConnected()) return;
+    const DWORD sender = NetSession->m_remote.id;
+    const CString path = GetCacheFolder() + name;
+    if (ReceivingFile) {
+        PendingOffers.push_back({size, sender, path});
+        FileOffersPending = 1;
+        return;
+    }
+    std::error_code ec;
+    const std::string there = AfxResolvePath(path);
+    const bool have =
+        !AlwaysTransfer && std::filesystem::exists(there, ec) && std::filesystem::file_size(there, ec) == size;
+    NetBytes answer = BuildFileAck(have ? NET_FILE_REFUSED : NET_FILE_OFFER, name);
+    NetSession->SendRaw(answer.data(), DWORD(answer.size()), sender, 0);
+    if (have) return;
+    ReceivingFile = 1;
+    if (ReceiveNetFile(path, size, sender) == kFileSent) FileWait = 0;
+    ReceivingFile = 0;
+}

@@ -1,0 +1,283 @@
+// The army roster of two-player play, driven headless in the real game on
+// the kit's pictures: a hosted session, the battle menu's way into mode 5,
+// and clicks on the screen's own buttons. Costs and refunds are counted to
+// the point, the thirty-division cap answers with its popup, a new army
+// stores the one left first, the slots outlive a restart, and deleting an
+// army asks a real yes/no question.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "Animate/DialogPictureNames.h"
+#include "Animate/RosterPictureNames.h"
+#include "core/WorldNames.h"
+#include "platform/afx/PathResolver.h"
+#include "net/NetSession.h"
+#include "tests/support/GameRun.h"
+#include "tests/support/ScreenShot.h"
+#include "tests/support/TestFolders.h"
+#include "ui/MessageDlg.h"
+#include "ui/YesNoDlg.h"
+#include "world/Campaign.h"
+
+namespace {
+
+using namespace RosterPictures;
+
+// A profile of one player of the Velmor clan, chosen.
+bool WriteOnePlayerProfile(bool wide) {
+    CPlayerRoster roster;
+    roster.GraphicChoice = wide ? 1 : 0;
+    roster.Players[0].Name = "Aki";
+    roster.Players[0].Clan = 1;
+    roster.CurrentPlayer = 0;
+    return WriteProfile(roster);
+}
+
+// What a popup was and how it was answered.
+struct Seen {
+    std::string picture;  // the question's or the notice's picture, "" when none came
+    int kind = 0;         // 1 message, 2 yes/no, 3 yes/no with figures
+};
+
+// The game on the roster screen of battle 9, hosting a session, in the
+// small layout or (wide) the large one.
+class RosterGame {
+public:
+    explicit RosterGame(std::shared_ptr<CScratchUserFolders> user = nullptr, bool wide = false)
+        : m_port("VELMOR_NET_PORT", "0"),
+          m_user(user ? user : std::make_shared<CScratchUserFolders>()),
+          m_wide(wide) {
+        // A restart keeps the profile the last run left.
+        if (!std::filesystem::exists(m_user->SavedData() / "Profile.vlm")) {
+            EXPECT_TRUE(WriteOnePlayerProfile(wide));
+        }
+        run = std::make_unique<CGameRun>(wide ? DisplayMode{1280, 1024, 32} : DisplayMode{1024, 768, 32},
+                                         std::vector<std::string>{"velmor"}, m_user);
+        EXPECT_TRUE(run->Start());
+        view = run->View();
+        run->Click(500, 500);
+        EXPECT_EQ(view->NetSession->Host("Aki", "Aki"), 1);
+        view->ChangeMode(MODE_SBTTL_MENU);
+        view->BattleNumber = 9;
+        view->BattleMap = CCampaign::getHostileATtackID(9);
+        AfxClearMissingNames();
+        view->ChangeMode(MODE_SINGLE_BATTLE);
+        EXPECT_EQ(view->GameMode, MODE_SINGLE_BATTLE);
+        // Every picture of the screen is in the kit.
+        for (const std::string& name : AfxGetMissingNames()) ADD_FAILURE() << "the roster misses " << name;
+    }
+    ~RosterGame() { run.reset(); }
+
+    const Layout& lay() const { return m_wide ? kLarge : kSmall; }
+    int width() const { return m_wide ? 1280 : 1024; }
+    int height() const { return m_wide ? 1024 : 768; }
+    void ClickNew(int slot) { run->Click(lay().newX + 10, lay().newY + slot * lay().slotPitch + 10); }
+    void ClickSlot(int slot) { run->Click(kSlotX + 40, lay().slotY + slot * lay().slotPitch + 20); }
+    void ClickPlus(int row) { run->Click(lay().plusX + 20, lay().rowY + row * lay().rowPitch + 20); }
+    void ClickMinus(int row) { run->Click(lay().minusX + 20, lay().rowY + row * lay().rowPitch + 20); }
+    void ClickOk() { run->Click(width() - 290 + 20, height() - lay().okFromBottom + 12); }
+    // Types `name` and Enter into the line the next click opens.
+    void TypeAfter(DWORD delay, const std::string& name) {
+        run->Display().After(delay, [name] {
+            for (char c : name) {
+                const bool upper = std::isupper(static_cast<unsigned char>(c));
+                if (upper) AfxInputKey(VK_SHIFT, true);
+                AfxInputKey(UINT(std::toupper(static_cast<unsigned char>(c))), true);
+                AfxInputKey(UINT(std::toupper(static_cast<unsigned char>(c))), false);
+                if (upper) AfxInputKey(VK_SHIFT, false);
+            }
+            AfxInputKey(VK_RETURN, true);
+            AfxInputKey(VK_RETURN, false);
+        });
+    }
+    // The popup that holds the input `delay` ms from now: noted, then
+    // answered with `key` (a message goes with any key).
+    void AnswerAfter(DWORD delay, UINT key, Seen& seen) {
+        run->Display().After(delay, [key, &seen] {
+            CWnd* top = AfxGetModal();
+            if (auto* figures = dynamic_cast<CYesNoDlg*>(top)) {
+                seen = {figures->m_strQuestion.GetString(), 3};
+            } else if (auto* question = dynamic_cast<CYesNoImageDlg*>(top)) {
+                seen = {question->m_strQuestion.GetString(), 2};
+            } else if (auto* notice = dynamic_cast<CMessageDlg*>(top)) {
+                seen = {notice->m_strPicture.GetString(), 1};
+            }
+            AfxInputKey(key, true);
+            AfxInputKey(key, false);
+        });
+    }
+    COrvaneDoc* doc() { return view->GetDocument(); }
+    CGameInfoRecord* slot(int k) { return doc()->GetCurrentPlayerSlot(k); }
+
+    CScopedEnv m_port;
+    std::shared_ptr<CScratchUserFolders> m_user;
+    bool m_wide;
+    std::unique_ptr<CGameRun> run;
+    COrvaneView* view = nullptr;
+};
+
+TEST(ArmyRoster, TheKitHoldsEveryPictureOfTheScreen) {
+    for (const char* prefix : {"", "1024"}) {
+        KitFile(std::string("Pictures\\") + prefix + kBackground + ".giz");
+        KitFile(std::string("Pictures\\") + prefix + kDeadArmy + ".giz");
+    }
+    for (const char* name : {kSlotUp, kSlotDown}) KitFile(std::string("Pictures\\Cmb\\") + name + ".giz");
+    for (const char* button : {kNewButton, kDeleteButton, kRecordButton, kPlusButton, kMinusButton, kOkButton, kCancelButton})
+        for (const char* state : {" Up", " Dn"}) KitFile(std::string("Pictures\\Cmb\\") + button + state + ".giz");
+    for (const char* name : {kPointsLeft, kRecordLabel, kConfirmLabel, kEmptyArmy, kMustPickArmy, kTooManyDivisions,
+                             kMustRecruit, kDeleteArmyQuestion, kDisbandQuestion})
+        KitFile(std::string("Pictures\\") + name + ".giz");
+    // Each clan's soldiers of the five rows.
+    for (int clan = 1; clan <= 8; ++clan)
+        for (const char* word : kArmIconWord) KitFile("Pictures\\" + UnitIconName(kClanNames[clan], word) + ".giz");
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+TEST(ArmyRoster, RecruitingAndDisbandingCostAndRefundExactly) {
+    RosterGame g;
+    ASSERT_EQ(g.view->GameMode, MODE_SINGLE_BATTLE);
+    // Host: OK and Cancel; the New buttons wait for the empty slots.
+    EXPECT_NE(g.view->GetButtons().FindById(2), nullptr);
+    g.TypeAfter(60, "Ken");
+    g.ClickNew(0);
+    ASSERT_EQ(g.view->PickedArmy, 0);
+    EXPECT_EQ(g.slot(0)->Title, "Ken");
+    EXPECT_EQ(g.view->RosterPoints, 1500);
+
+    // Rows give cavalry, spear, sword, rifle, archer; Velmor pays 100 for
+    // thirty men, 500 for their horses and 600 for their rifles.
+    struct Step {
+        int row;
+        int points;     // after the press
+        int divisions;  // after the press
+    };
+    const Step steps[] = {{3, 800, 1}, {0, 200, 2}, {1, 100, 3}, {4, 0, 4}, {2, 0, 4} /* nothing left to pay */};
+    for (const Step& s : steps) {
+        g.ClickPlus(s.row);
+        EXPECT_EQ(g.view->RosterPoints, s.points) << "row " << s.row;
+        EXPECT_EQ(g.view->CountRosterDivisions(), s.divisions) << "row " << s.row;
+        EXPECT_EQ(g.view->RosterRecruited, s.divisions);
+    }
+    KeepScreenShot(AfxGetScreen(), "roster-1024");
+    EXPECT_EQ(g.view->CountRosterDivisions(4), 1);
+    EXPECT_EQ(g.view->CountRosterDivisions(1), 1);
+
+    // Disbanding asks first (the division's figures on the question), and
+    // No keeps it.
+    Seen seen;
+    g.AnswerAfter(60, 'N', seen);
+    g.ClickMinus(0);
+    EXPECT_EQ(seen.kind, 3);
+    EXPECT_TRUE(EndsWith(seen.picture, std::string(kDisbandQuestion) + ".giz")) << seen.picture;
+    EXPECT_EQ(g.view->RosterPoints, 0);
+    // Yes gives back the cavalry's 600; the lord stays lord.
+    CPerson* lord = g.view->FindRosterArmy(-1);
+    ASSERT_NE(lord, nullptr);
+    g.AnswerAfter(60, 'Y', seen);
+    g.ClickMinus(0);
+    EXPECT_EQ(g.view->RosterPoints, 600);
+    EXPECT_EQ(g.view->CountRosterDivisions(1), 0);
+    EXPECT_EQ(g.view->FindRosterArmy(-1), lord);
+    // Without the question (the switch off) the rifles come back at once.
+    g.run->Click(kSmall.recordX + 10, kSmall.confirmY + 10);
+    EXPECT_EQ(g.view->ConfirmDisband, 0);
+    g.ClickMinus(3);
+    EXPECT_EQ(g.view->RosterPoints, 1300);
+    EXPECT_EQ(g.view->CountRosterDivisions(), 2);
+}
+
+TEST(ArmyRoster, TheThirtyFirstDivisionIsRefusedWithItsPopup) {
+    RosterGame g(nullptr, true);
+    g.TypeAfter(60, "");
+    g.ClickNew(2);
+    ASSERT_EQ(g.view->PickedArmy, 2);
+    EXPECT_EQ(g.slot(2)->Title, "Army 3");
+    g.view->RosterPoints = 100000;
+    for (int i = 0; i < 30; ++i) g.ClickPlus(2);
+    EXPECT_EQ(g.view->CountRosterDivisions(), 30);
+    KeepScreenShot(AfxGetScreen(), "roster-1280");
+    const int points = g.view->RosterPoints;
+    Seen seen;
+    g.AnswerAfter(60, 'Q', seen);
+    g.ClickPlus(2);
+    EXPECT_EQ(seen.kind, 1);
+    EXPECT_TRUE(EndsWith(seen.picture, std::string(kTooManyDivisions) + ".giz")) << seen.picture;
+    EXPECT_EQ(g.view->CountRosterDivisions(), 30);
+    EXPECT_EQ(g.view->RosterPoints, points);
+}
+
+TEST(ArmyRoster, SlotsAreStoredKeptAcrossARestartAndDeletedOnlyOnYes) {
+    auto user = std::make_shared<CScratchUserFolders>();
+    {
+        RosterGame g(user);
+        g.TypeAfter(60, "Ken");
+        g.ClickNew(0);
+        g.ClickPlus(0);  // cavalry, 600
+        g.ClickPlus(2);  // sword, 100
+        // A new army stores the one left first, recruits and points.
+        g.TypeAfter(60, "Mori");
+        g.ClickNew(1);
+        ASSERT_EQ(g.view->PickedArmy, 1);
+        EXPECT_EQ(g.slot(0)->PointsB, 800);
+        // The count is the picked army's, not a running total.
+        EXPECT_EQ(g.view->CountRosterDivisions(), 0);
+        g.ClickPlus(1);
+        EXPECT_EQ(g.view->RosterPoints, 1400);
+        g.ClickSlot(0);
+        EXPECT_EQ(g.view->PickedArmy, 0);
+        EXPECT_EQ(g.view->RosterPoints, 800);
+        EXPECT_EQ(g.view->CountRosterDivisions(), 2);
+        EXPECT_EQ(g.slot(1)->PointsB, 1400);
+        // OK without the peer's answer: the exchange cannot finish alone,
+        // but the army is stored first. Here Cancel's way is taken instead.
+    }
+    RosterGame again(user);
+    ASSERT_EQ(again.view->GameMode, MODE_SINGLE_BATTLE);
+    EXPECT_EQ(again.slot(0)->Title, "Ken");
+    EXPECT_EQ(again.slot(1)->Title, "Mori");
+    again.ClickSlot(1);
+    ASSERT_EQ(again.view->PickedArmy, 1);
+    EXPECT_EQ(again.view->RosterPoints, 1400);
+    EXPECT_EQ(again.view->CountRosterDivisions(), 1);
+    EXPECT_EQ(again.view->CountRosterDivisions(3), 1);
+
+    const std::string file = again.doc()->GetSlotFilePath(again.slot(0)->FileName).GetString();
+    ASSERT_TRUE(std::filesystem::exists(AfxResolvePath(file.c_str())));
+    Seen seen;
+    again.AnswerAfter(60, 'N', seen);
+    again.ClickNew(0);  // the Delete button stands where New stood
+    EXPECT_EQ(seen.kind, 2);
+    EXPECT_TRUE(EndsWith(seen.picture, std::string(kDeleteArmyQuestion) + ".giz")) << seen.picture;
+    EXPECT_EQ(again.slot(0)->Title, "Ken");
+    again.AnswerAfter(60, 'Y', seen);
+    again.ClickNew(0);
+    EXPECT_TRUE(again.slot(0)->Title.IsEmpty());
+    EXPECT_TRUE(again.slot(0)->FileName.IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(AfxResolvePath(file.c_str())));
+    // The picked army is untouched by another slot's deletion.
+    EXPECT_EQ(again.view->PickedArmy, 1);
+    EXPECT_EQ(again.view->CountRosterDivisions(), 1);
+}
+
+TEST(ArmyRoster, OkAsksForAnArmyAndForADivision) {
+    RosterGame g;
+    Seen seen;
+    g.AnswerAfter(60, 'Q', seen);
+    g.ClickOk();
+    EXPECT_TRUE(EndsWith(seen.picture, std::string(kMustPickArmy) + ".giz")) << seen.picture;
+    g.TypeAfter(60, "Ken");
+    g.ClickNew(0);
+    seen = {};
+    g.AnswerAfter(60, 'Q', seen);
+    g.ClickOk();
+    EXPECT_TRUE(EndsWith(seen.picture, std::string(kMustRecruit) + ".giz")) << seen.picture;
+    EXPECT_EQ(g.view->GameMode, MODE_SINGLE_BATTLE);
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+#include "world/ArmyState.h"
+
+#include <set>
+
+#include "world/WorldLists.h"
+
+bool MergeArmyState(CFile& file, int clan, int year, CPersonList& persons, CNationList& nations, CString& error) {
+    CWorldLists world;
+    try {
+        CArchive ar(&file, CArchive::load, 4096);
+        world.Serialize(ar);
+        ar.Close();
+    } catch (const CException& e) {
+        error = e.GetErrorText();
+        world.Unshare();
+        return false;
+    }
+    if (!world.Unshare()) {
+        error = "ERROR: The file holds one record in two lists.";
+        return false;
+    }
+    // Two armies never share an id: a general whose id is taken stays out.
+    std::set<int32_t> taken;
+    for (POSITION pos = persons.GetHeadPosition(); pos;) taken.insert(persons.GetPerson(pos)->id);
+    while (!world.persons.IsEmpty()) {
+        CPerson* g = static_cast<CPerson*>(world.persons.RemoveHead());
+        if (g->clan != clan || !taken.insert(g->id).second) {
+            delete g;
+            continue;
+        }
+        g->flags[0] = g->alive;
+        g->value19 = g->alive ? 25 : 10;
+        g->lastAction = year - g->value19;
+        g->subordinateList.RemoveAll();
+        g->commander = nullptr;
+        persons.AddTail(g);
+    }
+    if (CNation* from = world.nations.FindByID(clan))
+        if (CNation* to = nations.FindByID(clan)) to->group = from->group;
+    persons.Relink();
+    return true;
+}

@@ -1,0 +1,15 @@
+// The army state file of two-player play: a world file from the other
+// player, of which only his clan's generals are taken.
+#pragma once
+
+#include "platform/afx/Afx.h"
+#include "world/Nation.h"
+#include "world/PersonList.h"
+
+// Reads the world file in `file` whole into fresh lists; then every general
+// of clan `clan` whose id `persons` does not hold yet moves into `persons`
+// (in use when alive, his last action set from `year`), and the clan's lord
+// (its record's `group`) is copied into the clan of the same id in
+// `nations`. The rest is freed. False, with `error` saying why and nothing
+// changed, when the file cannot be read whole.
+bool MergeArmyState(CFile& file, int clan, int year, CPersonList& persons, CNationList& nations, CString& error);
