@@ -22,6 +22,7 @@ const UINT_PTR kDialogTimer = 4;
 const int kOverviewArms[5] = {1, 0, 3, 2, 4};
 const int kSymbolsId = 13;
 const CPoint kPortraitAt{12, 41};
+const int kOverviewTop = 41 + 80 + 8;
 const int kPortraitBase = 10000;
 // Battalion rows of the preview.
 const int kRowTops[4] = {72, 164, 256, 350};
@@ -97,7 +98,9 @@ BOOL CDivisionSelectDlg::OnInitDialog() {
         // The arms he could field, one overview row each.
         int before = m_pGeneral->state;
         CSprite* symbols = m_sprites.Find(kSymbolsId);
-        int y = 10;
+        // The column stands under the portrait, clear of the title and of
+        // the portrait itself, which would hide its middle rows.
+        int y = kOverviewTop;
         for (int arm : kOverviewArms) {
             if (m_pGeneral->PassesCheck(arm, 0.7, 1) && symbols) {
                 auto* phased = DYNAMIC_DOWNCAST(CPhasedSprite, symbols);
