@@ -8,8 +8,6 @@
 #include "tests/support/HistoricalBattle.h"
 #include "tests/support/ScreenShot.h"
 #include "ui/TacticScreen.h"
-#include "army/Army.h"
-#include "Units/Division.h"
 
 namespace {
 
@@ -56,16 +54,45 @@ TEST_P(TacticLooks, EveryGeneralOnThePageHasAFaceOfHisOwn) {
     }
 }
 
-TEST_P(TacticLooks, Screens) {
+// The preview as the player fills his slots: each placed division shows as
+// its symbol inside his third of the map and off the enemy's men; an empty
+// slot shows nothing, and none of his men are drawn as blocks.
+TEST_P(TacticLooks, PlacedDivisionsShowAsSymbolsInsideTheirZone) {
     KeepScreenShot(AfxGetScreen(), Shot("tactic-empty"));
     ASSERT_TRUE(way.PlaceCommander(*run));
-    KeepScreenShot(AfxGetScreen(), Shot("tactic-commander"));
-    ASSERT_TRUE(way.StartBattle(*run));
-    for (int side = 0; side < 2; ++side)
-        for (POSITION pos = view->Armies[side]->m_divisions.GetHeadPosition(); pos;) {
-            CDivision* d = view->Armies[side]->m_divisions.GetDivision(pos);
-            printf("side %d div %d at %ld,%ld\n", side, d->GetIndex(), (long)d->GetPosition().x, (long)d->GetPosition().y);
+    CTacticState& t = view->GetTacticState();
+    const std::vector<int> page = t.pageGenerals;
+    for (size_t i = 0; i < page.size() && i < 4; ++i) {
+        CIcon* portrait = view->GetIcons().FindById(kPortraitIconBase + page[i]);
+        ASSERT_NE(portrait, nullptr);
+        run->Drag(portrait->GetRect().CenterPoint(), t.slotRects[i + 1].CenterPoint());
+        ASSERT_EQ(t.slotGenerals[i + 1], page[i]);
+    }
+    KeepScreenShot(AfxGetScreen(), Shot("tactic-placed"));
+    const CRect zone = view->OwnDeploymentZone();
+    std::vector<CRect> enemyMen;
+    for (int id = kEnemyPreviewBase; id < kEnemyPreviewBase + 40 * kTacticPreviewSlots; ++id)
+        if (CIcon* icon = view->GetIcons().FindById(id); icon && icon->m_bEnabled) enemyMen.push_back(icon->GetRect());
+    for (int id = kOwnPreviewBase; id < kOwnPreviewBase + 40 * kTacticPreviewSlots; ++id)
+        if (CIcon* icon = view->GetIcons().FindById(id)) {
+            EXPECT_FALSE(icon->m_bEnabled) << "a man of the player's shown as a block: " << id;
         }
+    for (int slot = 0; slot < kTacticPreviewSlots; ++slot) {
+        SCOPED_TRACE(slot);
+        CIcon* symbol = view->GetIcons().FindById(kDivisionSymbolIcon + slot);
+        if (t.slotGenerals[slot] == -1) {
+            EXPECT_EQ(symbol, nullptr);
+            continue;
+        }
+        ASSERT_NE(symbol, nullptr);
+        EXPECT_TRUE(symbol->m_bEnabled);
+        const CRect r = symbol->GetRect();
+        EXPECT_TRUE(LiesWhollyInside(r, zone));
+        for (const CRect& man : enemyMen) {
+            CRect overlap;
+            EXPECT_FALSE(overlap.IntersectRect(&r, &man)) << "on the enemy";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, TacticLooks, ::testing::Values(1024, 1280));
