@@ -14,6 +14,7 @@
 #include "Animate/PortraitNames.h"
 #include "core/WorldNames.h"
 #include "platform/afx/Afx.h"
+#include "tools/mkdata/CampaignScenes.h"
 #include "tools/mkdata/Kit.h"
 #include "tools/mkdata/Style.h"
 #include "tools/mkdata/WorldKit.h"
@@ -36,14 +37,6 @@ uint32_t NameSeed(const std::string& s) {
     uint32_t h = 2166136261u;
     for (unsigned char c : s) h = (h ^ c) * 16777619u;
     return h;
-}
-
-void Ellipse(cairo_t* cr, double x, double y, double rx, double ry) {
-    cairo_save(cr);
-    cairo_translate(cr, x, y);
-    cairo_scale(cr, rx, ry);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-    cairo_restore(cr);
 }
 
 void Stroke(cairo_t* cr, const Rgb& c, double width, double alpha = 1.0) {
@@ -130,7 +123,7 @@ void PaintPortrait(Picture& p, const Sitter& who) {
     Stroke(cr, ink::Sumi, 1.0);
     // Ears.
     for (int s = -1; s <= 1; s += 2) {
-        Ellipse(cr, cx + s * (fw + 1), cy + 1, 1.8, 3.2);
+        EllipsePath(cr, cx + s * (fw + 1), cy + 1, 1.8, 3.2);
         SetColour(cr, skin.Scaled(0.92));
         cairo_fill_preserve(cr);
         Stroke(cr, ink::Sumi, 0.8);
@@ -147,7 +140,7 @@ void PaintPortrait(Picture& p, const Sitter& who) {
         cairo_curve_to(cr, ex + s * eyeLen * 0.4, eyeY - 1.1, ex + s * eyeLen * 0.8, eyeY - 0.8 - slant * 0.5,
                        ex + s * eyeLen, eyeY - slant);
         Stroke(cr, ink::Sumi, 1.1);
-        Ellipse(cr, ex + s * eyeLen * 0.45, eyeY - 0.2, 0.9, 0.8);
+        EllipsePath(cr, ex + s * eyeLen * 0.45, eyeY - 0.2, 0.9, 0.8);
         SetColour(cr, ink::Sumi);
         cairo_fill(cr);
         cairo_move_to(cr, ex - s * 0.5, eyeY - browLift + knit);
@@ -254,7 +247,7 @@ void PaintPortrait(Picture& p, const Sitter& who) {
     }
     const double top = cy - 18.5;
     if (who.rank == 0) {  // a captain: a small gilt disc
-        Ellipse(cr, cx, top + 1, 2.4, 2.0);
+        EllipsePath(cr, cx, top + 1, 2.4, 2.0);
         SetColour(cr, ink::Gold);
         cairo_fill_preserve(cr);
         Stroke(cr, ink::Sumi, 0.6);
