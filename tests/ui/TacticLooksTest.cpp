@@ -55,8 +55,8 @@ TEST_P(TacticLooks, EveryGeneralOnThePageHasAFaceOfHisOwn) {
 }
 
 // The preview as the player fills his slots: each placed division shows as
-// its symbol inside his third of the map and off the enemy's men; an empty
-// slot shows nothing, and none of his men are drawn as blocks.
+// its symbol inside his third of the map and off the enemy's symbols; an
+// empty slot shows nothing, and no man of either side is drawn as a block.
 TEST_P(TacticLooks, PlacedDivisionsShowAsSymbolsInsideTheirZone) {
     KeepScreenShot(AfxGetScreen(), Shot("tactic-empty"));
     ASSERT_TRUE(way.PlaceCommander(*run));
@@ -70,12 +70,12 @@ TEST_P(TacticLooks, PlacedDivisionsShowAsSymbolsInsideTheirZone) {
     }
     KeepScreenShot(AfxGetScreen(), Shot("tactic-placed"));
     const CRect zone = view->OwnDeploymentZone();
-    std::vector<CRect> enemyMen;
-    for (int id = kEnemyPreviewBase; id < kEnemyPreviewBase + 40 * kTacticPreviewSlots; ++id)
-        if (CIcon* icon = view->GetIcons().FindById(id); icon && icon->m_bEnabled) enemyMen.push_back(icon->GetRect());
-    for (int id = kOwnPreviewBase; id < kOwnPreviewBase + 40 * kTacticPreviewSlots; ++id)
+    std::vector<CRect> enemy;
+    for (int slot = 0; slot < kTacticPreviewSlots; ++slot)
+        if (CIcon* icon = view->GetIcons().FindById(kEnemySymbolIcon + slot)) enemy.push_back(icon->GetRect());
+    for (int id = kOwnPreviewBase; id < kEnemyPreviewBase + 40 * kTacticPreviewSlots; ++id)
         if (CIcon* icon = view->GetIcons().FindById(id)) {
-            EXPECT_FALSE(icon->m_bEnabled) << "a man of the player's shown as a block: " << id;
+            EXPECT_FALSE(icon->m_bEnabled) << "a man shown as a block: " << id;
         }
     for (int slot = 0; slot < kTacticPreviewSlots; ++slot) {
         SCOPED_TRACE(slot);
@@ -88,9 +88,9 @@ TEST_P(TacticLooks, PlacedDivisionsShowAsSymbolsInsideTheirZone) {
         EXPECT_TRUE(symbol->m_bEnabled);
         const CRect r = symbol->GetRect();
         EXPECT_TRUE(LiesWhollyInside(r, zone));
-        for (const CRect& man : enemyMen) {
+        for (const CRect& other : enemy) {
             CRect overlap;
-            EXPECT_FALSE(overlap.IntersectRect(&r, &man)) << "on the enemy";
+            EXPECT_FALSE(overlap.IntersectRect(&r, &other)) << "on the enemy";
         }
     }
 }

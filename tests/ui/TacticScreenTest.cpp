@@ -18,6 +18,7 @@
 #include "core/Random.h"
 #include "tests/support/ChosenBattle.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/ScreenShot.h"
 #include "ui/TacticScreen.h"
 
 namespace {
@@ -99,33 +100,37 @@ TEST(TacticScreen, EnteringForAKitBattleShowsBothArmiesOnTheMap) {
     for (int id : {kTacticNextPage, kTacticPreviousPage})
         EXPECT_EQ(g.view->GetButtons().FindById(id) != nullptr, t.pageCount > 1) << id;
 
-    // The enemy's army stands on the map, every soldier shown wholly
-    // inside it; the player's slots are empty, so nothing of his shows: no
-    // men (his divisions show as symbols) and no symbol yet.
-    int ownInside = 0, enemyInside = 0;
-    int own = g.Shown(kOwnPreviewBase, &ownInside), enemy = g.Shown(kEnemyPreviewBase, &enemyInside);
-    EXPECT_EQ(own, 0);
-    EXPECT_GT(enemy, 0);
-    EXPECT_EQ(enemyInside, enemy);
+    // The scouted enemy's divisions stand on the map as their symbols, each
+    // wholly inside his third; no man of either side shows as a block. The
+    // player's slots are empty, so nothing of his shows yet.
+    EXPECT_EQ(g.Shown(kOwnPreviewBase), 0);
+    EXPECT_EQ(g.Shown(kEnemyPreviewBase), 0);
     for (int slot = 0; slot < kTacticPreviewSlots; ++slot)
         EXPECT_EQ(g.view->GetIcons().FindById(kDivisionSymbolIcon + slot), nullptr) << slot;
     CRect map = g.view->GetIcons().FindById(kTacticMapIcon)->GetRect();
     int third = (map.right - map.left) / 3;
+    // The enemy's third of the map as it lies on the screen.
+    const CRect shown = map & t.mapArea;
+    const CRect enemyZone(shown.right - (shown.right - shown.left) / 3, shown.top, shown.right, shown.bottom);
+    int enemy = 0;
+    for (int slot = 0; slot < kTacticPreviewSlots; ++slot)
+        if (CIcon* symbol = g.view->GetIcons().FindById(kEnemySymbolIcon + slot)) {
+            ++enemy;
+            EXPECT_TRUE(LiesWhollyInside(symbol->GetRect(), enemyZone)) << slot;
+        }
+    EXPECT_GT(enemy, 0);
     // The men still carry the places: the formation's middle in the left.
     EXPECT_LT(g.Centre(kOwnPreviewBase).x, map.left + third + third / 2);
-    for (int id = kEnemyPreviewBase; id < kEnemyPreviewBase + 40 * kTacticPreviewSlots; ++id)
-        if (CIcon* icon = g.view->GetIcons().FindById(id); icon && icon->m_bEnabled) {
-            EXPECT_GT(icon->GetRect().CenterPoint().x, map.left + third) << id;
-        }
-    // The screen shows them: taking the soldiers away changes its pixels.
+    KeepScreenShot(AfxGetScreen(), "tactic-scouted-1024");
+    // The screen shows them: taking the symbols away changes its pixels.
     std::vector<uint32_t> before, after;
     auto grab = [&](std::vector<uint32_t>& out) {
         for (int y = map.top; y < map.bottom; y += 2)
             for (int x = map.left; x < map.right; x += 2) out.push_back(g.run.ScreenPixel(x, y));
     };
     grab(before);
-    for (int id = kOwnPreviewBase; id < kEnemyPreviewBase + 40 * kTacticPreviewSlots; ++id)
-        if (CIcon* icon = g.view->GetIcons().FindById(id)) icon->m_bEnabled = FALSE;
+    for (int slot = 0; slot < kTacticPreviewSlots; ++slot)
+        if (CIcon* icon = g.view->GetIcons().FindById(kEnemySymbolIcon + slot)) icon->m_bEnabled = FALSE;
     g.view->RedrawRect(&map, &g.view->GetIcons());
     g.view->Render(&map, FALSE);
     grab(after);
