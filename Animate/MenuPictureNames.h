@@ -21,18 +21,69 @@ struct SpotRect {
     int left, top, right, bottom;
 };
 inline constexpr int kSpotCount = 16;
-inline constexpr SpotRect kSpotsLarge[kSpotCount] = {
-    {861, 444, 891, 474},  {783, 520, 813, 550}, {897, 355, 927, 385},   {874, 319, 904, 349},
-    {936, 191, 966, 221},  {904, 388, 934, 418}, {1104, 687, 1134, 717}, {883, 785, 913, 815},
-    {668, 833, 698, 863},  {628, 805, 658, 835}, {393, 619, 423, 649},   {410, 295, 440, 325},
-    {269, 548, 299, 578},  {940, 543, 970, 573}, {1019, 516, 1049, 546}, {1091, 565, 1121, 595},
+
+// Where each spot's battle was fought, degrees east and north.
+struct MapPlace {
+    double lon, lat;
 };
-inline constexpr SpotRect kSpots1024[kSpotCount] = {
-    {687, 333, 711, 357}, {627, 389, 651, 413}, {720, 263, 744, 287}, {698, 237, 722, 261},
-    {748, 142, 772, 166}, {723, 290, 757, 314}, {884, 514, 908, 538}, {706, 588, 730, 612},
-    {534, 624, 558, 648}, {502, 603, 526, 627}, {313, 462, 337, 486}, {326, 220, 350, 244},
-    {214, 410, 248, 434}, {751, 405, 775, 429}, {814, 386, 838, 410}, {873, 422, 897, 448},
+inline constexpr MapPlace kSpotPlaces[kSpotCount] = {
+    {138.24, 35.89},  // Sezawa
+    {137.99, 36.22},  // Hayashi
+    {138.17, 36.50},  // Katsurao
+    {138.19, 36.62},  // Kawanakajima
+    {138.22, 37.13},  // Kasugayama
+    {138.29, 36.37},  // Uedahara
+    {139.15, 35.25},  // Brenmoor, the siege by the western sea of Sagami
+    {138.38, 34.98},  // Sunpu
+    {137.72, 34.76},  // Mikata ga Hara
+    {137.56, 34.92},  // Nagashino
+    {136.78, 35.43},  // Gifu
+    {136.29, 35.41},  // Anegawa
+    {136.47, 35.37},  // Sekigahara
+    {138.80, 35.67},  // Temmokuzan
+    {138.95, 35.62},  // Iwadono
+    {139.22, 35.52},  // Mimase pass
 };
+
+// The menu's map of central Japan: a plain chart in which a degree of
+// latitude is `pixelsPerDegree` tall and a degree of longitude that times
+// the cosine of 36 degrees wide; (lon0, lat0) lies at (x0, y0). The scale is
+// the least that keeps the spots of neighbouring battles apart.
+struct MapFrame {
+    double lon0, lat0, x0, y0, pixelsPerDegree;
+    int spotSize;
+    constexpr double X(double lon) const { return x0 + (lon - lon0) * pixelsPerDegree * 0.809017; }
+    constexpr double Y(double lat) const { return y0 - (lat - lat0) * pixelsPerDegree; }
+};
+inline constexpr MapFrame kMapLarge{137.75, 35.95, 700, 470, 280, 30};
+inline constexpr MapFrame kMap1024{137.75, 35.95, 560, 352, 224, 24};
+
+constexpr SpotRect SpotOnMap(const MapFrame& f, const MapPlace& p) {
+    const int left = int(f.X(p.lon) + 0.5) - f.spotSize / 2, top = int(f.Y(p.lat) + 0.5) - f.spotSize / 2;
+    return {left, top, left + f.spotSize, top + f.spotSize};
+}
+struct SpotTable {
+    SpotRect rect[kSpotCount];
+    constexpr const SpotRect& operator[](int i) const { return rect[i]; }
+    constexpr operator const SpotRect*() const { return rect; }
+};
+constexpr SpotTable SpotsOnMap(const MapFrame& f) {
+    SpotTable t{};
+    for (int i = 0; i < kSpotCount; ++i) t.rect[i] = SpotOnMap(f, kSpotPlaces[i]);
+    return t;
+}
+inline constexpr SpotTable kSpotsLarge = SpotsOnMap(kMapLarge);
+inline constexpr SpotTable kSpots1024 = SpotsOnMap(kMap1024);
+
+constexpr bool SpotsApart(const SpotTable& t) {
+    for (int i = 0; i < kSpotCount; ++i)
+        for (int j = i + 1; j < kSpotCount; ++j)
+            if (t[i].left < t[j].right && t[j].left < t[i].right && t[i].top < t[j].bottom && t[j].top < t[i].bottom)
+                return false;
+    return true;
+}
+static_assert(SpotsApart(kSpotsLarge) && SpotsApart(kSpots1024), "two battle spots overlap on the map");
+
 // Spot -> battle number.
 inline constexpr int kSpotBattles[kSpotCount] = {9, 12, 19, 18, 23, 15, 25, 29, 41, 43, 50, 55, 51, 13, 14, 26};
 

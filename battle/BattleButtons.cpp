@@ -3,6 +3,7 @@
 // all-out attack, the army formations, and the pictures of the division
 // panel and the target panel. What a button does when pressed is the
 // command handling's; here they are made, placed and drawn.
+#include "Animate/PortraitNames.h"
 #include "Animate/BattlePictureNames.h"
 #include "Units/Division.h"
 #include "army/Army.h"
@@ -40,8 +41,8 @@ BOOL COrvaneView::LoadBattleButtons() {
             CDivision* d = army->m_divisions.GetDivision(pos);
             if (d->m_number < 0 || d->m_number >= 15) continue;
             CDivisionSlot& slot = DivisionSlots[d->m_number];
-            const CString general = d->m_general && !d->m_general->text3.IsEmpty() ? d->m_general->text3 : CString("Generic General");
-            slot.Portrait = (doc ? doc->GetPortraitPath() : CString("Pictures\\Portrait\\")) + general + ".giz";
+            slot.Portrait = PortraitFile(doc ? doc->GetPortraitPath() : CString("Pictures\\Portrait\\"),
+                                         d->m_general ? d->m_general->text3 : CString());
             slot.Division = d;
         }
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "Animate/PortraitNames.h"
 #include "Animate/DialogPictureNames.h"
 #include "army/Army.h"
 #include "core/WorldNames.h"
@@ -96,7 +97,8 @@ void COrvaneView::DoSoldierInfoPopup(int message, int person, CArmyElement* elem
         speaker = CString(kGenericSoldierPortrait) + BattleClanName(person == -4 ? 1 : 0);
     } else if (person != -1) {
         const COrvaneDoc* doc = GetDocument();
-        if (const CPerson* general = doc ? doc->m_persons.FindByID(person) : nullptr) speaker = general->text3;
+        if (const CPerson* general = doc ? doc->m_persons.FindByID(person) : nullptr)
+            speaker = PortraitName(doc->GetPortraitPath(), general->text3);
     }
 
     CString folder = GetPicturesFolder();

@@ -241,10 +241,13 @@ public:
     // The division symbols and the strength flags (ui/TacticSymbols.cpp).
     void LoadTacticSymbols();
     void LoadDivStrengthFlags();
-    // Puts the symbol of the division in `slot` (0..11) over its soldiers on
-    // the map, or takes it away while the slot is empty or none shows.
+    // Puts the symbol of the division in `slot` (0..11) on the middle of its
+    // men's places on the map, inside the player's deployment zone, or takes
+    // it away while the slot is empty.
     void DrawDivisionSymbol(int slot);
     void DrawDivisionSymbols();
+    // The player's third of the tactic map, where his symbols stand.
+    CRect OwnDeploymentZone();
     // The slot of the division under the point (its slot's picture or its
     // symbol on the map); -1 none.
     int TacticDivisionAt(CPoint point);

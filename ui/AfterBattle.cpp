@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Animate/PortraitNames.h"
 #include "Animate/DialogPictureNames.h"
 #include "Animate/MenuPictureNames.h"
 #include "campaign/CampaignTurn.h"
@@ -231,7 +232,7 @@ void COrvaneView::PlaceDivisionIcons() {
         if (general) {
             const int id = kPortraitSpriteBase + general->id;
             if (CSprite* s = GetSprites().Find(id)) return s;
-            if (CSprite* s = LoadSpriteSet(portraits + general->text3 + ".giz", TRUE, id, 1, 1, -1)) return s;
+            if (CSprite* s = LoadSpriteSet(PortraitFile(portraits, general->text3), TRUE, id, 1, 1, -1)) return s;
         }
         return GetSprites().Find(UnitIconSprite(word));
     };

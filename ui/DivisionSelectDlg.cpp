@@ -1,3 +1,4 @@
+#include "Animate/PortraitNames.h"
 #include "ui/DivisionSelectDlg.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@ const UINT_PTR kDialogTimer = 4;
 const int kOverviewArms[5] = {1, 0, 3, 2, 4};
 const int kSymbolsId = 13;
 const CPoint kPortraitAt{12, 41};
+const int kOverviewTop = 41 + 80 + 8;
 const int kPortraitBase = 10000;
 // Battalion rows of the preview.
 const int kRowTops[4] = {72, 164, 256, 350};
@@ -96,7 +98,9 @@ BOOL CDivisionSelectDlg::OnInitDialog() {
         // The arms he could field, one overview row each.
         int before = m_pGeneral->state;
         CSprite* symbols = m_sprites.Find(kSymbolsId);
-        int y = 10;
+        // The column stands under the portrait, clear of the title and of
+        // the portrait itself, which would hide its middle rows.
+        int y = kOverviewTop;
         for (int arm : kOverviewArms) {
             if (m_pGeneral->PassesCheck(arm, 0.7, 1) && symbols) {
                 auto* phased = DYNAMIC_DOWNCAST(CPhasedSprite, symbols);
@@ -114,7 +118,7 @@ BOOL CDivisionSelectDlg::OnInitDialog() {
         // An arm he can no longer field falls back.
         if (m_pGeneral->state == kCavalry && !m_pGeneral->PassesCheck(kCavalry, 0.7, 1)) m_pGeneral->state = kSpears;
         if (m_pGeneral->state == kRifles && !m_pGeneral->PassesCheck(kRifles, 0.7, 1)) m_pGeneral->state = kArchers;
-        CString portrait = m_strPortraits + m_pGeneral->text3 + kExtension;
+        CString portrait = PortraitFile(m_strPortraits, m_pGeneral->text3);
         if (CSprite* s = AddSprite(portrait, TRUE, kPortraitBase + m_pGeneral->id, 1, 1))
             AddIcon(s, kPortraitAt.x, kPortraitAt.y, kPortraitBase + m_pGeneral->id, TRUE, 0, CRect(0, 0, 0, 0));
         BuildPreview();
@@ -194,7 +198,7 @@ void CDivisionSelectDlg::BuildPreview() {
         if (commander && place > 0) {
             int id = kPortraitBase + commander->id;
             CSprite* s = m_sprites.Find(id);
-            if (!s) s = AddSprite(m_strPortraits + commander->text3 + kExtension, TRUE, id, 1, 1);
+            if (!s) s = AddSprite(PortraitFile(m_strPortraits, commander->text3), TRUE, id, 1, 1);
             if (s) AddIcon(s, 76, rowY, id, TRUE, 0, CRect(0, 0, 0, 0));
         }
         if (commander) ShowCommanderFigures(*commander, place, 146, rowY + 4);

@@ -3,6 +3,8 @@
 // battlefield's hint; a click chooses the battle and enters mode 5, which
 // sets it up and goes on to the deployment. The right button shows a
 // larger preview of the battlefield until the next click.
+#include <algorithm>
+
 #include "Animate/MenuPictureNames.h"
 #include "Animate/PhasedSprite.h"
 #include "field/BattlefieldTables.h"
@@ -37,6 +39,17 @@ constexpr int kFireFrames = MenuPictures::kFireFrames, kFireLoopFrame = 12;
 constexpr int kFireInterval = 80;
 constexpr int kButtonDepth = 32766;
 
+// Where a spot's hint card stands: centred under the spot, or over it when
+// it would reach the button row, and moved in from the screen's sides, so
+// that the card and the battle's name on it are always wholly seen.
+CPoint HintPosition(const SpotRect& r, int width, int height, int screenWidth, int bottom) {
+    const int centre = (r.left + r.right) / 2;
+    int x = std::clamp(centre - width / 2, 0, std::max(0, screenWidth - width));
+    int y = r.top + 40;
+    if (y + height > bottom) y = std::max(0, r.top - 10 - height);
+    return CPoint(x, y);
+}
+
 }  // namespace
 
 int COrvaneView::SpotBattle(int spot) { return spot >= 0 && spot < kSpotCount ? kSpotBattles[spot] : 9; }
@@ -68,8 +81,9 @@ BOOL COrvaneView::InitSingleBattleMenu() {
         CSprite* hint = LoadSpriteSet(GetHintName(data, map, m_nScreenWidth), TRUE, kHintId + spot, 1, 1, -1);
         if (!hint) continue;
         const SpotRect& r = small ? kSpots1024[spot] : kSpotsLarge[spot];
-        int x = r.left + (small ? 12 : 15) - hint->GetWidth() / 2;
-        CIcon* icon = AddIcon(hint, x, r.top + 40, kHintId + spot, TRUE, 0, 0, 0, 0, 0);
+        const CPoint at = HintPosition(r, hint->GetWidth(), hint->GetHeight(), m_nScreenWidth,
+                                       small ? kButtons[0].y1024 : kButtons[0].yLarge);
+        CIcon* icon = AddIcon(hint, at.x, at.y, kHintId + spot, TRUE, 0, 0, 0, 0, 0);
         icon->m_bEnabled = FALSE;
         icon->SetDepth(1000, FALSE);
     }

@@ -272,10 +272,15 @@ void COrvaneView::PlaceEnemyArmy(CArmyFormation* formation, BOOL redraw) {
     CSprite* set = GetSprites().Find(kPreviewEnemy);
     if (!set) return;
     const int facing = 6;
+    // The enemy's third of the map: his divisions' symbols stand inside it.
+    const CRect area = m & t.mapArea;
+    const CRect zone(area.right - (area.right - area.left) / 3, area.top, area.right, area.bottom);
     for (int slot = 0; slot < kTacticPreviewSlots; ++slot) {
+        GetIcons().RemoveById(kEnemySymbolIcon + slot, TRUE);
         CDivision* d = army->GetDivision(slot, FALSE);
         const CDivFormation* df = FormationLists.div.FindByID(formation->GetDivFormationID(slot));
         if (!d || !df) continue;
+        long long sumX = 0, sumY = 0, men = 0;
         CPoint s = formation->GetSlotPoint(slot, facing);
         int code = formation->GetSlotValue(slot, facing);
         int row = 0;
@@ -297,10 +302,24 @@ void COrvaneView::PlaceEnemyArmy(CArmyFormation* formation, BOOL redraw) {
                 icon->m_nPhaseColumn = icon->m_nFacing = facing;
                 icon->SetDepth(y, TRUE);
                 icon->m_dKey = -1.0;
-                CRect rect = icon->GetRect();
-                icon->m_bEnabled = LiesWhollyInside(rect, t.mapArea);
+                // His men carry the places; the division shows as its symbol.
+                icon->m_bEnabled = FALSE;
+                const CPoint c = icon->GetRect().CenterPoint();
+                sumX += c.x, sumY += c.y, ++men;
             }
         }
+        CSprite* symbol = nullptr;
+        if (d->m_general) {
+            const int arm = d->m_general->state;
+            const int index = TacticSymbolIndex(arm, TacticSymbolGrade(d->m_general->GetAbilityValue(arm)));
+            if (index != -1) symbol = GetSprites().Find(kTacticSymbolSpriteBase + index);
+        }
+        if (!symbol || men == 0) continue;
+        const int w = symbol->GetWidth(), h = symbol->GetHeight();
+        const int x = std::clamp(int(sumX / men) - w / 2, int(zone.left), std::max(int(zone.left), int(zone.right) - w));
+        const int y = std::clamp(int(sumY / men) - h / 2, int(zone.top), std::max(int(zone.top), int(zone.bottom) - h));
+        CIcon* mark = AddIcon(symbol, x, y, kEnemySymbolIcon + slot, TRUE, 0, 24, 40, 29, 42);
+        mark->SetDepth(kSymbolDepth, TRUE);
     }
     RedrawRect(nullptr, &GetIcons());
     if (redraw) Render();

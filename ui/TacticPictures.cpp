@@ -1,6 +1,7 @@
 // The deployment screen's pictures: the battlefield's tactic map, the
 // picture of the army formation, the generals' portraits, the icon hit
 // test and the screen's message popups.
+#include "Animate/PortraitNames.h"
 #include "Animate/TacticPictureNames.h"
 #include "core/Helpers.h"
 #include "shell/OrvaneView.h"
@@ -66,7 +67,7 @@ BOOL COrvaneView::ShowFormationPicture(BOOL redraw) {
 void COrvaneView::ShowPortrait(CPerson* general, int x, int y, BOOL redraw) {
     if (!general) return;
     COrvaneDoc* doc = GetDocument();
-    CString name = (doc ? doc->GetPortraitPath() : CString("Pictures\\Portrait\\")) + general->text3 + ".giz";
+    CString name = PortraitFile(doc ? doc->GetPortraitPath() : CString("Pictures\\Portrait\\"), general->text3);
     if (!AfxPathExists(name)) {
         ShowMessage("ERROR: Bitmap %s cannot be loaded!", (const char*)name);
         return;

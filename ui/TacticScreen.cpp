@@ -117,9 +117,9 @@ BOOL COrvaneView::InitTacticMode() {
         LoadSpriteSet(pictures + s.name + ".giz", FALSE, s.set, kTacticPreviewFacings, 1, -1);
     LoadDivStrengthFlags();
     LoadTacticSymbols();
-    LoadTacticButtons();
     AddTacticLines();
     SetupSideGenerals();
+    LoadTacticButtons();
     CString data = doc ? doc->GetDataPath() : CString("Data\\");
     ShowTacticMap(GetMapDataName(data, BattleMap, m_nScreenWidth), FALSE);
 
@@ -165,9 +165,13 @@ void COrvaneView::LoadTacticButtons() {
     COrvaneDoc* doc = GetDocument();
     int own = LocalSide & 1;
     CString clan = doc ? doc->m_nations.GetNameByID(BattleClans[own]) : CString();
+    // The page turners only when the generals fill more than one page: on
+    // a single page they would turn nothing.
     CString flip = CString(kTacticFlipPrefix) + clan;
-    AddCommandButton(kTacticNextPage, flip, narrow ? 38 : 670, narrow ? 484 : 652, TRUE);
-    AddCommandButton(kTacticPreviousPage, flip, narrow ? 38 : 52, narrow ? 676 : 652, TRUE);
+    if (GetTacticState().pageCount > 1) {
+        AddCommandButton(kTacticNextPage, flip, narrow ? 38 : 670, narrow ? 484 : 652, TRUE);
+        AddCommandButton(kTacticPreviousPage, flip, narrow ? 38 : 52, narrow ? 676 : 652, TRUE);
+    }
     GetButtons().LoadAll(doc ? doc->GetCmbPath() : CString("Pictures\\Cmb\\"), m_nColourDepth, nullptr);
 }
 
@@ -242,7 +246,7 @@ void COrvaneView::CreateSlotSprites(int slot, int side) {
 // their look, by whether the division has that battalion and unit.
 static void PlacePreviewSlot(COrvaneView& view, CIconList& icons, const CFormationLists& lists,
                              const CArmyFormation& army, int slot, const PreviewFrame& f, const CRect& mapArea, int base,
-                             const CDivision* division, CSprite* look, CSprite* empty) {
+                             const CDivision* division, CSprite* look, CSprite* empty, bool showMen) {
     const CDivFormation* div = lists.div.FindByID(army.GetDivFormationID(slot));
     if (!div) return;
     CPoint s = army.GetSlotPoint(slot, f.facing);
@@ -270,8 +274,10 @@ static void PlacePreviewSlot(COrvaneView& view, CIconList& icons, const CFormati
             icon->m_nPhaseColumn = icon->m_nFacing = f.facing;
             icon->SetPosition(x, y, TRUE);
             icon->m_dKey = double(slot);
+            // The player's own divisions show as their symbols, one to a
+            // division (DrawDivisionSymbol); their men only carry the places.
             CRect rect = icon->GetRect();
-            icon->m_bEnabled = LiesWhollyInside(rect, mapArea);
+            icon->m_bEnabled = showMen && LiesWhollyInside(rect, mapArea);
             icon->SetDepth(y, TRUE);
         }
     }
@@ -293,7 +299,7 @@ void COrvaneView::PlaceDivisionFormation(int slot, int pictureSet, int side) {
     const CDivision* division = army ? army->GetDivision(slot, FALSE) : nullptr;
     PlacePreviewSlot(*this, GetIcons(), FormationLists, *formation, slot, f, t.mapArea,
                      side == (LocalSide & 1) ? kOwnPreviewBase : kEnemyPreviewBase, division,
-                     GetSprites().Find(pictureSet), GetSprites().Find(kPreviewEmpty));
+                     GetSprites().Find(pictureSet), GetSprites().Find(kPreviewEmpty), side != (LocalSide & 1));
     if (side == (LocalSide & 1)) DrawDivisionSymbol(slot);
     DrawAllSprites(FALSE);
 }
@@ -353,7 +359,7 @@ void COrvaneView::DeployDivisions(BOOL postureCycle, BOOL redraw, BOOL forward) 
 
     for (int slot = 0; slot < kTacticPreviewSlots; ++slot)
         PlacePreviewSlot(*this, GetIcons(), FormationLists, *choice, slot, f, t.mapArea, kOwnPreviewBase, nullptr,
-                         nullptr, nullptr);
+                         nullptr, nullptr, false);
     DrawDivisionSymbols();
     RedrawRect(&mapRect, &GetIcons());
     if (redraw) Render(&mapRect, FALSE);

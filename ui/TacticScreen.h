@@ -59,6 +59,8 @@ inline constexpr int kTacticSymbolSpriteBase = 300;
 inline constexpr int kStrengthFlagSprite = 330;
 inline constexpr int kStrengthFlagLevels = 5;
 inline constexpr int kDivisionSymbolIcon = 3100;
+// The scouted enemy divisions' symbols, one per slot.
+inline constexpr int kEnemySymbolIcon = 3120;
 inline constexpr int kStrengthFlagIcon = 3150;
 // Over the soldiers, under the popups and a dragged portrait.
 inline constexpr int kSymbolDepth = 30000;

@@ -82,11 +82,13 @@ void COrvaneView::DrawDivisionSymbol(int slot) {
         const int index = TacticSymbolIndex(arm, TacticSymbolGrade(d->m_general->GetAbilityValue(arm)));
         if (index != -1) symbol = GetSprites().Find(kTacticSymbolSpriteBase + index);
     }
-    // It stands over the middle of the division's soldiers that show.
+    // It stands on the middle of the places the formation gives the
+    // division's men, kept inside the player's third of the map (his
+    // deployment zone), so that no symbol lies on the enemy's ground.
     long long x = 0, y = 0, n = 0;
     if (symbol)
         for (int i = 0; i < 40; ++i)
-            if (CIcon* s = icons.FindById(kOwnPreviewBase + 40 * slot + i); s && s->m_bEnabled) {
+            if (CIcon* s = icons.FindById(kOwnPreviewBase + 40 * slot + i); s && s->m_x > -1000) {
                 const CPoint c = s->GetRect().CenterPoint();
                 x += c.x, y += c.y, ++n;
             }
@@ -101,10 +103,24 @@ void COrvaneView::DrawDivisionSymbol(int slot) {
         icons.RemoveById(kDivisionSymbolIcon + slot, TRUE);
         old = AddIcon(symbol, 0, 0, kDivisionSymbolIcon + slot, TRUE, 0, 24, 40, 29, 42);
     }
-    old->SetPosition(int(x / n) - symbol->GetWidth() / 2, int(y / n) - symbol->GetHeight() / 2, TRUE);
+    const CRect zone = OwnDeploymentZone();
+    const int w = symbol->GetWidth(), h = symbol->GetHeight();
+    const int left = std::clamp(int(x / n) - w / 2, int(zone.left), std::max(int(zone.left), int(zone.right) - w));
+    const int top = std::clamp(int(y / n) - h / 2, int(zone.top), std::max(int(zone.top), int(zone.bottom) - h));
+    old->SetPosition(left, top, TRUE);
     old->SetDepth(kSymbolDepth, TRUE);
     dirty |= old->GetRect();
     RedrawRect(&dirty, &icons);
+}
+
+CRect COrvaneView::OwnDeploymentZone() {
+    CTacticState& t = GetTacticState();
+    CIcon* map = GetIcons().FindById(kTacticMapIcon);
+    const CRect m = map ? map->GetRect() : t.mapArea;
+    const CRect area = m & t.mapArea;
+    const int third = (area.right - area.left) / 3;
+    return (LocalSide & 1) == 0 ? CRect(area.left, area.top, area.left + third, area.bottom)
+                                : CRect(area.right - third, area.top, area.right, area.bottom);
 }
 
 void COrvaneView::DrawDivisionSymbols() {

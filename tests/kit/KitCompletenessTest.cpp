@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Animate/PortraitNames.h"
 #include "Animate/BattlePictureNames.h"
 #include "Animate/DialogPictureNames.h"
 #include "Animate/MenuPictureNames.h"
@@ -115,6 +116,8 @@ TEST_P(KitCompleteness, BattleScreenFindsItsPictures) {
     ASSERT_GT(world.persons.GetCount(), 0);
     for (POSITION pos = world.persons.GetHeadPosition(); pos;)
         names.push_back(std::string("Portrait\\") + world.persons.GetPerson(pos)->text3.GetString());
+    // The face of the generals the campaign names during play.
+    names.push_back(std::string("Portrait\\") + PortraitNames::kGenericGeneral);
 
     std::vector<std::string> missing;
     for (const std::string& name : names)

@@ -5,11 +5,13 @@
 // profile and leads back to the map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "Animate/MenuPictureNames.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/ScreenShot.h"
 #include "ui/BattleResults.h"
 #include "world/PlayerRoster.h"
 
@@ -88,6 +90,36 @@ TEST_P(SingleBattle, TheMapShowsItsSpotsAndHoverLightsTheFire) {
     EXPECT_FALSE(fire->m_bEnabled);
     EXPECT_FALSE(view->GetIcons().FindById(107)->m_bEnabled);
     EXPECT_EQ(view->Channels[0].Interval, 0);
+}
+
+// Every spot's hint card (its battlefield and name) lies wholly on the
+// screen and clear of the button row when its spot is hovered, the lowest
+// spots' above them and the spots by the edges' moved in.
+TEST_P(SingleBattle, EveryHintLiesWhollyOnTheScreen) {
+    const int width = AfxGetScreen().GetWidth(), height = AfxGetScreen().GetHeight();
+    const int buttonsTop = Small() ? 722 : 950;
+    for (int spot = 0; spot < MenuPictures::kSpotCount; ++spot) {
+        SCOPED_TRACE(spot);
+        const MenuPictures::SpotRect& r = Spot(spot);
+        ASSERT_GE(r.left, 0);
+        ASSERT_LE(r.right, width);
+        ASSERT_LE(r.bottom, buttonsTop);
+        run->MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        ASSERT_EQ(view->HoveredSpot, spot);
+        CIcon* hint = view->GetIcons().FindById(100 + spot);
+        ASSERT_NE(hint, nullptr);
+        EXPECT_TRUE(hint->m_bEnabled);
+        const CRect h = hint->GetRect();
+        EXPECT_GT(h.Width(), 0);
+        EXPECT_GE(h.left, 0);
+        EXPECT_GE(h.top, 0);
+        EXPECT_LE(h.right, width);
+        EXPECT_LE(h.bottom, std::min(height, buttonsTop));
+        // Beside the spot: under it or over it, never on it.
+        EXPECT_TRUE(h.top >= r.bottom || h.bottom <= r.top);
+        if (spot == 8) KeepScreenShot(AfxGetScreen(), Small() ? "battle-map-1024" : "battle-map-1280");
+    }
+    run->MoveMouse(5, 5);
 }
 
 TEST_P(SingleBattle, EverySpotSetsItsBattleUpAndAsksForTheDeployment) {

@@ -18,6 +18,7 @@
 #include "core/Random.h"
 #include "tests/support/ChosenBattle.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/ScreenShot.h"
 #include "ui/TacticScreen.h"
 
 namespace {
@@ -93,33 +94,43 @@ TEST(TacticScreen, EnteringForAKitBattleShowsBothArmiesOnTheMap) {
     EXPECT_NE(g.view->GetIcons().FindById(kPortraitIconBase + t.commanderId), nullptr);
     EXPECT_FALSE(t.offered.empty());
     for (int id : t.pageGenerals) EXPECT_NE(g.view->GetIcons().FindById(kPortraitIconBase + id), nullptr) << id;
-    for (int id : {kTacticOK, kTacticStrike, kTacticDelay, kTacticNextPage, kTacticPreviousPage})
+    for (int id : {kTacticOK, kTacticStrike, kTacticDelay})
         EXPECT_NE(g.view->GetButtons().FindById(id), nullptr) << id;
+    // The page turners stand only when there are pages to turn.
+    for (int id : {kTacticNextPage, kTacticPreviousPage})
+        EXPECT_EQ(g.view->GetButtons().FindById(id) != nullptr, t.pageCount > 1) << id;
 
-    // Both armies stand on the map: the player's in the left third, the
-    // enemy's in the right, every soldier shown wholly inside the map.
-    int ownInside = 0, enemyInside = 0;
-    int own = g.Shown(kOwnPreviewBase, &ownInside), enemy = g.Shown(kEnemyPreviewBase, &enemyInside);
-    EXPECT_GT(own, 0);
-    EXPECT_GT(enemy, 0);
-    EXPECT_EQ(ownInside, own);
-    EXPECT_EQ(enemyInside, enemy);
+    // The scouted enemy's divisions stand on the map as their symbols, each
+    // wholly inside his third; no man of either side shows as a block. The
+    // player's slots are empty, so nothing of his shows yet.
+    EXPECT_EQ(g.Shown(kOwnPreviewBase), 0);
+    EXPECT_EQ(g.Shown(kEnemyPreviewBase), 0);
+    for (int slot = 0; slot < kTacticPreviewSlots; ++slot)
+        EXPECT_EQ(g.view->GetIcons().FindById(kDivisionSymbolIcon + slot), nullptr) << slot;
     CRect map = g.view->GetIcons().FindById(kTacticMapIcon)->GetRect();
     int third = (map.right - map.left) / 3;
-    EXPECT_LT(g.Centre(kOwnPreviewBase).x, map.left + third + third / 2);
-    for (int id = kEnemyPreviewBase; id < kEnemyPreviewBase + 40 * kTacticPreviewSlots; ++id)
-        if (CIcon* icon = g.view->GetIcons().FindById(id); icon && icon->m_bEnabled) {
-            EXPECT_GT(icon->GetRect().CenterPoint().x, map.left + third) << id;
+    // The enemy's third of the map as it lies on the screen.
+    const CRect shown = map & t.mapArea;
+    const CRect enemyZone(shown.right - (shown.right - shown.left) / 3, shown.top, shown.right, shown.bottom);
+    int enemy = 0;
+    for (int slot = 0; slot < kTacticPreviewSlots; ++slot)
+        if (CIcon* symbol = g.view->GetIcons().FindById(kEnemySymbolIcon + slot)) {
+            ++enemy;
+            EXPECT_TRUE(LiesWhollyInside(symbol->GetRect(), enemyZone)) << slot;
         }
-    // The screen shows them: taking the soldiers away changes its pixels.
+    EXPECT_GT(enemy, 0);
+    // The men still carry the places: the formation's middle in the left.
+    EXPECT_LT(g.Centre(kOwnPreviewBase).x, map.left + third + third / 2);
+    KeepScreenShot(AfxGetScreen(), "tactic-scouted-1024");
+    // The screen shows them: taking the symbols away changes its pixels.
     std::vector<uint32_t> before, after;
     auto grab = [&](std::vector<uint32_t>& out) {
         for (int y = map.top; y < map.bottom; y += 2)
             for (int x = map.left; x < map.right; x += 2) out.push_back(g.run.ScreenPixel(x, y));
     };
     grab(before);
-    for (int id = kOwnPreviewBase; id < kEnemyPreviewBase + 40 * kTacticPreviewSlots; ++id)
-        if (CIcon* icon = g.view->GetIcons().FindById(id)) icon->m_bEnabled = FALSE;
+    for (int slot = 0; slot < kTacticPreviewSlots; ++slot)
+        if (CIcon* icon = g.view->GetIcons().FindById(kEnemySymbolIcon + slot)) icon->m_bEnabled = FALSE;
     g.view->RedrawRect(&map, &g.view->GetIcons());
     g.view->Render(&map, FALSE);
     grab(after);
@@ -194,29 +205,39 @@ TEST(TacticScreen, EachLayoutPlacesItsPicturesAndSlots) {
     }
 }
 
-TEST(TacticScreen, AGeneralWithoutAPortraitFileIsReportedAndTheRestOfThePageShows) {
-    int missing = -1;
+// A general with no portrait of his own (a name the kit never drew, or none
+// at all, as the campaign's newly named generals have) shows the generic
+// general's face; nothing is reported missing and the whole page shows.
+TEST(TacticScreen, AGeneralWithoutAPortraitOfHisOwnShowsTheGenericFace) {
+    std::vector<int> faceless;
     TacticGame g(false, [&](COrvaneView& view) {
-        // The first general the commander leads loses his portrait file.
-        for (POSITION pos = view.GetDocument()->m_persons.GetHeadPosition(); pos;) {
+        for (POSITION pos = view.GetDocument()->m_persons.GetHeadPosition(); pos && faceless.size() < 2;) {
             CPerson* p = view.GetDocument()->m_persons.GetPerson(pos);
             if (p->clan == view.BattleClans[0] && p->IsVeteran() && p->commanderId != 0) {
-                p->text3 = "Nobody Drawn";
-                missing = p->id;
-                break;
+                p->text3 = faceless.empty() ? "Nobody Drawn" : "";
+                faceless.push_back(p->id);
             }
         }
     });
-    ASSERT_NE(missing, -1);
+    ASSERT_EQ(faceless.size(), 2u);
     ASSERT_EQ(g.view->GameMode, MODE_TACTIC);
-    bool said = false;
-    for (const std::string& m : AfxGetShownMessages())
-        said = said || (m.find("ERROR: Bitmap ") == 0 && m.find("Nobody Drawn.giz cannot be loaded!") != std::string::npos);
-    EXPECT_TRUE(said);
-    EXPECT_EQ(g.view->GetIcons().FindById(kPortraitIconBase + missing), nullptr);
+    for (const std::string& m : AfxGetShownMessages()) EXPECT_EQ(m.find("cannot be loaded"), std::string::npos) << m;
+    // Both faceless generals wear the same face on the screen.
+    CIcon* a = g.view->GetIcons().FindById(kPortraitIconBase + faceless[0]);
+    CIcon* b = g.view->GetIcons().FindById(kPortraitIconBase + faceless[1]);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const CRect ra = a->GetRect(), rb = b->GetRect();
+    ASSERT_EQ(ra.Size(), rb.Size());
+    // (A pixel of the key colour lets the panel behind show through.)
+    int differ = 0;
+    for (int y = 0; y < ra.Height(); ++y)
+        for (int x = 0; x < ra.Width(); ++x)
+            differ += g.run.ScreenPixel(ra.left + x, ra.top + y) != g.run.ScreenPixel(rb.left + x, rb.top + y);
+    EXPECT_LT(differ, ra.Width() * ra.Height() / 100);
     int shown = 0;
     for (int id : g.State().pageGenerals) shown += g.view->GetIcons().FindById(kPortraitIconBase + id) != nullptr;
-    EXPECT_EQ(shown, int(g.State().pageGenerals.size()) - 1);
+    EXPECT_EQ(shown, int(g.State().pageGenerals.size()));
 }
 
 TEST(TacticScreen, CyclingTheFormationNeverShowsTheHiddenOnes) {

@@ -624,89 +624,6 @@ void DrawTacticSymbols(const KitContext& kit) {
     Save8(kit, kTacticStrengthFlags, p);
 }
 
-// ------------------------------------------------------------ portraits
-
-// A general's portrait in ink and colour on paper: armour of his clan with
-// its crest on the breast, a helmet whose crest is his own.
-void DrawPortrait(const KitContext& kit, const std::string& name, int clan, uint32_t seed) {
-    const int w = 64, h = 80;
-    Picture p(w, h, false);
-    PaintWashi(p, seed, ClanAccent(clan), 0.15);
-    cairo_t* cr = p.cr();
-    KitRandom rnd(seed);
-    const Rgb armour = ClanColour(clan);
-    // Shoulders and breastplate.
-    cairo_move_to(cr, 4, h);
-    cairo_curve_to(cr, 6, 58, 18, 52, 32, 52);
-    cairo_curve_to(cr, 46, 52, 58, 58, 60, h);
-    cairo_close_path(cr);
-    SetColour(cr, armour);
-    cairo_fill_preserve(cr);
-    SetColour(cr, ink::Sumi);
-    cairo_set_line_width(cr, 1.4);
-    cairo_stroke(cr);
-    for (int i = 0; i < 3; ++i) {
-        cairo_move_to(cr, 10 + i * 2, 64 + i * 5);
-        cairo_line_to(cr, 54 - i * 2, 64 + i * 5);
-    }
-    SetColour(cr, armour.Scaled(0.55));
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
-    DrawMon(cr, clan, 32, 70, 6, ClanAccent(clan));
-    // Face.
-    const double face = rnd.Range(0.95, 1.05);
-    cairo_save(cr);
-    cairo_translate(cr, 32, 38);
-    cairo_scale(cr, 11 * face, 13);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-    cairo_restore(cr);
-    SetColour(cr, {0.88, 0.72, 0.56});
-    cairo_fill_preserve(cr);
-    SetColour(cr, ink::Sumi);
-    cairo_set_line_width(cr, 1.1);
-    cairo_stroke(cr);
-    // Eyes, brows and moustache in ink.
-    for (int s = -1; s <= 1; s += 2) {
-        cairo_move_to(cr, 32 + s * 3, 36);
-        cairo_line_to(cr, 32 + s * 7.5, 35 + rnd.Range(-0.6, 0.6));
-        cairo_move_to(cr, 32 + s * 2.5, 32);
-        cairo_line_to(cr, 32 + s * 8, 30.5 - rnd.Range(0, 1.2));
-        cairo_move_to(cr, 32, 44);
-        cairo_curve_to(cr, 32 + s * 3, 43, 32 + s * 6, 45, 32 + s * rnd.Range(7, 9), 47 + rnd.Range(-1, 1));
-    }
-    cairo_set_line_width(cr, 1.3);
-    cairo_stroke(cr);
-    // Helmet bowl, its flaring neck guard and the gilt crest.
-    cairo_arc(cr, 32, 30, 14, kPi, 2 * kPi);
-    cairo_close_path(cr);
-    SetColour(cr, ink::Lacquer);
-    cairo_fill(cr);
-    cairo_move_to(cr, 14, 36);
-    cairo_curve_to(cr, 18, 28, 46, 28, 50, 36);
-    cairo_line_to(cr, 46, 31);
-    cairo_curve_to(cr, 40, 26, 24, 26, 18, 31);
-    cairo_close_path(cr);
-    SetColour(cr, ink::Lacquer.Mix(armour, 0.25));
-    cairo_fill(cr);
-    const double spread = rnd.Range(6, 13), rise = rnd.Range(10, 16);
-    cairo_move_to(cr, 32, 22);
-    cairo_curve_to(cr, 32 - spread * 0.4, 16, 32 - spread, 14, 32 - spread, 22 - rise);
-    cairo_move_to(cr, 32, 22);
-    cairo_curve_to(cr, 32 + spread * 0.4, 16, 32 + spread, 14, 32 + spread, 22 - rise);
-    cairo_set_line_width(cr, 2.4);
-    SetColour(cr, ink::Gold);
-    cairo_stroke(cr);
-    PaintGoldFrame(cr, 0.5, 0.5, w - 1, h - 1, 2);
-    SavePicture(kit, kPictures + "Portrait\\" + name + ".giz", p, PictureFormat::Giz24);
-}
-
-void DrawPortraits(const KitContext& kit) {
-    DrawPortrait(kit, "Generic General", 13, 700);
-    for (int k = 1; k <= 12; ++k)
-        if (kLeaderNames[k][0])
-            DrawPortrait(kit, std::string(kLeaderFamilyNames[k]) + " " + kLeaderGivenNames[k], k, 700u + k);
-}
-
 }  // namespace
 }  // namespace kit
 
@@ -730,4 +647,3 @@ KIT_GENERATOR(BattleButtons) {
     kit::DrawTacticSymbols(kit);
 }
 
-KIT_GENERATOR(Portraits) { kit::DrawPortraits(kit); }

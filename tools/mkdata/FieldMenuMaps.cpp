@@ -113,7 +113,10 @@ void DrawFieldMap(kit::Picture& p, const FieldRaster& raster, double x0, double 
         static const Rgb kSideColour[2] = {ink::Vermilion, ink::Indigo};
         for (int side = 0; side < 2; ++side) {
             const SidePlan& s = d.sides[side];
-            double l = x0 + s.left * k, t = y0 + s.top * k, r = x0 + s.right * k, b = y0 + s.bottom * k;
+            // The side's third of the field: where the deployment screen
+            // shows its divisions and the battle stands its army.
+            const double zl = side == 0 ? 40 : 2040, zr = side == 0 ? 960 : 2960;
+            double l = x0 + zl * k, t = y0 + 60 * k, r = x0 + zr * k, b = y0 + (kFieldHeight - 60) * k;
             cairo_rectangle(cr, l, t, r - l, b - t);
             kit::SetColour(cr, kSideColour[side], 0.14);
             cairo_fill_preserve(cr);

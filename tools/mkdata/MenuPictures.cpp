@@ -1,5 +1,5 @@
 // The single-battle menu and the results screen: the map of the country
-// with its sixteen battle spots ("Bkgnd Arrow"), the fire marker that burns
+// (drawn by BattleMenuMap.cpp), the fire marker that burns
 // on the spot under the mouse, the menu's buttons, the results screen's
 // background, the clans' result panels and the division heading.
 #include <algorithm>
@@ -16,126 +16,6 @@
 
 namespace kit {
 namespace {
-
-using MenuPictures::SpotRect;
-
-const SpotRect* SpotsOf(const ScreenLayout& L) {
-    return L.width > 1024 ? MenuPictures::kSpotsLarge : MenuPictures::kSpots1024;
-}
-
-double CentreX(const SpotRect& r) { return (r.left + r.right) / 2.0; }
-double CentreY(const SpotRect& r) { return (r.top + r.bottom) / 2.0; }
-
-// The land runs along the spots in these chains, from the western capes to
-// the northern coast.
-const int kMainChain[] = {12, 10, 9, 8, 7, 6, 15, 14, 13, 1, 0, 5, 2, 3, 4};
-const int kWestChain[] = {11, 12};
-
-// The land as overlapping discs along the chains and round every spot,
-// their radii swelling and shrinking with a slow noise so that the coast
-// has its bays and capes. `grow` widens every disc (the coast line).
-void LandPath(cairo_t* cr, const SpotRect* spots, double radius, double grow, double s) {
-    auto disc = [&](double x, double y) {
-        double r = radius * (0.72 + 0.55 * ValueNoise(x, y, 90 * s, 5150)) + grow;
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, x, y, r, 0, 2 * M_PI);
-    };
-    auto chain = [&](const int* ids, int n) {
-        for (int i = 0; i + 1 < n; ++i) {
-            const SpotRect& a = spots[ids[i]];
-            const SpotRect& b = spots[ids[i + 1]];
-            double dx = CentreX(b) - CentreX(a), dy = CentreY(b) - CentreY(a);
-            int steps = std::max(1, int(std::hypot(dx, dy) / (8 * s)));
-            for (int k = 0; k < steps; ++k) disc(CentreX(a) + dx * k / steps, CentreY(a) + dy * k / steps);
-        }
-    };
-    chain(kMainChain, 15);
-    chain(kWestChain, 2);
-    for (int i = 0; i < MenuPictures::kSpotCount; ++i) disc(CentreX(spots[i]), CentreY(spots[i]));
-}
-
-// The land mass: an ink coast first, then the land laid over it a little
-// smaller, so that only the union's edge keeps the ink.
-void PaintLand(Picture& p, const ScreenLayout& L) {
-    cairo_t* cr = p.cr();
-    const SpotRect* spots = SpotsOf(L);
-    const double s = L.s(), radius = 82 * s, coast = 4 * s;
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    // Shallows, coast, land.
-    LandPath(cr, spots, radius, 14 * s, s);
-    SetColour(cr, ink::Indigo, 0.10);
-    cairo_fill(cr);
-    LandPath(cr, spots, radius, coast, s);
-    SetColour(cr, ink::Sumi, 0.85);
-    cairo_fill(cr);
-    const Rgb land = ink::Washi.Mix({0.62, 0.66, 0.46}, 0.45);
-    LandPath(cr, spots, radius, 0, s);
-    SetColour(cr, land);
-    cairo_fill(cr);
-    // Ranges of hills along the land's spine, in faint ink.
-    KitRandom rnd(4242);
-    for (int i = 0; i + 1 < 15; ++i) {
-        const SpotRect& a = spots[kMainChain[i]];
-        const SpotRect& b = spots[kMainChain[i + 1]];
-        for (int k = 0; k < 3; ++k) {
-            double t = (k + 0.5) / 3.0;
-            double x = CentreX(a) + (CentreX(b) - CentreX(a)) * t + rnd.Range(-20, 20) * s;
-            double y = CentreY(a) + (CentreY(b) - CentreY(a)) * t + rnd.Range(-30, -10) * s;
-            double w = rnd.Range(14, 24) * s;
-            cairo_move_to(cr, x - w, y);
-            cairo_curve_to(cr, x - w / 3, y - w * 0.9, x + w / 3, y - w * 0.9, x + w, y);
-            SetColour(cr, ink::SumiWash, 0.35);
-            cairo_set_line_width(cr, 2 * s);
-            cairo_stroke(cr);
-        }
-    }
-}
-
-// A battle spot: an ink ring with a vermilion heart and crossed strokes.
-void PaintSpot(cairo_t* cr, const SpotRect& r, double s) {
-    const double cx = CentreX(r), cy = CentreY(r), rad = std::min(r.right - r.left, r.bottom - r.top) / 2.0 - 1;
-    cairo_arc(cr, cx, cy, rad, 0, 2 * M_PI);
-    SetColour(cr, ink::Washi, 0.9);
-    cairo_fill_preserve(cr);
-    SetColour(cr, ink::Sumi);
-    cairo_set_line_width(cr, 2.2 * s);
-    cairo_stroke(cr);
-    cairo_arc(cr, cx, cy, rad * 0.45, 0, 2 * M_PI);
-    SetColour(cr, ink::Vermilion);
-    cairo_fill(cr);
-    for (int k = -1; k <= 1; k += 2) {
-        cairo_move_to(cr, cx - rad * 0.8, cy + k * rad * 0.8);
-        cairo_line_to(cr, cx + rad * 0.8, cy - k * rad * 0.8);
-    }
-    SetColour(cr, ink::Sumi, 0.7);
-    cairo_set_line_width(cr, 1.2 * s);
-    cairo_stroke(cr);
-}
-
-void DrawMenuMap(Picture& p, const ScreenLayout& L) {
-    cairo_t* cr = p.cr();
-    const double W = p.Width(), H = p.Height(), s = L.s();
-    PaintWashi(p, 5101, ink::Indigo.Mix(ink::Washi, 0.6), 0.25);
-    PaintWaves(cr, 0, 0, W, H, 26 * s, ink::Indigo, 0.12);
-    PaintLand(p, L);
-    for (int i = 0; i < MenuPictures::kSpotCount; ++i) PaintSpot(cr, SpotsOf(L)[i], s);
-    // The title plaque in the open sea of the upper left.
-    PaintLacquerPanel(cr, 40 * s, 40 * s, 520 * s, 96 * s, 10 * s, 4 * s, ink::Lacquer, 0.94);
-    TextStyle st;
-    st.size = 38 * s;
-    st.fill = ink::GoldLight;
-    st.fillLow = ink::Gold;
-    st.tracking = 3 * s;
-    st.outline = 1.0 * s;
-    st.outlineColour = ink::Sumi;
-    DrawText(cr, "HISTORICAL BATTLES", 300 * s, 102 * s, Align::Centre, st);
-    TextStyle hint;
-    hint.size = 20 * s;
-    hint.fill = ink::Sumi;
-    DrawText(cr, "Choose a battlefield", 300 * s, 170 * s, Align::Centre, hint);
-    PaintSeal(cr, W - 70 * s, 70 * s, 50 * s, 1);
-    PaintGoldFrame(cr, 10 * s, 10 * s, W - 20 * s, H - 20 * s, 6 * s);
-}
 
 // One frame of the fire marker: tongues of flame that rise and sway.
 void PaintFlame(cairo_t* cr, double x0, double cell, int frame) {
@@ -379,7 +259,6 @@ void SaveUnitMasks(const KitContext& kit) {
 
 KIT_GENERATOR(SingleBattleMenu) {
     using namespace kit;
-    SaveForBothLayouts(kit, "Pictures\\", MenuPictures::kMenuBackground, PictureFormat::Giz24, DrawMenuMap);
     for (const ScreenLayout& L : kLayouts) SaveFireSet(kit, L);
     // At 18 pixels "Campaign" and "Strength" keep clear of the plaque's studs.
     for (const MenuPictures::ButtonPicture& b : MenuPictures::kButtons)

@@ -96,11 +96,21 @@ void DrawBackground(Picture& p, const ScreenLayout& L) {
         SetColour(cr, edge);
         cairo_set_line_width(cr, i == 0 ? 2.5 : 1.5);
         cairo_stroke(cr);
+        // The slot's number on a lacquer tab under the portrait's place,
+        // large and light enough to read across the screen.
+        RoundedRect(cr, (s.l + s.r) / 2.0 - 11, s.b - 18, 22, 16, 4);
+        SetColour(cr, ink::Lacquer);
+        cairo_fill_preserve(cr);
+        SetColour(cr, edge);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
         TextStyle st;
         st.face = Face::Figures;
-        st.size = 13;
-        st.fill = edge.Mix(ink::Washi, 0.3);
-        DrawText(cr, std::to_string(i + 1), (s.l + s.r) / 2.0, s.b - 6, Align::Centre, st);
+        st.size = 15;
+        st.fill = i >= 12 ? ink::Vermilion.Mix(ink::Washi, 0.45) : ink::GoldLight;
+        st.outline = 0.8;
+        st.outlineColour = ink::Sumi;
+        DrawText(cr, std::to_string(i + 1), (s.l + s.r) / 2.0, s.b - 5, Align::Centre, st);
     }
 
     // The generals' gallery: the commander's place and two rows of portraits.
@@ -202,19 +212,38 @@ void DrawFormations(const KitContext& kit) {
 
 // ----------------------------------------------------------- small pieces
 
-// The gold lines that join a row of the gallery to the commander's place.
+// The gold cords that join the commander's place to a row of the gallery
+// (on narrow screens, beside him): out of the middle of his frame's right
+// side, up or down to the row's middle and into the gallery's panel, a knot
+// at the bend. "Line Top" stands at y 531, "Line Bottom" at y 600, both at
+// x 112.
 void DrawLines(const KitContext& kit) {
+    constexpr double kCommanderMiddle = 564 + 40, kRowMiddle[2] = {497 + 40, 634 + 40};
+    constexpr double kTop[2] = {531, 600};
     for (int i = 0; i < 2; ++i) {
-        Picture p(48, 70, true);
+        Picture p(48, 75, true);
         cairo_t* cr = p.cr();
-        const double y = i == 0 ? 8 : 62;
-        cairo_move_to(cr, 2, 35);
-        cairo_curve_to(cr, 20, 35, 24, y, 46, y);
+        const double from = kCommanderMiddle - kTop[i], to = kRowMiddle[i] - kTop[i], bend = 18;
+        cairo_move_to(cr, 0, from);
+        cairo_line_to(cr, bend, from);
+        cairo_line_to(cr, bend, to);
+        cairo_line_to(cr, 48, to);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         SetColour(cr, ink::Sumi);
         cairo_set_line_width(cr, 5);
         cairo_stroke_preserve(cr);
         SetColour(cr, ink::Gold);
         cairo_set_line_width(cr, 2.5);
+        cairo_stroke(cr);
+        cairo_move_to(cr, bend, from - 4);
+        cairo_line_to(cr, bend + 4, from);
+        cairo_line_to(cr, bend, from + 4);
+        cairo_line_to(cr, bend - 4, from);
+        cairo_close_path(cr);
+        SetColour(cr, ink::GoldLight);
+        cairo_fill_preserve(cr);
+        SetColour(cr, ink::Sumi);
+        cairo_set_line_width(cr, 1);
         cairo_stroke(cr);
         FlattenOnto(p, ink::Washi, 0.5);
         SavePicture(kit, kPictures + kTacticLinePictures[i] + ".giz", p, PictureFormat::Giz8);

@@ -21,6 +21,7 @@
 #include "world/PersonList.h"
 #include "world/State.h"
 #include "core/WorldNames.h"
+#include "Animate/PortraitNames.h"
 #include "tools/mkdata/Kit.h"
 #include "tools/mkdata/WorldKit.h"
 
@@ -220,7 +221,7 @@ private:
         p->clan = clan;
         p->merit = merit;
         p->commanderId = commander;
-        p->text3 = "Generic General";
+        p->text3 = PortraitNames::OfGeneral(kClanNames[clan], std::string(p->familyName), std::string(p->givenName)).c_str();
         SetAbilities(*p, f, level);
         // The groups the story's turns touch: the character bits of the
         // general's table, and his place: the marshal (128), the veterans
@@ -239,7 +240,6 @@ private:
         if (kLeaderNames[k][0]) {
             CPerson* leader = AddPerson(kLeaderNames[k], k, 2000, 0, f, 85);
             leader->title = "Marshal";
-            leader->text3 = CString(kLeaderFamilyNames[k]) + " " + kLeaderGivenNames[k];
             SetTroops(*leader, f, 40, 0);
             leaderId = leader->id;
             nations.FindByID(k)->SetLeaderId(leaderId);

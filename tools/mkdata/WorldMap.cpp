@@ -10,6 +10,7 @@
 
 #include "Animate/CampaignPictureNames.h"
 #include "tools/mkdata/CampaignScenes.h"
+#include "tools/mkdata/InkMap.h"
 #include "tools/mkdata/Kit.h"
 #include "tools/mkdata/Style.h"
 
@@ -18,37 +19,6 @@ namespace {
 
 namespace CP = CampaignPictures;
 constexpr double kPi = 3.14159265358979323846;
-
-struct LonLat {
-    double lon, lat;
-};
-
-// The coasts, by hand from a school atlas at a few points a degree: the
-// main island from the inland sea round the Kii peninsula, the bays of Ise
-// and Mikawa, Izu and the Kanto plain, and back along the northern sea with
-// Noto and Wakasa; then the lakes and the near islands.
-const LonLat kHonshu[] = {
-    {133.0, 34.45},  {134.0, 34.70},  {134.7, 34.78},  {135.2, 34.68},  {135.43, 34.66}, {135.38, 34.45},
-    {135.2, 34.30},  {135.06, 34.2},  {135.15, 33.95}, {135.36, 33.75}, {135.6, 33.5},   {135.78, 33.45},
-    {136.0, 33.6},   {136.2, 34.0},   {136.45, 34.22}, {136.9, 34.35},  {136.85, 34.5},  {136.6, 34.62},
-    {136.52, 34.75}, {136.63, 34.97}, {136.82, 35.05}, {136.9, 35.0},   {136.87, 34.72}, {136.97, 34.7},
-    {137.05, 34.85}, {137.28, 34.78}, {137.05, 34.6},  {137.3, 34.62},  {137.73, 34.66}, {138.0, 34.64},
-    {138.22, 34.6},  {138.33, 34.82}, {138.45, 34.98}, {138.65, 35.08}, {138.85, 35.08}, {138.75, 34.9},
-    {138.77, 34.7},  {138.85, 34.6},  {139.05, 34.75}, {139.12, 34.98}, {139.15, 35.25}, {139.45, 35.3},
-    {139.65, 35.15}, {139.72, 35.35}, {139.8, 35.6},   {140.05, 35.6},  {139.9, 35.3},   {139.82, 34.95},
-    {140.0, 34.9},   {140.4, 35.15},  {140.85, 35.72}, {140.6, 36.3},   {140.75, 36.8},  {141.0, 37.5},
-    {141.1, 38.5},   {141.5, 39.5},   {140.0, 39.8},   {139.9, 38.6},   {139.4, 38.2},   {139.05, 37.92},
-    {138.55, 37.37}, {138.25, 37.18}, {137.85, 37.04}, {137.4, 36.82},  {137.2, 36.76},  {136.98, 36.86},
-    {136.95, 37.1},  {137.1, 37.2},   {137.35, 37.5},  {136.95, 37.42}, {136.7, 37.3},   {136.75, 36.95},
-    {136.6, 36.6},   {136.2, 36.25},  {136.07, 35.67}, {135.8, 35.55},  {135.5, 35.5},   {135.35, 35.52},
-    {135.22, 35.78}, {134.8, 35.65},  {134.0, 35.55},  {133.0, 35.5},
-};
-const LonLat kBiwa[] = {{136.07, 35.0},  {135.88, 35.06}, {135.92, 35.2}, {136.02, 35.32}, {136.08, 35.45},
-                        {136.2, 35.52},  {136.26, 35.4},  {136.2, 35.25}, {136.1, 35.12}};
-const LonLat kAwaji[] = {{134.9, 34.6}, {135.02, 34.57}, {134.95, 34.3}, {134.75, 34.2}, {134.7, 34.35}};
-const LonLat kSado[] = {{138.2, 38.0}, {138.45, 38.32}, {138.55, 38.12}, {138.3, 37.8}};
-const LonLat kShikoku[] = {{133.0, 34.3},  {134.05, 34.36}, {134.6, 34.2},  {134.72, 33.85}, {134.3, 33.6},
-                           {134.0, 33.3},  {133.5, 33.45},  {133.0, 33.2}};
 
 // Where each castle stands in the world, by the order of kCastleSites; the
 // castles of invented names (0, 0) take no part in the fit.
@@ -122,33 +92,9 @@ private:
     }
 };
 
-// A coast as a smooth closed path through its points, each edge cut in
-// steps so the bend follows it, with a faint tremble of the brush.
-template <size_t N>
-void CoastPath(cairo_t* cr, const MapProjection& proj, const LonLat (&pts)[N], uint32_t seed) {
-    cairo_new_sub_path(cr);
-    for (size_t i = 0; i < N; ++i) {
-        const LonLat& a = pts[i];
-        const LonLat& b = pts[(i + 1) % N];
-        for (int k = 0; k < 6; ++k) {
-            const double t = k / 6.0;
-            LonLat q{a.lon + (b.lon - a.lon) * t, a.lat + (b.lat - a.lat) * t};
-            const double n = ValueNoise(q.lon * 40, q.lat * 40, 1.0, seed) - 0.5;
-            q.lon += n * 0.025;
-            q.lat += n * 0.02;
-            const auto [x, y] = proj(q);
-            if (i == 0 && k == 0) cairo_move_to(cr, x, y);
-            else cairo_line_to(cr, x, y);
-        }
-    }
-    cairo_close_path(cr);
-}
-
-void LandPaths(cairo_t* cr, const MapProjection& proj) {
-    CoastPath(cr, proj, kHonshu, 71);
-    CoastPath(cr, proj, kAwaji, 72);
-    CoastPath(cr, proj, kSado, 73);
-    CoastPath(cr, proj, kShikoku, 74);
+// The islands' true coasts (or lakes, level 2) through the projection.
+void LandPaths(cairo_t* cr, const MapProjection& proj, int level = 1) {
+    AddShorePaths(cr, [&proj](const LonLat& p) { return proj(p); }, level, 3.0);
 }
 
 struct Province {
@@ -205,25 +151,8 @@ void DrawWorldMap(Picture& p, const ScreenLayout& L) {
         peaks.push_back({x, y, (9 + 26 * (hgt - 0.5)) * s, hgt});
     }
     std::sort(peaks.begin(), peaks.end(), [](const Peak& l, const Peak& r) { return l.y < r.y; });
-    for (const Peak& pk : peaks) {
-        const double x = pk.x, y = pk.y, w = pk.w;
-        cairo_move_to(cr, x - w, y);
-        cairo_curve_to(cr, x - w * 0.4, y - w * 0.7, x - w * 0.1, y - w * 0.95, x, y - w);
-        cairo_curve_to(cr, x + w * 0.2, y - w * 0.8, x + w * 0.5, y - w * 0.5, x + w, y);
-        cairo_close_path(cr);
-        SetColour(cr, land.Mix(ink::SumiWash, std::min(0.55, 0.2 + 0.6 * (pk.shade - 0.55))));
-        cairo_fill_preserve(cr);
-        SetColour(cr, ink::Sumi, 0.45);
-        cairo_set_line_width(cr, 1.1 * s);
-        cairo_stroke(cr);
-        // The shaded flank away from the light.
-        cairo_move_to(cr, x, y - w);
-        cairo_curve_to(cr, x + w * 0.2, y - w * 0.8, x + w * 0.5, y - w * 0.5, x + w, y);
-        cairo_line_to(cr, x + w * 0.15, y);
-        cairo_close_path(cr);
-        SetColour(cr, ink::Sumi, 0.12);
-        cairo_fill(cr);
-    }
+    for (const Peak& pk : peaks)
+        PaintInkPeak(cr, pk.x, pk.y, pk.w, land, std::min(0.55, 0.2 + 0.6 * (pk.shade - 0.55)), s);
     PaintGrain(p, 0, 0, W, H, 7104, 0.5);
     cairo_restore(cr);
     cairo_new_path(cr);
@@ -242,7 +171,7 @@ void DrawWorldMap(Picture& p, const ScreenLayout& L) {
         cairo_set_line_width(cr, 2.2 * s);
         cairo_stroke(cr);
     }
-    CoastPath(cr, proj, kBiwa, 75);
+    LandPaths(cr, proj, 2);
     SetColour(cr, ink::Washi.Mix(seaTint, 0.45));
     cairo_fill_preserve(cr);
     SetColour(cr, ink::Indigo, 0.9);

@@ -1,0 +1,98 @@
+// How the deployment screen looks to a player, on the real game headless in
+// both layouts: what the preview draws for placed and empty slots and for
+// the enemy, and where the screen's pictures stand.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/support/HistoricalBattle.h"
+#include "tests/support/ScreenShot.h"
+#include "ui/TacticScreen.h"
+
+namespace {
+
+class TacticLooks : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        const bool wide = GetParam() == 1280;
+        run = std::make_unique<CGameRun>(wide ? DisplayMode{1280, 1024, 32} : DisplayMode{1024, 768, 32});
+        if (wide) {
+            ASSERT_TRUE(ChooseLargeLayout());
+        }
+        ASSERT_TRUE(run->Start());
+        view = run->View();
+        way.spot = 12;
+        ASSERT_TRUE(way.ToMenu(*run));
+        ASSERT_TRUE(way.ToDeployment(*run));
+    }
+    std::string Shot(const char* name) const { return std::string(name) + "-" + std::to_string(GetParam()); }
+
+    std::unique_ptr<CGameRun> run;
+    COrvaneView* view = nullptr;
+    CHistoricalBattleWay way;
+};
+
+}  // namespace
+
+// Every general offered on the page has a face of his own: no two of the
+// portraits on the screen are alike.
+TEST_P(TacticLooks, EveryGeneralOnThePageHasAFaceOfHisOwn) {
+    CTacticState& t = view->GetTacticState();
+    std::vector<int> ids = t.pageGenerals;
+    ids.push_back(t.commanderId);
+    ASSERT_GE(ids.size(), 3u);
+    std::vector<std::vector<uint32_t>> faces;
+    for (int id : ids) {
+        CIcon* icon = view->GetIcons().FindById(kPortraitIconBase + id);
+        ASSERT_NE(icon, nullptr) << id;
+        const CRect r = icon->GetRect();
+        std::vector<uint32_t> face;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) face.push_back(run->ScreenPixel(x, y));
+        for (const std::vector<uint32_t>& other : faces) EXPECT_NE(face, other) << "general " << id;
+        faces.push_back(std::move(face));
+    }
+}
+
+// The preview as the player fills his slots: each placed division shows as
+// its symbol inside his third of the map and off the enemy's symbols; an
+// empty slot shows nothing, and no man of either side is drawn as a block.
+TEST_P(TacticLooks, PlacedDivisionsShowAsSymbolsInsideTheirZone) {
+    KeepScreenShot(AfxGetScreen(), Shot("tactic-empty"));
+    ASSERT_TRUE(way.PlaceCommander(*run));
+    CTacticState& t = view->GetTacticState();
+    const std::vector<int> page = t.pageGenerals;
+    for (size_t i = 0; i < page.size() && i < 4; ++i) {
+        CIcon* portrait = view->GetIcons().FindById(kPortraitIconBase + page[i]);
+        ASSERT_NE(portrait, nullptr);
+        run->Drag(portrait->GetRect().CenterPoint(), t.slotRects[i + 1].CenterPoint());
+        ASSERT_EQ(t.slotGenerals[i + 1], page[i]);
+    }
+    KeepScreenShot(AfxGetScreen(), Shot("tactic-placed"));
+    const CRect zone = view->OwnDeploymentZone();
+    std::vector<CRect> enemy;
+    for (int slot = 0; slot < kTacticPreviewSlots; ++slot)
+        if (CIcon* icon = view->GetIcons().FindById(kEnemySymbolIcon + slot)) enemy.push_back(icon->GetRect());
+    for (int id = kOwnPreviewBase; id < kEnemyPreviewBase + 40 * kTacticPreviewSlots; ++id)
+        if (CIcon* icon = view->GetIcons().FindById(id)) {
+            EXPECT_FALSE(icon->m_bEnabled) << "a man shown as a block: " << id;
+        }
+    for (int slot = 0; slot < kTacticPreviewSlots; ++slot) {
+        SCOPED_TRACE(slot);
+        CIcon* symbol = view->GetIcons().FindById(kDivisionSymbolIcon + slot);
+        if (t.slotGenerals[slot] == -1) {
+            EXPECT_EQ(symbol, nullptr);
+            continue;
+        }
+        ASSERT_NE(symbol, nullptr);
+        EXPECT_TRUE(symbol->m_bEnabled);
+        const CRect r = symbol->GetRect();
+        EXPECT_TRUE(LiesWhollyInside(r, zone));
+        for (const CRect& other : enemy) {
+            CRect overlap;
+            EXPECT_FALSE(overlap.IntersectRect(&r, &other)) << "on the enemy";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLayouts, TacticLooks, ::testing::Values(1024, 1280));
