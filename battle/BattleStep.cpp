@@ -50,10 +50,18 @@ void COrvaneView::BattleStep() {
         LastBattleStep = now;
         // Alone against the computer the battle waits while the view
         // scrolls; against a peer both go on together.
-        if ((IsConnected() || !Scrolling) && !RunBattleStep()) {
-            ChangeMode(MODE_AFTER_BATTLE);
+        // A played-back demo ends at its recorded last tick, or, like any
+        // battle, when a side is beaten.
+        if (DemoPlayback && DemoEndTick == int32_t(BattleTick)) {
+            LeaveDemoPlayback(TRUE);
             return;
         }
+        if ((IsConnected() || !Scrolling) && !RunBattleStep()) {
+            if (DemoPlayback) LeaveDemoPlayback(TRUE);
+            else ChangeMode(MODE_AFTER_BATTLE);
+            return;
+        }
+        StepDemoPlayback();
     }
     ScrollBattleStep();
 }
@@ -88,6 +96,7 @@ void COrvaneView::ScrollBattleStep() {
     const CPoint centre = m_rcVisible.CenterPoint();
     ScrollTo(centre.x + ScrollVelocityX * 20, centre.y + ScrollVelocityY * 20, TRUE, FALSE);
     LastScrollStep = GetTickCount();
+    if (Recording) RecordDemoCamera();
     if (m_rcVisible.TopLeft() == before) {
         Scrolling = 0;
         return;

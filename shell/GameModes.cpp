@@ -122,6 +122,10 @@ BOOL COrvaneView::ChangeMode(int newMode) {
     ::SetCursor(LoadCursor(nullptr, MAKEINTRESOURCE(IDC_WAIT)));
     ExitMode(-1);
     EnterMode(newMode);
+    // A recorded battle ends with the battle; the menus never record.
+    if (Recording && ((PreviousMode == MODE_BATTLE && GameMode != MODE_BATTLE) || GameMode == MODE_SBTTL_MENU ||
+                      GameMode == MODE_MAIN_MENU))
+        StopDemoRecording();
     ::SetCursor(NormalCursor);
     RequestedMode = -1;
     ShiftHeld = 0;

@@ -40,6 +40,8 @@ COrvaneView::COrvaneView() {
 }
 
 COrvaneView::~COrvaneView() {
+    ClosingView = 1;
+    StopDemoRecording();
     ExitMode(-1);
     ClearOrderQueues();
     ClearBattleEffects();
