@@ -193,8 +193,13 @@ void COrvaneView::StepDemoPlayback() {
     while (CDemoChatRecord* chat = DemoChats.GetAt(0)) {
         if (chat->tick > BattleTick) break;
         if (NetSession) NetSession->AddChatLine(chat->text);
-        if (ChatStream) AddMessage(chat->text.Left(chat->text.GetLength() - 1));
         DemoChats.RemoveAt(0);
+    }
+    // The recorded chat ages as it did, shown only while the chat stream
+    // is on (F9); a session of this machine shows its own lines itself.
+    if (NetSession && !IsConnected() && !NetSession->m_chatLines.IsEmpty()) {
+        if (ChatStream) NetSession->UpdateChatLines();
+        else NetSession->AgeChatLines();
     }
     if (!CameraFollow && GetTickCount() - CameraRelease > kCameraRest) CameraFollow = 1;
     while (CDemoCameraRecord* camera = DemoCameras.GetAt(0)) {

@@ -15,12 +15,15 @@
 #include "army/Army.h"
 #include "core/Random.h"
 #include "field/BattlefieldTables.h"
+#include "Animate/DialogPictureNames.h"
 #include "net/DemoFile.h"
 #include "net/DemoScript.h"
 #include "platform/afx/PathResolver.h"
 #include "platform/afx/Time.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/ScreenLayouts.h"
+#include "tests/support/ScreenShot.h"
+#include "ui/DemoSelectDlg.h"
 #include "world/Person.h"
 
 namespace {
@@ -138,6 +141,137 @@ TEST_P(DemoRun, ARecordedBattlePlaysBackTickForTickAndReturnsToTheMenu) {
     EXPECT_FALSE(v.DemoPlayback);
     ASSERT_EQ(played.size(), recorded.size());
     for (size_t i = 0; i < played.size(); ++i) ASSERT_EQ(played[i], recorded[i]) << "tick " << i + 1;
+}
+
+TEST_P(DemoRun, DamagedDemosAreRefusedAndBadRecordsSkipped) {
+    const CDemoScript script;
+    StartRecording(script);
+    COrvaneView& v = *view;
+    const CString path = v.DemoPath;
+    RunSteps(v, 80, [&] { GiveScriptedOrders(v, script); });
+    v.ChangeMode(MODE_MAIN_MENU);
+    const std::vector<BYTE> good = DemoBytes(path);
+    CDemoFile demo;
+    CString error;
+    ASSERT_TRUE(ParseDemo(good.data(), good.size(), demo, error));
+    // Where the parts of the file begin.
+    const size_t scenarioAt = 4 + size_t(demo.description.GetLength()) + 1 + 10;
+    const size_t armiesAt = scenarioAt + demo.setup.scenario.size();
+    const size_t firstSlot = armiesAt + 9 + 4;  // side 0's division 0: general, state
+    auto put = [](std::vector<BYTE> b, size_t at, uint32_t word) {
+        for (int i = 0; i < 4; ++i) b[at + size_t(i)] = BYTE(word >> (8 * i));
+        return b;
+    };
+    struct Case {
+        std::vector<BYTE> bytes;
+        bool plays;
+        const char* log;
+        const char* fault;
+    };
+    std::vector<BYTE> noMagic = good;
+    noMagic[0] = 'X';
+    std::vector<BYTE> unknownDivision = good;
+    // The first division order of the records names a division 14 no army has.
+    const size_t records = armiesAt + EncodeDemoArmies(demo.setup).size() + EncodeDemoClock(demo.setup).size();
+    ASSERT_EQ(unknownDivision[records] & 1, 0) << "the records begin with a division order";
+    unknownDivision = put(unknownDivision, records + 1, 14);
+    const Case cases[] = {
+        {noMagic, false, nullptr, "a file without the magic is passed over"},
+        {std::vector<BYTE>(good.begin(), good.begin() + long(scenarioAt + 500)), false,
+         "ERROR: The demo's battle is cut short", "a scenario cut short"},
+        {std::vector<BYTE>(good.begin(), good.begin() + long(armiesAt + 40)), false, "ERROR: The demo's armies",
+         "an army record cut short"},
+        {put(good, firstSlot, 999999), false, "ERROR: The demo cannot be played: a general",
+         "a general the scenario does not have: no half-built battle"},
+        {put(good, armiesAt + 9, 0x7777), false, "ERROR: The demo cannot be played: an army's formation",
+         "an unknown formation"},
+        {std::vector<BYTE>(good.begin(), good.end() - 30), true, "ERROR: The demo is damaged",
+         "records cut short: the battle still plays, the damage said"},
+        {unknownDivision, true, "ERROR: The demo is damaged: 1 orders", "an order for a division the army lacks"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        ReplaceKitFile(run->WorkFolder(), "damaged.dat", &c.bytes);
+        v.GetMessageLog().RemoveAll();
+        EXPECT_EQ(bool(v.PlayDemo("damaged.dat")), c.plays);
+        EXPECT_EQ(v.GameMode, c.plays ? MODE_BATTLE : MODE_MAIN_MENU);
+        if (c.log) {
+            EXPECT_TRUE(LogHas(view, c.log));
+        } else {
+            EXPECT_EQ(v.GetMessageLog().GetCount(), 0);
+        }
+        if (c.plays) {
+            // A demo cut before its end runs until a side is beaten; "~"
+            // ends it here.
+            RunSteps(v, 100);
+            if (v.GameMode == MODE_BATTLE) v.OnTypedKey('~', 1, 0);
+            EXPECT_EQ(v.GameMode, MODE_MAIN_MENU);
+        }
+    }
+}
+
+TEST_P(DemoRun, TheTildeKeyStopsARecordingAndAPlayback) {
+    const CDemoScript script;
+    StartRecording(script);
+    COrvaneView& v = *view;
+    const CString path = v.DemoPath;
+    RunSteps(v, 20, [&] { GiveScriptedOrders(v, script); });
+    v.OnTypedKey('~', 1, 0);
+    EXPECT_FALSE(v.Recording);
+    EXPECT_TRUE(LogHas(view, "Recording cancelled"));
+    EXPECT_EQ(v.GameMode, MODE_BATTLE) << "the battle goes on unrecorded";
+    v.ChangeMode(MODE_MAIN_MENU);
+    ASSERT_TRUE(v.PlayDemo(path));
+    v.DemoLoop = 1;
+    RunSteps(v, 5);
+    v.OnTypedKey('`', 1, 0);
+    EXPECT_EQ(v.GameMode, MODE_MAIN_MENU);
+    EXPECT_FALSE(v.DemoPlayback);
+    EXPECT_FALSE(v.DemoLoop);
+    EXPECT_EQ(v.TargetOrders.GetCount(), 0);
+    EXPECT_EQ(v.Armies[0], nullptr);
+}
+
+TEST_P(DemoRun, TheMenusDemoPlaysAtRandomAndLoops) {
+    const CDemoScript script;
+    StartRecording(script);
+    COrvaneView& v = *view;
+    RunSteps(v, 30, [&] { GiveScriptedOrders(v, script); });
+    v.ChangeMode(MODE_MAIN_MENU);
+    // "Demo", then Random in the list; the game's own loop paces the battle
+    // meanwhile.
+    doc->GetRoster().SpeedValue = 125;
+    const bool small = GetParam().width <= 1024;
+    run->Display().After(40, [this] { KeepScreenShot(AfxGetScreen(), "demo-list-" + std::to_string(GetParam().width)); });
+    // The list stands in the middle of the screen.
+    const CPoint random((GetParam().width - kDemoSelectSize[0]) / 2 + kDemoSelectSize[0] - 391 + 60,
+                        (GetParam().height - kDemoSelectSize[1]) / 2 + kDemoSelectSize[1] - 39 + 16);
+    run->Display().ClickAfter(60, random.x, random.y);
+    // A list still open later is closed, so a missed click fails the test
+    // instead of holding it.
+    run->Display().After(400, [] {
+        if (CWnd* focus = CWnd::GetFocus(); focus && dynamic_cast<CDemoSelectDlg*>(focus))
+            static_cast<CDemoSelectDlg*>(focus)->EndDialog(2);
+    });
+    run->Click(small ? 290 : 359, small ? 691 : 919);
+    ASSERT_EQ(v.GameMode, MODE_BATTLE);
+    EXPECT_TRUE(v.DemoPlayback);
+    EXPECT_TRUE(v.DemoLoop) << "a demo picked at random starts the loop";
+    doc->GetRoster().SpeedValue = 0;
+    RunSteps(v, 40);
+    v.DrawBattleScene();
+    KeepScreenShot(AfxGetScreen(), "demo-playback-" + std::to_string(GetParam().width));
+    // At the end of one demo the next one starts.
+    uint32_t last = v.BattleTick;
+    bool next = false;
+    for (int i = 0; i < 3000 && !next; ++i) {
+        v.BattleStep();
+        next = v.GameMode == MODE_BATTLE && v.BattleTick < last;
+        last = v.BattleTick;
+    }
+    EXPECT_TRUE(next);
+    EXPECT_TRUE(v.DemoPlayback);
+    EXPECT_TRUE(v.DemoLoop);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, DemoRun, ::testing::ValuesIn(kScreenLayouts));

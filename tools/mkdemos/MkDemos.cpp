@@ -65,6 +65,9 @@ int main(int argc, char** argv) {
         fs::create_directories(p);
         setenv(v, p.c_str(), 1);
     }
+    // No sound and no window: the battles are only recorded.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
     const bool hadCache = fs::exists(kit / "cache");
     std::error_code ec;
     fs::current_path(kit, ec);
