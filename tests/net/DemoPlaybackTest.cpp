@@ -18,6 +18,7 @@
 #include "Animate/DialogPictureNames.h"
 #include "net/DemoFile.h"
 #include "net/DemoScript.h"
+#include "net/NetSession.h"
 #include "platform/afx/PathResolver.h"
 #include "platform/afx/Time.h"
 #include "tests/support/GameRun.h"
@@ -208,6 +209,42 @@ TEST_P(DemoRun, DamagedDemosAreRefusedAndBadRecordsSkipped) {
             EXPECT_EQ(v.GameMode, MODE_MAIN_MENU);
         }
     }
+}
+
+TEST_P(DemoRun, ChatAndTheCameraComeBackAtTheirTicks) {
+    const CDemoScript script;
+    StartRecording(script);
+    COrvaneView& v = *view;
+    const CString path = v.DemoPath;
+    doc->GetRoster().ScrollValue = 0;
+    RunSteps(v, 10, [&] { GiveScriptedOrders(v, script); });
+    v.RecordDemoChat("well\nmet");
+    // The player scrolls east to the field's edge (the battle waits).
+    v.ScrollVelocityX = 5;
+    v.Scrolling = 1;
+    for (int i = 0; i < 100 && v.Scrolling; ++i) v.BattleStep();
+    const CPoint seen = v.m_rcVisible.CenterPoint();
+    ASSERT_EQ(v.BattleTick, 10u);
+    RunSteps(v, 10, [&] { GiveScriptedOrders(v, script); });
+    v.ChangeMode(MODE_MAIN_MENU);
+
+    ASSERT_TRUE(v.PlayDemo(path));
+    EXPECT_NE(v.m_rcVisible.CenterPoint(), seen);
+    while (v.GameMode == MODE_BATTLE && v.BattleTick < 10) {
+        EXPECT_TRUE(v.NetSession->m_chatLines.IsEmpty()) << v.BattleTick;
+        v.BattleStep();
+    }
+    ASSERT_EQ(v.BattleTick, 10u);
+    ASSERT_EQ(v.NetSession->m_chatLines.GetCount(), 1);
+    EXPECT_EQ(v.NetSession->m_chatLines.GetHead()->text, "well met\n");
+    // The view moves by whole cells of the small map (20 field units).
+    EXPECT_LE(std::abs(v.m_rcVisible.CenterPoint().x - seen.x), 20);
+    EXPECT_LE(std::abs(v.m_rcVisible.CenterPoint().y - seen.y), 20);
+    // F9 shows the chat stream, or hides it again.
+    EXPECT_FALSE(v.ChatStream);
+    v.SendMessage(WM_KEYUP, VK_F1 + 8, 1);
+    EXPECT_TRUE(v.ChatStream);
+    EXPECT_TRUE(LogHas(view, "chat stream is ON"));
 }
 
 TEST_P(DemoRun, TheTildeKeyStopsARecordingAndAPlayback) {
