@@ -50,18 +50,23 @@ void COrvaneView::BattleStep() {
         LastBattleStep = now;
         // Alone against the computer the battle waits while the view
         // scrolls; against a peer both go on together.
-        // A played-back demo ends at its recorded last tick, or, like any
-        // battle, when a side is beaten.
-        if (DemoPlayback && DemoEndTick == int32_t(BattleTick)) {
-            LeaveDemoPlayback(TRUE);
-            return;
+        if (IsConnected() || !Scrolling) {
+            // A played-back demo ends like any battle when a side is
+            // beaten, else after the step of its recorded last tick: a
+            // battle won in that step (its tick then stays) ends as it was
+            // won.
+            const bool last = DemoPlayback && DemoEndTick == int32_t(BattleTick);
+            if (!RunBattleStep()) {
+                if (DemoPlayback) LeaveDemoPlayback(TRUE);
+                else ChangeMode(MODE_AFTER_BATTLE);
+                return;
+            }
+            StepDemoPlayback();
+            if (last) {
+                LeaveDemoPlayback(TRUE);
+                return;
+            }
         }
-        if ((IsConnected() || !Scrolling) && !RunBattleStep()) {
-            if (DemoPlayback) LeaveDemoPlayback(TRUE);
-            else ChangeMode(MODE_AFTER_BATTLE);
-            return;
-        }
-        StepDemoPlayback();
     }
     ScrollBattleStep();
 }

@@ -155,11 +155,11 @@ BOOL COrvaneView::PlayDemo(const char* path) {
     RandCallCount = 0;
     for (int side = 0; side < 2; ++side) PlaceArmyAt(side, kArmyX[side], kArmyY, kArmyFacing[side]);
     DemoPlayback = 1;
-    DemoBattle = 1;
+    PlaybackBattle = 1;
     ChangeMode(MODE_BATTLE);
     if (GameMode != MODE_BATTLE) {
         DemoPlayback = 0;
-        DemoBattle = 0;
+        PlaybackBattle = 0;
         DemoChats.RemoveAll();
         DemoCameras.RemoveAll();
         return FALSE;
@@ -223,15 +223,16 @@ void COrvaneView::LeaveDemoPlayback(BOOL next) {
     LocalSide = 0;
     OtherSide = 1;
     EndRecordFlag = 0;
-    DemoBattle = 0;
     DemoEndTick = -1;
     DemoConnected = 0;
     CString file;
     if (next && DemoLoop) PickRandomDemo(file);
     else DemoLoop = 0;
     RandomDemo = 0;
-    // Leaving the battle mode lets both armies go.
+    // Leaving the battle mode lets both armies go; the player's record is
+    // not touched by a battle he only watched.
     ChangeMode(MODE_MAIN_MENU);
+    PlaybackBattle = 0;
     for (auto& army : OwnedArmies) army.reset();
     if (!file.IsEmpty() && !PlayDemo(file)) DemoLoop = 0;
 }

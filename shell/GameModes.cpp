@@ -320,8 +320,8 @@ BOOL COrvaneView::ExitMode(int mode) {
     case MODE_TACTIC: ExitTacticMode(); return FALSE;
     case MODE_BATTLE:
         // The battle's consequences are settled before the results show,
-        // while the armies still stand.
-        ComputeBattleAftermath();
+        // while the armies still stand; a watched demo settles nothing.
+        if (!PlaybackBattle) ComputeBattleAftermath();
         ExitBattleMode();
         // A battle left for anywhere but its results (the options' Exit)
         // leaves no results behind for the next battle to score or show.

@@ -1091,6 +1091,7 @@ public:
     BYTE DemoConnected = 0;
     BYTE DemoLoop = 0;
     BYTE RandomDemo = 0;
+    BYTE PlaybackBattle = 0;  // the battle mode holds a demo's battle
     BYTE CameraFollow = 1;
     DWORD CameraRelease = 0;
     CString DemoName;  // the popup's chosen file

@@ -311,4 +311,60 @@ TEST_P(DemoRun, TheMenusDemoPlaysAtRandomAndLoops) {
     EXPECT_TRUE(v.DemoLoop);
 }
 
+TEST_P(DemoRun, ABattleWonInTheRecordingIsWonTheSameWayOnPlaybackAndScoresNothing) {
+    CDemoScript script;
+    script.divisions = 2;
+    StartRecording(script);
+    COrvaneView& v = *view;
+    const CString path = v.DemoPath;
+    // The second player sounds the retreat: his army leaves the field.
+    std::vector<CTickState> recorded;
+    int32_t endCalls = 0;
+    for (int i = 0; i < 400 && v.GameMode == MODE_BATTLE; ++i) {
+        GiveScriptedOrders(v, script);
+        if (v.BattleTick == 30) v.QueueUnitOrder(32, 0, 0, 1, v.BattleTick);
+        // The battle step's own work, so that the draws of the step in
+        // which the army leaves are counted apart from the results screen's.
+        const int32_t before = RandCallCount;
+        if (v.RunBattleStep()) {
+            recorded.push_back(Capture(v));
+            continue;
+        }
+        endCalls = RandCallCount - before;
+        v.ChangeMode(MODE_AFTER_BATTLE);
+    }
+    ASSERT_EQ(v.GameMode, MODE_AFTER_BATTLE) << "the battle ended";
+    ASSERT_GT(endCalls, 0);
+    EXPECT_FALSE(v.Recording);
+    EXPECT_FALSE(LogHas(view, "Recording cancelled")) << "nothing to say on the results screen";
+    const bool recordedResults = v.SideResults[0].filled;
+    v.ChangeMode(MODE_MAIN_MENU);
+
+    CPlayerRoster& roster = doc->GetRoster();
+    const int32_t rating = roster.CurrentPlayer >= 0 ? roster.Players[roster.CurrentPlayer].Rating : 0;
+    v.GetMessageLog().RemoveAll();
+    // What the main menu itself draws, when the playback returns to it.
+    const int32_t menuBefore = RandCallCount;
+    v.ChangeMode(MODE_MAIN_MENU);
+    const int32_t menuCalls = RandCallCount - menuBefore;
+    ASSERT_TRUE(v.PlayDemo(path));
+    int32_t lastCalls = 0;
+    std::vector<CTickState> played;
+    for (int i = 0; i < 400 && v.GameMode == MODE_BATTLE; ++i) {
+        const int32_t before = RandCallCount;
+        v.BattleStep();
+        if (v.GameMode == MODE_BATTLE) played.push_back(Capture(v));
+        else lastCalls = RandCallCount - before;
+    }
+    EXPECT_EQ(v.GameMode, MODE_MAIN_MENU);
+    ASSERT_EQ(played, recorded);
+    // The last step, the one in which the army left, ran too, with the same
+    // draws.
+    EXPECT_EQ(lastCalls, endCalls + menuCalls);
+    // The watched battle scored nothing: no results, the rating as it was.
+    EXPECT_EQ(roster.CurrentPlayer >= 0 ? roster.Players[roster.CurrentPlayer].Rating : 0, rating);
+    EXPECT_FALSE(v.SideResults[0].filled);
+    EXPECT_TRUE(recordedResults) << "the recorded battle had its results";
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, DemoRun, ::testing::ValuesIn(kScreenLayouts));
