@@ -4,6 +4,7 @@
 
 #include "Units/Division.h"
 #include "Units/Objective.h"
+#include "Units/Unit.h"
 #include "army/Army.h"
 #include "core/Random.h"
 #include "shell/OrvaneView.h"
@@ -82,4 +83,17 @@ void GiveScriptedOrders(COrvaneView& v, const CDemoScript& script) {
         // The drum as they march, the front forward as they attack.
         v.QueueUnitOrder(march ? 29 : 31, 0, 1, side, t);
     }
+}
+
+void FollowScriptedBattle(COrvaneView& v, uint32_t every) {
+    if (every == 0 || v.BattleTick % every != 0) return;
+    long long x = 0, y = 0, n = 0;
+    for (POSITION pos = v.BattleUnits.GetHeadPosition(); pos;) {
+        const CUnit* u = v.BattleUnits.GetUnit(pos);
+        if (!u->m_active || u->m_x < 0 || u->m_y < 0) continue;
+        x += u->m_x, y += u->m_y, ++n;
+    }
+    if (!n) return;
+    v.CentreFieldOn(int(x / n), int(y / n));
+    v.RecordDemoCamera();
 }

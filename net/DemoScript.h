@@ -38,3 +38,8 @@ bool StartScriptedDemo(COrvaneView& view, const CDemoScript& script, CString& er
 // The players' orders due at the view's current tick, queued as their
 // screens queue them.
 void GiveScriptedOrders(COrvaneView& view, const CDemoScript& script);
+
+// Every `every` ticks the view moves to the middle of the men still on the
+// field, and the demo keeps the point as a camera record: the watcher sees
+// the fighting.
+void FollowScriptedBattle(COrvaneView& view, uint32_t every);

@@ -162,10 +162,8 @@ void CDemoSelectDlg::OnKeyDown(UINT ch, UINT, UINT) {
         ComputeThumb();
         Redraw();
     } else if (ch == VK_LEFT) {
-        LeftHeld = 1;
         if (HorizontalOffset > 0) --HorizontalOffset, Redraw();
     } else if (ch == VK_RIGHT) {
-        RightHeld = 1;
         const int letters = ListArea.Width() / std::max(1, GetLetterWidth());
         if (LongestDescription > letters && HorizontalOffset < LongestDescription - letters + 1)
             ++HorizontalOffset, Redraw();
@@ -176,8 +174,6 @@ void CDemoSelectDlg::OnKeyUp(UINT ch, UINT, UINT) {
     switch (ch) {
     case VK_UP: UpHeld = 0; return;
     case VK_DOWN: DownHeld = 0; return;
-    case VK_LEFT: LeftHeld = 0; return;
-    case VK_RIGHT: RightHeld = 0; return;
     case VK_DELETE: DeleteSelected(); break;
     case VK_PRIOR: PageUp(); break;
     case VK_NEXT: PageDown(); break;

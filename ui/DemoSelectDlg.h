@@ -36,10 +36,11 @@ public:
     std::vector<CString> Folders;  // the player's first, then the kit's
     std::vector<bool> Shipped;     // by folder: the kit's demos are never deleted
     std::vector<CDemoEntry> Entries;
-    CString SecondText, Title;
+    CString Title;  // drawn over the list when set
     int32_t TopRow = 0;
     int32_t SelectedRow = -1;
-    BYTE UpHeld = 0, DownHeld = 0, LeftHeld = 0, RightHeld = 0;
+    // Up and Down each wait while the other is held.
+    BYTE UpHeld = 0, DownHeld = 0;
     CRect UpArrow{521, 43, 546, 68};
     CRect DownArrow{521, 295, 546, 320};
     CRect ListArea{45, 46, 518, 320};

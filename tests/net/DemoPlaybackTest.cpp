@@ -4,6 +4,7 @@
 // main menu after it; in both screen layouts. Damaged files are refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -367,4 +368,96 @@ TEST_P(DemoRun, ABattleWonInTheRecordingIsWonTheSameWayOnPlaybackAndScoresNothin
     EXPECT_TRUE(recordedResults) << "the recorded battle had its results";
 }
 
+TEST_P(DemoRun, RecordingTakesTheFirstFreeNumberAndARecordingWithoutABattleLeavesNoFile) {
+    COrvaneView& v = *view;
+    const std::filesystem::path folder = AfxResolvePathForWrite(v.GetDemoFolder() + "x");
+    std::filesystem::create_directories(folder.parent_path());
+    auto touch = [&](const char* name) { std::ofstream(folder.parent_path() / name) << "DEMO x\n"; };
+    touch("demo00.dat");
+    touch("demo01.dat");
+    touch("demo05.dat");
+    v.StartDemoRecording();
+    ASSERT_TRUE(v.Recording);
+    EXPECT_NE(v.DemoPath.Find("demo02.dat"), -1);
+    // Switched off before the battle: the empty file goes.
+    v.StopDemoRecording();
+    EXPECT_FALSE(std::filesystem::exists(folder.parent_path() / "demo02.dat"));
+    EXPECT_TRUE(LogHas(view, "Recording cancelled"));
+    std::filesystem::remove(folder.parent_path() / "demo00.dat");
+    v.StartDemoRecording();
+    EXPECT_NE(v.DemoPath.Find("demo00.dat"), -1) << "the first free number, though higher ones exist";
+    v.StopDemoRecording();
+}
+
+TEST_P(DemoRun, ADemoOfABattleBetweenTwoMachinesMakesTheirDrawsAgain) {
+    const CDemoScript script;
+    StartRecording(script);
+    COrvaneView& v = *view;
+    const CString path = v.DemoPath;
+    RunSteps(v, 10, [&] { GiveScriptedOrders(v, script); });
+    v.ChangeMode(MODE_MAIN_MENU);
+    std::vector<BYTE> bytes = DemoBytes(path);
+    CDemoFile demo;
+    CString error;
+    ASSERT_TRUE(ParseDemo(bytes.data(), bytes.size(), demo, error));
+    ASSERT_EQ(demo.setup.connected, 0);
+    // The connected byte is the last of the clock record.
+    const std::vector<BYTE> clock = EncodeDemoClock(demo.setup);
+    const auto at = std::search(bytes.begin(), bytes.end(), clock.begin(), clock.end());
+    ASSERT_NE(at, bytes.end());
+    // Played as recorded alone, the armies keep their settings; played as
+    // recorded over the network, each army's two settings are drawn at the
+    // load, as both machines drew them (and the draws after them follow).
+    int32_t draws[2] = {};
+    for (int connected = 0; connected < 2; ++connected) {
+        *(at + long(clock.size()) - 1) = BYTE(connected);
+        ReplaceKitFile(run->WorkFolder(), "connected.dat", &bytes);
+        ASSERT_TRUE(v.PlayDemo("connected.dat"));
+        draws[connected] = RandCallCount;
+        EXPECT_EQ(bool(v.MakesConnectedDraws()), connected == 1);
+        v.OnTypedKey('~', 1, 0);
+    }
+    EXPECT_NE(draws[1], draws[0]);
+    EXPECT_FALSE(v.MakesConnectedDraws()) << "only while the demo plays";
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, DemoRun, ::testing::ValuesIn(kScreenLayouts));
+
+// The army commands keep the recorder's own screen: a demo recorded on the
+// small screen plays the same on the large one (side 1's front steps are
+// read by the recorder's screen).
+TEST(DemoAcrossLayouts, ADemoRecordedOnTheSmallScreenPlaysTheSameOnTheLarge) {
+    AfxSetWallClock([] { return kFixedWallClock; });
+    std::vector<CTickState> recorded;
+    CString path;
+    std::shared_ptr<CScratchUserFolders> user;
+    {
+        CGameRun run(kScreenLayouts[0].desktop);
+        ASSERT_TRUE(run.Start());
+        COrvaneView& v = *run.View();
+        run.Click(500, 500);
+        v.GetDocument()->GetRoster().SpeedValue = 0;
+        const CDemoScript script;
+        CString error;
+        ASSERT_TRUE(StartScriptedDemo(v, script, error)) << error.GetString();
+        recorded = RunSteps(v, 120, [&] { GiveScriptedOrders(v, script); });
+        v.ChangeMode(MODE_MAIN_MENU);
+        path = v.DemoPath;
+        user = run.UserFolders();
+    }
+    {
+        CGameRun run(kScreenLayouts[1].desktop, {"velmor"}, user);
+        ASSERT_TRUE(ChooseLargeLayout());
+        ASSERT_TRUE(run.Start());
+        COrvaneView& v = *run.View();
+        run.Click(500, 500);
+        ASSERT_EQ(v.GetScreenWidth(), 1280);
+        v.GetDocument()->GetRoster().SpeedValue = 0;
+        ASSERT_TRUE(v.PlayDemo(path));
+        const std::vector<CTickState> played = RunSteps(v, 1000);
+        EXPECT_EQ(v.GameMode, MODE_MAIN_MENU);
+        ASSERT_EQ(played.size(), recorded.size());
+        for (size_t i = 0; i < played.size(); ++i) ASSERT_EQ(played[i], recorded[i]) << "tick " << i + 1;
+    }
+    AfxSetWallClock(nullptr);
+}

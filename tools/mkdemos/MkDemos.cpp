@@ -107,6 +107,7 @@ int main(int argc, char** argv) {
                 const fs::path recorded = AfxResolvePath(view->DemoPath);
                 for (uint32_t t = 0; t < d.ticks && view->GameMode == MODE_BATTLE; ++t) {
                     GiveScriptedOrders(*view, script);
+                    FollowScriptedBattle(*view, 24);
                     view->BattleStep();
                 }
                 if (view->GameMode == MODE_BATTLE) view->ChangeMode(MODE_MAIN_MENU);
