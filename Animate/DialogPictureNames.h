@@ -76,10 +76,15 @@ inline std::string UnitIconName(const std::string& clan, const char* unit) {
 
 // Notices shown whole as a picture, and the small choice dialogs.
 inline constexpr const char* kArmyRetreatQuestion = "popup dialog army retreat";
+// The demo list's background: the list at (45, 46, 518, 320), its scroll
+// bar beside it from (521, 43) to (546, 320), the buttons on a row 39
+// pixels above the bottom, the last 137 pixels from the right edge.
+inline constexpr const char* kDemoSelectPicture = "dialog demo select";
+inline constexpr int kDemoSelectSize[2] = {580, 380};
 inline constexpr const char* kNoticePictures[] = {
     "popup Must Pick Army",        "popup Too Many Divisions", "popup Must Recruite Div",
     "popup dialog SBTTL delete",   kArmyRetreatQuestion,        "dialog confirm delete",
-    "dialog demo select",
+    kDemoSelectPicture,
 };
 // The answers of a question asked as a picture.
 inline constexpr const char* kYesNoButtons[] = {"cmb yes", "cmb no"};

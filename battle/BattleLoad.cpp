@@ -14,6 +14,7 @@
 #include "army/ArmyAI.h"
 #include "battle/ArmyLink.h"
 #include "core/GameTables.h"
+#include "core/Random.h"
 #include "core/Helpers.h"
 #include "field/BattlefieldTables.h"
 #include "shell/OrvaneView.h"
@@ -562,6 +563,13 @@ BOOL COrvaneView::InitBattleMode() {
     }
 
     SetupBattleArmies();
+    // Two machines draw each army's battle settings alike; a demo of such a
+    // battle draws them again, so its generator stays in step.
+    if (MakesConnectedDraws())
+        for (int s = 0; s < 2; ++s) {
+            Armies[s]->m_aiMode = CountedRand() % 3 + 1;
+            Armies[s]->m_aiLevel = CountedRand() % 5 + 1;
+        }
     // A headquarters the map gave no place keeps its flag behind the
     // army's commander.
     for (int side = 0; side < 2; ++side)

@@ -50,9 +50,22 @@ void COrvaneView::BattleStep() {
         LastBattleStep = now;
         // Alone against the computer the battle waits while the view
         // scrolls; against a peer both go on together.
-        if ((IsConnected() || !Scrolling) && !RunBattleStep()) {
-            ChangeMode(MODE_AFTER_BATTLE);
-            return;
+        if (IsConnected() || !Scrolling) {
+            // A played-back demo ends like any battle when a side is
+            // beaten, else after the step of its recorded last tick: a
+            // battle won in that step (its tick then stays) ends as it was
+            // won.
+            const bool last = DemoPlayback && DemoEndTick == int32_t(BattleTick);
+            if (!RunBattleStep()) {
+                if (DemoPlayback) LeaveDemoPlayback(TRUE);
+                else ChangeMode(MODE_AFTER_BATTLE);
+                return;
+            }
+            StepDemoPlayback();
+            if (last) {
+                LeaveDemoPlayback(TRUE);
+                return;
+            }
         }
     }
     ScrollBattleStep();
@@ -88,6 +101,7 @@ void COrvaneView::ScrollBattleStep() {
     const CPoint centre = m_rcVisible.CenterPoint();
     ScrollTo(centre.x + ScrollVelocityX * 20, centre.y + ScrollVelocityY * 20, TRUE, FALSE);
     LastScrollStep = GetTickCount();
+    if (Recording) RecordDemoCamera();
     if (m_rcVisible.TopLeft() == before) {
         Scrolling = 0;
         return;

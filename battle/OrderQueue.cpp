@@ -28,7 +28,7 @@ void COrvaneView::QueueTargetOrder(CDivision* division, CObjective* objective, i
     r->division = division;
     TargetOrders.InsertSorted(r);
     if (Recording && DemoSink && division && objective)
-        DemoSink->RecordDemoOrder(division->m_number, *objective, r->GetSide(), r->tick, slotFlag != 0, runAtOnce,
+        DemoSink->RecordDemoOrder(division->m_number, *objective, r->GetSide(), r->tick, slot ? 1 : 0, runAtOnce,
                                   optionA, optionB);
 }
 
@@ -45,7 +45,7 @@ void COrvaneView::QueueUnitOrder(int commandId, BYTE flagA, BYTE flagB, int side
     r->tick = tick;
     UnitOrders.InsertSorted(r);
     if (Recording && DemoSink) {
-        std::array<BYTE, 9> bytes = EncodeDemoUnitOrder(*r, GetScreenWidth() > 1024);
+        std::array<BYTE, 9> bytes = EncodeDemoUnitOrder(*r, r->Has(UnitOrderRecord::kWide));
         DemoSink->WriteUnitOrder(bytes.data(), int(bytes.size()));
     }
 }

@@ -18,7 +18,10 @@ public:
     void OnNetPlayerLeft() override { m_view.SelectedRow = -1; }
     void OnNetSessionLost() override { m_view.OnNetSessionLost(); }
     void OnNetTraffic() override { m_view.NetLastTraffic = GetTickCount(); }
-    void OnNetChat(const CString&) override {}
+    // A line the peer typed goes into the demo being recorded.
+    void OnNetChat(const CString& text) override {
+        if (m_view.Recording) m_view.RecordDemoChat(text);
+    }
     int GetChatCapacity() override {
         const int lh = std::max(1, COrvaneView::GetLetterHeight());
         return std::max(0, m_view.GetScreenHeight() / lh - 1 - (m_view.ChatOpen ? 1 : 0));

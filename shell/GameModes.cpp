@@ -123,6 +123,10 @@ BOOL COrvaneView::ChangeMode(int newMode) {
     ::SetCursor(LoadCursor(nullptr, MAKEINTRESOURCE(IDC_WAIT)));
     ExitMode(-1);
     EnterMode(newMode);
+    // A recorded battle ends with the battle; the menus never record.
+    if (Recording && ((PreviousMode == MODE_BATTLE && GameMode != MODE_BATTLE) || GameMode == MODE_SBTTL_MENU ||
+                      GameMode == MODE_MAIN_MENU))
+        StopDemoRecording();
     ::SetCursor(NormalCursor);
     RequestedMode = -1;
     ShiftHeld = 0;
@@ -324,8 +328,8 @@ BOOL COrvaneView::ExitMode(int mode) {
     case MODE_TACTIC: ExitTacticMode(); return FALSE;
     case MODE_BATTLE:
         // The battle's consequences are settled before the results show,
-        // while the armies still stand.
-        ComputeBattleAftermath();
+        // while the armies still stand; a watched demo settles nothing.
+        if (!PlaybackBattle) ComputeBattleAftermath();
         ExitBattleMode();
         // A battle left for anywhere but its results (the options' Exit)
         // leaves no results behind for the next battle to score or show.

@@ -91,13 +91,9 @@ void COrvaneView::OnTypedKey(int character, int, int) {
 
     if (character == '`' || character == '~') {
         if (DemoPlayback) {
-            DemoPlayback = 0;
-            ClearOrderQueues();
-            LocalSide = 0;
-            OtherSide = 1;
-            ChangeMode(MODE_MAIN_MENU);
+            LeaveDemoPlayback(FALSE);
         } else if (Recording) {
-            Recording = 0;
+            StopDemoRecording();
         } else if (CtrlHeld) {
             OnCommandKey(character);
         }

@@ -43,7 +43,13 @@ void COrvaneView::OnLButtonDownMainMenu(UINT, CPoint point) {
     case 6: RunOptionsDialog(FALSE, FALSE); break;
     case 7: ChangeMode(MODE_CREDITS); break;
     case 8: ChangeMode(MODE_CLOSING_CREDITS); break;
-    case 2: PrintMessage("ERROR: Demo playback is not available."); break;
+    case 2:
+        // A demo picked at random starts the loop of demos.
+        if (const char* file = DoDemoSelectPopup()) {
+            DemoLoop = RandomDemo;
+            if (!PlayDemo(file)) DemoLoop = 0;
+        }
+        break;
     default: break;
     }
 }
@@ -80,7 +86,16 @@ void COrvaneView::OnLButtonDown(UINT flags, CPoint point) {
         break;
     }
     case MODE_BATTLE:
-        if (BattleReady && !DemoPlayback) OnLButtonDownBattle(flags, point);
+        if (BattleReady && !DemoPlayback) {
+            OnLButtonDownBattle(flags, point);
+        } else if (DemoPlayback && MinimapWindowRect().PtInRect(point)) {
+            // The watcher looks where he clicked; the recorded camera
+            // leads again a while later.
+            const CPoint at = MinimapToField(point);
+            CentreFieldOn(at.x, at.y);
+            CameraFollow = 0;
+            CameraRelease = GetTickCount();
+        }
         break;
     case MODE_CLOSING_CREDITS:
         if (CWnd* frame = GetParentFrame()) frame->PostMessage(WM_CLOSE);

@@ -116,9 +116,7 @@ void COrvaneView::PauseForOptions() {
         break;
     case MODE_BATTLE:
         if (DemoPlayback) {
-            DemoPlayback = 0;
-            ClearOrderQueues();
-            ChangeMode(MODE_MAIN_MENU);
+            LeaveDemoPlayback(FALSE);
         } else {
             result = RunOptionsDialog(TRUE, networked);
         }

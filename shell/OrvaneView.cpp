@@ -45,6 +45,8 @@ COrvaneView::COrvaneView() {
 
 COrvaneView::~COrvaneView() {
     InstallTestReporter(nullptr);
+    ClosingView = 1;
+    StopDemoRecording();
     ExitMode(-1);
     ClearOrderQueues();
     ClearBattleEffects();

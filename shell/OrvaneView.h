@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <set>
@@ -1276,6 +1277,72 @@ public:
     BYTE GhostRecompute = 0;
     BYTE PeerCursorVisible = 0;
     BYTE WaitingBannerShown = 0;
+
+    // ---- Demos: recording (net/DemoRecorder.cpp), playback and the list
+    // (net/DemoPlayback.cpp), the selection popup (ui/DemoSelectDlg.cpp)
+    // Opens the next free demo file of the player's demo folder and writes
+    // its head; nothing when already recording or when no file can be made.
+    void StartDemoRecording();
+    // Copies the scenario file into the demo right after its description;
+    // FALSE when it could not be copied whole.
+    BOOL RecordDemoScenario(const char* scenarioPath);
+    // Both armies as they start, then the clock and the map.
+    void RecordDemoArmies();
+    void RecordDemoOrder(int divisionNumber, const CObjective& order, int side, uint32_t tick, BYTE flagA,
+                         BYTE flagB, BYTE flagC, BYTE flagD);
+    void RecordDemoChat(const char* text);
+    // The centre of the visible field, after a scroll.
+    void RecordDemoCamera();
+    // Writes the end and closes the file; a file that never got its armies
+    // is deleted. "Recording cancelled" unless the view is closing or on the
+    // results screen.
+    void StopDemoRecording();
+    // Rebuilds the recorded battle and enters the battle mode. FALSE, with
+    // the mode unchanged, for a file that is not a demo (silently) or whose
+    // set-up is damaged or cannot be built ("ERROR: ..." in the log).
+    BOOL PlayDemo(const char* path);
+    // A demo of the list picked from an uncounted stream; empty when none.
+    void PickRandomDemo(CString& result);
+    // The player's demo folder (written, listed, deleted) and the kit's.
+    CString GetDemoFolder() const;
+    CString GetKitDemoFolder() const;
+    // The main menu's Demo: the selection popup; the chosen demo's file
+    // (in DemoName) or null.
+    const char* DoDemoSelectPopup();
+    // The playback's share of the battle step: due chat lines and camera
+    // points, then its end.
+    void StepDemoPlayback();
+    // Playback stopped (by its end, a beaten side, "~" or Esc): the battle
+    // let go and the main menu, or, in the loop, the next demo.
+    void LeaveDemoPlayback(BOOL next);
+    // Whether the battle makes the draws of a battle over the network: when
+    // connected, and when playing a demo recorded so.
+    BOOL MakesConnectedDraws() const;
+    struct CDemoChatRecord {
+        uint32_t tick = 0;
+        CString text;
+    };
+    struct CDemoCameraRecord {
+        uint32_t tick = 0;
+        int32_t x = 0, y = 0;
+    };
+    std::FILE* DemoStream = nullptr;
+    CString DemoPath;
+    long DemoMark = -1;   // the stream position after the description line
+    BYTE NoRecords = 0;   // the armies not yet written
+    BYTE ClosingView = 0;
+    int32_t DemoEndTick = -1;
+    BYTE EndRecordFlag = 0;
+    BYTE DemoConnected = 0;
+    BYTE DemoLoop = 0;
+    BYTE RandomDemo = 0;
+    BYTE PlaybackBattle = 0;  // the battle mode holds a demo's battle
+    BYTE CameraFollow = 1;
+    DWORD CameraRelease = 0;
+    CString DemoName;  // the popup's chosen file
+    CLinkList<CDemoChatRecord> DemoChats{true};
+    CLinkList<CDemoCameraRecord> DemoCameras{true};
+    std::unique_ptr<IDemoOrderSink> m_pDemoSinkLink;
 
 protected:
     void OnSize(UINT type, int cx, int cy) override;

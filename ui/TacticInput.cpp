@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "army/Army.h"
+#include "core/Random.h"
 #include "field/BattlefieldTables.h"
 #include "shell/OrvaneView.h"
 #include "ui/TacticScreen.h"
@@ -133,10 +134,17 @@ void COrvaneView::StartTacticBattle() {
     if (CArmy* army = Armies[own])
         for (int slot = 0; slot < kTacticSlots; ++slot)
             if (t.slotGenerals[slot] == -1) army->RemoveDivision(slot);
-    for (int side = 0; side < 2; ++side) PlaceArmyAt(side, kArmyX[side], kArmyY, kArmyFacing[side]);
     // How the player's detachments join the battle: the choice of the
     // Strike and Delay buttons.
     if (CArmy* army = Armies[own]) army->m_detachmentMode = t.sideChoice;
+    // A recorded battle starts from its seed, with both armies written
+    // into the demo as they start.
+    if (Recording) {
+        GameSrand(BattleSeed);
+        RandCallCount = 0;
+        RecordDemoArmies();
+    }
+    for (int side = 0; side < 2; ++side) PlaceArmyAt(side, kArmyX[side], kArmyY, kArmyFacing[side]);
     // The computer's skill is its commander's rank; it opens the battle
     // choosing its posture.
     if (CArmy* enemy = Armies[OtherSide & 1]; enemy && !IsConnected()) {

@@ -41,4 +41,28 @@ TEST(KitDeterminism, SecondRunGivesIdenticalBytes) {
     EXPECT_GT(compared, 0);
 }
 
+// The kit's demos are recorded by the game on the kit: recorded again over
+// the same kit, they are the same bytes.
+TEST(KitDeterminism, TheDemosRecordedAgainAreTheSameBytes) {
+    const fs::path kit = KitFolder();
+    CScratchFolder scratch("velmor-kit-demos");
+    const fs::path again = scratch.Path() / "kit";
+    fs::create_directories(again);
+    for (const auto& entry : fs::directory_iterator(kit)) {
+        const fs::path name = entry.path().filename();
+        if (name != "Demos" && name != "cache") fs::create_symlink(entry.path(), again / name);
+    }
+    const std::string cmd =
+        std::string("\"") + VELMOR_BINARY_DIR + "/velmor-mkdemos\" \"" + again.string() + "\" >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    int compared = 0;
+    for (const auto& entry : fs::directory_iterator(again / "Demos")) {
+        const fs::path rel = fs::relative(entry.path(), again);
+        ASSERT_TRUE(fs::exists(kit / rel)) << rel;
+        EXPECT_TRUE(Bytes(entry.path()) == Bytes(kit / rel)) << rel << " differs between two recordings";
+        ++compared;
+    }
+    EXPECT_GE(compared, 2);
+}
+
 }  // namespace

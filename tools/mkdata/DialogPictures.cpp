@@ -285,8 +285,42 @@ void DrawDisbandQuestion(cairo_t* cr) {
     DrawText(cr, "pts", 72, 124, Align::Left, small);
 }
 
+// The demo list: a dark well for the descriptions in the letter set's gold,
+// the scroll bar with its two arrows beside it, room for three buttons.
+void DrawDemoSelect(const KitContext& kit) {
+    Picture p(kDemoSelectSize[0], kDemoSelectSize[1]);
+    DialogGround(p, 2850);
+    cairo_t* cr = p.cr();
+    DrawText(cr, "Demonstration Battles", 45, 36, Align::Left, Ink(20, Face::SerifBold));
+    PaintLacquerPanel(cr, 41, 42, 481, 282, 3, 1.5, ink::Lacquer, 0.92);
+    // The track, and an arrow in each end's square.
+    cairo_rectangle(cr, 521, 43, 25, 277);
+    SetColour(cr, ink::SumiWash, 0.55);
+    cairo_fill(cr);
+    for (int down = 0; down < 2; ++down) {
+        const double top = down ? 295 : 43;
+        cairo_rectangle(cr, 521.5, top + 0.5, 24, 24);
+        SetColour(cr, ink::Lacquer);
+        cairo_fill_preserve(cr);
+        SetColour(cr, ink::Gold);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+        const double tip = down ? top + 18 : top + 6, base = down ? top + 7 : top + 17;
+        cairo_move_to(cr, 533.5, tip);
+        cairo_line_to(cr, 526, base);
+        cairo_line_to(cr, 541, base);
+        cairo_close_path(cr);
+        SetColour(cr, ink::GoldLight);
+        cairo_fill(cr);
+    }
+    DrawText(cr, "Delete: remove a demo", 45, kDemoSelectSize[1] - 22, Align::Left, Ink(14, Face::Serif));
+    Save24(kit, kDemoSelectPicture, p);
+}
+
 void DrawNotices(const KitContext& kit) {
+    DrawDemoSelect(kit);
     for (size_t i = 0; i < std::size(kNoticePictures); ++i) {
+        if (std::string(kNoticePictures[i]) == kDemoSelectPicture) continue;
         Picture p(380, 140);
         DialogGround(p, 2800 + uint32_t(i));
         cairo_t* cr = p.cr();

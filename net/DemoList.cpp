@@ -1,0 +1,47 @@
+#include "net/DemoList.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "net/DemoFile.h"
+#include "platform/afx/PathResolver.h"
+
+void InsertDemoSorted(std::vector<CDemoEntry>& list, CDemoEntry entry) {
+    auto at = std::upper_bound(list.begin(), list.end(), entry, [](const CDemoEntry& a, const CDemoEntry& b) {
+        return strcasecmp(a.description.GetString(), b.description.GetString()) < 0;
+    });
+    list.insert(at, std::move(entry));
+}
+
+std::vector<CDemoEntry> CollectDemos(const std::vector<CString>& folders, const std::vector<bool>& shipped) {
+    namespace fs = std::filesystem;
+    std::vector<CDemoEntry> list;
+    for (size_t f = 0; f < folders.size(); ++f) {
+        const std::string dir = AfxResolvePath(folders[f]);
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
+            const std::string name = e.path().filename().string();
+            if (name.size() < 8 || strncasecmp(name.c_str(), "demo", 4) != 0 ||
+                strcasecmp(name.c_str() + name.size() - 4, ".dat") != 0 || !e.is_regular_file(ec))
+                continue;
+            names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) {
+            std::ifstream in(dir + "/" + name, std::ios::binary);
+            char head[4 + 256] = {};
+            in.read(head, sizeof head);
+            CDemoEntry entry;
+            if (!ReadDemoDescription(reinterpret_cast<const BYTE*>(head), size_t(in.gcount()), entry.description))
+                continue;
+            entry.file = folders[f] + name.c_str();
+            entry.shipped = f < shipped.size() && shipped[f];
+            InsertDemoSorted(list, std::move(entry));
+        }
+    }
+    return list;
+}

@@ -1,0 +1,23 @@
+// The demos a player can choose from: those he recorded, in the user's data
+// folder, and those that come with the data kit (read only), each with the
+// description line of its file.
+#pragma once
+
+#include <vector>
+
+#include "platform/afx/String.h"
+
+struct CDemoEntry {
+    CString file;         // a path the game's files resolve
+    CString description;  // the file's description line
+    bool shipped = false;  // one of the kit's: never deleted
+};
+
+// Every "demo*.dat" (any letter case) of `folders` that begins with the
+// demo magic and a description line, sorted by description without regard
+// to letter case; among equal descriptions the earlier folder's first, and
+// within a folder by file name.
+std::vector<CDemoEntry> CollectDemos(const std::vector<CString>& folders, const std::vector<bool>& shipped);
+
+// Inserts `entry` after every entry whose description is not above it.
+void InsertDemoSorted(std::vector<CDemoEntry>& list, CDemoEntry entry);

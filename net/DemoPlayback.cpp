@@ -1,0 +1,248 @@
+// Playing a demo back: the whole file is read and checked first, then the
+// recorded battle is rebuilt (its scenario, both armies slot by slot, the
+// seed, the clock and the map) and the battle mode runs it, every recorded
+// order queued for its tick. Chat lines and camera points wait in two lists
+// and come due with the ticks. Nothing of a file whose set-up is damaged is
+// played: the game stays where it was.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "Units/Division.h"
+#include "Units/Objective.h"
+#include "army/Army.h"
+#include "core/Random.h"
+#include "net/DemoFile.h"
+#include "net/DemoList.h"
+#include "net/NetSession.h"
+#include "platform/afx/PathResolver.h"
+#include "shell/OrvaneView.h"
+#include "world/Campaign.h"
+#include "world/Person.h"
+
+namespace {
+// Where the armies stand when a recorded battle starts, as on the
+// deployment screen.
+constexpr int kArmyX[2] = {500, 2500};
+constexpr int kArmyFacing[2] = {2, 6};
+constexpr int kArmyY = 1000;
+// A demo is its scenario and its records; a file far larger is no demo.
+constexpr uintmax_t kMaxDemoBytes = DemoFormat::kMaxScenarioBytes + (16u << 20);
+constexpr DWORD kCameraRest = 5000;
+
+bool ReadWholeFile(const std::string& path, std::vector<BYTE>& bytes) {
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxDemoBytes) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.resize(size_t(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size));
+    return size_t(in.gcount()) == bytes.size();
+}
+}  // namespace
+
+BOOL COrvaneView::MakesConnectedDraws() const { return IsConnected() || (DemoPlayback && DemoConnected); }
+
+BOOL COrvaneView::PlayDemo(const char* path) {
+    if (Recording) StopDemoRecording();
+    DemoCameras.RemoveAll();
+    ChatStream = 0;
+    std::vector<BYTE> bytes;
+    if (!path || !ReadWholeFile(AfxResolvePath(path), bytes)) return FALSE;
+    CDemoFile demo;
+    CString error;
+    if (!ParseDemo(bytes.data(), bytes.size(), demo, error)) {
+        // A file without the magic is no demo: it is passed over.
+        if (bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, DemoFormat::kMagic))
+            PrintMessage("%s", error.GetString());
+        return FALSE;
+    }
+    COrvaneDoc* doc = GetDocument();
+    if (!doc) return FALSE;
+    const CDemoSetup& s = demo.setup;
+    auto refuse = [this](const char* why) {
+        PrintMessage("ERROR: The demo cannot be played: %s.", why);
+        for (auto& army : OwnedArmies) army.reset();
+        Armies[0] = Armies[1] = nullptr;
+        return FALSE;
+    };
+
+    // The scenario back on disk, in the cache folder, for the battle's
+    // set-up to read.
+    const CString cache = doc->GetCachePath();
+    CString temp;
+    for (uint32_t n = 0;; ++n) {
+        temp.Format("%s%0*x.tmp", cache.GetString(), 8, n);
+        if (!AfxPathExists(temp)) break;
+    }
+    const std::string tempPath = AfxResolvePathForWrite(temp);
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(tempPath).parent_path(), ec);
+    {
+        std::ofstream out(tempPath, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(s.scenario.data()), std::streamsize(s.scenario.size()));
+        if (!out) {
+            std::remove(tempPath.c_str());
+            return refuse("its battle cannot be written to the cache folder");
+        }
+    }
+    BattleTick = 0;
+    StepCount = 0;
+    ScrollStepCount = 0;
+    doc->m_campaign.m_nYear = 1600;
+    BattleNumber = int32_t(s.battleNumber);
+    const BOOL loaded = SetupBattle(BattleNumber, false, tempPath.c_str());
+    std::remove(tempPath.c_str());
+    if (!loaded) return refuse("its battle does not load");
+    BattleMap = s.hasClock ? s.battleMap : CCampaign::getHostileATtackID(BattleNumber);
+    if (BattleMap < 0 || BattleMap > 38) return refuse("its battlefield is unknown");
+    if (s.hasClock) {
+        BattleDate.time = s.clockTime;
+        BattleDate.yearOffset = s.clockYearOffset;
+    } else {
+        BattleDate.CopyFrom(BattleClock);
+    }
+    for (int side = 0; side < 2; ++side) {
+        if (doc->m_nations.GetNameByID(s.clans[side]).IsEmpty()) return refuse("a clan of it is unknown");
+        BattleClans[side] = s.clans[side];
+    }
+    BattleSeed = s.armySeed;
+
+    // Both armies, slot by slot, as they started.
+    Battle.reset();
+    for (int side = 0; side < 2; ++side) {
+        OwnedArmies[side] = std::make_unique<CArmy>(side, DemoFormat::kSlots - 1, true);
+        CArmy& army = *OwnedArmies[side];
+        Armies[side] = &army;
+        const CDemoArmy& record = s.armies[side];
+        army.m_formation = FormationLists.army.GetFormation(int(record.formation));
+        if (!army.m_formation) return refuse("an army's formation is unknown");
+        for (int i = 0; i < DemoFormat::kSlots; ++i) {
+            const CDemoSlot& slot = record.slots[i];
+            if (!slot.Filled()) {
+                army.RemoveDivision(i);
+                continue;
+            }
+            CPerson* general = doc->m_persons.FindByID(int(slot.general));
+            if (!general) return refuse("a general of it is unknown");
+            general->state = int32_t(slot.state);
+            if (CDivision* d = army.GetDivision(i, FALSE)) {
+                d->CreateBattalions(general->id, doc->m_persons);
+                if (i == 0) army.SetCommander(d->m_general);
+            }
+        }
+        if (army.m_divisions.IsEmpty()) return refuse("an army has no division");
+        army.m_detachmentMode = int8_t(BYTE(record.tactic));
+    }
+    LocalSide = s.viewedSide0 ? 0 : 1;
+    OtherSide = 1 - LocalSide;
+    DemoConnected = s.connected;
+    DemoEndTick = demo.endTick;
+    EndRecordFlag = demo.endFlag;
+    DemoChats.RemoveAll();
+    for (const CDemoRecord& r : demo.records) {
+        if (r.kind == CDemoRecord::Chat) {
+            DemoChats.AddTail(new CDemoChatRecord{r.tick, r.text});
+        } else if (r.kind == CDemoRecord::Camera) {
+            DemoCameras.AddTail(new CDemoCameraRecord{r.tick, r.x, r.y});
+            CameraFollow = 1;
+        }
+    }
+    for (const CString& problem : demo.problems) PrintMessage("ERROR: The demo is damaged: %s.", problem.GetString());
+
+    GameSrand(BattleSeed);
+    RandCallCount = 0;
+    for (int side = 0; side < 2; ++side) PlaceArmyAt(side, kArmyX[side], kArmyY, kArmyFacing[side]);
+    DemoPlayback = 1;
+    PlaybackBattle = 1;
+    ChangeMode(MODE_BATTLE);
+    if (GameMode != MODE_BATTLE) {
+        DemoPlayback = 0;
+        PlaybackBattle = 0;
+        DemoChats.RemoveAll();
+        DemoCameras.RemoveAll();
+        return FALSE;
+    }
+    // The recorded orders after the battle's opening orders, as they were
+    // queued when it was fought.
+    int skipped = 0;
+    for (const CDemoRecord& r : demo.records) {
+        const int side = r.Side();
+        if (r.kind == CDemoRecord::DivisionOrder) {
+            IViewArmy* army = BattleArmies[side];
+            CDivision* division = army ? army->FindDivision(r.fields[0]) : nullptr;
+            if (!division) {
+                ++skipped;
+                continue;
+            }
+            const int32_t* f = r.fields + 1;
+            QueueTargetOrder(division, new CObjective(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8]), side,
+                             r.tick, (r.tag >> 5) & 1, (r.tag >> 2) & 1, (r.tag >> 3) & 1, (r.tag >> 4) & 1);
+        } else if (r.kind == CDemoRecord::UnitOrder) {
+            QueueUnitOrder(r.fields[0], (r.tag >> 2) & 1, (r.tag >> 3) & 1, side, r.tick, (r.tag >> 4) & 1);
+        }
+    }
+    if (skipped) PrintMessage("ERROR: The demo is damaged: %d orders for divisions its armies lack.", skipped);
+    CameraRelease = GetTickCount();
+    return TRUE;
+}
+
+void COrvaneView::StepDemoPlayback() {
+    if (!DemoPlayback) return;
+    while (CDemoChatRecord* chat = DemoChats.GetAt(0)) {
+        if (chat->tick > BattleTick) break;
+        if (NetSession) NetSession->AddChatLine(chat->text);
+        DemoChats.RemoveAt(0);
+    }
+    // The recorded chat ages as it did, shown only while the chat stream
+    // is on (F9); a session of this machine shows its own lines itself.
+    if (NetSession && !IsConnected() && !NetSession->m_chatLines.IsEmpty()) {
+        if (ChatStream) NetSession->UpdateChatLines();
+        else NetSession->AgeChatLines();
+    }
+    if (!CameraFollow && GetTickCount() - CameraRelease > kCameraRest) CameraFollow = 1;
+    while (CDemoCameraRecord* camera = DemoCameras.GetAt(0)) {
+        if (camera->tick > BattleTick) break;
+        if (CameraFollow) {
+            const int h = m_rcVisible.Width() / 2, v = m_rcVisible.Height() / 2;
+            ScrollTo(std::clamp(int(camera->x), h, std::max(h, 3000 - h)),
+                     std::clamp(int(camera->y), v, std::max(v, 2000 - v)), TRUE, FALSE);
+            SetButtonState(0, TRUE, FALSE, FALSE);
+            Render(nullptr, FALSE);
+        }
+        DemoCameras.RemoveAt(0);
+    }
+}
+
+void COrvaneView::LeaveDemoPlayback(BOOL next) {
+    DemoPlayback = 0;
+    ClearOrderQueues();
+    DemoChats.RemoveAll();
+    DemoCameras.RemoveAll();
+    LocalSide = 0;
+    OtherSide = 1;
+    EndRecordFlag = 0;
+    DemoEndTick = -1;
+    DemoConnected = 0;
+    CString file;
+    if (next && DemoLoop) PickRandomDemo(file);
+    else DemoLoop = 0;
+    RandomDemo = 0;
+    // Leaving the battle mode lets both armies go; the player's record is
+    // not touched by a battle he only watched.
+    ChangeMode(MODE_MAIN_MENU);
+    PlaybackBattle = 0;
+    for (auto& army : OwnedArmies) army.reset();
+    if (!file.IsEmpty() && !PlayDemo(file)) DemoLoop = 0;
+}
+
+void COrvaneView::PickRandomDemo(CString& result) {
+    result.Empty();
+    const std::vector<CDemoEntry> list = CollectDemos({GetDemoFolder(), GetKitDemoFolder()}, {false, true});
+    if (list.empty()) return;
+    // Which demo comes next is this machine's own choice: an uncounted
+    // stream, never the battle's generator.
+    const int stream = StreamIndex1 >= 0 ? StreamIndex1 : 0;
+    result = list[size_t(RandomRange(0, int(list.size()) - 1, stream))].file;
+}

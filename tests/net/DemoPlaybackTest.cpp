@@ -1,0 +1,463 @@
+// A battle recorded on the real game headless, both sides given orders as two
+// players would, then played back from its file: the same random-call count
+// and the same men in the same places at every tick, the same end, and the
+// main menu after it; in both screen layouts. Damaged files are refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "Units/Battalion.h"
+#include "Units/Division.h"
+#include "Units/Objective.h"
+#include "Units/Unit.h"
+#include "army/Army.h"
+#include "core/Random.h"
+#include "field/BattlefieldTables.h"
+#include "Animate/DialogPictureNames.h"
+#include "net/DemoFile.h"
+#include "net/DemoScript.h"
+#include "net/NetSession.h"
+#include "platform/afx/PathResolver.h"
+#include "platform/afx/Time.h"
+#include "tests/support/GameRun.h"
+#include "tests/support/ScreenLayouts.h"
+#include "tests/support/ScreenShot.h"
+#include "ui/DemoSelectDlg.h"
+#include "world/Person.h"
+
+namespace {
+
+// The random-call count and every man's place after one step.
+struct CTickState {
+    int32_t randCalls = 0;
+    uint32_t tick = 0;
+    std::vector<int> places;
+    bool operator==(const CTickState&) const = default;
+};
+
+CTickState Capture(COrvaneView& v) {
+    CTickState s{RandCallCount, v.BattleTick, {}};
+    for (POSITION pos = v.BattleUnits.GetHeadPosition(); pos;) {
+        const CUnit* u = v.BattleUnits.GetUnit(pos);
+        s.places.push_back(u->m_x);
+        s.places.push_back(u->m_y);
+        s.places.push_back(u->m_dead || u->m_lost);
+    }
+    return s;
+}
+
+// Steps the battle through the view's own battle step (every call one step:
+// the speed period is 0) until it leaves the battle mode or `limit` calls;
+// the state after each step that stayed in the battle.
+std::vector<CTickState> RunSteps(COrvaneView& v, int limit, const std::function<void()>& orders = nullptr) {
+    std::vector<CTickState> states;
+    for (int i = 0; i < limit && v.GameMode == MODE_BATTLE; ++i) {
+        if (orders) orders();
+        v.BattleStep();
+        if (v.GameMode != MODE_BATTLE) break;
+        states.push_back(Capture(v));
+        if (i % 16 == 0) v.DrawBattleScene();
+    }
+    return states;
+}
+
+class DemoRun : public ::testing::TestWithParam<CScreenLayout> {
+protected:
+    void SetUp() override {
+        AfxSetWallClock([] { return kFixedWallClock; });
+        run = std::make_unique<CGameRun>(GetParam().desktop);
+        if (GetParam().width == 1280) {
+            ASSERT_TRUE(ChooseLargeLayout());
+        }
+        ASSERT_TRUE(run->Start());
+        view = run->View();
+        ASSERT_NE(view, nullptr);
+        run->Click(500, 500);
+        ASSERT_EQ(view->GameMode, MODE_MAIN_MENU);
+        doc = view->GetDocument();
+        doc->GetRoster().SpeedValue = 0;
+    }
+    void TearDown() override {
+        run.reset();
+        AfxSetWallClock(nullptr);
+    }
+
+    void StartRecording(const CDemoScript& script) {
+        CString error;
+        ASSERT_TRUE(StartScriptedDemo(*view, script, error)) << error.GetString();
+    }
+
+    std::vector<BYTE> DemoBytes(const CString& path) {
+        std::ifstream in(AfxResolvePath(path), std::ios::binary);
+        return std::vector<BYTE>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    std::unique_ptr<CGameRun> run;
+    COrvaneView* view = nullptr;
+    COrvaneDoc* doc = nullptr;
+};
+
+}  // namespace
+
+TEST_P(DemoRun, ARecordedBattlePlaysBackTickForTickAndReturnsToTheMenu) {
+    const CDemoScript script;
+    StartRecording(script);
+    COrvaneView& v = *view;
+    const CString path = v.DemoPath;
+    const std::vector<CTickState> recorded = RunSteps(v, 140, [&] { GiveScriptedOrders(v, script); });
+    ASSERT_EQ(recorded.size(), 140u);
+    // The battle did something to compare: the generator ran and men moved.
+    EXPECT_GT(recorded.back().randCalls, recorded.front().randCalls);
+    EXPECT_NE(recorded.back().places, recorded.front().places);
+    // The players leave the battle: the recording ends with it.
+    v.ChangeMode(MODE_MAIN_MENU);
+    EXPECT_FALSE(v.Recording);
+    EXPECT_EQ(v.DemoStream, nullptr);
+    EXPECT_NE(path.Find("demo00.dat"), -1);
+
+    CDemoFile demo;
+    CString error;
+    const std::vector<BYTE> bytes = DemoBytes(path);
+    ASSERT_TRUE(ParseDemo(bytes.data(), bytes.size(), demo, error)) << error.GetString();
+    EXPECT_EQ(demo.description, CString("Ann vs Bob @ ") + GetBattlefieldName(0));
+    EXPECT_EQ(demo.endTick, 140);
+    EXPECT_TRUE(demo.setup.hasClock);
+    EXPECT_EQ(demo.setup.connected, 0);
+    EXPECT_TRUE(demo.problems.empty());
+    int orders = 0, commands = 0;
+    for (const CDemoRecord& r : demo.records) {
+        orders += r.kind == CDemoRecord::DivisionOrder;
+        commands += r.kind == CDemoRecord::UnitOrder;
+    }
+    EXPECT_EQ(orders, 2 * 2 * 3) << "no opening order is recorded";
+    EXPECT_EQ(commands, 4);
+
+    ASSERT_TRUE(v.PlayDemo(path));
+    ASSERT_EQ(v.GameMode, MODE_BATTLE);
+    EXPECT_TRUE(v.DemoPlayback);
+    const std::vector<CTickState> played = RunSteps(v, 1000);
+    EXPECT_EQ(v.GameMode, MODE_MAIN_MENU);
+    EXPECT_FALSE(v.DemoPlayback);
+    ASSERT_EQ(played.size(), recorded.size());
+    for (size_t i = 0; i < played.size(); ++i) ASSERT_EQ(played[i], recorded[i]) << "tick " << i + 1;
+}
+
+TEST_P(DemoRun, DamagedDemosAreRefusedAndBadRecordsSkipped) {
+    const CDemoScript script;
+    StartRecording(script);
+    COrvaneView& v = *view;
+    const CString path = v.DemoPath;
+    RunSteps(v, 80, [&] { GiveScriptedOrders(v, script); });
+    v.ChangeMode(MODE_MAIN_MENU);
+    const std::vector<BYTE> good = DemoBytes(path);
+    CDemoFile demo;
+    CString error;
+    ASSERT_TRUE(ParseDemo(good.data(), good.size(), demo, error));
+    // Where the parts of the file begin.
+    const size_t scenarioAt = 4 + size_t(demo.description.GetLength()) + 1 + 10;
+    const size_t armiesAt = scenarioAt + demo.setup.scenario.size();
+    const size_t firstSlot = armiesAt + 9 + 4;  // side 0's division 0: general, state
+    auto put = [](std::vector<BYTE> b, size_t at, uint32_t word) {
+        for (int i = 0; i < 4; ++i) b[at + size_t(i)] = BYTE(word >> (8 * i));
+        return b;
+    };
+    struct Case {
+        std::vector<BYTE> bytes;
+        bool plays;
+        const char* log;
+        const char* fault;
+    };
+    std::vector<BYTE> noMagic = good;
+    noMagic[0] = 'X';
+    std::vector<BYTE> unknownDivision = good;
+    // The first division order of the records names a division 14 no army has.
+    const size_t records = armiesAt + EncodeDemoArmies(demo.setup).size() + EncodeDemoClock(demo.setup).size();
+    ASSERT_EQ(unknownDivision[records] & 1, 0) << "the records begin with a division order";
+    unknownDivision = put(unknownDivision, records + 1, 14);
+    const Case cases[] = {
+        {noMagic, false, nullptr, "a file without the magic is passed over"},
+        {std::vector<BYTE>(good.begin(), good.begin() + long(scenarioAt + 500)), false,
+         "ERROR: The demo's battle is cut short", "a scenario cut short"},
+        {std::vector<BYTE>(good.begin(), good.begin() + long(armiesAt + 40)), false, "ERROR: The demo's armies",
+         "an army record cut short"},
+        {put(good, firstSlot, 999999), false, "ERROR: The demo cannot be played: a general",
+         "a general the scenario does not have: no half-built battle"},
+        {put(good, armiesAt + 9, 0x7777), false, "ERROR: The demo cannot be played: an army's formation",
+         "an unknown formation"},
+        {std::vector<BYTE>(good.begin(), good.end() - 30), true, "ERROR: The demo is damaged",
+         "records cut short: the battle still plays, the damage said"},
+        {unknownDivision, true, "ERROR: The demo is damaged: 1 orders", "an order for a division the army lacks"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        ReplaceKitFile(run->WorkFolder(), "damaged.dat", &c.bytes);
+        v.GetMessageLog().RemoveAll();
+        EXPECT_EQ(bool(v.PlayDemo("damaged.dat")), c.plays);
+        EXPECT_EQ(v.GameMode, c.plays ? MODE_BATTLE : MODE_MAIN_MENU);
+        if (c.log) {
+            EXPECT_TRUE(LogHas(view, c.log));
+        } else {
+            EXPECT_EQ(v.GetMessageLog().GetCount(), 0);
+        }
+        if (c.plays) {
+            // A demo cut before its end runs until a side is beaten; "~"
+            // ends it here.
+            RunSteps(v, 100);
+            if (v.GameMode == MODE_BATTLE) v.OnTypedKey('~', 1, 0);
+            EXPECT_EQ(v.GameMode, MODE_MAIN_MENU);
+        }
+    }
+}
+
+TEST_P(DemoRun, ChatAndTheCameraComeBackAtTheirTicks) {
+    const CDemoScript script;
+    StartRecording(script);
+    COrvaneView& v = *view;
+    const CString path = v.DemoPath;
+    doc->GetRoster().ScrollValue = 0;
+    RunSteps(v, 10, [&] { GiveScriptedOrders(v, script); });
+    v.RecordDemoChat("well\nmet");
+    // The player scrolls east to the field's edge (the battle waits).
+    v.ScrollVelocityX = 5;
+    v.Scrolling = 1;
+    for (int i = 0; i < 100 && v.Scrolling; ++i) v.BattleStep();
+    const CPoint seen = v.m_rcVisible.CenterPoint();
+    ASSERT_EQ(v.BattleTick, 10u);
+    RunSteps(v, 10, [&] { GiveScriptedOrders(v, script); });
+    v.ChangeMode(MODE_MAIN_MENU);
+
+    ASSERT_TRUE(v.PlayDemo(path));
+    EXPECT_NE(v.m_rcVisible.CenterPoint(), seen);
+    while (v.GameMode == MODE_BATTLE && v.BattleTick < 10) {
+        EXPECT_TRUE(v.NetSession->m_chatLines.IsEmpty()) << v.BattleTick;
+        v.BattleStep();
+    }
+    ASSERT_EQ(v.BattleTick, 10u);
+    ASSERT_EQ(v.NetSession->m_chatLines.GetCount(), 1);
+    EXPECT_EQ(v.NetSession->m_chatLines.GetHead()->text, "well met\n");
+    // The view moves by whole cells of the small map (20 field units).
+    EXPECT_LE(std::abs(v.m_rcVisible.CenterPoint().x - seen.x), 20);
+    EXPECT_LE(std::abs(v.m_rcVisible.CenterPoint().y - seen.y), 20);
+    // F9 shows the chat stream, or hides it again.
+    EXPECT_FALSE(v.ChatStream);
+    v.SendMessage(WM_KEYUP, VK_F1 + 8, 1);
+    EXPECT_TRUE(v.ChatStream);
+    EXPECT_TRUE(LogHas(view, "chat stream is ON"));
+}
+
+TEST_P(DemoRun, TheTildeKeyStopsARecordingAndAPlayback) {
+    const CDemoScript script;
+    StartRecording(script);
+    COrvaneView& v = *view;
+    const CString path = v.DemoPath;
+    RunSteps(v, 20, [&] { GiveScriptedOrders(v, script); });
+    v.OnTypedKey('~', 1, 0);
+    EXPECT_FALSE(v.Recording);
+    EXPECT_TRUE(LogHas(view, "Recording cancelled"));
+    EXPECT_EQ(v.GameMode, MODE_BATTLE) << "the battle goes on unrecorded";
+    v.ChangeMode(MODE_MAIN_MENU);
+    ASSERT_TRUE(v.PlayDemo(path));
+    v.DemoLoop = 1;
+    RunSteps(v, 5);
+    v.OnTypedKey('`', 1, 0);
+    EXPECT_EQ(v.GameMode, MODE_MAIN_MENU);
+    EXPECT_FALSE(v.DemoPlayback);
+    EXPECT_FALSE(v.DemoLoop);
+    EXPECT_EQ(v.TargetOrders.GetCount(), 0);
+    EXPECT_EQ(v.Armies[0], nullptr);
+}
+
+TEST_P(DemoRun, TheMenusDemoPlaysAtRandomAndLoops) {
+    const CDemoScript script;
+    StartRecording(script);
+    COrvaneView& v = *view;
+    RunSteps(v, 30, [&] { GiveScriptedOrders(v, script); });
+    v.ChangeMode(MODE_MAIN_MENU);
+    // "Demo", then Random in the list; the game's own loop paces the battle
+    // meanwhile.
+    doc->GetRoster().SpeedValue = 125;
+    const bool small = GetParam().width <= 1024;
+    run->Display().After(40, [this] { KeepScreenShot(AfxGetScreen(), "demo-list-" + std::to_string(GetParam().width)); });
+    // The list stands in the middle of the screen.
+    const CPoint random((GetParam().width - kDemoSelectSize[0]) / 2 + kDemoSelectSize[0] - 391 + 60,
+                        (GetParam().height - kDemoSelectSize[1]) / 2 + kDemoSelectSize[1] - 39 + 16);
+    run->Display().ClickAfter(60, random.x, random.y);
+    // A list still open later is closed, so a missed click fails the test
+    // instead of holding it.
+    run->Display().After(400, [] {
+        if (CWnd* focus = CWnd::GetFocus(); focus && dynamic_cast<CDemoSelectDlg*>(focus))
+            static_cast<CDemoSelectDlg*>(focus)->EndDialog(2);
+    });
+    run->Click(small ? 290 : 359, small ? 691 : 919);
+    ASSERT_EQ(v.GameMode, MODE_BATTLE);
+    EXPECT_TRUE(v.DemoPlayback);
+    EXPECT_TRUE(v.DemoLoop) << "a demo picked at random starts the loop";
+    doc->GetRoster().SpeedValue = 0;
+    RunSteps(v, 40);
+    v.DrawBattleScene();
+    KeepScreenShot(AfxGetScreen(), "demo-playback-" + std::to_string(GetParam().width));
+    // At the end of one demo the next one starts.
+    uint32_t last = v.BattleTick;
+    bool next = false;
+    for (int i = 0; i < 3000 && !next; ++i) {
+        v.BattleStep();
+        next = v.GameMode == MODE_BATTLE && v.BattleTick < last;
+        last = v.BattleTick;
+    }
+    EXPECT_TRUE(next);
+    EXPECT_TRUE(v.DemoPlayback);
+    EXPECT_TRUE(v.DemoLoop);
+}
+
+TEST_P(DemoRun, ABattleWonInTheRecordingIsWonTheSameWayOnPlaybackAndScoresNothing) {
+    CDemoScript script;
+    script.divisions = 2;
+    StartRecording(script);
+    COrvaneView& v = *view;
+    const CString path = v.DemoPath;
+    // The second player sounds the retreat: his army leaves the field.
+    std::vector<CTickState> recorded;
+    int32_t endCalls = 0;
+    for (int i = 0; i < 400 && v.GameMode == MODE_BATTLE; ++i) {
+        GiveScriptedOrders(v, script);
+        if (v.BattleTick == 30) v.QueueUnitOrder(32, 0, 0, 1, v.BattleTick);
+        // The battle step's own work, so that the draws of the step in
+        // which the army leaves are counted apart from the results screen's.
+        const int32_t before = RandCallCount;
+        if (v.RunBattleStep()) {
+            recorded.push_back(Capture(v));
+            continue;
+        }
+        endCalls = RandCallCount - before;
+        v.ChangeMode(MODE_AFTER_BATTLE);
+    }
+    ASSERT_EQ(v.GameMode, MODE_AFTER_BATTLE) << "the battle ended";
+    ASSERT_GT(endCalls, 0);
+    EXPECT_FALSE(v.Recording);
+    EXPECT_FALSE(LogHas(view, "Recording cancelled")) << "nothing to say on the results screen";
+    const bool recordedResults = v.SideResults[0].filled;
+    v.ChangeMode(MODE_MAIN_MENU);
+
+    CPlayerRoster& roster = doc->GetRoster();
+    const int32_t rating = roster.CurrentPlayer >= 0 ? roster.Players[roster.CurrentPlayer].Rating : 0;
+    v.GetMessageLog().RemoveAll();
+    // What the main menu itself draws, when the playback returns to it.
+    const int32_t menuBefore = RandCallCount;
+    v.ChangeMode(MODE_MAIN_MENU);
+    const int32_t menuCalls = RandCallCount - menuBefore;
+    ASSERT_TRUE(v.PlayDemo(path));
+    int32_t lastCalls = 0;
+    std::vector<CTickState> played;
+    for (int i = 0; i < 400 && v.GameMode == MODE_BATTLE; ++i) {
+        const int32_t before = RandCallCount;
+        v.BattleStep();
+        if (v.GameMode == MODE_BATTLE) played.push_back(Capture(v));
+        else lastCalls = RandCallCount - before;
+    }
+    EXPECT_EQ(v.GameMode, MODE_MAIN_MENU);
+    ASSERT_EQ(played, recorded);
+    // The last step, the one in which the army left, ran too, with the same
+    // draws.
+    EXPECT_EQ(lastCalls, endCalls + menuCalls);
+    // The watched battle scored nothing: no results, the rating as it was.
+    EXPECT_EQ(roster.CurrentPlayer >= 0 ? roster.Players[roster.CurrentPlayer].Rating : 0, rating);
+    EXPECT_FALSE(v.SideResults[0].filled);
+    EXPECT_TRUE(recordedResults) << "the recorded battle had its results";
+}
+
+TEST_P(DemoRun, RecordingTakesTheFirstFreeNumberAndARecordingWithoutABattleLeavesNoFile) {
+    COrvaneView& v = *view;
+    const std::filesystem::path folder = AfxResolvePathForWrite(v.GetDemoFolder() + "x");
+    std::filesystem::create_directories(folder.parent_path());
+    auto touch = [&](const char* name) { std::ofstream(folder.parent_path() / name) << "DEMO x\n"; };
+    touch("demo00.dat");
+    touch("demo01.dat");
+    touch("demo05.dat");
+    v.StartDemoRecording();
+    ASSERT_TRUE(v.Recording);
+    EXPECT_NE(v.DemoPath.Find("demo02.dat"), -1);
+    // Switched off before the battle: the empty file goes.
+    v.StopDemoRecording();
+    EXPECT_FALSE(std::filesystem::exists(folder.parent_path() / "demo02.dat"));
+    EXPECT_TRUE(LogHas(view, "Recording cancelled"));
+    std::filesystem::remove(folder.parent_path() / "demo00.dat");
+    v.StartDemoRecording();
+    EXPECT_NE(v.DemoPath.Find("demo00.dat"), -1) << "the first free number, though higher ones exist";
+    v.StopDemoRecording();
+}
+
+TEST_P(DemoRun, ADemoOfABattleBetweenTwoMachinesMakesTheirDrawsAgain) {
+    const CDemoScript script;
+    StartRecording(script);
+    COrvaneView& v = *view;
+    const CString path = v.DemoPath;
+    RunSteps(v, 10, [&] { GiveScriptedOrders(v, script); });
+    v.ChangeMode(MODE_MAIN_MENU);
+    std::vector<BYTE> bytes = DemoBytes(path);
+    CDemoFile demo;
+    CString error;
+    ASSERT_TRUE(ParseDemo(bytes.data(), bytes.size(), demo, error));
+    ASSERT_EQ(demo.setup.connected, 0);
+    // The connected byte is the last of the clock record.
+    const std::vector<BYTE> clock = EncodeDemoClock(demo.setup);
+    const auto at = std::search(bytes.begin(), bytes.end(), clock.begin(), clock.end());
+    ASSERT_NE(at, bytes.end());
+    // Played as recorded alone, the armies keep their settings; played as
+    // recorded over the network, each army's two settings are drawn at the
+    // load, as both machines drew them (and the draws after them follow).
+    int32_t draws[2] = {};
+    for (int connected = 0; connected < 2; ++connected) {
+        *(at + long(clock.size()) - 1) = BYTE(connected);
+        ReplaceKitFile(run->WorkFolder(), "connected.dat", &bytes);
+        ASSERT_TRUE(v.PlayDemo("connected.dat"));
+        draws[connected] = RandCallCount;
+        EXPECT_EQ(bool(v.MakesConnectedDraws()), connected == 1);
+        v.OnTypedKey('~', 1, 0);
+    }
+    EXPECT_NE(draws[1], draws[0]);
+    EXPECT_FALSE(v.MakesConnectedDraws()) << "only while the demo plays";
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, DemoRun, ::testing::ValuesIn(kScreenLayouts));
+
+// The army commands keep the recorder's own screen: a demo recorded on the
+// small screen plays the same on the large one (side 1's front steps are
+// read by the recorder's screen).
+TEST(DemoAcrossLayouts, ADemoRecordedOnTheSmallScreenPlaysTheSameOnTheLarge) {
+    AfxSetWallClock([] { return kFixedWallClock; });
+    std::vector<CTickState> recorded;
+    CString path;
+    std::shared_ptr<CScratchUserFolders> user;
+    {
+        CGameRun run(kScreenLayouts[0].desktop);
+        ASSERT_TRUE(run.Start());
+        COrvaneView& v = *run.View();
+        run.Click(500, 500);
+        v.GetDocument()->GetRoster().SpeedValue = 0;
+        const CDemoScript script;
+        CString error;
+        ASSERT_TRUE(StartScriptedDemo(v, script, error)) << error.GetString();
+        recorded = RunSteps(v, 120, [&] { GiveScriptedOrders(v, script); });
+        v.ChangeMode(MODE_MAIN_MENU);
+        path = v.DemoPath;
+        user = run.UserFolders();
+    }
+    {
+        CGameRun run(kScreenLayouts[1].desktop, {"velmor"}, user);
+        ASSERT_TRUE(ChooseLargeLayout());
+        ASSERT_TRUE(run.Start());
+        COrvaneView& v = *run.View();
+        run.Click(500, 500);
+        ASSERT_EQ(v.GetScreenWidth(), 1280);
+        v.GetDocument()->GetRoster().SpeedValue = 0;
+        ASSERT_TRUE(v.PlayDemo(path));
+        const std::vector<CTickState> played = RunSteps(v, 1000);
+        EXPECT_EQ(v.GameMode, MODE_MAIN_MENU);
+        ASSERT_EQ(played.size(), recorded.size());
+        for (size_t i = 0; i < played.size(); ++i) ASSERT_EQ(played[i], recorded[i]) << "tick " << i + 1;
+    }
+    AfxSetWallClock(nullptr);
+}

@@ -1,0 +1,208 @@
+// The demo list dialog on the kit's pictures, run modally headless over
+// scratch folders of demo files: the order of the list, files that are no
+// demos, deleting, the keys, the wheel and the thumb, OK, Random and Cancel.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "Animate/DialogPictureNames.h"
+#include "net/DemoFile.h"
+#include "tests/support/Headless.h"
+#include "tests/support/TestFolders.h"
+#include "ui/DemoSelectDlg.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Step = std::function<void(CDemoSelectDlg&)>;
+
+// A demo file's head: all the list reads of it.
+void WriteDemo(const fs::path& file, const char* description) {
+    const std::vector<BYTE> head = EncodeDemoDescription(description, "", "");
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(head.data()), 4);
+    out << description << "\n";
+}
+
+struct Folders {
+    CScratchFolder scratch{"velmor-demo-list"};
+    fs::path own = scratch.Path() / "own";
+    fs::path kit = scratch.Path() / "kit";
+    Folders() {
+        fs::create_directories(own);
+        fs::create_directories(kit);
+    }
+};
+
+struct Outcome {
+    int result = 0;
+    std::vector<CString> descriptions;
+    int selected = -2;
+    CString chosen;
+};
+
+// Runs the dialog over the two folders; each step runs 40 ms after the one
+// before, inside the modal loop; a dialog still open after them is closed.
+Outcome RunDialog(const Folders& f, std::vector<Step> steps) {
+    CHeadlessScope scope;
+    CDemoSelectDlg dlg;
+    const std::string pictures = (KitFolder() / "Pictures").string() + "/";
+    dlg.m_strPictureFolder = pictures.c_str();
+    dlg.m_strButtonFolder = (pictures + "Cmb/").c_str();
+    dlg.m_strBackgroundName = (pictures + kDemoSelectPicture + ".giz").c_str();
+    dlg.Folders = {(f.own.string() + "/").c_str(), (f.kit.string() + "/").c_str()};
+    dlg.Shipped = {false, true};
+    DWORD at = 40;
+    for (Step& step : steps) {
+        scope.Display().After(at, [&dlg, step] {
+            if (dlg.m_hWnd) step(dlg);
+        });
+        at += 40;
+    }
+    scope.Display().After(at + 40, [&dlg] {
+        if (dlg.m_hWnd) dlg.EndDialog(-99);
+    });
+    Outcome out;
+    out.result = int(dlg.DoModal());
+    for (const CDemoEntry& e : dlg.Entries) out.descriptions.push_back(e.description);
+    out.selected = dlg.SelectedRow;
+    if (const CDemoEntry* e = dlg.Selected()) out.chosen = e->file;
+    return out;
+}
+
+Step Key(UINT vk) {
+    return [vk](CDemoSelectDlg&) {
+        AfxInputKey(vk, true);
+        AfxInputKey(vk, false);
+    };
+}
+Step Click(CPoint p) {
+    return [p](CDemoSelectDlg& d) {
+        CRect w;
+        d.GetWindowRect(&w);
+        AfxInputMouseButton(0, true, w.left + p.x, w.top + p.y);
+        AfxInputMouseButton(0, false, w.left + p.x, w.top + p.y);
+    };
+}
+Step ClickButton(int id) {
+    return [id](CDemoSelectDlg& d) {
+        CCommandButton* b = d.GetButtons().FindById(id);
+        ASSERT_NE(b, nullptr) << id;
+        Click(b->GetRect().CenterPoint())(d);
+    };
+}
+Step Wheel(int delta, CPoint over) {
+    return [delta, over](CDemoSelectDlg& d) {
+        CRect w;
+        d.GetWindowRect(&w);
+        AfxInputMouseMove(w.left + over.x, w.top + over.y);
+        AfxInputWheel(delta, w.left + over.x, w.top + over.y);
+    };
+}
+Step Expect(std::function<void(CDemoSelectDlg&)> check) { return check; }
+
+}  // namespace
+
+TEST(DemoSelectDlg, ListsDemosByDescriptionAndSkipsFilesThatAreNoDemos) {
+    Folders f;
+    WriteDemo(f.own / "demo00.dat", "zeta vs x @ Field");
+    WriteDemo(f.own / "demo05.dat", "Alpha vs x @ Field");
+    WriteDemo(f.own / "demo01.dat", "alpha vs x @ Field");
+    std::ofstream(f.own / "demo02.dat") << "NOPE not a demo\n";
+    std::ofstream(f.own / "notes.dat") << "DEMOnot one of ours by its name\n";
+    WriteDemo(f.kit / "demo00.dat", "Beta vs y @ Field");
+    const Outcome out = RunDialog(f, {ClickButton(CDemoSelectDlg::kOk)});
+    EXPECT_EQ(out.result, 1) << "the first row is selected when the list opens";
+    ASSERT_EQ(out.descriptions.size(), 4u);
+    // Equal without regard to case: in the order found (by file name).
+    EXPECT_EQ(out.descriptions[0], "alpha vs x @ Field");
+    EXPECT_EQ(out.descriptions[1], "Alpha vs x @ Field");
+    EXPECT_EQ(out.descriptions[2], "Beta vs y @ Field");
+    EXPECT_EQ(out.descriptions[3], "zeta vs x @ Field");
+    EXPECT_NE(out.chosen.Find("own/demo01.dat"), -1);
+}
+
+TEST(DemoSelectDlg, DeleteRemovesThePlayersDemoFromDiskButNeverTheKits) {
+    Folders f;
+    WriteDemo(f.own / "demo00.dat", "a mine");
+    WriteDemo(f.kit / "demo00.dat", "b shipped");
+    const Outcome out = RunDialog(f, {Key(VK_DELETE), Expect([](CDemoSelectDlg& d) {
+                                          EXPECT_EQ(d.SelectedRow, -1);
+                                          ASSERT_EQ(d.Entries.size(), 1u);
+                                      }),
+                                      Key(VK_DOWN), Key(VK_DELETE), Key(VK_ESCAPE)});
+    EXPECT_EQ(out.result, 2);
+    EXPECT_FALSE(fs::exists(f.own / "demo00.dat"));
+    EXPECT_TRUE(fs::exists(f.kit / "demo00.dat"));
+    ASSERT_EQ(out.descriptions.size(), 1u);
+    EXPECT_EQ(out.descriptions[0], "b shipped");
+}
+
+TEST(DemoSelectDlg, AnEmptyListKeepsNoSelectionAndRandomStillAnswers) {
+    Folders f;
+    // Up, Down, Page Up, Home, End and Enter on nothing select nothing;
+    // OK does nothing; Random ends the dialog with no row chosen.
+    const Outcome out = RunDialog(
+        f, {Key(VK_UP), Key(VK_DOWN), Key(VK_PRIOR), Key(VK_NEXT), Key(VK_HOME), Key(VK_END), Key(VK_RETURN),
+            ClickButton(CDemoSelectDlg::kOk), Expect([](CDemoSelectDlg& d) {
+                EXPECT_EQ(d.SelectedRow, -1);
+                EXPECT_EQ(d.TopRow, 0);
+            }),
+            ClickButton(CDemoSelectDlg::kRandom)});
+    EXPECT_EQ(out.result, 1);
+    EXPECT_EQ(out.selected, -1);
+    EXPECT_TRUE(out.descriptions.empty());
+}
+
+TEST(DemoSelectDlg, PagesWheelAndThumbKeepTheListInRange) {
+    Folders f;
+    for (int i = 0; i < 40; ++i) {
+        char name[32], text[32];
+        std::snprintf(name, sizeof name, "demo%02d.dat", i);
+        std::snprintf(text, sizeof text, "battle %02d", i);
+        WriteDemo(f.own / name, text);
+    }
+    const CPoint overList(100, 100);
+    const Outcome out = RunDialog(
+        f, {Expect([](CDemoSelectDlg& d) {
+                ASSERT_EQ(d.Entries.size(), 40u);
+                ASSERT_EQ(d.SelectedRow, 0);
+            }),
+            // Page Down with the selection on the top row: the last entry.
+            Key(VK_NEXT), Expect([](CDemoSelectDlg& d) {
+                EXPECT_EQ(d.SelectedRow, 39);
+                EXPECT_EQ(d.TopRow, d.VisibleRows());
+            }),
+            Key(VK_HOME), Wheel(-240, overList), Expect([](CDemoSelectDlg& d) { EXPECT_EQ(d.TopRow, 2); }),
+            Wheel(-100, overList), Expect([](CDemoSelectDlg& d) { EXPECT_EQ(d.TopRow, 2) << "under one notch"; }),
+            Wheel(480, overList), Expect([](CDemoSelectDlg& d) { EXPECT_EQ(d.TopRow, 0) << "never above the top"; }),
+            Key(VK_END), Expect([](CDemoSelectDlg& d) {
+                EXPECT_EQ(d.SelectedRow, 39);
+                EXPECT_EQ(d.TopRow, 40 - d.VisibleRows());
+            }),
+            Click(CPoint(533, 305)), Expect([](CDemoSelectDlg& d) {
+                EXPECT_EQ(d.TopRow, 40 - d.VisibleRows()) << "the down arrow stops at the last page";
+            }),
+            Key(VK_UP), Key(VK_RETURN)});
+    EXPECT_EQ(out.result, 1);
+    EXPECT_EQ(out.selected, 38);
+}
+
+TEST(DemoSelectDlg, DraggingTheThumbOfAShortListKeepsTheTop) {
+    Folders f;
+    WriteDemo(f.own / "demo00.dat", "one");
+    WriteDemo(f.own / "demo01.dat", "two");
+    const Outcome out = RunDialog(f, {[](CDemoSelectDlg& d) {
+                                          CRect w;
+                                          d.GetWindowRect(&w);
+                                          const CPoint t = d.Thumb.CenterPoint();
+                                          AfxInputMouseButton(0, true, w.left + t.x, w.top + t.y);
+                                          AfxInputMouseMove(w.left + t.x, w.top + 290);
+                                          AfxInputMouseButton(0, false, w.left + t.x, w.top + 290);
+                                      },
+                                      Expect([](CDemoSelectDlg& d) { EXPECT_EQ(d.TopRow, 0); }),
+                                      ClickButton(CDemoSelectDlg::kCancel)});
+    EXPECT_EQ(out.result, 2);
+}

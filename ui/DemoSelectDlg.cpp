@@ -1,0 +1,325 @@
+#include "ui/DemoSelectDlg.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Animate/DialogPictureNames.h"
+#include "Animate/LetterSet.h"
+#include "core/Random.h"
+#include "platform/afx/PathResolver.h"
+#include "platform/win/Win.h"
+#include "shell/OrvaneView.h"
+
+namespace {
+constexpr UINT kListMs = 100;
+// The list is read again every fifth tick of its timer.
+constexpr int kRefreshTicks = 5;
+constexpr int kWheelStep = 120;
+constexpr int kButtonRowAbove = 39;
+
+// The surface's pixel value of a colour.
+DWORD PixelOf(COLORREF c) { return DWORD(GetBValue(c)) | (DWORD(GetGValue(c)) << 8) | (DWORD(GetRValue(c)) << 16); }
+}  // namespace
+
+CDemoSelectDlg::CDemoSelectDlg(CWnd* parent) : CGameDialog(101, parent) {}
+
+int CDemoSelectDlg::VisibleRows() const { return std::max(1, ListArea.Height() / std::max(1, GetLetterHeight())); }
+
+int CDemoSelectDlg::MaxTop() const { return std::max(0, int(Entries.size()) - VisibleRows()); }
+
+const CDemoEntry* CDemoSelectDlg::Selected() const {
+    return SelectedRow >= 0 && SelectedRow < int(Entries.size()) ? &Entries[size_t(SelectedRow)] : nullptr;
+}
+
+void CDemoSelectDlg::InitButtons() {
+    const int width = m_background.IsEmpty() ? 600 : m_background.PictureWidth();
+    const int height = m_background.IsEmpty() ? 400 : m_background.PictureHeight();
+    const int y = height - kButtonRowAbove;
+    m_buttons.DeleteAll();
+    AddCommandButton(kRandom, "cmb random", width - 391, y, TRUE);
+    AddCommandButton(kOk, "cmb ok med", width - 264, y, TRUE);
+    AddCommandButton(kCancel, "cmb cancel med", width - 137, y, TRUE);
+    m_buttons.LoadAll(m_strButtonFolder, m_nColourDepth, nullptr);
+}
+
+BOOL CDemoSelectDlg::OnInitDialog() {
+    if (m_background.IsEmpty() && !m_strBackgroundName.IsEmpty()) LoadBackground(m_strBackgroundName, FALSE);
+    LoadLetterSet(nullptr);
+    if (m_buttons.IsEmpty()) InitButtons();
+    CGameDialog::OnInitDialog();
+    SetTimer(kListTimer, kListMs);
+    RefreshList();
+    if (!Entries.empty()) {
+        SelectedRow = 0;
+        TopRow = 0;
+    }
+    ComputeThumb();
+    Redraw();
+    return TRUE;
+}
+
+int CDemoSelectDlg::RefreshList() {
+    Entries = CollectDemos(Folders, Shipped);
+    ComputeThumb();
+    return Entries.empty() ? 0 : 1;
+}
+
+void CDemoSelectDlg::KeepInRange() {
+    const int count = int(Entries.size());
+    if (SelectedRow >= count) SelectedRow = count ? 0 : -1;
+    if (SelectedRow < -1) SelectedRow = -1;
+    TopRow = std::clamp(int(TopRow), 0, MaxTop());
+}
+
+void CDemoSelectDlg::ComputeThumb() {
+    const int count = int(Entries.size());
+    const int visible = VisibleRows();
+    if (count <= visible) {
+        Thumb = Track;
+        return;
+    }
+    const int height = std::max(8, Track.Height() * visible / count);
+    const int top = Track.top + (Track.Height() - height) * TopRow / std::max(1, count - visible);
+    Thumb = CRect(Track.left, top, Track.right, top + height);
+}
+
+void CDemoSelectDlg::Redraw() {
+    if (!GetSurface()) return;
+    ComposeRect(nullptr, &m_icons);
+    DrawButton(0, TRUE, FALSE);
+    const int lh = std::max(1, GetLetterHeight()), lw = std::max(1, GetLetterWidth());
+    const int letters = ListArea.Width() / lw;
+    const int visible = VisibleRows();
+    for (int row = 0; row < visible; ++row) {
+        const int index = TopRow + row;
+        if (index >= int(Entries.size())) break;
+        const int y = ListArea.top + row * lh;
+        if (index == SelectedRow)
+            FillSurfaceRect(ListArea.left, y, ListArea.right, y + lh, PixelOf(SelectedFill));
+        const CString& text = Entries[size_t(index)].description;
+        LongestDescription = std::max(LongestDescription, int32_t(text.GetLength()));
+        DrawLetterText(text.Mid(HorizontalOffset, letters), ListArea.left, y);
+    }
+    if (!Title.IsEmpty()) DrawLetterText(Title, ListArea.left, std::max(0, ListArea.top - lh - 4));
+    FillSurfaceRect(Thumb.left, Thumb.top, Thumb.right, Thumb.bottom, PixelOf(ThumbFill));
+    PaintRect(nullptr);
+}
+
+void CDemoSelectDlg::Scroll(int rows) {
+    TopRow = std::clamp(int(TopRow) + rows, 0, MaxTop());
+    HorizontalOffset = 0;
+    ComputeThumb();
+}
+
+void CDemoSelectDlg::PageUp() {
+    TopRow = std::max(0, int(TopRow) - VisibleRows());
+    SelectedRow = Entries.empty() ? -1 : TopRow;
+}
+
+void CDemoSelectDlg::PageDown() {
+    const int count = int(Entries.size()), visible = VisibleRows();
+    const int oldTop = TopRow;
+    if (TopRow < count - 2 * visible) TopRow += visible;
+    else TopRow = std::max(0, count - visible);
+    if (count == 0) {
+        SelectedRow = -1;
+    } else if (SelectedRow == oldTop) {
+        SelectedRow = count - 1;
+    } else if (SelectedRow < TopRow) {
+        SelectedRow = TopRow;
+    }
+}
+
+void CDemoSelectDlg::DeleteSelected() {
+    const CDemoEntry* entry = Selected();
+    if (!entry) return;
+    // The kit's demos come with the game: the list shows them, never
+    // removes them.
+    if (entry->shipped) return;
+    std::remove(AfxResolvePath(entry->file).c_str());
+    Entries.erase(Entries.begin() + SelectedRow);
+    SelectedRow = -1;
+    KeepInRange();
+    ComputeThumb();
+}
+
+void CDemoSelectDlg::OnOK() {
+    if (Selected()) EndDialog(kOk);
+}
+
+void CDemoSelectDlg::OnKeyDown(UINT ch, UINT, UINT) {
+    const int count = int(Entries.size()), visible = VisibleRows();
+    if ((ch == VK_UP && !DownHeld) || (ch == VK_DOWN && !UpHeld)) {
+        const bool up = ch == VK_UP;
+        (up ? UpHeld : DownHeld) = 1;
+        if (count == 0) return;
+        if (SelectedRow < 0) SelectedRow = 0;
+        else SelectedRow = std::clamp(int(SelectedRow) + (up ? -1 : 1), 0, count - 1);
+        if (SelectedRow < TopRow) TopRow = SelectedRow;
+        if (SelectedRow >= TopRow + visible) TopRow = SelectedRow - visible + 1;
+        TopRow = std::clamp(int(TopRow), 0, MaxTop());
+        HorizontalOffset = 0;
+        ComputeThumb();
+        Redraw();
+    } else if (ch == VK_LEFT) {
+        if (HorizontalOffset > 0) --HorizontalOffset, Redraw();
+    } else if (ch == VK_RIGHT) {
+        const int letters = ListArea.Width() / std::max(1, GetLetterWidth());
+        if (LongestDescription > letters && HorizontalOffset < LongestDescription - letters + 1)
+            ++HorizontalOffset, Redraw();
+    }
+}
+
+void CDemoSelectDlg::OnKeyUp(UINT ch, UINT, UINT) {
+    switch (ch) {
+    case VK_UP: UpHeld = 0; return;
+    case VK_DOWN: DownHeld = 0; return;
+    case VK_DELETE: DeleteSelected(); break;
+    case VK_PRIOR: PageUp(); break;
+    case VK_NEXT: PageDown(); break;
+    case VK_HOME:
+        TopRow = 0;
+        SelectedRow = Entries.empty() ? -1 : 0;
+        break;
+    case VK_END:
+        TopRow = MaxTop();
+        SelectedRow = int(Entries.size()) - 1;
+        break;
+    default: return;
+    }
+    KeepInRange();
+    HorizontalOffset = 0;
+    ComputeThumb();
+    Redraw();
+}
+
+void CDemoSelectDlg::OnLButtonDown(UINT, CPoint point) {
+    LastMouse = point;
+    const int id = m_buttons.HitTestId(point.x, point.y, FALSE);
+    if (id == kOk) {
+        OnOK();
+        return;
+    }
+    if (id == kCancel) {
+        EndDialog(kCancel);
+        return;
+    }
+    if (id == kRandom) {
+        SelectedRow = -1;
+        EndDialog(kOk);
+        return;
+    }
+    const int lh = std::max(1, GetLetterHeight());
+    if (UpArrow.PtInRect(point)) {
+        ArrowHeld = -1;
+        Scroll(-1);
+    } else if (DownArrow.PtInRect(point)) {
+        ArrowHeld = 1;
+        Scroll(1);
+    } else if (ListArea.PtInRect(point)) {
+        const int index = TopRow + (point.y - ListArea.top) / lh;
+        if (index < int(Entries.size())) SelectedRow = index;
+    } else if (Thumb.PtInRect(point)) {
+        Dragging = 1;
+    } else if (Track.PtInRect(point)) {
+        if (point.y < Thumb.top) PageUp();
+        else PageDown();
+        HorizontalOffset = 0;
+    }
+    KeepInRange();
+    ComputeThumb();
+    Redraw();
+}
+
+void CDemoSelectDlg::OnLButtonDblClk(UINT flags, CPoint point) {
+    if (ListArea.PtInRect(point)) {
+        const int index = TopRow + (point.y - ListArea.top) / std::max(1, GetLetterHeight());
+        if (index < int(Entries.size())) {
+            SelectedRow = index;
+            EndDialog(kOk);
+            return;
+        }
+    }
+    OnLButtonDown(flags, point);
+}
+
+void CDemoSelectDlg::OnLButtonUp(UINT, CPoint point) {
+    LastMouse = point;
+    Dragging = 0;
+    ArrowHeld = 0;
+}
+
+void CDemoSelectDlg::OnMouseMove(UINT, CPoint point) {
+    LastMouse = point;
+    if (!Dragging) return;
+    const int count = int(Entries.size());
+    const int y = std::max(int(Track.top), int(point.y) - Thumb.Height() / 2);
+    const int top = std::clamp((y - Track.top) * count / std::max(1, Track.Height()), 0, MaxTop());
+    if (top == TopRow) return;
+    TopRow = top;
+    ComputeThumb();
+    Redraw();
+}
+
+BOOL CDemoSelectDlg::OnMouseWheel(UINT, short delta, CPoint) {
+    CRect area = ListArea;
+    area.UnionRect(&area, &UpArrow);
+    if (!area.PtInRect(LastMouse)) return TRUE;
+    for (int rows = std::abs(int(delta)) / kWheelStep; rows > 0; --rows) {
+        Scroll(delta > 0 ? -1 : 1);
+        Redraw();
+    }
+    return TRUE;
+}
+
+void CDemoSelectDlg::OnTimer(UINT_PTR id) {
+    if (id != kListTimer) {
+        CGameDialog::OnTimer(id);
+        return;
+    }
+    // Demos that appeared or went meanwhile show up.
+    if (++TimerTicks % kRefreshTicks == 0) {
+        RefreshList();
+        if (SelectedRow >= int(Entries.size())) SelectedRow = Entries.empty() ? -1 : 0;
+        if (TopRow + VisibleRows() >= int(Entries.size())) TopRow = std::min(int(TopRow), MaxTop());
+        KeepInRange();
+    }
+    if (ArrowHeld) Scroll(ArrowHeld);
+    ComputeThumb();
+    Redraw();
+}
+
+// ---- the main menu's popup
+
+const char* COrvaneView::DoDemoSelectPopup() {
+    COrvaneDoc* doc = GetDocument();
+    if (!doc) return nullptr;
+    CDemoSelectDlg dlg(this);
+    dlg.m_strPictureFolder = doc->GetPicturesPath();
+    dlg.m_strButtonFolder = doc->GetCmbPath();
+    dlg.m_nColourDepth = m_nColourDepth;
+    const CString background = doc->GetPicturesPath() + kDemoSelectPicture + ".giz";
+    if (!dlg.LoadBackground(background, FALSE)) {
+        ReportFailedFile(background, "The demo list's picture");
+        return nullptr;
+    }
+    dlg.m_strBackgroundName = background;
+    dlg.Folders = {GetDemoFolder(), GetKitDemoFolder()};
+    dlg.Shipped = {false, true};
+    dlg.InitButtons();
+    RandomDemo = 0;
+    PopupOpen = 1;
+    const INT_PTR result = dlg.DoModal();
+    PopupOpen = 0;
+    if (result != CDemoSelectDlg::kOk) return nullptr;
+    if (const CDemoEntry* chosen = dlg.Selected()) {
+        DemoName = chosen->file;
+        return DemoName.GetString();
+    }
+    if (dlg.Entries.empty()) return nullptr;
+    // The random choice is this machine's own: an uncounted stream.
+    const int stream = StreamIndex1 >= 0 ? StreamIndex1 : 0;
+    DemoName = dlg.Entries[size_t(RandomRange(0, int(dlg.Entries.size()) - 1, stream))].file;
+    RandomDemo = 1;
+    return DemoName.GetString();
+}
