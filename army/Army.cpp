@@ -565,6 +565,14 @@ void CArmy::ProcessQueuedDivision(int index) {
     }
     std::vector<ZoneFiling> filings;
     for (CDivision* d : targets) {
+        // The zones are laid out again round where the division and its
+        // battalions stand now, then filled.
+        const CRect none(0, 0, 0, 0);
+        d->SetPerimiters(none);
+        for (POSITION pos = d->m_battalions.GetHeadPosition(); pos;) {
+            CBattalion* b = d->m_battalions.GetBattalion(pos);
+            if (!b->m_routed) b->SetPerimiters(none);
+        }
         EmptyProximity(d);
         filings.emplace_back(d);
     }

@@ -43,6 +43,10 @@ static void AddOnce(CObList* list, CObject* p) {
 BOOL CGridCell::Collides(const CRect& rect, const CArmyElement* except) const {
     for (size_t i = 0; i < elementRects.size(); ++i)
         if (Meets(elementRects[i], rect) && elements[i] != except) return TRUE;
+    return CollidesGround(rect);
+}
+
+BOOL CGridCell::CollidesGround(const CRect& rect) const {
     for (const CRect& r : obstacleRects)
         if (Meets(r, rect)) return TRUE;
     for (const CTerrain* t : terrain) {
@@ -332,6 +336,15 @@ BOOL CBattleGrid::IsRectOccupied(const CRect& rect, const CArmyElement* element)
         return !occupied;
     });
     return occupied || (ReachesOutside(rect) && IsRectBlocked(rect));
+}
+
+BOOL CBattleGrid::IsRectGround(const CRect& rect) const {
+    bool ground = false;
+    ForCells(rect, [&](const CGridCell& cell) {
+        ground = cell.CollidesGround(rect);
+        return !ground;
+    });
+    return ground || (ReachesOutside(rect) && IsRectBlocked(rect));
 }
 
 void CBattleGrid::NotifyElementsInRect(const CRect& rect, std::vector<CTerrain*>& out) const {

@@ -46,6 +46,8 @@ public:
     // TRUE when another element's rectangle, a feature's current region
     // rectangle or an obstacle rectangle meets `rect`.
     BOOL Collides(const CRect& rect, const CArmyElement* except) const;
+    // The same without the elements: ground a man cannot ask to move.
+    BOOL CollidesGround(const CRect& rect) const;
 
     std::vector<CTerrain*> terrain;
     std::vector<CArmyElement*> elements;
@@ -104,6 +106,10 @@ public:
     // answer carries 0x2000, so this is also its 0x2000 bit, found without
     // building the rest.
     BOOL IsRectOccupied(const CRect& rect, const CArmyElement* element) const;
+    // Whether the ground itself blocks the rectangle: a feature's current
+    // region, an obstacle, or blocked ground outside the field. The men
+    // standing there are not counted: they may step aside.
+    BOOL IsRectGround(const CRect& rect) const;
     void NotifyElementsInRect(const CRect& rect, std::vector<CTerrain*>& out) const;
     // The first element, other than `excluded`, whose rectangle holds the point.
     CArmyElement* FindElementAt(int x, int y, const CArmyElement* excluded = nullptr) const;

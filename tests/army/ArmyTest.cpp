@@ -255,9 +255,17 @@ TEST_F(TwoArmies, ThinkPhasesAndTheHeadquartersShock) {
     a.m_headquarters[0] = a.m_headquarters[1] = nullptr;
 }
 
+// Each pass lays the division's zones out again where it stands, so a zone
+// left elsewhere (where the division stood at the start) does not stay.
 TEST_F(TwoArmies, ProximityListsHoldTheUnitsInEachZoneOnce) {
     CDivision* d = a.GetDivision(1, FALSE);
-    d->m_zones[0][1] = CRect(900, 900, 1100, 1100);
+    a.ProcessQueuedDivision(1);
+    const CRect zone = d->m_zones[0][1];
+    ASSERT_FALSE(zone.IsRectEmpty());
+    d->m_zones[0][1] = CRect(2900, 1900, 2950, 1950);
+    a.ProcessQueuedDivision(1);
+    EXPECT_TRUE(d->m_zones[0][1] == zone) << "the zone stayed where it was left";
+    const int cx = (zone.left + zone.right) / 2, cy = (zone.top + zone.bottom) / 2;
     auto unitOf = [](CDivision* div) {
         POSITION b = div->m_battalions.GetHeadPosition();
         CBattalion* bt = div->m_battalions.GetBattalion(b);
@@ -267,9 +275,9 @@ TEST_F(TwoArmies, ProximityListsHoldTheUnitsInEachZoneOnce) {
     CUnit* enemy = unitOf(b.GetDivision(2, FALSE));
     CUnit* friendly = unitOf(a.GetDivision(3, FALSE));
     CUnit* far = unitOf(b.GetDivision(4, FALSE));
-    enemy->m_rcOccupied = CRect(990, 990, 1010, 1010);
-    friendly->m_rcOccupied = CRect(1000, 1000, 1020, 1020);
-    far->m_rcOccupied = CRect(2000, 2000, 2010, 2010);
+    enemy->m_rcOccupied = CRect(cx - 10, cy - 10, cx + 10, cy + 10);
+    friendly->m_rcOccupied = CRect(cx, cy, cx + 20, cy + 20);
+    far->m_rcOccupied = CRect(zone.right + 600, cy, zone.right + 610, cy + 10);
     for (int pass = 0; pass < 2; ++pass) {
         a.ProcessQueuedDivision(1);
         EXPECT_EQ(d->m_zoneUnits[0][0][1].GetCount(), 1);

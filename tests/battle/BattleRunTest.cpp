@@ -241,10 +241,7 @@ TEST(BattleRun, TheSameFightHeardAndSilentDrawsAlikeAtEveryTickAndEndsAlike) {
     EXPECT_GT(heard.events[5], 0) << "melee";
     EXPECT_GT(heard.events[19] + heard.events[22] + heard.events[0], 0) << "marching";
     EXPECT_EQ(heard.steps, int32_t(kTicks)) << "the loops follow every step";
-    // Since the generals' figures reach their men the melee of this battle
-    // is asked for (events[5]) but its din (loop 5) never rises above
-    // silence: to be looked into, not hidden here.
-    EXPECT_EQ(heard.loopSteps[5], 0) << "the din of melee is heard again: expect it here";
+    EXPECT_GT(heard.loopSteps[5], 0) << "the din of melee";
     ASSERT_EQ(out[0].calls.size(), kTicks);
     EXPECT_EQ(out[0].calls, out[1].calls);
     EXPECT_EQ(out[0].snapshot, out[1].snapshot);

@@ -11,9 +11,14 @@
 // both to the computer; "assault" sends only the first army across while
 // the second holds its ground.
 // With TRACE above 0 it prints, every TRACE ticks, what each side's units
-// are doing: the questions to ask of a battle that does not end. With
-// CHECK_STILL=N it reports every division that stood still for more than N
-// ticks out of contact while its order's point lay more than 150 away.
+// are doing: the questions to ask of a battle that does not end
+// (TRACE_DIVISIONS=1 adds each division, TRACE_UNITS=N the battalions and
+// men of division N with their watch counts and what stands a step away
+// from each man, TRACE_ZONES=1 the battalions' watch zones, TRACE_MAP="X0
+// Y0 X1 Y1" a map of that part of the field). With CHECK_STILL=N it
+// reports every division that stood still for more than N ticks out of
+// contact while its order's point lay more than 150 away.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +29,7 @@
 #include "army/Army.h"
 #include "battle/BattleRunner.h"
 #include "core/Random.h"
+#include "field/BattleGrid.h"
 #include "shell/OrvaneView.h"
 #include "Units/Battalion.h"
 #include "Units/Division.h"
@@ -38,6 +44,57 @@ struct Digest {
         for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
     }
 };
+
+// What stands a step away from a unit in its eight directions, from north
+// clockwise: "." free, "G" ground, "F" a friend, "E" an enemy.
+std::string Probes(const CUnit& u) {
+    std::string out;
+    if (!u.m_grid) return out;
+    for (int f = 0; f < 8; ++f) {
+        const CPoint d = GetDirectionVector(f, std::max(1, int(u.m_speed + 0.5)));
+        CRect r = u.GetTestRect();
+        r.OffsetRect(CPoint(int(u.m_exactPos.x) + d.x, int(u.m_exactPos.y) + d.y));
+        CObList own, others;
+        u.m_grid->GetElementsInRect(r, &own, &others, u.m_armyId);
+        if (POSITION self = own.Find(const_cast<CUnit*>(&u))) own.RemoveAt(self);
+        out += u.m_grid->IsRectGround(r) ? 'G' : others.GetCount() ? 'E' : own.GetCount() ? 'F' : '.';
+    }
+    return out;
+}
+
+// TRACE_MAP="X0 Y0 X1 Y1" draws that part of the field in cells of 20:
+// "#" ground, a letter for a unit (side 0 lower case, side 1 upper case,
+// "a" for division 0), "." open ground.
+void TraceMap(CBattleRunner& runner, const char* spec) {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (std::sscanf(spec, "%d %d %d %d", &x0, &y0, &x1, &y1) != 4) return;
+    const CBattleGrid* grid = nullptr;
+    std::vector<const CDivision*> sides[2];
+    for (int side = 0; side < 2; ++side)
+        for (POSITION dp = runner.Army(side)->m_divisions.GetHeadPosition(); dp;) {
+            const CDivision* d = runner.Army(side)->m_divisions.GetDivision(dp);
+            sides[side].push_back(d);
+            if (d->m_grid) grid = d->m_grid;
+        }
+    if (!grid) return;
+    for (int y = y0; y < y1; y += 20) {
+        std::string row;
+        for (int x = x0; x < x1; x += 20) {
+            std::vector<CArmyElement*> here;
+            grid->GetElementsInRect(CRect(x, y, x + 19, y + 19), here);
+            char c = grid->IsRectGround(CRect(x + 5, y + 5, x + 14, y + 14)) ? '#' : '.';
+            for (CArmyElement* e : here)
+                if (const CUnit* u = dynamic_cast<const CUnit*>(e)) {
+                    const CDivision* d = u->GetDivision();
+                    const int n = d ? d->m_number : 25;
+                    const bool first = std::find(sides[0].begin(), sides[0].end(), d) != sides[0].end();
+                    c = char((first ? 'a' : 'A') + n);
+                }
+            row += c;
+        }
+        std::printf("  %4d %s\n", y, row.c_str());
+    }
+}
 
 void Trace(CBattleRunner& runner) {
     std::printf("tick %u draws %d", runner.View().BattleTick, RandCallCount);
@@ -84,16 +141,29 @@ void Trace(CBattleRunner& runner) {
                 if (getenv("TRACE_UNITS") && d->m_number == std::atoi(getenv("TRACE_UNITS")))
                     for (POSITION b = d->m_battalions.GetHeadPosition(); b;) {
                         const CBattalion* bt = d->m_battalions.GetBattalion(b);
-                        std::printf("    batt%d type %d %d,%d act %d (%d,%d) halted %d reached %d legs %d routed %d\n",
+                        std::printf("    batt%d type %d %d,%d act %d (%d,%d) halted %d reached %d legs %d routed %d stand %d busy %d "
+                                    "enemies/friends near %d/%d own %d/%d far %d/%d\n",
                                     bt->m_number, bt->m_battType, bt->m_x, bt->m_y, bt->m_action.m_type, bt->m_action.m_x,
                                     bt->m_action.m_y, bt->m_halted, bt->m_standingReached, bt->m_objectives.GetCount(),
-                                    bt->m_routed);
+                                    bt->m_routed, bt->m_standingOrder.m_type, bt->m_busy, bt->CountWatch(true, ZONE_NEAR_FRONT),
+                                    bt->CountWatch(false, ZONE_NEAR_FRONT), bt->CountWatch(true, ZONE_OWN),
+                                    bt->CountWatch(false, ZONE_OWN), bt->CountWatch(true, ZONE_FAR_FRONT),
+                                    bt->CountWatch(false, ZONE_FAR_FRONT));
+                        if (getenv("TRACE_ZONES"))
+                            for (int z = 0; z < ZONE_COUNT; ++z)
+                                std::printf("      zone %d: %d,%d-%d,%d %d,%d-%d,%d %d,%d-%d,%d\n", z, bt->m_zones[z][0].left,
+                                            bt->m_zones[z][0].top, bt->m_zones[z][0].right, bt->m_zones[z][0].bottom,
+                                            bt->m_zones[z][1].left, bt->m_zones[z][1].top, bt->m_zones[z][1].right,
+                                            bt->m_zones[z][1].bottom, bt->m_zones[z][2].left, bt->m_zones[z][2].top,
+                                            bt->m_zones[z][2].right, bt->m_zones[z][2].bottom);
                         for (POSITION u = bt->m_units.GetHeadPosition(); u;) {
                             const CUnit* un = bt->m_units.GetUnit(u);
-                            std::printf("      u%d k%d %d,%d beh %d act (%d,%d) steps %d pend %d blk %d arr %d mor %.0f act %d\n",
+                            std::printf("      u%d k%d %d,%d beh %d act (%d,%d) steps %d pend %d blk %d arr %d mor %.0f act %d "
+                                        "slot %d probes %s\n",
                                         un->m_number, un->m_kind, un->m_x, un->m_y, un->GetBehaviour(), un->m_action.m_x,
                                         un->m_action.m_y, un->m_steps.GetCount(), un->m_pending.GetCount(),
-                                        un->m_blockedTicks, un->m_arrived, un->m_morale, un->m_active);
+                                        un->m_blockedTicks, un->m_arrived, un->m_morale, un->m_active, un->m_atSlot,
+                                        Probes(*un).c_str());
                         }
                     }
             }
@@ -180,7 +250,10 @@ int main(int argc, char** argv) {
         going = runner.Step();
         int32_t draws = RandCallCount;
         digest.Add(&draws, sizeof draws);
-        if (trace > 0 && runner.View().BattleTick % uint32_t(trace) == 0) Trace(runner);
+        if (trace > 0 && runner.View().BattleTick % uint32_t(trace) == 0) {
+            Trace(runner);
+            if (const char* map = getenv("TRACE_MAP")) TraceMap(runner, map);
+        }
         if (still) watch.Tick(runner);
     }
     for (double v : runner.Snapshot()) digest.Add(&v, sizeof v);
