@@ -146,8 +146,10 @@ TEST(GameLoop, MenuButtonsHighlightAndLeadToTheirScreens) {
 
 TEST(GameLoop, AScreenTheGameLacksStaysInTheMenuWithAnErrorLine) {
     MenuGame g;
-    // "Demo" (id 2) at (270, 681).
-    g.run.Click(500, 695);
+    // Every button of the menu leads to a screen now; the load screen of
+    // six slots is one that nothing opens (Load Campaign opens its dialog).
+    g.view->ChangeMode(MODE_LOAD_GAME);
+    g.run.Run(100);
     EXPECT_EQ(g.view->GameMode, MODE_MAIN_MENU);
     EXPECT_EQ(g.view->GetButtons().GetCount(), 8);
     EXPECT_TRUE(LogHas(g.view, "ERROR: ")) << "no error line in the log";
