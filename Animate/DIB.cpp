@@ -773,46 +773,52 @@ void CDIB::FillPixels(const RECT& rect, DWORD value) {
 
 namespace {
 
-// Tints the first bytes of a row of 24-bit pixels, 16 pixels at a time, by
+// Tints the first bytes of rows of 24-bit pixels, 16 pixels at a time, by
 // the same rule as one byte at a time: p + ((t - p) * a >> 8) with the
 // shift arithmetic, for `a` below 256. The product (t - p) * a * 256 is
 // formed as (t - p) * 128 times 2a, both within 16 bits, whose high half is
-// exactly the shifted value. Returns the bytes done (a multiple of 48); the
-// caller tints the rest.
-int TintRowWide(BYTE* p, int bytes, const BYTE target[3], int a) {
+// exactly the shifted value. Row() returns the bytes done (a multiple of
+// 48); the caller tints the rest.
+class CTintWide {
+public:
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i twoA = _mm_set1_epi16(short(2 * a));
-    // The targets of 48 bytes (16 pixels), the pattern's whole period,
-    // widened to 16 bits.
-    __m128i targetLo[3], targetHi[3];
-    for (int k = 0; k < 3; ++k) {
-        alignas(16) BYTE t[16];
-        for (int i = 0; i < 16; ++i) t[i] = target[(16 * k + i) % 3];
-        const __m128i tv = _mm_load_si128(reinterpret_cast<const __m128i*>(t));
-        targetLo[k] = _mm_unpacklo_epi8(tv, zero);
-        targetHi[k] = _mm_unpackhi_epi8(tv, zero);
-    }
-    auto toward = [&](__m128i pv, __m128i tv) {
-        const __m128i step = _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(tv, pv), 7), twoA);
-        return _mm_add_epi16(pv, step);
-    };
-    int i = 0;
-    for (; i + 48 <= bytes; i += 48) {
+    CTintWide(const BYTE target[3], int a) : m_twoA(_mm_set1_epi16(short(2 * a))) {
+        // The targets of 48 bytes (16 pixels), the pattern's whole period,
+        // widened to 16 bits.
         for (int k = 0; k < 3; ++k) {
-            __m128i* q = reinterpret_cast<__m128i*>(p + i + 16 * k);
-            const __m128i pv = _mm_loadu_si128(q);
-            const __m128i lo = toward(_mm_unpacklo_epi8(pv, zero), targetLo[k]);
-            const __m128i hi = toward(_mm_unpackhi_epi8(pv, zero), targetHi[k]);
-            _mm_storeu_si128(q, _mm_packus_epi16(lo, hi));
+            alignas(16) BYTE t[16];
+            for (int i = 0; i < 16; ++i) t[i] = target[(16 * k + i) % 3];
+            const __m128i tv = _mm_load_si128(reinterpret_cast<const __m128i*>(t));
+            m_lo[k] = _mm_unpacklo_epi8(tv, _mm_setzero_si128());
+            m_hi[k] = _mm_unpackhi_epi8(tv, _mm_setzero_si128());
         }
     }
-    return i;
+    int Row(BYTE* p, int bytes) const {
+        const __m128i zero = _mm_setzero_si128();
+        int i = 0;
+        for (; i + 48 <= bytes; i += 48) {
+            for (int k = 0; k < 3; ++k) {
+                __m128i* q = reinterpret_cast<__m128i*>(p + i + 16 * k);
+                const __m128i pv = _mm_loadu_si128(q);
+                const __m128i lo = Toward(_mm_unpacklo_epi8(pv, zero), m_lo[k]);
+                const __m128i hi = Toward(_mm_unpackhi_epi8(pv, zero), m_hi[k]);
+                _mm_storeu_si128(q, _mm_packus_epi16(lo, hi));
+            }
+        }
+        return i;
+    }
+
+private:
+    __m128i Toward(__m128i pv, __m128i tv) const {
+        return _mm_add_epi16(pv, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(tv, pv), 7), m_twoA));
+    }
+    __m128i m_twoA;
+    __m128i m_lo[3], m_hi[3];
 #else
-    (void)p, (void)bytes, (void)target, (void)a;
-    return 0;
+    CTintWide(const BYTE*, int) {}
+    int Row(BYTE*, int) const { return 0; }
 #endif
-}
+};
 
 }  // namespace
 
@@ -824,13 +830,14 @@ void CDIB::TintRect(COLORREF rgb, double amount, int w, int h, int x, int y) {
     BYTE target[3] = {GetBValue(rgb), GetGValue(rgb), GetRValue(rgb)};
     int a = amount >= 1.0 ? 256 : BYTE((int64_t)(amount * 256.0));
     const int bytes = 3 * r.Width();
+    const CTintWide wide(target, a);
     for (int row = r.top; row < r.bottom; ++row) {
         BYTE* p = GetPixelAddress(r.left, row);
         if (a == 256) {
             for (int i = 0; i < bytes; i += 3) p[i] = target[0], p[i + 1] = target[1], p[i + 2] = target[2];
             continue;
         }
-        const int done = TintRowWide(p, bytes, target, a);
+        const int done = wide.Row(p, bytes);
         for (int i = done; i < bytes; ++i) p[i] = BYTE(p[i] + (((target[i % 3] - p[i]) * a) >> 8));
     }
 }
