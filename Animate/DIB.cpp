@@ -771,6 +771,57 @@ void CDIB::FillPixels(const RECT& rect, DWORD value) {
     }
 }
 
+namespace {
+
+// Tints the first bytes of rows of 24-bit pixels, 16 pixels at a time, by
+// the same rule as one byte at a time: p + ((t - p) * a >> 8) with the
+// shift arithmetic, for `a` below 256. The product (t - p) * a * 256 is
+// formed as (t - p) * 128 times 2a, both within 16 bits, whose high half is
+// exactly the shifted value. Row() returns the bytes done (a multiple of
+// 48); the caller tints the rest.
+class CTintWide {
+public:
+#if defined(__SSE2__)
+    CTintWide(const BYTE target[3], int a) : m_twoA(_mm_set1_epi16(short(2 * a))) {
+        // The targets of 48 bytes (16 pixels), the pattern's whole period,
+        // widened to 16 bits.
+        for (int k = 0; k < 3; ++k) {
+            alignas(16) BYTE t[16];
+            for (int i = 0; i < 16; ++i) t[i] = target[(16 * k + i) % 3];
+            const __m128i tv = _mm_load_si128(reinterpret_cast<const __m128i*>(t));
+            m_lo[k] = _mm_unpacklo_epi8(tv, _mm_setzero_si128());
+            m_hi[k] = _mm_unpackhi_epi8(tv, _mm_setzero_si128());
+        }
+    }
+    int Row(BYTE* p, int bytes) const {
+        const __m128i zero = _mm_setzero_si128();
+        int i = 0;
+        for (; i + 48 <= bytes; i += 48) {
+            for (int k = 0; k < 3; ++k) {
+                __m128i* q = reinterpret_cast<__m128i*>(p + i + 16 * k);
+                const __m128i pv = _mm_loadu_si128(q);
+                const __m128i lo = Toward(_mm_unpacklo_epi8(pv, zero), m_lo[k]);
+                const __m128i hi = Toward(_mm_unpackhi_epi8(pv, zero), m_hi[k]);
+                _mm_storeu_si128(q, _mm_packus_epi16(lo, hi));
+            }
+        }
+        return i;
+    }
+
+private:
+    __m128i Toward(__m128i pv, __m128i tv) const {
+        return _mm_add_epi16(pv, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(tv, pv), 7), m_twoA));
+    }
+    __m128i m_twoA;
+    __m128i m_lo[3], m_hi[3];
+#else
+    CTintWide(const BYTE*, int) {}
+    int Row(BYTE*, int) const { return 0; }
+#endif
+};
+
+}  // namespace
+
 void CDIB::TintRect(COLORREF rgb, double amount, int w, int h, int x, int y) {
     if (IsEmpty() || GetBitCount() != 24 || w <= 0 || h <= 0 || amount <= 0.0) return;
     CRect r(x, y, x + w, y + h);
@@ -778,14 +829,15 @@ void CDIB::TintRect(COLORREF rgb, double amount, int w, int h, int x, int y) {
     if (!r.IntersectRect(&r, &all)) return;
     BYTE target[3] = {GetBValue(rgb), GetGValue(rgb), GetRValue(rgb)};
     int a = amount >= 1.0 ? 256 : BYTE((int64_t)(amount * 256.0));
+    const int bytes = 3 * r.Width();
+    const CTintWide wide(target, a);
     for (int row = r.top; row < r.bottom; ++row) {
         BYTE* p = GetPixelAddress(r.left, row);
-        for (int i = 0; i < r.Width(); ++i, p += 3) {
-            if (a == 256) {
-                p[0] = target[0], p[1] = target[1], p[2] = target[2];
-            } else {
-                for (int c = 0; c < 3; ++c) p[c] = BYTE(p[c] + (((target[c] - p[c]) * a) >> 8));
-            }
+        if (a == 256) {
+            for (int i = 0; i < bytes; i += 3) p[i] = target[0], p[i + 1] = target[1], p[i + 2] = target[2];
+            continue;
         }
+        const int done = wide.Row(p, bytes);
+        for (int i = done; i < bytes; ++i) p[i] = BYTE(p[i] + (((target[i % 3] - p[i]) * a) >> 8));
     }
 }

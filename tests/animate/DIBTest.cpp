@@ -116,6 +116,46 @@ TEST(DIB, ShadedBlendedAndTinted) {
     EXPECT_EQ(*idx.GetPixelAddress(0, 0), 9);
 }
 
+// The tint moves 16 pixels at a time: every step of the amount, every byte
+// value in every channel, rows that end on either side of 16 and 32 pixels
+// and start one pixel in, against the rule p + ((t - p) x a >> 8)
+// with the shift arithmetic; pixels outside the rectangle stay.
+TEST(DIB, TintMatchesThePixelRule) {
+    const int w = 40, h = 2;
+    for (int width : {1, 15, 16, 17, 33, 38}) {
+        for (int a = 1; a < 256; ++a) {
+            CDIB dst;
+            ASSERT_TRUE(dst.CreateEmpty(w, h));
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    // Every value of each channel turns up across the amounts.
+                    const int v = (x * 7 + y * 131 + a * 3) & 255;
+                    SetPixel24(dst, x, y, uint32_t(v | ((255 - v) << 8) | (((v * 5 + 11) & 255) << 16)));
+                }
+            CDIB before;
+            ASSERT_TRUE(before.CreateEmpty(w, h));
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) SetPixel24(before, x, y, Pixel24(dst, x, y));
+            const COLORREF target = RGB(200, 3, 129);  // red, green, blue
+            dst.TintRect(target, a / 256.0, width, 1, 1, 1);
+            const int want[3] = {129, 3, 200};  // blue, green, red as stored
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const uint32_t old = Pixel24(before, x, y);
+                    uint32_t expect = old;
+                    if (y == 1 && x >= 1 && x < 1 + width) {
+                        expect = 0;
+                        for (int c = 0; c < 3; ++c) {
+                            const int p = int((old >> (8 * c)) & 255);
+                            expect |= uint32_t(BYTE(p + (((want[c] - p) * a) >> 8))) << (8 * c);
+                        }
+                    }
+                    ASSERT_EQ(Pixel24(dst, x, y), expect) << "width " << width << " a " << a << " at " << x << "," << y;
+                }
+        }
+    }
+}
+
 // Rows of indices for the drawing tests below: every pattern of key
 // pixels that the copies treat apart (none, all, alternating, runs that end
 // on either side of 4 and 16 pixels, a lone pixel at either edge) and
