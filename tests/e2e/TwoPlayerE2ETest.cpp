@@ -17,6 +17,7 @@
 #include <iterator>
 
 #include "Animate/LobbyPictureNames.h"
+#include "Animate/MenuPictureNames.h"
 #include "Animate/PlayerPictureNames.h"
 #include "Animate/RosterPictureNames.h"
 #include "platform/win/WinDefs.h"
@@ -89,6 +90,11 @@ void MakePlayer(CGameProcess& game, int clan) {
         << game.Name() << " has no player: " << game.Output();
 }
 
+// The middle of the battle map's spot `index` on the small layout.
+void ClickSpot(CGameProcess& game, int index) {
+    const SpotRect& r = kSpots1024[index];
+    game.Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
 void ClickLobbyOk(CGameProcess& game) { game.Click(kW - 258 + 50, kH - 26 + 12); }
 void ClickFirstRow(CGameProcess& game) { game.Click(kLay.list.left + 60, kLay.list.top + 8); }
 
@@ -178,7 +184,7 @@ TEST_F(TwoPlayerE2E, TheyMeetChooseChatAndTheLossOfTheJoinerBringsTheHostBack) {
     EXPECT_TRUE(bob->Shot(bobShot));
 
     // The host picks the battle of the second spot; the joiner learns it.
-    host->Click(639, 401);
+    ClickSpot(*host, 1);
     EXPECT_TRUE(bob->WaitFor([](const GameState& s) { return Is(s, "battle", "12"); }, 10000)) << bob->Output();
 
     // The joiner's game dies: the host says so and is back in the lobby.
@@ -304,7 +310,7 @@ TEST_F(TwoPlayerE2E, BothArmiesReachTheDeploymentInTheSameScenario) {
     ASSERT_FALSE(HasFailure());
     MeetInTheMenu(*host, *bob);
     ASSERT_FALSE(HasFailure());
-    host->Click(639, 401);
+    ClickSpot(*host, 1);
     for (CGameProcess* g : {host.get(), bob.get()})
         ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "5"); }, 20000)) << g->Name() << ": " << g->Output();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -282,9 +282,9 @@ TEST_P(DemoRun, TheMenusDemoPlaysAtRandomAndLoops) {
     const bool small = GetParam().width <= 1024;
     run->Display().After(40, [this] { KeepScreenShot(AfxGetScreen(), "demo-list-" + std::to_string(GetParam().width)); });
     // The list stands in the middle of the screen.
-    const CPoint random((GetParam().width - kDemoSelectSize[0]) / 2 + kDemoSelectSize[0] - 391 + 60,
+    const CPoint randomButton((GetParam().width - kDemoSelectSize[0]) / 2 + kDemoSelectSize[0] - 391 + 60,
                         (GetParam().height - kDemoSelectSize[1]) / 2 + kDemoSelectSize[1] - 39 + 16);
-    run->Display().ClickAfter(60, random.x, random.y);
+    run->Display().ClickAfter(60, randomButton.x, randomButton.y);
     // A list still open later is closed, so a missed click fails the test
     // instead of holding it.
     run->Display().After(400, [] {
