@@ -27,6 +27,8 @@ void COrvaneView::OnTimerStep(int channel) {
         if (GameMode == MODE_DUAL) ChangeMode(mode);
     }
     if (IsConnected() && (channel == 3 || GameMode == MODE_BATTLE)) PumpNetSession();
+    // The battle's messages, resends and the mode changes they ask for.
+    if (GameMode == MODE_BATTLE) StepBattleNetwork();
     // The timed work of the screens that have it (the battle-select menu,
     // the world map, the lobby and the battle) runs here by mode, with the
     // channel.
@@ -37,7 +39,9 @@ void COrvaneView::OnTimerStep(int channel) {
         BattleStep();
         DrawBattleScene();
     }
-    // What the armies have to tell the player, once the step has run.
-    if (GameMode == MODE_BATTLE) ShowArmyMessages();
     TickGuard = 0;
+    // What the armies have to tell the player, once the step has run and
+    // the guard is down: against a peer the battle (and the link) go on
+    // behind the popup. One popup at a time.
+    if (GameMode == MODE_BATTLE && !PopupOpen) ShowArmyMessages();
 }

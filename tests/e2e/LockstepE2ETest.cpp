@@ -1,0 +1,268 @@
+// The battle in lockstep between two real games, each the whole program
+// headless in a process of its own, on the loopback address, on the real
+// clock. The two are connected, given the same battle of the kit (the test
+// stands in for the road from the lobby to the deployment), and fight it to
+// its end with orders from both sides; each reports what its battle came to.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "Units/Unit.h"
+#include "army/Army.h"
+#include "core/Random.h"
+#include "net/NetMessages.h"
+#include "net/NetSession.h"
+#include "platform/afx/MessageBox.h"
+#include "platform/afx/Time.h"
+#include "tests/net/NetTestSupport.h"
+#include "tests/support/BattleChoice.h"
+#include "tests/support/GameRun.h"
+
+namespace {
+
+DWORD RealMs() {
+    using namespace std::chrono;
+    return DWORD(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// A digest of every unit of the battle: where it stands, exactly, its
+// morale and whether it fell.
+uint64_t UnitDigest(COrvaneView& view) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    for (POSITION pos = view.BattleUnits.GetHeadPosition(); pos;) {
+        const CUnit* u = view.BattleUnits.GetUnit(pos);
+        mix(&u->m_exactPos.x, sizeof u->m_exactPos.x);
+        mix(&u->m_exactPos.y, sizeof u->m_exactPos.y);
+        mix(&u->m_morale, sizeof u->m_morale);
+        const int32_t state[4] = {u->m_x, u->m_y, u->m_dead, u->m_lost};
+        mix(state, sizeof state);
+    }
+    return h;
+}
+
+// How one game takes part.
+struct CPeerPlan {
+    bool host = true;
+    int port = 0;            // the host's, for the joiner
+    DWORD dropEvery = 0;     // the fault injector: one unguaranteed send in N dropped
+    uint32_t orderTick = 5;  // when this side gives its orders
+    uint32_t dieAtTick = 0;  // the joiner ends itself (SIGKILL) at this tick
+    DWORD runMs = 90000;     // the longest the game runs
+};
+
+// What a game's battle came to, as the child writes it.
+struct CPeerReport {
+    int mode = -1;
+    uint32_t endTick = 0;
+    int32_t endRandCalls = -1;
+    uint64_t digest = 0;
+    int outOfSync = 0;
+    int lost = 0;
+    std::string messages;
+};
+
+std::string FormatReport(const CPeerReport& r) {
+    std::ostringstream out;
+    out << r.mode << ' ' << r.endTick << ' ' << r.endRandCalls << ' ' << r.digest << ' ' << r.outOfSync << ' '
+        << r.lost << '\n'
+        << r.messages;
+    return out.str();
+}
+
+CPeerReport ParseReport(const std::string& text) {
+    CPeerReport r;
+    std::istringstream in(text);
+    in >> r.mode >> r.endTick >> r.endRandCalls >> r.digest >> r.outOfSync >> r.lost;
+    std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    r.messages = rest;
+    return r;
+}
+
+// The child's whole life: start the game, connect, load the battle, fight
+// it and write the report to `out`. `portPipe` carries the host's port.
+int RunPeer(CPeerPlan plan, int portWrite, int portRead, const std::string& out) {
+    CScopedEnv port{"VELMOR_NET_PORT", "0"};
+    AfxSetWallClock([] { return kFixedWallClock; });
+    CGameRun run;
+    if (!run.Start()) return 10;
+    run.Run(100);
+    COrvaneView* view = run.View();
+    if (!view) return 11;
+    // The peers' clocks are real: the link and the resends run on them.
+    AfxSetTickSource(RealMs);
+    CNetSession& session = *view->NetSession;
+    session.SetKitFolder(KitFolder().c_str());
+    if (plan.host) {
+        WORD p = HostOnFreePort(session, "Ann|1");
+        if (!p || write(portWrite, &p, sizeof p) != sizeof p) return 12;
+        if (!PumpUntil({&session}, [&] { return session.m_players.GetCount() == 1; }, 20000)) return 13;
+    } else {
+        WORD p = 0;
+        if (read(portRead, &p, sizeof p) != sizeof p) return 14;
+        CNetListEntry* battle = FindBattle(session, p, {}, 20000);
+        if (!battle || !session.Join(battle->guid, "Bob|3")) return 15;
+        if (!PumpUntil({&session}, [&] { return session.m_remote.id == 1; }, 20000)) return 16;
+    }
+    if (plan.dropEvery) session.GetDirectPlay()->SetFaults(CNetFaults{plan.dropEvery, 0});
+    view->IsHost = plan.host ? 1 : 0;
+    view->ResendTimeout = 0.05;
+    if (COrvaneDoc* doc = view->GetDocument()) doc->GetRoster().SpeedValue = 0;
+
+    // Both draw the armies alike from one seed.
+    GameSrand(1234);
+    RandCallCount = 0;
+    CBattleChoice choice;
+    choice.battlefield = 0;
+    choice.divisions = 2;
+    choice.frontX[0] = 1250;
+    choice.frontX[1] = 1750;
+    choice.localSide = plan.host ? 0 : 1;
+    std::string error;
+    if (!ChooseBattle(*view, choice, error)) return 17;
+    AfxClearShownMessages();
+    view->ChangeMode(MODE_BATTLE);
+    if (view->GameMode != MODE_BATTLE) return 18;
+
+    CPeerReport report;
+    bool ordered = false, ended = false;
+    const DWORD start = RealMs();
+    run.App().RunUntil([&] {
+        if (view->GameMode == MODE_BATTLE && !ordered && view->BattleTick >= plan.orderTick) {
+            ordered = true;
+            // Every division of this side attacks; the joiner beats its
+            // drum as well: orders of both kinds travel.
+            CArmy* own = view->Armies[view->LocalSide];
+            for (POSITION pos = own->m_divisions.GetHeadPosition(); pos;)
+                view->IssueDivisionOrder(own->m_divisions.GetDivision(pos)->m_number, 11, 0, -1, 1);
+            if (!plan.host) {
+                view->PostNetUnitOrder(29, 1, 0);
+                view->QueueUnitOrder(29, 1, 0, view->LocalSide, view->BattleTick + 1, 255);
+            }
+        }
+        if (plan.dieAtTick && view->BattleTick >= plan.dieAtTick) kill(getpid(), SIGKILL);
+        static DWORD lastDebug = 0;
+        if (getenv("LOCKSTEP_DEBUG") && RealMs() - lastDebug > 300) {
+            lastDebug = RealMs();
+            fprintf(stderr, "%s mode %d tick %u peer %d wt %d wa %d end %d retries %d queued %d conn %d\n",
+                    plan.host ? "host" : "join", view->GameMode, view->BattleTick, view->PeerLastTick,
+                    view->WaitingForTick, view->WaitingForAck, view->NetBattleEnd, view->NetRetries,
+                    view->NetSession->m_incoming.GetCount(), int(view->IsConnected()));
+        }
+        if (view->GameMode == MODE_BATTLE && view->NetBattleEnd && !ended) {
+            ended = true;
+            report.endTick = view->BattleTick;
+            report.endRandCalls = RandCallCount;
+            report.digest = UnitDigest(*view);
+        }
+        return (view->GameMode != MODE_BATTLE && view->GameMode != MODE_DUAL) ||
+               (view->GameMode == MODE_DUAL && RealMs() - start > 500) || RealMs() - start > plan.runMs;
+    });
+    report.mode = view->GameMode;
+    for (const std::string& m : AfxGetShownMessages()) {
+        report.outOfSync += m.find("out of sync") != std::string::npos;
+        report.lost += m.find("Session Lost!") != std::string::npos;
+        report.messages += m + "\n";
+    }
+    for (int i = 0; i < view->GetMessageLog().GetCount(); ++i)
+        report.messages += std::string(view->GetMessageLog().GetAt(i)->Text.GetString()) + "\n";
+    std::ofstream(out) << FormatReport(report);
+    AfxSetTickSource(nullptr);
+    return 0;
+}
+
+struct CPeerChild {
+    pid_t pid = -1;
+    std::string report;
+    int status = 0;
+};
+
+// Starts a game in a child process.
+CPeerChild StartPeer(const CPeerPlan& plan, int pipeFds[2], const std::string& report) {
+    CPeerChild child;
+    child.report = report;
+    fflush(nullptr);
+    child.pid = fork();
+    if (child.pid == 0) {
+        // A child never outlives the test.
+        alarm(plan.runMs / 1000 + 30);
+        _exit(RunPeer(plan, pipeFds[1], pipeFds[0], report));
+    }
+    return child;
+}
+
+CPeerReport Finish(CPeerChild& child) {
+    waitpid(child.pid, &child.status, 0);
+    std::ifstream in(child.report);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ParseReport(text);
+}
+
+class Lockstep : public ::testing::Test {
+protected:
+    CScratchFolder folder{"velmor-lockstep"};
+    int fds[2] = {-1, -1};
+    void SetUp() override { ASSERT_EQ(pipe(fds), 0); }
+    void TearDown() override {
+        close(fds[0]);
+        close(fds[1]);
+    }
+    // Both games fight the battle; their reports.
+    std::pair<CPeerReport, CPeerReport> Fight(CPeerPlan host, CPeerPlan joiner) {
+        host.host = true;
+        joiner.host = false;
+        CPeerChild h = StartPeer(host, fds, folder.Name("host.txt"));
+        CPeerChild j = StartPeer(joiner, fds, folder.Name("joiner.txt"));
+        CPeerReport jr = Finish(j);
+        CPeerReport hr = Finish(h);
+        EXPECT_TRUE(WIFEXITED(h.status) && WEXITSTATUS(h.status) == 0) << "host status " << h.status;
+        if (!joiner.dieAtTick) {
+            EXPECT_TRUE(WIFEXITED(j.status) && WEXITSTATUS(j.status) == 0) << "joiner status " << j.status;
+        }
+        return {hr, jr};
+    }
+};
+
+void ExpectTheSameEnd(const CPeerReport& host, const CPeerReport& joiner) {
+    EXPECT_EQ(host.mode, MODE_AFTER_BATTLE) << host.messages;
+    EXPECT_EQ(joiner.mode, MODE_AFTER_BATTLE) << joiner.messages;
+    EXPECT_GT(host.endTick, 5u);
+    EXPECT_EQ(host.endTick, joiner.endTick);
+    EXPECT_EQ(host.endRandCalls, joiner.endRandCalls);
+    EXPECT_EQ(host.digest, joiner.digest);
+    EXPECT_EQ(host.outOfSync, 0) << host.messages;
+    EXPECT_EQ(joiner.outOfSync, 0) << joiner.messages;
+}
+
+}  // namespace
+
+TEST_F(Lockstep, TwoGamesFightOneBattleToItsEndAlike) {
+    auto [host, joiner] = Fight(CPeerPlan{}, CPeerPlan{.orderTick = 8});
+    ExpectTheSameEnd(host, joiner);
+}
+
+TEST_F(Lockstep, DroppedTicksAndReceiptsAreSentAgainAndTheBattleEndsAlike) {
+    auto [host, joiner] = Fight(CPeerPlan{.dropEvery = 10}, CPeerPlan{.dropEvery = 10, .orderTick = 8});
+    ExpectTheSameEnd(host, joiner);
+}
+
+TEST_F(Lockstep, TheJoinerGoneMidBattleBringsTheHostToTheLobby) {
+    auto [host, joiner] = Fight(CPeerPlan{}, CPeerPlan{.orderTick = 8, .dieAtTick = 40});
+    EXPECT_EQ(host.mode, MODE_DUAL) << host.messages;
+    EXPECT_EQ(host.lost, 1) << host.messages;
+    EXPECT_NE(host.messages.find("Session Lost!\nReturning to connection screen"), std::string::npos) << host.messages;
+    EXPECT_EQ(host.outOfSync, 0) << host.messages;
+}
