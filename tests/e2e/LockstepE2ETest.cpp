@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -60,6 +61,7 @@ struct CPeerPlan {
     int port = 0;            // the host's, for the joiner
     DWORD dropEvery = 0;     // the fault injector: one unguaranteed send in N dropped
     uint32_t orderTick = 5;  // when this side gives its orders
+    uint32_t withdrawTick = 150;  // the joiner's army leaves the field, which ends the battle
     uint32_t dieAtTick = 0;  // the joiner ends itself (SIGKILL) at this tick
     DWORD runMs = 90000;     // the longest the game runs
 };
@@ -128,8 +130,8 @@ int RunPeer(CPeerPlan plan, int portWrite, int portRead, const std::string& out)
     CBattleChoice choice;
     choice.battlefield = 0;
     choice.divisions = 2;
-    choice.frontX[0] = 1250;
-    choice.frontX[1] = 1750;
+    choice.frontX[0] = 1900;
+    choice.frontX[1] = 2700;
     choice.localSide = plan.host ? 0 : 1;
     std::string error;
     if (!ChooseBattle(*view, choice, error)) return 17;
@@ -138,36 +140,50 @@ int RunPeer(CPeerPlan plan, int portWrite, int portRead, const std::string& out)
     if (view->GameMode != MODE_BATTLE) return 18;
 
     CPeerReport report;
-    bool ordered = false, ended = false;
+    bool ordered = false, withdrawn = false, ended = false;
     const DWORD start = RealMs();
-    run.App().RunUntil([&] {
-        if (view->GameMode == MODE_BATTLE && !ordered && view->BattleTick >= plan.orderTick) {
+    // Watched between messages and, since popups run loops of their own,
+    // whenever the game reads the clock: the end is seen before the battle
+    // is freed, whichever loop it happens in.
+    bool watching = false;
+    std::function<void()> watch = [&] {
+        if (watching || view->GameMode != MODE_BATTLE) return;
+        watching = true;
+        if (!ordered && view->BattleTick >= plan.orderTick) {
             ordered = true;
-            // Every division of this side attacks; the joiner beats its
-            // drum as well: orders of both kinds travel.
+            // The host's divisions attack; the joiner beats its drum and
+            // withdraws its army, which ends the battle once it has left:
+            // orders of both kinds travel both ways.
             CArmy* own = view->Armies[view->LocalSide];
-            for (POSITION pos = own->m_divisions.GetHeadPosition(); pos;)
-                view->IssueDivisionOrder(own->m_divisions.GetDivision(pos)->m_number, 11, 0, -1, 1);
-            if (!plan.host) {
+            if (plan.host) {
+                for (POSITION pos = own->m_divisions.GetHeadPosition(); pos;)
+                    view->IssueDivisionOrder(own->m_divisions.GetDivision(pos)->m_number, 11, 0, -1, 1);
+            } else {
+                view->IssueDivisionOrder(0, 14, 0, -1, 1);
                 view->PostNetUnitOrder(29, 1, 0);
                 view->QueueUnitOrder(29, 1, 0, view->LocalSide, view->BattleTick + 1, 255);
             }
         }
-        if (plan.dieAtTick && view->BattleTick >= plan.dieAtTick) kill(getpid(), SIGKILL);
-        static DWORD lastDebug = 0;
-        if (getenv("LOCKSTEP_DEBUG") && RealMs() - lastDebug > 300) {
-            lastDebug = RealMs();
-            fprintf(stderr, "%s mode %d tick %u peer %d wt %d wa %d end %d retries %d queued %d conn %d\n",
-                    plan.host ? "host" : "join", view->GameMode, view->BattleTick, view->PeerLastTick,
-                    view->WaitingForTick, view->WaitingForAck, view->NetBattleEnd, view->NetRetries,
-                    view->NetSession->m_incoming.GetCount(), int(view->IsConnected()));
+        if (!plan.host && !withdrawn && view->BattleTick >= plan.withdrawTick) {
+            withdrawn = true;
+            view->PostNetUnitOrder(32, 1, 0);
+            view->QueueUnitOrder(32, 1, 0, view->LocalSide, view->BattleTick + 1, 255);
         }
-        if (view->GameMode == MODE_BATTLE && view->NetBattleEnd && !ended) {
+        if (plan.dieAtTick && view->BattleTick >= plan.dieAtTick) kill(getpid(), SIGKILL);
+        if (view->NetBattleEnd && !ended) {
             ended = true;
             report.endTick = view->BattleTick;
             report.endRandCalls = RandCallCount;
             report.digest = UnitDigest(*view);
         }
+        watching = false;
+    };
+    AfxSetTickSource([&] {
+        watch();
+        return RealMs();
+    });
+    run.App().RunUntil([&] {
+        watch();
         return (view->GameMode != MODE_BATTLE && view->GameMode != MODE_DUAL) ||
                (view->GameMode == MODE_DUAL && RealMs() - start > 500) || RealMs() - start > plan.runMs;
     });
@@ -239,7 +255,7 @@ protected:
 void ExpectTheSameEnd(const CPeerReport& host, const CPeerReport& joiner) {
     EXPECT_EQ(host.mode, MODE_AFTER_BATTLE) << host.messages;
     EXPECT_EQ(joiner.mode, MODE_AFTER_BATTLE) << joiner.messages;
-    EXPECT_GT(host.endTick, 5u);
+    EXPECT_GT(host.endTick, 150u) << "the battle ended before the joiner's army left";
     EXPECT_EQ(host.endTick, joiner.endTick);
     EXPECT_EQ(host.endRandCalls, joiner.endRandCalls);
     EXPECT_EQ(host.digest, joiner.digest);
