@@ -282,3 +282,69 @@ TEST_F(Lockstep, TheJoinerGoneMidBattleBringsTheHostToTheLobby) {
     EXPECT_NE(host.messages.find("Session Lost!\nReturning to connection screen"), std::string::npos) << host.messages;
     EXPECT_EQ(host.outOfSync, 0) << host.messages;
 }
+
+// A peer that answers the host's ticks with receipts that are not whole:
+// the host queues none of their orders, says once, to the peer and to its
+// player, that the battles parted, and returns to the lobby when the peer
+// goes.
+TEST_F(Lockstep, MalformedReceiptsFromAFakePeerAreRefusedWhole) {
+    CPeerPlan plan;
+    plan.runMs = 30000;
+    CPeerChild h = StartPeer(plan, fds, folder.Name("host.txt"));
+    CScopedEnv port{"VELMOR_NET_PORT", "0"};
+    CNetEnd fake;
+    fake.session.SetKitFolder(KitFolder().c_str());
+    WORD p = 0;
+    ASSERT_EQ(read(fds[0], &p, sizeof p), ssize_t(sizeof p));
+    CNetListEntry* battle = FindBattle(fake.session, p, {}, 20000);
+    ASSERT_NE(battle, nullptr);
+    ASSERT_TRUE(fake.session.Join(battle->guid, "Mallory|3"));
+    auto nextOfType = [&](uint32_t type, int ms = 20000) {
+        NetBytes bytes;
+        PumpUntil({&fake.session}, [&] {
+            while (NetQueuedMessage* q = fake.session.m_incoming.DetachHead()) {
+                std::unique_ptr<NetQueuedMessage> own(q);
+                if (NetMessageTypeOf(q->pBytes, q->size) == type) {
+                    bytes.assign(q->pBytes, q->pBytes + q->size);
+                    return true;
+                }
+            }
+            return false;
+        }, ms);
+        return bytes;
+    };
+    ASSERT_FALSE(nextOfType(NET_TICK).empty()) << "the host's first tick";
+
+    // Receipt 0 of the right tick, but: cut short; its size word lying;
+    // an order due at the wrong tick; an order for a division the host's
+    // opponent lacks.
+    NetOrderRecord order;
+    order.words[0] = NetOrderRecord::kDivisionOrder;
+    order.words[1] = 16;
+    order.words[12] = 1;
+    NetOrderRecord lateOrder = order;
+    lateOrder.words[12] = 7;
+    NetOrderRecord strangerOrder = order;
+    strangerOrder.words[10] = 14;
+    NetBytes cut = BuildTickMessage(0, 0, 0, {order});
+    cut.resize(cut.size() - 5);
+    NetBytes lying = BuildTickMessage(0, 0, 0, {order});
+    lying[4] = BYTE(lying[4] + 52);
+    const NetBytes bad[] = {cut, lying, BuildTickMessage(0, 0, 0, {lateOrder}), BuildTickMessage(0, 0, 0, {strangerOrder})};
+    for (const NetBytes& m : bad) ASSERT_TRUE(fake.session.SendToPeer(m.data(), DWORD(m.size()), 1, 0));
+    NetBytes outOfSync = nextOfType(NET_OUT_OF_SYNC);
+    ASSERT_FALSE(outOfSync.empty()) << "the host never said the battles parted";
+    NetControlMessage msg;
+    std::string why;
+    ASSERT_TRUE(NetCheckControl(outOfSync.data(), outOfSync.size(), msg, why)) << why;
+    // Said once only, however many bad receipts came.
+    EXPECT_TRUE(nextOfType(NET_OUT_OF_SYNC, 1500).empty());
+    fake.session.Stop();
+
+    CPeerReport host = Finish(h);
+    EXPECT_TRUE(WIFEXITED(h.status) && WEXITSTATUS(h.status) == 0) << "host status " << h.status;
+    EXPECT_EQ(host.mode, MODE_DUAL) << host.messages;
+    EXPECT_EQ(host.outOfSync, 1) << host.messages;
+    EXPECT_EQ(host.lost, 1) << host.messages;
+    EXPECT_EQ(host.endTick, 0u) << "the battle went on without the peer's receipt";
+}
