@@ -2,6 +2,7 @@
 
 #include "shell/MainFrm.h"
 #include "shell/OrvaneView.h"
+#include "shell/TestReport.h"
 
 BYTE CtrlKeyHeld = 0;
 
@@ -26,6 +27,7 @@ BOOL COrvaneApp::InitInstance() {
 
 int COrvaneApp::ExitInstance() {
     m_pIdleView = nullptr;
+    InstallTestReporter(nullptr);
     return CWinApp::ExitInstance();
 }
 

@@ -14,6 +14,8 @@
 #include "shell/ProfileProbe.h"
 #include "core/Random.h"
 #include "shell/Settings.h"
+#include "shell/TestReport.h"
+#include "platform/win/TestControl.h"
 #include "ui/TacticScreen.h"
 #include "army/Army.h"
 #include "campaign/CampaignTurn.h"
@@ -37,9 +39,12 @@ COrvaneView::COrvaneView() {
     StreamIndex2 = RandomStreams.AddStream(int32_t(uint32_t(CTime::GetCurrentTime().GetTime())));
     RunDivisionPanel = [this](CPerson& general) { return RunDivisionSelectDlg(general); };
     CreateNetSession();
+    // A test driving the program from outside reads the view's state.
+    if (AfxIsTestControlOpen()) InstallTestReporter(this);
 }
 
 COrvaneView::~COrvaneView() {
+    InstallTestReporter(nullptr);
     ExitMode(-1);
     ClearOrderQueues();
     ClearBattleEffects();

@@ -9,7 +9,13 @@
 
 std::unique_ptr<CDisplayBackend> AfxCreateDefaultBackend() {
     const char* headless = std::getenv("VELMOR_HEADLESS");
-    if (headless && std::strcmp(headless, "1") == 0) return std::make_unique<CHeadlessDisplay>();
+    if (headless && std::strcmp(headless, "1") == 0) {
+        auto display = std::make_unique<CHeadlessDisplay>();
+        // Driven from outside, the program lives in the test's time.
+        const char* control = std::getenv("VELMOR_CONTROL");
+        if (control && *control) display->SetRealTime();
+        return display;
+    }
     CString error;
     std::unique_ptr<CSdlDisplay> sdl = CSdlDisplay::Open(error);
     if (!sdl) {

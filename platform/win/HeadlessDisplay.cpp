@@ -1,12 +1,14 @@
 #include "platform/win/HeadlessDisplay.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 
 #include "platform/afx/Time.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/TestControl.h"
 
 CHeadlessDisplay::CHeadlessDisplay(DisplayMode desktop, DWORD startTime)
     : m_desktop(desktop), m_modes(CDisplayBackend::GetModes()), m_abs(startTime) {
@@ -15,8 +17,19 @@ CHeadlessDisplay::CHeadlessDisplay(DisplayMode desktop, DWORD startTime)
 
 CHeadlessDisplay::~CHeadlessDisplay() { AfxSetTickSource(nullptr); }
 
+int64_t CHeadlessDisplay::RealMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void CHeadlessDisplay::SetRealTime() {
+    if (m_realTime) return;
+    m_abs -= RealMs();
+    m_realTime = true;
+}
+
 void CHeadlessDisplay::At(DWORD time, std::function<void()> action) {
-    int64_t when = m_abs + int32_t(time - Now());
+    int64_t when = Abs() + int32_t(time - Now());
     m_actions.emplace(when, std::move(action));
 }
 
@@ -34,7 +47,7 @@ void CHeadlessDisplay::Present(const CPixelSurface&, const CRect*, int) { ++m_pr
 
 bool CHeadlessDisplay::RunDue() {
     bool any = false;
-    while (!m_actions.empty() && m_actions.begin()->first <= m_abs) {
+    while (!m_actions.empty() && m_actions.begin()->first <= Abs()) {
         auto action = std::move(m_actions.begin()->second);
         m_actions.erase(m_actions.begin());
         action();
@@ -46,6 +59,14 @@ bool CHeadlessDisplay::RunDue() {
 
 void CHeadlessDisplay::PumpEvents(int timeoutMs) {
     if (RunDue()) return;
+    if (m_realTime) {
+        if (timeoutMs == 0) return;
+        int64_t wait = timeoutMs < 0 ? 20 : timeoutMs;
+        if (!m_actions.empty()) wait = std::clamp<int64_t>(m_actions.begin()->first - Abs(), 0, wait);
+        AfxTestControlWait(int(wait));
+        RunDue();
+        return;
+    }
     if (timeoutMs == 0) {
         m_abs += 1;
         RunDue();

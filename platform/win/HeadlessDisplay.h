@@ -23,9 +23,13 @@ public:
 
     // The virtual clock (installed as the program's tick source while this
     // back end lives).
-    DWORD Now() const { return DWORD(m_abs); }
+    DWORD Now() const { return DWORD(Abs()); }
     void Advance(DWORD ms) { m_abs += ms; }
-    void SetTime(DWORD ms) { m_abs = ms; }
+    void SetTime(DWORD ms) { m_abs = int64_t(ms) - (m_realTime ? RealMs() : 0); }
+    // From now on the clock follows real time and waits really wait (woken
+    // early by the test control channel): for a program driven from
+    // outside, whose peer and test live in real time.
+    void SetRealTime();
 
     // Runs `action` (typically AfxInput... calls) once the clock reaches
     // `time`; actions at one time run in the order given.
@@ -59,10 +63,14 @@ public:
 
 private:
     bool RunDue();
+    // The clock without wrapping; Now() is its low 32 bits.
+    int64_t Abs() const { return m_realTime ? m_abs + RealMs() : m_abs; }
+    static int64_t RealMs();
 
     DisplayMode m_desktop;
     std::vector<DisplayMode> m_modes;
-    int64_t m_abs;  // the clock without wrapping; Now() is its low 32 bits
+    int64_t m_abs;  // the virtual clock, or in real time its offset from RealMs()
+    bool m_realTime = false;
     std::multimap<int64_t, std::function<void()>> m_actions;  // keyed by unwrapped time
     bool m_failSwitch = false;
     bool m_cursorVisible = true;

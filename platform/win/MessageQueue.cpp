@@ -13,6 +13,7 @@
 
 #include "platform/afx/Time.h"
 #include "platform/win/Display.h"
+#include "platform/win/TestControl.h"
 #include "platform/win/WinApp.h"
 #include "platform/win/Wnd.h"
 
@@ -71,6 +72,12 @@ bool InFilter(UINT message, UINT lo, UINT hi) {
 bool ForWindow(HWND target, HWND filter) { return !filter || target == filter || (target && target->IsChildOf(filter)); }
 
 void Backend(int timeoutMs) {
+    // A test driving the program through its control channel is heard in
+    // every wait; the waits are kept short so that it is heard soon.
+    if (AfxIsTestControlOpen()) {
+        AfxServiceTestControl();
+        if (timeoutMs < 0 || timeoutMs > 20) timeoutMs = 20;
+    }
     if (CDisplayBackend* b = AfxGetDisplayBackend()) b->PumpEvents(timeoutMs);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/win/Document.h"
 #include "platform/win/MessageBoxDlg.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/TestControl.h"
 #include "platform/win/Wnd.h"
 
 namespace {
@@ -109,6 +110,8 @@ int AfxWinMain(int argc, char** argv) {
     // On a real display the player reads message boxes; headless runs keep
     // them in the record.
     if (!AfxGetDisplayBackend()->IsHeadless()) AfxSetMessageBoxHandler(AfxShowMessageBoxDialog);
+    // Only when the environment names a control socket.
+    AfxOpenTestControl();
     int code;
     if (!app->InitInstance()) {
         if (CWnd* main = app->m_pMainWnd) main->DestroyWindow();
@@ -120,6 +123,7 @@ int AfxWinMain(int argc, char** argv) {
         // now, when no code of theirs runs any more.
         if (CWnd* main = app->m_pMainWnd; main && AfxIsWindow(main)) main->DestroyWindow();
     }
+    AfxCloseTestControl();
     AfxSetMessageBoxHandler(nullptr);
     AfxSetDisplayBackend(nullptr);
     return code;

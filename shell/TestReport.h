@@ -1,0 +1,13 @@
+// What the test control channel's "state" tells a test about the game.
+#pragma once
+
+#include <string>
+
+class COrvaneView;
+
+// The view's state as tab-separated key=value pairs: mode, battle tick,
+// counted draws, a digest of the battle's units (in battle), the last
+// message box, the newest log and chat lines, the link to the peer.
+std::string DescribeViewForTest(COrvaneView& view);
+// Makes the channel's "state" describe `view` (null: nothing).
+void InstallTestReporter(COrvaneView* view);
