@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -60,9 +61,12 @@ struct CPeerPlan {
     bool host = true;
     int port = 0;            // the host's, for the joiner
     DWORD dropEvery = 0;     // the fault injector: one unguaranteed send in N dropped
+    bool dropFirstTick = false;  // the host's tick 0 is lost as well
     uint32_t orderTick = 5;  // when this side gives its orders
     uint32_t withdrawTick = 150;  // the joiner's army leaves the field, which ends the battle
     uint32_t dieAtTick = 0;  // the joiner ends itself (SIGKILL) at this tick
+    uint32_t pauseTick = 0;  // the joiner pauses its game here for pauseMs
+    DWORD pauseMs = 3000;
     DWORD runMs = 90000;     // the longest the game runs
 };
 
@@ -74,13 +78,14 @@ struct CPeerReport {
     uint64_t digest = 0;
     int outOfSync = 0;
     int lost = 0;
+    DWORD longestStallMs = 0;  // the longest time the battle's tick stood still
     std::string messages;
 };
 
 std::string FormatReport(const CPeerReport& r) {
     std::ostringstream out;
     out << r.mode << ' ' << r.endTick << ' ' << r.endRandCalls << ' ' << r.digest << ' ' << r.outOfSync << ' '
-        << r.lost << '\n'
+        << r.lost << ' ' << r.longestStallMs << '\n'
         << r.messages;
     return out.str();
 }
@@ -88,7 +93,7 @@ std::string FormatReport(const CPeerReport& r) {
 CPeerReport ParseReport(const std::string& text) {
     CPeerReport r;
     std::istringstream in(text);
-    in >> r.mode >> r.endTick >> r.endRandCalls >> r.digest >> r.outOfSync >> r.lost;
+    in >> r.mode >> r.endTick >> r.endRandCalls >> r.digest >> r.outOfSync >> r.lost >> r.longestStallMs;
     std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     r.messages = rest;
     return r;
@@ -119,7 +124,7 @@ int RunPeer(CPeerPlan plan, int portWrite, int portRead, const std::string& out)
         if (!battle || !session.Join(battle->guid, "Bob|3")) return 15;
         if (!PumpUntil({&session}, [&] { return session.m_remote.id == 1; }, 20000)) return 16;
     }
-    if (plan.dropEvery) session.GetDirectPlay()->SetFaults(CNetFaults{plan.dropEvery, 0});
+    if (plan.dropEvery) session.GetDirectPlay()->SetFaults(CNetFaults{plan.dropFirstTick ? 1 : plan.dropEvery, 0});
     view->IsHost = plan.host ? 1 : 0;
     view->ResendTimeout = 0.05;
     if (COrvaneDoc* doc = view->GetDocument()) doc->GetRoster().SpeedValue = 0;
@@ -146,9 +151,14 @@ int RunPeer(CPeerPlan plan, int portWrite, int portRead, const std::string& out)
     // whenever the game reads the clock: the end is seen before the battle
     // is freed, whichever loop it happens in.
     bool watching = false;
+    DWORD pausedAt = 0, lastTickAt = 0;
+    uint32_t lastTick = 0xFFFFFFFF;
+    bool paused = false;
     std::function<void()> watch = [&] {
         if (watching || view->GameMode != MODE_BATTLE) return;
         watching = true;
+        if (plan.dropFirstTick && view->BattleTick >= 1)
+            view->NetSession->GetDirectPlay()->SetFaults(CNetFaults{plan.dropEvery, 0});
         if (!ordered && view->BattleTick >= plan.orderTick) {
             ordered = true;
             // The host's divisions attack; the joiner beats its drum and
@@ -170,6 +180,26 @@ int RunPeer(CPeerPlan plan, int portWrite, int portRead, const std::string& out)
             view->QueueUnitOrder(32, 1, 0, view->LocalSide, view->BattleTick + 1, 255);
         }
         if (plan.dieAtTick && view->BattleTick >= plan.dieAtTick) kill(getpid(), SIGKILL);
+        if (plan.pauseTick && !paused && view->BattleTick >= plan.pauseTick && !view->PopupOpen) {
+            // The player's pause key: its popup holds this game until the
+            // key comes again.
+            paused = true;
+            pausedAt = RealMs();
+            AfxInputKey(VK_PAUSE, true);
+            AfxInputKey(VK_PAUSE, false);
+        }
+        // The pause's key is pressed once the pause has held long enough.
+        if (pausedAt && RealMs() - pausedAt > plan.pauseMs) {
+            pausedAt = 0;
+            AfxInputKey(VK_PAUSE, true);
+            AfxInputKey(VK_PAUSE, false);
+        }
+        if (view->BattleTick != lastTick) {
+            const DWORD now = RealMs();
+            if (lastTick != 0xFFFFFFFF) report.longestStallMs = std::max(report.longestStallMs, now - lastTickAt);
+            lastTick = view->BattleTick;
+            lastTickAt = now;
+        }
         if (view->NetBattleEnd && !ended) {
             ended = true;
             report.endTick = view->BattleTick;
@@ -265,13 +295,19 @@ void ExpectTheSameEnd(const CPeerReport& host, const CPeerReport& joiner) {
 
 }  // namespace
 
-TEST_F(Lockstep, TwoGamesFightOneBattleToItsEndAlike) {
-    auto [host, joiner] = Fight(CPeerPlan{}, CPeerPlan{.orderTick = 8});
+// The joiner pauses for three seconds halfway: the host is held as well
+// (its tick stands still), and neither loses the session.
+TEST_F(Lockstep, TwoGamesFightOneBattleToItsEndAlikeThroughAPause) {
+    auto [host, joiner] = Fight(CPeerPlan{}, CPeerPlan{.orderTick = 8, .pauseTick = 60});
     ExpectTheSameEnd(host, joiner);
+    EXPECT_GE(host.longestStallMs, 2500u) << "the host went on while the joiner paused";
+    EXPECT_EQ(host.lost + joiner.lost, 0) << host.messages << joiner.messages;
 }
 
 TEST_F(Lockstep, DroppedTicksAndReceiptsAreSentAgainAndTheBattleEndsAlike) {
-    auto [host, joiner] = Fight(CPeerPlan{.dropEvery = 10}, CPeerPlan{.dropEvery = 10, .orderTick = 8});
+    // The host's very first tick is lost too: it is sent again like any.
+    auto [host, joiner] = Fight(CPeerPlan{.dropEvery = 10, .dropFirstTick = true},
+                                CPeerPlan{.dropEvery = 10, .orderTick = 8});
     ExpectTheSameEnd(host, joiner);
 }
 
