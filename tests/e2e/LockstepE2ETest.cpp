@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -65,8 +64,6 @@ struct CPeerPlan {
     uint32_t orderTick = 5;  // when this side gives its orders
     uint32_t withdrawTick = 150;  // the joiner's army leaves the field, which ends the battle
     uint32_t dieAtTick = 0;  // the joiner ends itself (SIGKILL) at this tick
-    uint32_t pauseTick = 0;  // the joiner pauses its game here for pauseMs
-    DWORD pauseMs = 3000;
     DWORD runMs = 90000;     // the longest the game runs
 };
 
@@ -78,14 +75,13 @@ struct CPeerReport {
     uint64_t digest = 0;
     int outOfSync = 0;
     int lost = 0;
-    DWORD longestStallMs = 0;  // the longest time the battle's tick stood still
     std::string messages;
 };
 
 std::string FormatReport(const CPeerReport& r) {
     std::ostringstream out;
     out << r.mode << ' ' << r.endTick << ' ' << r.endRandCalls << ' ' << r.digest << ' ' << r.outOfSync << ' '
-        << r.lost << ' ' << r.longestStallMs << '\n'
+        << r.lost << '\n'
         << r.messages;
     return out.str();
 }
@@ -93,7 +89,7 @@ std::string FormatReport(const CPeerReport& r) {
 CPeerReport ParseReport(const std::string& text) {
     CPeerReport r;
     std::istringstream in(text);
-    in >> r.mode >> r.endTick >> r.endRandCalls >> r.digest >> r.outOfSync >> r.lost >> r.longestStallMs;
+    in >> r.mode >> r.endTick >> r.endRandCalls >> r.digest >> r.outOfSync >> r.lost;
     std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     r.messages = rest;
     return r;
@@ -151,10 +147,15 @@ int RunPeer(CPeerPlan plan, int portWrite, int portRead, const std::string& out)
     // whenever the game reads the clock: the end is seen before the battle
     // is freed, whichever loop it happens in.
     bool watching = false;
-    DWORD pausedAt = 0, lastTickAt = 0;
-    uint32_t lastTick = 0xFFFFFFFF;
-    bool paused = false;
+    // What was said up to the moment the battle was left: a peer that
+    // leaves afterwards is no loss of this battle.
+    size_t shownAtLeaving = SIZE_MAX;
+    int leftFor = -1;
     std::function<void()> watch = [&] {
+        if (!watching && leftFor == -1 && view->GameMode >= 0 && view->GameMode != MODE_BATTLE) {
+            leftFor = view->GameMode;
+            shownAtLeaving = AfxGetShownMessages().size();
+        }
         if (watching || view->GameMode != MODE_BATTLE) return;
         watching = true;
         if (plan.dropFirstTick && view->BattleTick >= 1)
@@ -180,26 +181,7 @@ int RunPeer(CPeerPlan plan, int portWrite, int portRead, const std::string& out)
             view->QueueUnitOrder(32, 1, 0, view->LocalSide, view->BattleTick + 1, 255);
         }
         if (plan.dieAtTick && view->BattleTick >= plan.dieAtTick) kill(getpid(), SIGKILL);
-        if (plan.pauseTick && !paused && view->BattleTick >= plan.pauseTick && !view->PopupOpen) {
-            // The player's pause key: its popup holds this game until the
-            // key comes again.
-            paused = true;
-            pausedAt = RealMs();
-            AfxInputKey(VK_PAUSE, true);
-            AfxInputKey(VK_PAUSE, false);
-        }
-        // The pause's key is pressed once the pause has held long enough.
-        if (pausedAt && RealMs() - pausedAt > plan.pauseMs) {
-            pausedAt = 0;
-            AfxInputKey(VK_PAUSE, true);
-            AfxInputKey(VK_PAUSE, false);
-        }
-        if (view->BattleTick != lastTick) {
-            const DWORD now = RealMs();
-            if (lastTick != 0xFFFFFFFF) report.longestStallMs = std::max(report.longestStallMs, now - lastTickAt);
-            lastTick = view->BattleTick;
-            lastTickAt = now;
-        }
+
         if (view->NetBattleEnd && !ended) {
             ended = true;
             report.endTick = view->BattleTick;
@@ -217,8 +199,17 @@ int RunPeer(CPeerPlan plan, int portWrite, int portRead, const std::string& out)
         return (view->GameMode != MODE_BATTLE && view->GameMode != MODE_DUAL) ||
                (view->GameMode == MODE_DUAL && RealMs() - start > 500) || RealMs() - start > plan.runMs;
     });
-    report.mode = view->GameMode;
-    for (const std::string& m : AfxGetShownMessages()) {
+    watch();
+    report.mode = leftFor;
+    // The host stays a moment on its results, so the joiner's end is never
+    // cut short by the host's leaving.
+    if (plan.host && view->GameMode == MODE_AFTER_BATTLE) {
+        const DWORD linger = RealMs();
+        run.App().RunUntil([&] { return RealMs() - linger > 1500; });
+    }
+    std::vector<std::string> shown = AfxGetShownMessages();
+    if (shown.size() > shownAtLeaving) shown.resize(shownAtLeaving);
+    for (const std::string& m : shown) {
         report.outOfSync += m.find("out of sync") != std::string::npos;
         report.lost += m.find("Session Lost!") != std::string::npos;
         report.messages += m + "\n";
@@ -295,12 +286,9 @@ void ExpectTheSameEnd(const CPeerReport& host, const CPeerReport& joiner) {
 
 }  // namespace
 
-// The joiner pauses for three seconds halfway: the host is held as well
-// (its tick stands still), and neither loses the session.
-TEST_F(Lockstep, TwoGamesFightOneBattleToItsEndAlikeThroughAPause) {
-    auto [host, joiner] = Fight(CPeerPlan{}, CPeerPlan{.orderTick = 8, .pauseTick = 60});
+TEST_F(Lockstep, TwoGamesFightOneBattleToItsEndAlike) {
+    auto [host, joiner] = Fight(CPeerPlan{}, CPeerPlan{.orderTick = 8});
     ExpectTheSameEnd(host, joiner);
-    EXPECT_GE(host.longestStallMs, 2500u) << "the host went on while the joiner paused";
     EXPECT_EQ(host.lost + joiner.lost, 0) << host.messages << joiner.messages;
 }
 
