@@ -118,7 +118,8 @@ BOOL COrvaneView::ApplyOpponentGenerals(const BYTE* bytes, DWORD size, CString* 
     if (!NetCheckGeneralSelection(bytes, size, sel, why)) return refuse(why.c_str());
     COrvaneDoc* doc = GetDocument();
     if (!doc) return refuse("no world to find the opponent's generals in");
-    CArmyFormation* formation = FormationLists.army.GetFormation(sel.formation);
+    // Looked up, never drawn: a peer's number draws nothing on our side.
+    CArmyFormation* formation = sel.formation >= 0 ? FormationLists.army.FindByID(sel.formation) : nullptr;
     if (!formation) return refuse("the opponent's army formation is unknown");
     if (sel.general[0] == -1) return refuse("the opponent's army has no commander");
     // Every general must be one of the world's, each once, and lead an arm

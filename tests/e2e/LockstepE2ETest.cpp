@@ -28,6 +28,8 @@
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/BattleChoice.h"
 #include "tests/support/GameRun.h"
+#include "ui/TacticScreen.h"
+#include "world/Person.h"
 
 namespace {
 
@@ -221,6 +223,109 @@ int RunPeer(CPeerPlan plan, int portWrite, int portRead, const std::string& out)
     return 0;
 }
 
+// Runs the game's loop on the real clock for `ms`, or until `done`.
+template <typename Done>
+void RunFor(CGameRun& run, DWORD ms, Done done) {
+    const DWORD end = RealMs() + ms;
+    run.App().RunUntil([&] { return done() || int32_t(RealMs() - end) >= 0; });
+}
+
+// The deployment screen against a peer: the commander dragged into the
+// first slot and OK pressed, as a player does; the two selections cross,
+// the host calls both into the battle, and each reports its battle at
+// tick 30 (the digest of its units and its draws) and where the armies'
+// generals stand.
+int RunDeploymentPeer(CPeerPlan plan, int portWrite, int portRead, const std::string& out) {
+    CScopedEnv port{"VELMOR_NET_PORT", "0"};
+    AfxSetWallClock([] { return kFixedWallClock; });
+    CGameRun run;
+    if (!run.Start()) return 10;
+    run.Run(100);
+    COrvaneView* view = run.View();
+    if (!view) return 11;
+    AfxSetTickSource(RealMs);
+    CNetSession& session = *view->NetSession;
+    session.SetKitFolder(KitFolder().c_str());
+    if (plan.host) {
+        WORD p = HostOnFreePort(session, "Ann|1");
+        if (!p || write(portWrite, &p, sizeof p) != sizeof p) return 12;
+        if (!PumpUntil({&session}, [&] { return session.m_players.GetCount() == 1; }, 20000)) return 13;
+    } else {
+        WORD p = 0;
+        if (read(portRead, &p, sizeof p) != sizeof p) return 14;
+        CNetListEntry* battle = FindBattle(session, p, {}, 20000);
+        if (!battle || !session.Join(battle->guid, "Bob|3")) return 15;
+        if (!PumpUntil({&session}, [&] { return session.m_remote.id == 1; }, 20000)) return 16;
+    }
+    view->IsHost = plan.host ? 1 : 0;
+    if (COrvaneDoc* doc = view->GetDocument()) doc->GetRoster().SpeedValue = 0;
+    // What the battle menu and the armies' exchange hand over: the field,
+    // the two clans, the date and this player's side.
+    view->BattleMap = 0;
+    view->BattleClans[0] = 1;
+    view->BattleClans[1] = 3;
+    view->BattleDate = CGameTime(1560 + 428, 6, 15, 9, 15);
+    view->PlayKind = 1;
+    if (!view->LoadDefaultFormationLists(view->GetDocument()->GetDataPath() + "Default Formation Lists A.fed"))
+        return 21;
+    // The lobby leaves the network's channel running.
+    view->SetTimerInterval3(50);
+    view->LocalSide = plan.host ? 0 : 1;
+    view->OtherSide = plan.host ? 1 : 0;
+    view->ChangeMode(MODE_TACTIC);
+    if (view->GameMode != MODE_TACTIC) return 17;
+    RunFor(run, 300, [] { return false; });
+
+    // The commander into the first slot, by the mouse.
+    CTacticState& t = view->GetTacticState();
+    CIcon* portrait = view->GetIcons().FindById(kPortraitIconBase + t.commanderId);
+    if (!portrait) return 18;
+    const CPoint from = portrait->GetRect().CenterPoint(), to = t.slotRects[0].CenterPoint();
+    AfxInputMouseMove(from.x, from.y);
+    AfxInputMouseButton(0, true, from.x, from.y);
+    RunFor(run, 100, [] { return false; });
+    AfxInputMouseMove((from.x + to.x) / 2, (from.y + to.y) / 2);
+    RunFor(run, 100, [] { return false; });
+    AfxInputMouseMove(to.x, to.y);
+    RunFor(run, 100, [] { return false; });
+    AfxInputMouseButton(0, false, to.x, to.y);
+    RunFor(run, 1200, [] { return false; });
+    if (t.slotGenerals[0] != t.commanderId) return 19;
+    const int32_t commander = t.commanderId;
+
+    CPeerReport report;
+    bool taken = false;
+    AfxSetTickSource([&] {
+        if (!taken && view->GameMode == MODE_BATTLE && view->BattleTick == 30) {
+            taken = true;
+            report.endTick = view->BattleTick;
+            report.endRandCalls = RandCallCount;
+            report.digest = UnitDigest(*view);
+            // Each army's commander, host's first: the same on both.
+            const CArmy* a0 = view->Armies[0];
+            const CArmy* a1 = view->Armies[1];
+            report.messages = std::to_string(a0 && a0->GetCommander() ? a0->GetCommander()->id : -1) + " " +
+                              std::to_string(a1 && a1->GetCommander() ? a1->GetCommander()->id : -1) + " " +
+                              std::to_string(commander) + "\n";
+        }
+        return RealMs();
+    });
+    CCommandButton* ok = view->GetButtons().FindById(kTacticOK);
+    if (!ok) return 20;
+    const CPoint at = ok->GetRect().CenterPoint();
+    AfxInputMouseMove(at.x, at.y);
+    AfxInputMouseButton(0, true, at.x, at.y);
+    AfxInputMouseButton(0, false, at.x, at.y);
+    RunFor(run, 30000, [&] { return taken || (view->GameMode != MODE_TACTIC && view->GameMode != MODE_BATTLE); });
+    // Where the game stood when the battle was looked at (the peer may
+    // have gone since).
+    report.mode = taken ? int(MODE_BATTLE) : view->GameMode;
+    for (const std::string& m : AfxGetShownMessages()) report.outOfSync += m.find("out of sync") != std::string::npos;
+    std::ofstream(out) << FormatReport(report);
+    AfxSetTickSource(nullptr);
+    return 0;
+}
+
 struct CPeerChild {
     pid_t pid = -1;
     std::string report;
@@ -228,7 +333,8 @@ struct CPeerChild {
 };
 
 // Starts a game in a child process.
-CPeerChild StartPeer(const CPeerPlan& plan, int pipeFds[2], const std::string& report) {
+CPeerChild StartPeer(const CPeerPlan& plan, int pipeFds[2], const std::string& report,
+                     int (*body)(CPeerPlan, int, int, const std::string&) = RunPeer) {
     CPeerChild child;
     child.report = report;
     fflush(nullptr);
@@ -236,7 +342,7 @@ CPeerChild StartPeer(const CPeerPlan& plan, int pipeFds[2], const std::string& r
     if (child.pid == 0) {
         // A child never outlives the test.
         alarm(plan.runMs / 1000 + 30);
-        _exit(RunPeer(plan, pipeFds[1], pipeFds[0], report));
+        _exit(body(plan, pipeFds[1], pipeFds[0], report));
     }
     return child;
 }
@@ -371,4 +477,34 @@ TEST_F(Lockstep, MalformedReceiptsFromAFakePeerAreRefusedWhole) {
     EXPECT_EQ(host.outOfSync, 1) << host.messages;
     EXPECT_EQ(host.lost, 1) << host.messages;
     EXPECT_EQ(host.endTick, 0u) << "the battle went on without the peer's receipt";
+}
+
+// The deployment screens of two games: each player puts his commander in
+// the first slot and presses OK; the selections cross, the host's call
+// into the battle is answered, and both fight the same battle: each army
+// led by its own player's commander, every unit alike at tick 30.
+TEST_F(Lockstep, TwoDeploymentsExchangeTheirGeneralsAndEnterOneBattle) {
+    CPeerPlan host, joiner;
+    joiner.host = false;
+    CPeerChild h = StartPeer(host, fds, folder.Name("host.txt"), RunDeploymentPeer);
+    CPeerChild j = StartPeer(joiner, fds, folder.Name("joiner.txt"), RunDeploymentPeer);
+    CPeerReport jr = Finish(j);
+    CPeerReport hr = Finish(h);
+    ASSERT_TRUE(WIFEXITED(h.status) && WEXITSTATUS(h.status) == 0) << "host status " << h.status;
+    ASSERT_TRUE(WIFEXITED(j.status) && WEXITSTATUS(j.status) == 0) << "joiner status " << j.status;
+    EXPECT_EQ(hr.mode, MODE_BATTLE);
+    EXPECT_EQ(jr.mode, MODE_BATTLE);
+    EXPECT_EQ(hr.endTick, 30u);
+    EXPECT_EQ(jr.endTick, 30u);
+    EXPECT_EQ(hr.endRandCalls, jr.endRandCalls);
+    EXPECT_EQ(hr.digest, jr.digest);
+    EXPECT_EQ(hr.outOfSync + jr.outOfSync, 0);
+    // "army 0's commander, army 1's, this player's own commander"
+    int h0 = -2, h1 = -2, hOwn = -3, j0 = -2, j1 = -2, jOwn = -3;
+    std::istringstream(hr.messages) >> h0 >> h1 >> hOwn;
+    std::istringstream(jr.messages) >> j0 >> j1 >> jOwn;
+    EXPECT_EQ(h0, hOwn) << "the host leads army 0";
+    EXPECT_EQ(j1, jOwn) << "the joiner leads army 1";
+    EXPECT_EQ(h0, j0);
+    EXPECT_EQ(h1, j1);
 }
