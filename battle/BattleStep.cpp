@@ -7,6 +7,7 @@
 #include "Units/UnitList.h"
 #include "Units/Unit.h"
 #include "field/TerrainList.h"
+#include "net/NetSession.h"
 #include "shell/OrvaneView.h"
 
 BOOL COrvaneView::RunBattleStep() {
@@ -43,6 +44,13 @@ BOOL COrvaneView::RunBattleStep() {
 }
 
 void COrvaneView::BattleStep() {
+    // Against a peer nothing is simulated while its tick, its receipt or
+    // its answer to the battle's end is awaited; the view still scrolls.
+    const bool connected = IsConnected();
+    if (connected && (NetBattleEnd || WaitingForTick || WaitingForAck)) {
+        ScrollBattleStep();
+        return;
+    }
     const COrvaneDoc* doc = GetDocument();
     DWORD period = DWORD(doc ? doc->GetSpeedValue() : 0);
     DWORD now = GetTickCount();
@@ -50,9 +58,20 @@ void COrvaneView::BattleStep() {
         LastBattleStep = now;
         // Alone against the computer the battle waits while the view
         // scrolls; against a peer both go on together.
-        if ((IsConnected() || !Scrolling) && !RunBattleStep()) {
-            ChangeMode(MODE_AFTER_BATTLE);
-            return;
+        if (connected || !Scrolling) {
+            const bool host = connected && NetSession->m_bIsHost;
+            if (host) SendNetTick();
+            const uint32_t tick = BattleTick;
+            if (!RunBattleStep()) {
+                // The end is handed over between the peers at the top of
+                // the loop; nothing more of this step runs.
+                if (connected)
+                    BeginNetBattleEnd();
+                else
+                    ChangeMode(MODE_AFTER_BATTLE);
+                return;
+            }
+            if (connected && !host) SendNetReceipt(tick);
         }
     }
     ScrollBattleStep();

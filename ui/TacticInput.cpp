@@ -133,6 +133,9 @@ void COrvaneView::StartTacticBattle() {
     if (CArmy* army = Armies[own])
         for (int slot = 0; slot < kTacticSlots; ++slot)
             if (t.slotGenerals[slot] == -1) army->RemoveDivision(slot);
+    // Against a peer the two selections are exchanged first.
+    const bool networked = IsConnected();
+    if (networked && !StartNetTacticBattle()) return;
     for (int side = 0; side < 2; ++side) PlaceArmyAt(side, kArmyX[side], kArmyY, kArmyFacing[side]);
     // How the player's detachments join the battle: the choice of the
     // Strike and Delay buttons.
@@ -144,6 +147,7 @@ void COrvaneView::StartTacticBattle() {
         enemy->SetAILevel(commander ? commander->GetRankLevel() : 1);
         enemy->m_aiMode = 3;
     }
+    if (networked && !EnterNetBattle()) return;
     ChangeMode(MODE_BATTLE);
 }
 
