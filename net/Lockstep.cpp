@@ -187,10 +187,23 @@ void COrvaneView::ProcessBattleMessages() {
             TakeTickMessage(*this, *q);
             continue;
         }
-        NetControlMessage msg;
         std::string why;
+        // The pointer, the pause and the peer leaving are the lobby's
+        // handlers', in the battle as on the shared screens.
+        if (type == NET_CURSOR) {
+            NetCursor cursor;
+            if (NetCheckCursor(q->pBytes, q->size, cursor, why)) OnPeerCursor(cursor.x, cursor.y, cursor.wide);
+            continue;
+        }
+        NetControlMessage msg;
         if (!NetCheckControl(q->pBytes, q->size, msg, why)) continue;
-        if (msg.type == NET_MODE_SWITCH && msg.value == MODE_AFTER_BATTLE) {
+        if (msg.type == NET_PAUSE) {
+            if (!PausedByPeer) OnPeerPause();
+        } else if (msg.type == NET_PAUSE_END) {
+            if (PausedByPeer) NetPauseOpen = 0;
+        } else if (msg.type == NET_OPPONENT_LEFT) {
+            OnPeerLeft();
+        } else if (msg.type == NET_MODE_SWITCH && msg.value == MODE_AFTER_BATTLE) {
             // The joiner's battle is over. Only the host takes this, and
             // only in the battle; the change is made at the top of the loop.
             if (!NetSession->m_bIsHost || NetNextMode != -1) continue;
@@ -216,6 +229,7 @@ void COrvaneView::ProcessBattleMessages() {
 // The battle's end
 
 void COrvaneView::BeginNetBattleEnd() {
+    if (NetBattleEndWatch) NetBattleEndWatch();
     NetBattleEndTime = GetTickCount();
     if (NetSession->m_bIsHost) {
         // The joiner, one step behind at most, ends at the same tick and

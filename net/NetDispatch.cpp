@@ -209,14 +209,7 @@ int COrvaneView::ProcessNetMessages() {
             if (NetSession) NetSession->SendToAll(ack.data(), DWORD(ack.size()), 1, 0);
             break;
         }
-        case NET_OPPONENT_LEFT:
-            ShowMessage("Your opponent has disconnected\n");
-            // Our end of the session goes too, so its loss says nothing
-            // more; the lobby is taken at the top of the loop.
-            CloseNetSession();
-            NetReturnToLobby = 1;
-            WakeLoopForNetMode();
-            break;
+        case NET_OPPONENT_LEFT: OnPeerLeft(); break;
         case NET_OUT_OF_SYNC:
             if (OutOfSyncAsked) break;
             OutOfSyncAsked = 1;
@@ -255,6 +248,15 @@ void COrvaneView::ShowOutOfSync(const char* text) {
     if (OutOfSyncAsked) return;
     OutOfSyncAsked = 1;
     AskAboutOutOfSync(why);
+}
+
+void COrvaneView::OnPeerLeft() {
+    ShowMessage("Your opponent has disconnected\n");
+    // Our end of the session goes too, so its loss says nothing more; the
+    // lobby is taken at the top of the loop.
+    CloseNetSession();
+    NetReturnToLobby = 1;
+    WakeLoopForNetMode();
 }
 
 void COrvaneView::OnPeerPause() {

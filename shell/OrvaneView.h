@@ -1175,6 +1175,9 @@ public:
     BYTE OutOfSyncAnswered = 0;      // asked about the peer's message (once a run)
     BYTE WaitingForGenerals = 0;
     DWORD NetBattleEndTimeout = 15000;     // the longest wait for the peer at the end (ms)
+    // Told when this game's battle ends against a peer, before anything of
+    // it is freed (the test control channel notes the battle's last state).
+    std::function<void()> NetBattleEndWatch;
     CBucketGrid* LobbyHitGrid = nullptr;
     CIcon* HostIcon = nullptr;
     CIcon* JoinIcon = nullptr;
@@ -1233,6 +1236,9 @@ public:
     std::function<void(const BYTE*, DWORD)> NetTickHandler;
     // The peer's pause: the popup stays while NetPauseOpen is 1.
     void OnPeerPause();
+    // The peer said it leaves: the message, the session closed, the lobby
+    // next at the top of the loop.
+    void OnPeerLeft();
     // The local pause when connected: the peer is told before and after.
     void SendNetPause(bool start);
     // Sends the pointer to the peer (every CursorSendDivisor-th call on

@@ -18,7 +18,10 @@ void COrvaneView::OnTimerStep(int channel) {
     // end can only come through here.
     if (NetPauseOpen && PausedByPeer && TickGuard) {
         PumpNetSession();
-        ProcessNetMessages();
+        if (GameMode == MODE_BATTLE)
+            ProcessBattleMessages();
+        else
+            ProcessNetMessages();
     }
     if (TickGuard) return;
     TickGuard = 1;
