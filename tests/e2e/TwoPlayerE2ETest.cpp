@@ -263,7 +263,7 @@ void BuildArmy(CGameProcess& game, const char* name, int pointsAfter) {
 // From the battle menu through both rosters to the deployment: each builds
 // an army and presses OK (the joiner first, so it waits for the host); the
 // armies cross as files and both games deploy the same scenario, bytes for
-// bytes, with the host's seed and clock.
+// bytes, with the host's seed, clock and count of draws.
 TEST_F(TwoPlayerE2E, BothArmiesReachTheDeploymentInTheSameScenario) {
     auto host = StartHost();
     ASSERT_FALSE(HasFailure());
@@ -306,6 +306,7 @@ TEST_F(TwoPlayerE2E, BothArmiesReachTheDeploymentInTheSameScenario) {
     const std::vector<char> hostFile = FileBytes(a.at("scenario")), bobFile = FileBytes(b.at("scenario"));
     EXPECT_GT(hostFile.size(), 1000u);
     EXPECT_TRUE(hostFile == bobFile) << "the two games deploy different scenarios";
+    EXPECT_EQ(a.at("draws"), b.at("draws")) << "the deployment drew on one side only";
     EXPECT_TRUE(host->Shot((host->Folder() / "deployment.png").string()));
     EXPECT_TRUE(bob->Shot((bob->Folder() / "deployment.png").string()));
     if (const char* keep = std::getenv("VELMOR_SHOTS")) {
@@ -315,4 +316,5 @@ TEST_F(TwoPlayerE2E, BothArmiesReachTheDeploymentInTheSameScenario) {
                     std::filesystem::copy_file(game->Folder() / shot, std::string(keep) + "/" + name + "-" + shot,
                                                std::filesystem::copy_options::overwrite_existing);
     }
+
 }
