@@ -80,6 +80,13 @@ void MakePlayer(CGameProcess& game, int clan) {
         << game.Name() << " has no player: " << game.Output();
 }
 
+// The deployment screen (small layout): the commander's portrait, the
+// first slot, OK; the battle's button that sends the army off the field.
+constexpr int kCommanderX = 50, kCommanderY = 580;
+constexpr int kFirstSlotX = 56, kFirstSlotY = 186;
+constexpr int kTacticOkX = 806 + 40, kTacticOkY = 435 + 12;
+constexpr int kRetreatX = 967 + 20, kRetreatY = 658 + 17 * 4 + 8;
+
 void ClickLobbyOk(CGameProcess& game) { game.Click(kW - 258 + 50, kH - 26 + 12); }
 void ClickFirstRow(CGameProcess& game) { game.Click(kLay.list.left + 60, kLay.list.top + 8); }
 
@@ -260,11 +267,15 @@ void BuildArmy(CGameProcess& game, const char* name, int pointsAfter) {
 
 }  // namespace
 
-// From the battle menu through both rosters to the deployment: each builds
-// an army and presses OK (the joiner first, so it waits for the host); the
-// armies cross as files and both games deploy the same scenario, bytes for
-// bytes, with the host's seed, clock and count of draws.
-TEST_F(TwoPlayerE2E, BothArmiesReachTheDeploymentInTheSameScenario) {
+// The whole road, from the battle menu through both rosters to the
+// deployment: each builds an army and presses OK (the joiner first, so it
+// waits for the host); the armies cross as files and both games deploy the
+// same scenario, bytes for bytes, with the host's seed, clock and count of
+// draws. Then both put their commander in the first slot and press OK, the
+// selections cross, and the battle is fought with orders from both sides
+// until the joiner's army leaves the field; both show the results, and the
+// two battles ended alike: tick, draws and every unit.
+TEST_F(TwoPlayerE2E, BothArmiesDeployOneScenarioAndFightItToTheSameEnd) {
     auto host = StartHost();
     ASSERT_FALSE(HasFailure());
     auto bob = StartJoiner("Bob", 4);
@@ -317,4 +328,45 @@ TEST_F(TwoPlayerE2E, BothArmiesReachTheDeploymentInTheSameScenario) {
                                                std::filesystem::copy_options::overwrite_existing);
     }
 
+    // Each drags his commander's portrait into the first slot and presses
+    // OK, the joiner first: it waits for the host's selection.
+    for (CGameProcess* g : {host.get(), bob.get()}) {
+        g->Down(kCommanderX, kCommanderY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        g->Move((kCommanderX + kFirstSlotX) / 2, (kCommanderY + kFirstSlotY) / 2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        g->Move(kFirstSlotX, kFirstSlotY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        g->Up(kFirstSlotX, kFirstSlotY);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    bob->Click(kTacticOkX, kTacticOkY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    host->Click(kTacticOkX, kTacticOkY);
+    for (CGameProcess* g : {host.get(), bob.get()})
+        ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "15"); }, 30000))
+            << g->Name() << ": " << describe(*g) << "\nthe other: " << describe(g == host.get() ? *bob : *host);
+
+    // The fastest speed on both; the host's army stands, the joiner's
+    // advances; then the joiner's army leaves the field, on his yes.
+    for (CGameProcess* g : {host.get(), bob.get()}) g->Type("0");
+    host->Type("s");
+    bob->Type("f");
+    ASSERT_TRUE(bob->WaitFor([](const GameState& s) { return std::stoi(s.at("tick")) >= 40; }, 30000)) << describe(*bob);
+    bob->Click(kRetreatX, kRetreatY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    bob->Key('Y');
+    for (CGameProcess* g : {host.get(), bob.get()})
+        ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "16"); }, 120000))
+            << g->Name() << ": " << describe(*g) << "\nthe other: " << describe(g == host.get() ? *bob : *host);
+
+    const GameState endA = host->State(), endB = bob->State();
+    ASSERT_FALSE(endA.at("ended").empty()) << describe(*host);
+    EXPECT_EQ(endA.at("ended"), endB.at("ended")) << "tick, draws and units at the end differ";
+    for (const GameState* s : {&endA, &endB}) {
+        EXPECT_FALSE(Has(*s, "message", "out of sync")) << s->at("message");
+        EXPECT_FALSE(Has(*s, "log", "out of sync")) << s->at("log");
+        EXPECT_TRUE(Is(*s, "connected", "1"));
+    }
+    EXPECT_TRUE(host->Shot((host->Folder() / "results.png").string()));
 }
