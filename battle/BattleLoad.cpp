@@ -581,6 +581,8 @@ BOOL COrvaneView::InitBattleMode() {
     // The units stand on the battle grid, each at the nearest free spot,
     // as in every battle, shown or not.
     PlaceBattleUnits(&b.grid, &b.routes);
+    // Against a peer both armies' posture and skill are drawn alike.
+    if (IsConnected()) DrawNetArmySettings();
     IssueOpeningOrders();
     Armies[0]->ResolveDetachments();
     BattleTick = 0;
@@ -601,6 +603,7 @@ BOOL COrvaneView::InitBattleMode() {
 
     SetTimerInterval1(-1);
     SetTimerInterval3(50);
+    ResetLockstep();
     MouseReady = 1;
     KeyboardReady = 1;
     // The player's orders are taken from here on.

@@ -7,6 +7,7 @@
 #include "Units/UnitList.h"
 #include "Units/Unit.h"
 #include "field/TerrainList.h"
+#include "net/NetSession.h"
 #include "shell/OrvaneView.h"
 
 BOOL COrvaneView::RunBattleStep() {
@@ -43,6 +44,13 @@ BOOL COrvaneView::RunBattleStep() {
 }
 
 void COrvaneView::BattleStep() {
+    // Against a peer nothing is simulated while its tick, its receipt or
+    // its answer to the battle's end is awaited; the view still scrolls.
+    const bool connected = IsConnected();
+    if (connected && (NetBattleEnd || WaitingForTick || WaitingForAck)) {
+        ScrollBattleStep();
+        return;
+    }
     const COrvaneDoc* doc = GetDocument();
     DWORD period = DWORD(doc ? doc->GetSpeedValue() : 0);
     DWORD now = GetTickCount();
@@ -50,17 +58,27 @@ void COrvaneView::BattleStep() {
         LastBattleStep = now;
         // Alone against the computer the battle waits while the view
         // scrolls; against a peer both go on together.
-        if (IsConnected() || !Scrolling) {
+        if (connected || !Scrolling) {
+            const bool host = connected && NetSession->m_bIsHost;
+            if (host) SendNetTick();
+            const uint32_t tick = BattleTick;
             // A played-back demo ends like any battle when a side is
             // beaten, else after the step of its recorded last tick: a
             // battle won in that step (its tick then stays) ends as it was
             // won.
             const bool last = DemoPlayback && DemoEndTick == int32_t(BattleTick);
             if (!RunBattleStep()) {
-                if (DemoPlayback) LeaveDemoPlayback(TRUE);
-                else ChangeMode(MODE_AFTER_BATTLE);
+                // Against a peer the end is handed over between the two at
+                // the top of the loop; nothing more of this step runs.
+                if (connected)
+                    BeginNetBattleEnd();
+                else if (DemoPlayback)
+                    LeaveDemoPlayback(TRUE);
+                else
+                    ChangeMode(MODE_AFTER_BATTLE);
                 return;
             }
+            if (connected && !host) SendNetReceipt(tick);
             StepDemoPlayback();
             if (last) {
                 LeaveDemoPlayback(TRUE);

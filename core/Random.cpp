@@ -22,6 +22,14 @@ int GameRand() {
     return int((s_state >> 16) & 0x7FFF);
 }
 
+CLocalDraws::CLocalDraws(bool local) : m_local(local), m_state(s_state), m_count(RandCallCount) {}
+
+CLocalDraws::~CLocalDraws() {
+    if (!m_local) return;
+    s_state = m_state;
+    RandCallCount = m_count;
+}
+
 int CountedRand() {
     ++RandCallCount;
     return GameRand();

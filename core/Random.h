@@ -31,6 +31,24 @@ int GameRand();
 // Adds 1 to RandCallCount, then draws: the form every simulation draw takes.
 int CountedRand();
 
+// A scope whose counted draws only this machine makes (a screen's own
+// choices while a peer plays the same battle): when `local`, the default
+// generator and RandCallCount are put back as they were once the scope
+// ends, so the draws it made, and any seed it set, count for nothing the
+// peers compare. Without `local` the scope changes nothing.
+class CLocalDraws {
+public:
+    explicit CLocalDraws(bool local);
+    ~CLocalDraws();
+    CLocalDraws(const CLocalDraws&) = delete;
+    CLocalDraws& operator=(const CLocalDraws&) = delete;
+
+private:
+    bool m_local;
+    uint32_t m_state;
+    int32_t m_count;
+};
+
 // One separately seeded stream.
 class CSyncRandom {
 public:

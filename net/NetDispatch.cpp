@@ -4,6 +4,7 @@
 // checked before it is read; a mode the peer asks for is taken only along
 // the two-player road and only at the top of the loop, never inside the
 // pump that brought it. Ticks and receipts go to the lockstep's handler.
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -208,14 +209,7 @@ int COrvaneView::ProcessNetMessages() {
             if (NetSession) NetSession->SendToAll(ack.data(), DWORD(ack.size()), 1, 0);
             break;
         }
-        case NET_OPPONENT_LEFT:
-            ShowMessage("Your opponent has disconnected\n");
-            // Our end of the session goes too, so its loss says nothing
-            // more; the lobby is taken at the top of the loop.
-            CloseNetSession();
-            NetReturnToLobby = 1;
-            WakeLoopForNetMode();
-            break;
+        case NET_OPPONENT_LEFT: OnPeerLeft(); break;
         case NET_OUT_OF_SYNC:
             if (OutOfSyncAsked) break;
             OutOfSyncAsked = 1;
@@ -231,6 +225,10 @@ void COrvaneView::AskAboutOutOfSync(const char* text) {
     CString question;
     question.Format("out of sync %s\n Would you like to try to continue\n(the results will most likely be wrong)", text);
     if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDNO) return;
+    // The peer hears why before the session closes: the link is written
+    // for a moment of real time.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+    while (IsConnected() && std::chrono::steady_clock::now() < until) ServiceNetLink();
     CloseNetSession();
     PendingNetMode = MODE_MAIN_MENU;
     PendingNetSeedMode = GameMode;
@@ -239,13 +237,26 @@ void COrvaneView::AskAboutOutOfSync(const char* text) {
 }
 
 void COrvaneView::ShowOutOfSync(const char* text) {
-    if (IsConnected()) {
-        NetBytes m = BuildOutOfSync(text ? text : "");
+    const char* why = text ? text : "";
+    PrintMessage("ERROR: out of sync: %s", why);
+    // The peer is told once a battle, our player asked once a run.
+    if (IsConnected() && !OutOfSyncSent) {
+        OutOfSyncSent = 1;
+        NetBytes m = BuildOutOfSync(why);
         NetSession->SendToAll(m.data(), DWORD(m.size()), 1, 0);
     }
-    if (OutOfSyncSent) return;
-    OutOfSyncSent = 1;
-    AskAboutOutOfSync(text ? text : "");
+    if (OutOfSyncAsked) return;
+    OutOfSyncAsked = 1;
+    AskAboutOutOfSync(why);
+}
+
+void COrvaneView::OnPeerLeft() {
+    ShowMessage("Your opponent has disconnected\n");
+    // Our end of the session goes too, so its loss says nothing more; the
+    // lobby is taken at the top of the loop.
+    CloseNetSession();
+    NetReturnToLobby = 1;
+    WakeLoopForNetMode();
 }
 
 void COrvaneView::OnPeerPause() {

@@ -31,6 +31,13 @@ public:
         m_items.pop_front();
         return item;
     }
+    // Hands the element at `index` to the caller (null outside 0..count-1).
+    T* DetachAt(int index) {
+        if (index < 0 || index >= GetCount()) return nullptr;
+        T* item = m_items[size_t(index)].release();
+        m_items.erase(m_items.begin() + index);
+        return item;
+    }
     void RemoveHead() { m_items.pop_front(); }
     void RemoveAt(int index) {
         if (index >= 0 && index < GetCount()) m_items.erase(m_items.begin() + index);

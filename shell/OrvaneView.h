@@ -1165,6 +1165,62 @@ public:
     CRect DrawDualPlayerEntry(BYTE dimmed, BYTE blank);
     void DumpPlayerRecord(const CString& identity, BYTE localPanel, BYTE clear);
     void DrawDualListRow(const CString& identity, int32_t row, BYTE dimmed);
+    // ---- The battle in lockstep (net/Lockstep.cpp): the host steps and
+    // sends each tick with its orders, the joiner steps once per tick and
+    // answers with a receipt of its own orders and random-call count.
+    // The network work of a battle pass: the peer's messages, resends, and
+    // the change of mode they asked for (made here, at the top of the loop).
+    void StepBattleNetwork();
+    // Empties the session's queue in the battle: ticks and receipts (a
+    // repeated tick of one batch dropped first), the end of the battle,
+    // its acknowledgement and the out-of-sync message.
+    void ProcessBattleMessages();
+    // Checks a whole tick message (its layout, every record's tick, every
+    // division named in the peer's army) and only then queues its orders
+    // for the peer's side. The records queued, or -1, with nothing queued,
+    // for a message that is not whole; `error` then says why.
+    int ApplyPeerOrders(const BYTE* message, DWORD size, CString* error = nullptr);
+    // The host's tick before its step; the joiner's receipt after it.
+    void SendNetTick();
+    void SendNetReceipt(uint32_t tick);
+    // Sends the kept tick or receipt again when the peer has been silent
+    // longer than the resend time-out; gives the session up after 50.
+    void CheckNetResend();
+    // The battle's end over the network: begun when the armies say it is
+    // over; FALSE while it waits for the peer (nothing is simulated).
+    void BeginNetBattleEnd();
+    BOOL StepNetBattleEnd();
+    // The armies' posture and skill, drawn (counted) alike on both peers as
+    // a connected battle loads: army 0's two draws, then army 1's.
+    void DrawNetArmySettings();
+    // The lockstep's state for a new battle.
+    void ResetLockstep();
+    // The generals' selection on the deployment screen: the own slots,
+    // formation and side choice to the peer; then the peer's, checked and
+    // applied to its army. FALSE when the wait ended without a block.
+    void SendGeneralSelection();
+    BOOL WaitForOpponentGenerals();
+    // Applies a checked selection block to the opponent's army; FALSE, with
+    // the army untouched, for a general or formation the game lacks.
+    BOOL ApplyOpponentGenerals(const BYTE* block, DWORD size, CString* error = nullptr);
+    // The deployment screen's start against a peer: the selections
+    // exchanged and both seeded alike (FALSE when the session or the screen
+    // went meanwhile); then the host's call into the battle and the
+    // joiner's answer (FALSE likewise).
+    BOOL StartNetTacticBattle();
+    BOOL EnterNetBattle();
+    int32_t PeerLastTick = -1;       // the highest tick taken from the peer
+    int32_t NetRetries = 0;          // resends since the peer last answered
+    BYTE NetBattleEnd = 0;           // 1 the host waits for the joiner's end, 2 the joiner for its answer
+    DWORD NetBattleEndTime = 0;      // when the end began (ms)
+    uint32_t NetSeed = 0;            // the seed of the next mode
+    int32_t NetNextMode = -1;        // a mode the battle's messages asked for
+    BYTE OutOfSyncAnswered = 0;      // asked about the peer's message (once a run)
+    BYTE WaitingForGenerals = 0;
+    DWORD NetBattleEndTimeout = 15000;     // the longest wait for the peer at the end (ms)
+    // Told when this game's battle ends against a peer, before anything of
+    // it is freed (the test control channel notes the battle's last state).
+    std::function<void()> NetBattleEndWatch;
     CBucketGrid* LobbyHitGrid = nullptr;
     CIcon* HostIcon = nullptr;
     CIcon* JoinIcon = nullptr;
@@ -1209,7 +1265,8 @@ public:
     // The mode the peer asked for, at the top of the loop, when this game
     // is still in the mode the request came in.
     void TakePendingNetMode();
-    // Tells the peer the battles differ; asks the player once per run.
+    // Tells the peer the battles parted (once a battle) and asks the
+    // player whether to go on (once a run).
     void ShowOutOfSync(const char* text);
     // "out of sync ...": on No the session goes and the main menu follows.
     void AskAboutOutOfSync(const char* text);
@@ -1222,6 +1279,9 @@ public:
     std::function<void(const BYTE*, DWORD)> NetTickHandler;
     // The peer's pause: the popup stays while NetPauseOpen is 1.
     void OnPeerPause();
+    // The peer said it leaves: the message, the session closed, the lobby
+    // next at the top of the loop.
+    void OnPeerLeft();
     // The local pause when connected: the peer is told before and after.
     void SendNetPause(bool start);
     // Sends the pointer to the peer (every CursorSendDivisor-th call on

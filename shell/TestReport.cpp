@@ -12,7 +12,7 @@
 
 namespace {
 
-// FNV-1a over every unit's place and morale in the battle's own order: two
+// FNV-1a over every unit's place, morale and fate in the battle's own order: two
 // peers that computed the same battle give the same number.
 uint64_t UnitDigest(COrvaneView& view) {
     uint64_t h = 1469598103934665603ull;
@@ -25,6 +25,8 @@ uint64_t UnitDigest(COrvaneView& view) {
         const CUnit* u = units.GetUnit(pos);
         const double place[5] = {u->m_exactPos.x, u->m_exactPos.y, double(u->m_x), double(u->m_y), u->m_morale};
         add(place, sizeof place);
+        const int32_t fate[2] = {int32_t(u->m_dead), int32_t(u->m_lost)};
+        add(fate, sizeof fate);
     }
     return h;
 }
@@ -37,6 +39,9 @@ std::string Flat(const char* text) {
         if (c == '\t' || c == '\n' || c == '\r') c = ' ';
     return s;
 }
+
+// The battle's last state against a peer, as it stood when it ended.
+std::string s_endOfBattle;
 
 }  // namespace
 
@@ -56,6 +61,8 @@ std::string DescribeViewForTest(COrvaneView& view) {
         std::snprintf(hex, sizeof hex, "%016llx", (unsigned long long)UnitDigest(view));
         put("units", hex);
     }
+    // The tick, draws and units of the last networked battle at its end.
+    put("ended", s_endOfBattle);
     std::vector<std::string> shown = AfxGetShownMessages();
     put("message", shown.empty() ? "" : Flat(shown.back().c_str()));
     CLinkNode<CLogEntry>* last = view.GetMessageLog().GetTailNode();
@@ -98,4 +105,10 @@ void InstallTestReporter(COrvaneView* view) {
         return;
     }
     AfxSetTestControlReporter([view] { return DescribeViewForTest(*view); });
+    view->NetBattleEndWatch = [view] {
+        char text[64];
+        std::snprintf(text, sizeof text, "%u,%d,%016llx", unsigned(view->BattleTick), int(RandCallCount),
+                      (unsigned long long)UnitDigest(*view));
+        s_endOfBattle = text;
+    };
 }

@@ -18,7 +18,10 @@ void COrvaneView::OnTimerStep(int channel) {
     // end can only come through here.
     if (NetPauseOpen && PausedByPeer && TickGuard) {
         PumpNetSession();
-        ProcessNetMessages();
+        if (GameMode == MODE_BATTLE)
+            ProcessBattleMessages();
+        else
+            ProcessNetMessages();
     }
     if (TickGuard) return;
     TickGuard = 1;
@@ -29,7 +32,12 @@ void COrvaneView::OnTimerStep(int channel) {
     // A mode the peer asked for is taken here, at the top of the loop,
     // never inside the pump that brought it.
     TakePendingNetMode();
-    if (IsConnected() && (channel == 3 || GameMode == MODE_BATTLE)) {
+    // In the battle the lockstep reads the peer's messages, with its
+    // resends and the mode changes they ask for; elsewhere the dispatcher.
+    if (GameMode == MODE_BATTLE) {
+        if (IsConnected()) PumpNetSession();
+        StepBattleNetwork();
+    } else if (IsConnected() && channel == 3) {
         PumpNetSession();
         ProcessNetMessages();
     }
@@ -43,7 +51,9 @@ void COrvaneView::OnTimerStep(int channel) {
         BattleStep();
         DrawBattleScene();
     }
-    // What the armies have to tell the player, once the step has run.
-    if (GameMode == MODE_BATTLE) ShowArmyMessages();
     TickGuard = 0;
+    // What the armies have to tell the player, once the step has run and
+    // the guard is down: against a peer the battle (and the link) go on
+    // behind the popup. One popup at a time.
+    if (GameMode == MODE_BATTLE && !PopupOpen) ShowArmyMessages();
 }

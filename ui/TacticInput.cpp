@@ -134,6 +134,9 @@ void COrvaneView::StartTacticBattle() {
     if (CArmy* army = Armies[own])
         for (int slot = 0; slot < kTacticSlots; ++slot)
             if (t.slotGenerals[slot] == -1) army->RemoveDivision(slot);
+    // Against a peer the two selections are exchanged first.
+    const bool networked = IsConnected();
+    if (networked && !StartNetTacticBattle()) return;
     // How the player's detachments join the battle: the choice of the
     // Strike and Delay buttons.
     if (CArmy* army = Armies[own]) army->m_detachmentMode = t.sideChoice;
@@ -152,6 +155,7 @@ void COrvaneView::StartTacticBattle() {
         enemy->SetAILevel(commander ? commander->GetRankLevel() : 1);
         enemy->m_aiMode = 3;
     }
+    if (networked && !EnterNetBattle()) return;
     ChangeMode(MODE_BATTLE);
 }
 

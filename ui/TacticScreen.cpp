@@ -103,6 +103,9 @@ BOOL COrvaneView::InitTacticMode() {
     if (!doc || doc->m_nations.GetNameByID(BattleClans[0]).IsEmpty() ||
         doc->m_nations.GetNameByID(BattleClans[1]).IsEmpty())
         return FALSE;
+    // Against a peer every draw of this screen is the player's own: the
+    // shared generator keeps the seed and count both games agreed on.
+    CLocalDraws local(IsConnected());
     // A battle of its own: the generator starts from the clock.
     GameSrand(uint32_t(CTime::GetCurrentTime().GetTime()));
     t.Reset();
@@ -286,6 +289,7 @@ static void PlacePreviewSlot(COrvaneView& view, CIconList& icons, const CFormati
 
 void COrvaneView::PlaceDivisionFormation(int slot, int pictureSet, int side) {
     if (slot < 0 || slot >= kTacticPreviewSlots) return;
+    CLocalDraws local(IsConnected());
     CTacticState& t = GetTacticState();
     CIcon* map = GetIcons().FindById(kTacticMapIcon);
     CRect mapRect = map ? map->GetRect() : t.mapArea;
@@ -305,6 +309,7 @@ void COrvaneView::PlaceDivisionFormation(int slot, int pictureSet, int side) {
 }
 
 void COrvaneView::DeployDivisions(BOOL postureCycle, BOOL redraw, BOOL forward) {
+    CLocalDraws local(IsConnected());
     CTacticState& t = GetTacticState();
     int side = LocalSide & 1;
     CArmy* army = Armies[side];

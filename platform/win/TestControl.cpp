@@ -86,10 +86,13 @@ std::string Run(const std::string& line) {
     std::string verb;
     in >> verb;
     int x = 0, y = 0;
-    if (verb == "move" || verb == "click" || verb == "rclick") {
+    if (verb == "move" || verb == "click" || verb == "rclick" || verb == "down" || verb == "up") {
         if (!ReadInt(in, x) || !ReadInt(in, y)) return "ERROR: " + verb + " needs X and Y.";
         AfxInputMouseMove(x, y);
-        if (verb != "move") {
+        // A drag: the left button pressed in one command, let go in another.
+        if (verb == "down" || verb == "up") {
+            AfxInputMouseButton(0, verb == "down", x, y);
+        } else if (verb != "move") {
             const int button = verb == "click" ? 0 : 1;
             AfxInputMouseButton(button, true, x, y);
             AfxInputMouseButton(button, false, x, y);

@@ -11,6 +11,8 @@
 // "ERROR: ..."):
 //   move X Y        the mouse moves to a screen point
 //   click X Y       a left press and release there (rclick: the right one)
+//   down X Y        the left button pressed there and held (up X Y: let
+//                   go there): a drag
 //   key VK          a key (a virtual-key code, decimal) pressed and let go
 //   type TEXT       TEXT typed (the rest of the line): each letter, digit
 //                   and blank as its key, Shift for capitals, and every

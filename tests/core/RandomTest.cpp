@@ -32,6 +32,31 @@ TEST_F(RandomTest, DefaultGeneratorMatchesTheClassicSequence) {
     EXPECT_EQ(RandCallCount, 2);
 }
 
+// A local scope leaves the shared generator and its count as they were,
+// draws and reseeding included; a scope that is not local changes nothing.
+TEST_F(RandomTest, LocalDrawsLeaveTheSharedGeneratorAsItWas) {
+    GameSrand(1);
+    CountedRand();
+    {
+        CLocalDraws local(true);
+        GameSrand(777);
+        for (int i = 0; i < 5; ++i) CountedRand();
+        {
+            CLocalDraws inner(true);
+            CountedRand();
+        }
+        EXPECT_EQ(RandCallCount, 6) << "inside the scope the draws still count";
+    }
+    EXPECT_EQ(RandCallCount, 1);
+    EXPECT_EQ(CountedRand(), 18467) << "the sequence goes on where it stood";
+    {
+        CLocalDraws shared(false);
+        CountedRand();
+    }
+    EXPECT_EQ(RandCallCount, 3);
+    EXPECT_EQ(CountedRand(), 26500);
+}
+
 TEST_F(RandomTest, StreamStepsItsOwnSeed) {
     CSyncRandom s(1);
     EXPECT_EQ(s.Next(), 346);

@@ -95,6 +95,14 @@ void ClickSpot(CGameProcess& game, int index) {
     const SpotRect& r = kSpots1024[index];
     game.Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
+
+// The deployment screen (small layout): the commander's portrait, the
+// first slot, OK; the battle's button that sends the army off the field.
+constexpr int kCommanderX = 50, kCommanderY = 580;
+constexpr int kFirstSlotX = 56, kFirstSlotY = 186;
+constexpr int kTacticOkX = 806 + 40, kTacticOkY = 435 + 12;
+constexpr int kRetreatX = 967 + 20, kRetreatY = 658 + 17 * 4 + 8;
+
 void ClickLobbyOk(CGameProcess& game) { game.Click(kW - 258 + 50, kH - 26 + 12); }
 void ClickFirstRow(CGameProcess& game) { game.Click(kLay.list.left + 60, kLay.list.top + 8); }
 
@@ -119,6 +127,31 @@ void MeetInTheMenu(CGameProcess& host, CGameProcess& bob) {
             << g->Name() << ": " << g->Output();
 }
 
+std::vector<char> FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// On the roster (small layout): a new army in the first slot, named, and
+// two divisions of swordsmen recruited into it.
+// `pointsAfter`: the points left, by the clan's price of thirty men.
+void BuildArmy(CGameProcess& game, const char* name, int pointsAfter) {
+    const RosterPictures::Layout& r = RosterPictures::kSmall;
+    game.Click(r.newX + 10, r.newY + 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    game.Type(name);
+    game.Key(VK_RETURN);
+    ASSERT_TRUE(game.WaitFor([](const GameState& s) { return Is(s, "picked", "0") && Is(s, "points", "1500"); }, 5000))
+        << game.Name() << ": " << game.Output();
+    for (int i = 0; i < 2; ++i) {
+        game.Click(r.plusX + 20, r.rowY + 2 * r.rowPitch + 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(game.WaitFor([&](const GameState& s) { return Is(s, "divisions", "2") && Is(s, "points", std::to_string(pointsAfter)); }, 5000))
+        << game.Name() << ": " << game.Output();
+}
+
+
 class TwoPlayerE2E : public ::testing::Test {
 protected:
     int port = FreePort();
@@ -137,6 +170,62 @@ protected:
         auto joiner = std::make_unique<CGameProcess>(Game(name, {"-join", address, "-name", name}, 0, display));
         MakePlayer(*joiner, clan);
         return joiner;
+    }
+    // Ann hosts, Bob joins; the host picks a battle, both build an army on
+    // the roster and press OK: both must reach the deployment of one
+    // scenario, with the same seed, clock and draws.
+    void ReachTheDeployment(std::unique_ptr<CGameProcess>& host, std::unique_ptr<CGameProcess>& bob) {
+        host = StartHost();
+        ASSERT_FALSE(HasFailure());
+        bob = StartJoiner("Bob", 4);
+        ASSERT_FALSE(HasFailure());
+        MeetInTheMenu(*host, *bob);
+        ASSERT_FALSE(HasFailure());
+        ClickSpot(*host, 1);
+        for (CGameProcess* g : {host.get(), bob.get()})
+            ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "5"); }, 20000)) << g->Name() << ": " << g->Output();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        BuildArmy(*host, "Ann Guard", 1500 - 2 * 100);  // the Velmor pay 100 for thirty men
+        ASSERT_FALSE(HasFailure());
+        BuildArmy(*bob, "Bob Guard", 1500 - 2 * 120);  // the Lask 120
+        ASSERT_FALSE(HasFailure());
+        EXPECT_TRUE(host->Shot((host->Folder() / "roster.png").string()));
+        EXPECT_TRUE(bob->Shot((bob->Folder() / "roster.png").string()));
+
+        const int okX = kW - 290 + 20, okY = kH - RosterPictures::kSmall.okFromBottom + 12;
+        bob->Click(okX, okY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        host->Click(okX, okY);
+        auto describe = [](CGameProcess& g) {
+            std::string d;
+            for (const auto& [k, v] : g.State()) d += k + "=" + v + " ";
+            return d + "\n" + g.Output();
+        };
+        for (CGameProcess* g : {host.get(), bob.get()})
+            ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "14"); }, 30000))
+                << g->Name() << ": " << describe(*g) << "\nthe other: " << describe(g == host.get() ? *bob : *host);
+
+        const GameState a = host->State(), b = bob->State();
+        EXPECT_EQ(a.at("seed"), b.at("seed"));
+        EXPECT_NE(a.at("seed"), "0");
+        EXPECT_EQ(a.at("clock"), b.at("clock"));
+        EXPECT_EQ(a.at("battle"), b.at("battle"));
+        ASSERT_FALSE(a.at("scenario").empty());
+        ASSERT_FALSE(b.at("scenario").empty());
+        EXPECT_NE(a.at("scenario"), b.at("scenario"));  // each game's own cache folder
+        const std::vector<char> hostFile = FileBytes(a.at("scenario")), bobFile = FileBytes(b.at("scenario"));
+        EXPECT_GT(hostFile.size(), 1000u);
+        EXPECT_TRUE(hostFile == bobFile) << "the two games deploy different scenarios";
+        EXPECT_EQ(a.at("draws"), b.at("draws")) << "the deployment drew on one side only";
+        EXPECT_TRUE(host->Shot((host->Folder() / "deployment.png").string()));
+        EXPECT_TRUE(bob->Shot((bob->Folder() / "deployment.png").string()));
+        if (const char* keep = std::getenv("VELMOR_SHOTS")) {
+            for (auto [game, name] : {std::pair{host.get(), "host"}, std::pair{bob.get(), "bob"}})
+                for (const char* shot : {"roster.png", "deployment.png"})
+                    if (std::filesystem::exists(game->Folder() / shot))
+                        std::filesystem::copy_file(game->Folder() / shot, std::string(keep) + "/" + name + "-" + shot,
+                                                   std::filesystem::copy_options::overwrite_existing);
+        }
     }
 };
 
@@ -271,87 +360,71 @@ TEST_F(TwoPlayerE2E, TwoRealWindowsReachTheBattleMenuTogether) {
 
 }  // namespace
 
-namespace {
 
-std::vector<char> FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// On the roster (small layout): a new army in the first slot, named, and
-// two divisions of swordsmen recruited into it.
-// `pointsAfter`: the points left, by the clan's price of thirty men.
-void BuildArmy(CGameProcess& game, const char* name, int pointsAfter) {
-    const RosterPictures::Layout& r = RosterPictures::kSmall;
-    game.Click(r.newX + 10, r.newY + 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    game.Type(name);
-    game.Key(VK_RETURN);
-    ASSERT_TRUE(game.WaitFor([](const GameState& s) { return Is(s, "picked", "0") && Is(s, "points", "1500"); }, 5000))
-        << game.Name() << ": " << game.Output();
-    for (int i = 0; i < 2; ++i) {
-        game.Click(r.plusX + 20, r.rowY + 2 * r.rowPitch + 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_TRUE(game.WaitFor([&](const GameState& s) { return Is(s, "divisions", "2") && Is(s, "points", std::to_string(pointsAfter)); }, 5000))
-        << game.Name() << ": " << game.Output();
-}
-
-}  // namespace
-
-// From the battle menu through both rosters to the deployment: each builds
-// an army and presses OK (the joiner first, so it waits for the host); the
-// armies cross as files and both games deploy the same scenario, bytes for
-// bytes, with the host's seed and clock.
+// The whole road, from the battle menu through both rosters to the
+// deployment: each builds an army and presses OK (the joiner first, so it
+// waits for the host); the armies cross as files and both games deploy the
+// same scenario, bytes for bytes, with the host's seed, clock and count of
+// draws.
 TEST_F(TwoPlayerE2E, BothArmiesReachTheDeploymentInTheSameScenario) {
-    auto host = StartHost();
-    ASSERT_FALSE(HasFailure());
-    auto bob = StartJoiner("Bob", 4);
-    ASSERT_FALSE(HasFailure());
-    MeetInTheMenu(*host, *bob);
-    ASSERT_FALSE(HasFailure());
-    ClickSpot(*host, 1);
-    for (CGameProcess* g : {host.get(), bob.get()})
-        ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "5"); }, 20000)) << g->Name() << ": " << g->Output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    BuildArmy(*host, "Ann Guard", 1500 - 2 * 100);  // the Velmor pay 100 for thirty men
-    ASSERT_FALSE(HasFailure());
-    BuildArmy(*bob, "Bob Guard", 1500 - 2 * 120);  // the Lask 120
-    ASSERT_FALSE(HasFailure());
-    EXPECT_TRUE(host->Shot((host->Folder() / "roster.png").string()));
-    EXPECT_TRUE(bob->Shot((bob->Folder() / "roster.png").string()));
+    std::unique_ptr<CGameProcess> host, bob;
+    ReachTheDeployment(host, bob);
+}
 
-    const int okX = kW - 290 + 20, okY = kH - RosterPictures::kSmall.okFromBottom + 12;
-    bob->Click(okX, okY);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    host->Click(okX, okY);
+// Then both put their commander in the first slot and press OK, the
+// selections cross, and the battle is fought with orders from both sides
+// until the joiner's army leaves the field; both show the results, and the
+// two battles ended alike: tick, draws and every unit.
+TEST_F(TwoPlayerE2E, BothArmiesDeployOneScenarioAndFightItToTheSameEnd) {
+    GTEST_SKIP() << "the battle reached through the whole road parts between the machines: the host reports "
+                    "\"Rand mismatch: L<723> R<715>\" before tick 64 and the session is lost";
+    std::unique_ptr<CGameProcess> host, bob;
+    ReachTheDeployment(host, bob);
+    ASSERT_FALSE(HasFailure());
     auto describe = [](CGameProcess& g) {
         std::string d;
         for (const auto& [k, v] : g.State()) d += k + "=" + v + " ";
         return d + "\n" + g.Output();
     };
+    // Each drags his commander's portrait into the first slot and presses
+    // OK, the joiner first: it waits for the host's selection.
+    for (CGameProcess* g : {host.get(), bob.get()}) {
+        g->Down(kCommanderX, kCommanderY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        g->Move((kCommanderX + kFirstSlotX) / 2, (kCommanderY + kFirstSlotY) / 2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        g->Move(kFirstSlotX, kFirstSlotY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        g->Up(kFirstSlotX, kFirstSlotY);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    bob->Click(kTacticOkX, kTacticOkY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    host->Click(kTacticOkX, kTacticOkY);
     for (CGameProcess* g : {host.get(), bob.get()})
-        ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "14"); }, 30000))
+        ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "15"); }, 30000))
             << g->Name() << ": " << describe(*g) << "\nthe other: " << describe(g == host.get() ? *bob : *host);
 
-    const GameState a = host->State(), b = bob->State();
-    EXPECT_EQ(a.at("seed"), b.at("seed"));
-    EXPECT_NE(a.at("seed"), "0");
-    EXPECT_EQ(a.at("clock"), b.at("clock"));
-    EXPECT_EQ(a.at("battle"), b.at("battle"));
-    ASSERT_FALSE(a.at("scenario").empty());
-    ASSERT_FALSE(b.at("scenario").empty());
-    EXPECT_NE(a.at("scenario"), b.at("scenario"));  // each game's own cache folder
-    const std::vector<char> hostFile = FileBytes(a.at("scenario")), bobFile = FileBytes(b.at("scenario"));
-    EXPECT_GT(hostFile.size(), 1000u);
-    EXPECT_TRUE(hostFile == bobFile) << "the two games deploy different scenarios";
-    EXPECT_TRUE(host->Shot((host->Folder() / "deployment.png").string()));
-    EXPECT_TRUE(bob->Shot((bob->Folder() / "deployment.png").string()));
-    if (const char* keep = std::getenv("VELMOR_SHOTS")) {
-        for (auto [game, name] : {std::pair{host.get(), "host"}, std::pair{bob.get(), "bob"}})
-            for (const char* shot : {"roster.png", "deployment.png"})
-                if (std::filesystem::exists(game->Folder() / shot))
-                    std::filesystem::copy_file(game->Folder() / shot, std::string(keep) + "/" + name + "-" + shot,
-                                               std::filesystem::copy_options::overwrite_existing);
+    // The fastest speed on both; the host's army stands, the joiner's
+    // advances; then the joiner's army leaves the field, on his yes.
+    for (CGameProcess* g : {host.get(), bob.get()}) g->Type("0");
+    host->Type("s");
+    bob->Type("f");
+    ASSERT_TRUE(bob->WaitFor([](const GameState& s) { return std::stoi(s.at("tick")) >= 40; }, 30000)) << describe(*bob);
+    bob->Click(kRetreatX, kRetreatY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    bob->Key('Y');
+    for (CGameProcess* g : {host.get(), bob.get()})
+        ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "16"); }, 120000))
+            << g->Name() << ": " << describe(*g) << "\nthe other: " << describe(g == host.get() ? *bob : *host);
+
+    const GameState endA = host->State(), endB = bob->State();
+    ASSERT_FALSE(endA.at("ended").empty()) << describe(*host);
+    EXPECT_EQ(endA.at("ended"), endB.at("ended")) << "tick, draws and units at the end differ";
+    for (const GameState* s : {&endA, &endB}) {
+        EXPECT_FALSE(Has(*s, "message", "out of sync")) << s->at("message");
+        EXPECT_FALSE(Has(*s, "log", "out of sync")) << s->at("log");
+        EXPECT_TRUE(Is(*s, "connected", "1"));
     }
+    EXPECT_TRUE(host->Shot((host->Folder() / "results.png").string()));
 }

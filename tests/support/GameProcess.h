@@ -108,6 +108,8 @@ public:
 
     bool Click(int x, int y) { return Command("click " + std::to_string(x) + " " + std::to_string(y)) == "OK"; }
     bool RightClick(int x, int y) { return Command("rclick " + std::to_string(x) + " " + std::to_string(y)) == "OK"; }
+    bool Down(int x, int y) { return Command("down " + std::to_string(x) + " " + std::to_string(y)) == "OK"; }
+    bool Up(int x, int y) { return Command("up " + std::to_string(x) + " " + std::to_string(y)) == "OK"; }
     bool Move(int x, int y) { return Command("move " + std::to_string(x) + " " + std::to_string(y)) == "OK"; }
     bool Key(int vk) { return Command("key " + std::to_string(vk)) == "OK"; }
     bool Type(const std::string& text) { return Command("type " + text) == "OK"; }

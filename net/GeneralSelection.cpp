@@ -1,0 +1,192 @@
+// The generals' selection of a two-player deployment: each side sends the
+// generals of its fifteen slots, its army formation and its side choice;
+// the peer builds the opponent's army from them. The host's block carries
+// the battle's seed (its calendar seconds), the joiner's -1.
+#include <algorithm>
+#include <ctime>
+#include <memory>
+
+#include "army/Army.h"
+#include "core/Random.h"
+#include "net/NetMessages.h"
+#include "net/NetSession.h"
+#include "shell/OrvaneView.h"
+#include "ui/TacticScreen.h"
+#include "world/Person.h"
+#include "world/PersonList.h"
+
+void COrvaneView::SendGeneralSelection() {
+    if (!IsConnected()) return;
+    CTacticState& t = GetTacticState();
+    COrvaneDoc* doc = GetDocument();
+    const CArmy* army = Armies[LocalSide & 1];
+    NetGeneralSelection sel;
+    sel.seed = NetSession->m_bIsHost ? int32_t(std::time(nullptr)) : -1;
+    sel.randCallCount = RandCallCount;
+    sel.formation = army && army->m_formation ? army->m_formation->m_nID : t.armyFormationId;
+    for (int slot = 0; slot < kTacticSlots; ++slot) {
+        sel.general[size_t(slot)] = t.slotGenerals[slot];
+        const CPerson* p = (doc && t.slotGenerals[slot] != -1) ? doc->m_persons.FindByID(t.slotGenerals[slot]) : nullptr;
+        // The arm the general leads, as the deployment screen set it.
+        sel.value[size_t(slot)] = p ? uint32_t(p->state) : 0;
+        if (!p) sel.general[size_t(slot)] = -1;
+    }
+    sel.sideChoice = std::clamp(t.sideChoice, 0, 2);
+    if (army && army->m_formation == nullptr && t.armyFormationId == -1) sel.formation = -1;
+    NetBytes block = BuildGeneralSelection(sel);
+    NetSession->SendToAll(block.data(), DWORD(block.size()), 1, 0);
+    NetSeed = uint32_t(sel.seed);
+}
+
+// What the deployment screen takes from the peer while it waits: the
+// selection blocks, the host's call into the battle and the answers to our
+// own. Anything else waits in the queue for the screen it belongs to.
+static void TakeTacticMessages(COrvaneView& view) {
+    CPtrQueue<NetQueuedMessage>& queue = view.NetSession->m_incoming;
+    for (int i = 0; i < queue.GetCount();) {
+        const NetQueuedMessage* q = queue.GetAt(i);
+        const uint32_t type = NetMessageTypeOf(q->pBytes, q->size);
+        NetGeneralSelection sel;
+        NetControlMessage msg;
+        std::string why;
+        if (type == NET_FILE_CHUNK && NetCheckGeneralSelection(q->pBytes, q->size, sel, why)) {
+            view.ReceivedBlocks.AddTail(queue.DetachAt(i));
+            continue;
+        } else if (type == NET_MODE_SWITCH && NetCheckControl(q->pBytes, q->size, msg, why) &&
+                   msg.value == MODE_BATTLE) {
+            // The confirmation form: the host is going into the battle.
+            if (view.NetSession->m_bIsHost) {
+                ++i;
+                continue;
+            }
+            view.WaitingForAck = 0;
+        } else if (type == NET_ACK && NetCheckControl(q->pBytes, q->size, msg, why) && msg.value == NET_MODE_SWITCH) {
+            view.WaitingForAck = 0;
+        } else {
+            ++i;
+            continue;
+        }
+        queue.RemoveAt(i);
+    }
+}
+
+// Pumps the game until `done` or the session or the mode goes; mouse
+// clicks meanwhile are thrown away, keys still work. FALSE when the wait
+// ended without `done`.
+template <typename Done>
+static BOOL WaitForPeer(COrvaneView& view, Done done) {
+    const int mode = view.GameMode;
+    MSG m;
+    while (!done()) {
+        if (!view.IsConnected() || view.GameMode != mode) return FALSE;
+        view.PumpNetSession();
+        TakeTacticMessages(view);
+        if (done()) break;
+        if (!GetMessage(&m, nullptr, 0, 0)) return FALSE;
+        if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) continue;
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+    return view.IsConnected() && view.GameMode == mode;
+}
+
+BOOL COrvaneView::WaitForOpponentGenerals() {
+    if (!IsConnected()) return FALSE;
+    TakeTacticMessages(*this);
+    if (ReceivedBlocks.IsEmpty()) {
+        DrawLetterText("Waiting for opponent to select generals [Press 'T' to Chat]...", 2 * GetLetterWidth(),
+                       GetScreenHeight() - 2 * GetLetterHeight());
+        Render();
+    }
+    if (!WaitForPeer(*this, [this] { return !ReceivedBlocks.IsEmpty() || !WaitingForGenerals; })) return FALSE;
+    if (ReceivedBlocks.IsEmpty() || GameMode != MODE_TACTIC) return FALSE;
+    std::unique_ptr<NetQueuedMessage> block(ReceivedBlocks.DetachHead());
+    CString error;
+    if (!ApplyOpponentGenerals(block->pBytes, block->size, &error)) {
+        ShowOutOfSync(error);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL COrvaneView::ApplyOpponentGenerals(const BYTE* bytes, DWORD size, CString* error) {
+    NetGeneralSelection sel;
+    std::string why;
+    auto refuse = [&](const CString& text) {
+        if (error) *error = text;
+        return FALSE;
+    };
+    if (!NetCheckGeneralSelection(bytes, size, sel, why)) return refuse(why.c_str());
+    COrvaneDoc* doc = GetDocument();
+    if (!doc) return refuse("no world to find the opponent's generals in");
+    // Looked up, never drawn: a peer's number draws nothing on our side.
+    CArmyFormation* formation = sel.formation >= 0 ? FormationLists.army.FindByID(sel.formation) : nullptr;
+    if (!formation) return refuse("the opponent's army formation is unknown");
+    if (sel.general[0] == -1) return refuse("the opponent's army has no commander");
+    // Every general must be one of the world's, each once, and lead an arm
+    // the game knows, before the army is touched.
+    for (size_t slot = 0; slot < kNetSelectionSlots; ++slot) {
+        if (sel.general[slot] == -1) continue;
+        if (!doc->m_persons.FindByID(sel.general[slot])) return refuse("an opponent's general is unknown");
+        if (sel.value[slot] > 4) return refuse("an opponent's general leads an unknown arm");
+        for (size_t other = 0; other < slot; ++other)
+            if (sel.general[other] == sel.general[slot]) return refuse("an opponent's general stands in two slots");
+    }
+    const int side = OtherSide & 1;
+    OwnedArmies[side] = std::make_unique<CArmy>(side, kTacticSlots - 1, true);
+    CArmy& army = *OwnedArmies[side];
+    Armies[side] = &army;
+    army.m_formation = formation;
+    army.m_formationList = &FormationLists.army;
+    for (int slot = 0; slot < kTacticSlots; ++slot) {
+        const int32_t id = sel.general[size_t(slot)];
+        if (id == -1) {
+            army.RemoveDivision(slot);
+            continue;
+        }
+        CPerson* general = doc->m_persons.FindByID(id);
+        general->state = int32_t(sel.value[size_t(slot)]);
+        if (CDivision* d = army.GetDivision(slot, FALSE)) d->CreateBattalions(id, doc->m_persons);
+        if (slot == 0) army.SetCommander(general);
+    }
+    army.m_detachmentMode = sel.sideChoice;
+    if (sel.seed != -1) NetSeed = uint32_t(sel.seed);
+    return TRUE;
+}
+
+// The networked start of the battle from the deployment screen: the
+// selections are exchanged, both seed alike, and the host calls both into
+// the battle. FALSE when the session or the screen went meanwhile.
+BOOL COrvaneView::StartNetTacticBattle() {
+    // The joiner's wait byte is set before anything is sent, so the host's
+    // call into the battle can never arrive before it.
+    if (!NetSession->m_bIsHost) WaitingForAck = 1;
+    SendGeneralSelection();
+    WaitingForGenerals = 1;
+    const BOOL got = WaitForOpponentGenerals();
+    if (!IsConnected() || GameMode != MODE_TACTIC) return FALSE;
+    if (!got) {
+        WaitingForGenerals = 0;
+        return FALSE;
+    }
+    WaitingForGenerals = 0;
+    GameSrand(NetSeed);
+    RandCallCount = 0;
+    return TRUE;
+}
+
+BOOL COrvaneView::EnterNetBattle() {
+    if (NetSession->m_bIsHost) {
+        NetBytes msg = BuildModeSwitch(MODE_BATTLE, "requesting mode change to BATTLE_MODE", 0);
+        // Set before sending: the answer may come with the next pump.
+        WaitingForAck = 1;
+        NetSession->SendToAll(msg.data(), DWORD(msg.size()), 1, 0);
+        return WaitForPeer(*this, [this] { return !WaitingForAck; });
+    }
+    if (!WaitForPeer(*this, [this] { return !WaitingForAck; })) return FALSE;
+    CString text;
+    text.Format("BATTLE_MODE switch return from <%d>", int(NetSession->m_remote.id));
+    NetBytes ack = BuildAck(NET_MODE_SWITCH, text);
+    NetSession->SendToPeer(ack.data(), DWORD(ack.size()), 1, 0);
+    return TRUE;
+}

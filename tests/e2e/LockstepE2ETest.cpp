@@ -1,0 +1,510 @@
+// The battle in lockstep between two real games, each the whole program
+// headless in a process of its own, on the loopback address, on the real
+// clock. The two are connected, given the same battle of the kit (the test
+// stands in for the road from the lobby to the deployment), and fight it to
+// its end with orders from both sides; each reports what its battle came to.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "Units/Unit.h"
+#include "army/Army.h"
+#include "core/Random.h"
+#include "net/NetMessages.h"
+#include "net/NetSession.h"
+#include "platform/afx/MessageBox.h"
+#include "platform/afx/Time.h"
+#include "tests/net/NetTestSupport.h"
+#include "tests/support/BattleChoice.h"
+#include "tests/support/GameRun.h"
+#include "ui/TacticScreen.h"
+#include "world/Person.h"
+
+namespace {
+
+DWORD RealMs() {
+    using namespace std::chrono;
+    return DWORD(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// A digest of every unit of the battle: where it stands, exactly, its
+// morale and whether it fell.
+uint64_t UnitDigest(COrvaneView& view) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    for (POSITION pos = view.BattleUnits.GetHeadPosition(); pos;) {
+        const CUnit* u = view.BattleUnits.GetUnit(pos);
+        mix(&u->m_exactPos.x, sizeof u->m_exactPos.x);
+        mix(&u->m_exactPos.y, sizeof u->m_exactPos.y);
+        mix(&u->m_morale, sizeof u->m_morale);
+        const int32_t state[4] = {u->m_x, u->m_y, u->m_dead, u->m_lost};
+        mix(state, sizeof state);
+    }
+    return h;
+}
+
+// How one game takes part.
+struct CPeerPlan {
+    bool host = true;
+    int port = 0;            // the host's, for the joiner
+    DWORD dropEvery = 0;     // the fault injector: one unguaranteed send in N dropped
+    bool dropFirstTick = false;  // the host's tick 0 is lost as well
+    uint32_t orderTick = 5;  // when this side gives its orders
+    uint32_t withdrawTick = 150;  // the joiner's army leaves the field, which ends the battle
+    uint32_t dieAtTick = 0;  // the joiner ends itself (SIGKILL) at this tick
+    DWORD runMs = 90000;     // the longest the game runs
+};
+
+// What a game's battle came to, as the child writes it.
+struct CPeerReport {
+    int mode = -1;
+    uint32_t endTick = 0;
+    int32_t endRandCalls = -1;
+    uint64_t digest = 0;
+    int outOfSync = 0;
+    int lost = 0;
+    std::string messages;
+};
+
+std::string FormatReport(const CPeerReport& r) {
+    std::ostringstream out;
+    out << r.mode << ' ' << r.endTick << ' ' << r.endRandCalls << ' ' << r.digest << ' ' << r.outOfSync << ' '
+        << r.lost << '\n'
+        << r.messages;
+    return out.str();
+}
+
+CPeerReport ParseReport(const std::string& text) {
+    CPeerReport r;
+    std::istringstream in(text);
+    in >> r.mode >> r.endTick >> r.endRandCalls >> r.digest >> r.outOfSync >> r.lost;
+    std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    r.messages = rest;
+    return r;
+}
+
+// The child's whole life: start the game, connect, load the battle, fight
+// it and write the report to `out`. `portPipe` carries the host's port.
+int RunPeer(CPeerPlan plan, int portWrite, int portRead, const std::string& out) {
+    CScopedEnv port{"VELMOR_NET_PORT", "0"};
+    AfxSetWallClock([] { return kFixedWallClock; });
+    CGameRun run;
+    if (!run.Start()) return 10;
+    run.Run(100);
+    COrvaneView* view = run.View();
+    if (!view) return 11;
+    // The peers' clocks are real: the link and the resends run on them.
+    AfxSetTickSource(RealMs);
+    CNetSession& session = *view->NetSession;
+    session.SetKitFolder(KitFolder().c_str());
+    if (plan.host) {
+        WORD p = HostOnFreePort(session, "Ann|1");
+        if (!p || write(portWrite, &p, sizeof p) != sizeof p) return 12;
+        if (!PumpUntil({&session}, [&] { return session.m_players.GetCount() == 1; }, 20000)) return 13;
+    } else {
+        WORD p = 0;
+        if (read(portRead, &p, sizeof p) != sizeof p) return 14;
+        CNetListEntry* battle = FindBattle(session, p, {}, 20000);
+        if (!battle || !session.Join(battle->guid, "Bob|3")) return 15;
+        if (!PumpUntil({&session}, [&] { return session.m_remote.id == 1; }, 20000)) return 16;
+    }
+    if (plan.dropEvery) session.GetDirectPlay()->SetFaults(CNetFaults{plan.dropFirstTick ? 1 : plan.dropEvery, 0});
+    view->IsHost = plan.host ? 1 : 0;
+    view->ResendTimeout = 0.05;
+    if (COrvaneDoc* doc = view->GetDocument()) doc->GetRoster().SpeedValue = 0;
+
+    // Both draw the armies alike from one seed.
+    GameSrand(1234);
+    RandCallCount = 0;
+    CBattleChoice choice;
+    choice.battlefield = 0;
+    choice.divisions = 2;
+    choice.frontX[0] = 1900;
+    choice.frontX[1] = 2700;
+    choice.localSide = plan.host ? 0 : 1;
+    std::string error;
+    if (!ChooseBattle(*view, choice, error)) return 17;
+    AfxClearShownMessages();
+    view->ChangeMode(MODE_BATTLE);
+    if (view->GameMode != MODE_BATTLE) return 18;
+
+    CPeerReport report;
+    bool ordered = false, withdrawn = false, ended = false;
+    const DWORD start = RealMs();
+    // Watched between messages and, since popups run loops of their own,
+    // whenever the game reads the clock: the end is seen before the battle
+    // is freed, whichever loop it happens in.
+    bool watching = false;
+    // What was said up to the moment the battle was left: a peer that
+    // leaves afterwards is no loss of this battle.
+    size_t shownAtLeaving = SIZE_MAX;
+    int leftFor = -1;
+    std::function<void()> watch = [&] {
+        if (!watching && leftFor == -1 && view->GameMode >= 0 && view->GameMode != MODE_BATTLE) {
+            leftFor = view->GameMode;
+            shownAtLeaving = AfxGetShownMessages().size();
+        }
+        if (watching || view->GameMode != MODE_BATTLE) return;
+        watching = true;
+        if (plan.dropFirstTick && view->BattleTick >= 1)
+            view->NetSession->GetDirectPlay()->SetFaults(CNetFaults{plan.dropEvery, 0});
+        if (!ordered && view->BattleTick >= plan.orderTick) {
+            ordered = true;
+            // The host's divisions attack; the joiner beats its drum and
+            // withdraws its army, which ends the battle once it has left:
+            // orders of both kinds travel both ways.
+            CArmy* own = view->Armies[view->LocalSide];
+            if (plan.host) {
+                for (POSITION pos = own->m_divisions.GetHeadPosition(); pos;)
+                    view->IssueDivisionOrder(own->m_divisions.GetDivision(pos)->m_number, 11, 0, -1, 1);
+            } else {
+                view->IssueDivisionOrder(0, 14, 0, -1, 1);
+                view->PostNetUnitOrder(29, 1, 0);
+                view->QueueUnitOrder(29, 1, 0, view->LocalSide, view->BattleTick + 1, 255);
+            }
+        }
+        if (!plan.host && !withdrawn && view->BattleTick >= plan.withdrawTick) {
+            withdrawn = true;
+            view->PostNetUnitOrder(32, 1, 0);
+            view->QueueUnitOrder(32, 1, 0, view->LocalSide, view->BattleTick + 1, 255);
+        }
+        if (plan.dieAtTick && view->BattleTick >= plan.dieAtTick) kill(getpid(), SIGKILL);
+
+        if (view->NetBattleEnd && !ended) {
+            ended = true;
+            report.endTick = view->BattleTick;
+            report.endRandCalls = RandCallCount;
+            report.digest = UnitDigest(*view);
+        }
+        watching = false;
+    };
+    AfxSetTickSource([&] {
+        watch();
+        return RealMs();
+    });
+    run.App().RunUntil([&] {
+        watch();
+        return (view->GameMode != MODE_BATTLE && view->GameMode != MODE_DUAL) ||
+               (view->GameMode == MODE_DUAL && RealMs() - start > 500) || RealMs() - start > plan.runMs;
+    });
+    watch();
+    report.mode = leftFor;
+    // The host stays a moment on its results, so the joiner's end is never
+    // cut short by the host's leaving.
+    if (plan.host && view->GameMode == MODE_AFTER_BATTLE) {
+        const DWORD linger = RealMs();
+        run.App().RunUntil([&] { return RealMs() - linger > 1500; });
+    }
+    std::vector<std::string> shown = AfxGetShownMessages();
+    if (shown.size() > shownAtLeaving) shown.resize(shownAtLeaving);
+    for (const std::string& m : shown) {
+        report.outOfSync += m.find("out of sync") != std::string::npos;
+        report.lost += m.find("Session Lost!") != std::string::npos;
+        report.messages += m + "\n";
+    }
+    for (int i = 0; i < view->GetMessageLog().GetCount(); ++i)
+        report.messages += std::string(view->GetMessageLog().GetAt(i)->Text.GetString()) + "\n";
+    std::ofstream(out) << FormatReport(report);
+    AfxSetTickSource(nullptr);
+    return 0;
+}
+
+// Runs the game's loop on the real clock for `ms`, or until `done`.
+template <typename Done>
+void RunFor(CGameRun& run, DWORD ms, Done done) {
+    const DWORD end = RealMs() + ms;
+    run.App().RunUntil([&] { return done() || int32_t(RealMs() - end) >= 0; });
+}
+
+// The deployment screen against a peer: the commander dragged into the
+// first slot and OK pressed, as a player does; the two selections cross,
+// the host calls both into the battle, and each reports its battle at
+// tick 30 (the digest of its units and its draws) and where the armies'
+// generals stand.
+int RunDeploymentPeer(CPeerPlan plan, int portWrite, int portRead, const std::string& out) {
+    CScopedEnv port{"VELMOR_NET_PORT", "0"};
+    AfxSetWallClock([] { return kFixedWallClock; });
+    CGameRun run;
+    if (!run.Start()) return 10;
+    run.Run(100);
+    COrvaneView* view = run.View();
+    if (!view) return 11;
+    AfxSetTickSource(RealMs);
+    CNetSession& session = *view->NetSession;
+    session.SetKitFolder(KitFolder().c_str());
+    if (plan.host) {
+        WORD p = HostOnFreePort(session, "Ann|1");
+        if (!p || write(portWrite, &p, sizeof p) != sizeof p) return 12;
+        if (!PumpUntil({&session}, [&] { return session.m_players.GetCount() == 1; }, 20000)) return 13;
+    } else {
+        WORD p = 0;
+        if (read(portRead, &p, sizeof p) != sizeof p) return 14;
+        CNetListEntry* battle = FindBattle(session, p, {}, 20000);
+        if (!battle || !session.Join(battle->guid, "Bob|3")) return 15;
+        if (!PumpUntil({&session}, [&] { return session.m_remote.id == 1; }, 20000)) return 16;
+    }
+    view->IsHost = plan.host ? 1 : 0;
+    if (COrvaneDoc* doc = view->GetDocument()) doc->GetRoster().SpeedValue = 0;
+    // What the battle menu and the armies' exchange hand over: the field,
+    // the two clans, the date and this player's side.
+    view->BattleMap = 0;
+    view->BattleClans[0] = 1;
+    view->BattleClans[1] = 3;
+    view->BattleDate = CGameTime(1560 + 428, 6, 15, 9, 15);
+    view->PlayKind = 1;
+    if (!view->LoadDefaultFormationLists(view->GetDocument()->GetDataPath() + "Default Formation Lists A.fed"))
+        return 21;
+    // The lobby leaves the network's channel running.
+    view->SetTimerInterval3(50);
+    view->LocalSide = plan.host ? 0 : 1;
+    view->OtherSide = plan.host ? 1 : 0;
+    view->ChangeMode(MODE_TACTIC);
+    if (view->GameMode != MODE_TACTIC) return 17;
+    RunFor(run, 300, [] { return false; });
+
+    // The commander into the first slot, by the mouse.
+    CTacticState& t = view->GetTacticState();
+    CIcon* portrait = view->GetIcons().FindById(kPortraitIconBase + t.commanderId);
+    if (!portrait) return 18;
+    const CPoint from = portrait->GetRect().CenterPoint(), to = t.slotRects[0].CenterPoint();
+    AfxInputMouseMove(from.x, from.y);
+    AfxInputMouseButton(0, true, from.x, from.y);
+    RunFor(run, 100, [] { return false; });
+    AfxInputMouseMove((from.x + to.x) / 2, (from.y + to.y) / 2);
+    RunFor(run, 100, [] { return false; });
+    AfxInputMouseMove(to.x, to.y);
+    RunFor(run, 100, [] { return false; });
+    AfxInputMouseButton(0, false, to.x, to.y);
+    RunFor(run, 1200, [] { return false; });
+    if (t.slotGenerals[0] != t.commanderId) return 19;
+    const int32_t commander = t.commanderId;
+
+    CPeerReport report;
+    bool taken = false;
+    AfxSetTickSource([&] {
+        if (!taken && view->GameMode == MODE_BATTLE && view->BattleTick == 30) {
+            taken = true;
+            report.endTick = view->BattleTick;
+            report.endRandCalls = RandCallCount;
+            report.digest = UnitDigest(*view);
+            // Each army's commander, host's first: the same on both.
+            const CArmy* a0 = view->Armies[0];
+            const CArmy* a1 = view->Armies[1];
+            report.messages = std::to_string(a0 && a0->GetCommander() ? a0->GetCommander()->id : -1) + " " +
+                              std::to_string(a1 && a1->GetCommander() ? a1->GetCommander()->id : -1) + " " +
+                              std::to_string(commander) + "\n";
+        }
+        return RealMs();
+    });
+    CCommandButton* ok = view->GetButtons().FindById(kTacticOK);
+    if (!ok) return 20;
+    const CPoint at = ok->GetRect().CenterPoint();
+    AfxInputMouseMove(at.x, at.y);
+    AfxInputMouseButton(0, true, at.x, at.y);
+    AfxInputMouseButton(0, false, at.x, at.y);
+    RunFor(run, 30000, [&] { return taken || (view->GameMode != MODE_TACTIC && view->GameMode != MODE_BATTLE); });
+    // Where the game stood when the battle was looked at (the peer may
+    // have gone since).
+    report.mode = taken ? int(MODE_BATTLE) : view->GameMode;
+    for (const std::string& m : AfxGetShownMessages()) report.outOfSync += m.find("out of sync") != std::string::npos;
+    std::ofstream(out) << FormatReport(report);
+    AfxSetTickSource(nullptr);
+    return 0;
+}
+
+struct CPeerChild {
+    pid_t pid = -1;
+    std::string report;
+    int status = 0;
+};
+
+// Starts a game in a child process.
+CPeerChild StartPeer(const CPeerPlan& plan, int pipeFds[2], const std::string& report,
+                     int (*body)(CPeerPlan, int, int, const std::string&) = RunPeer) {
+    CPeerChild child;
+    child.report = report;
+    fflush(nullptr);
+    child.pid = fork();
+    if (child.pid == 0) {
+        // A child never outlives the test.
+        alarm(plan.runMs / 1000 + 30);
+        _exit(body(plan, pipeFds[1], pipeFds[0], report));
+    }
+    return child;
+}
+
+CPeerReport Finish(CPeerChild& child) {
+    waitpid(child.pid, &child.status, 0);
+    std::ifstream in(child.report);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ParseReport(text);
+}
+
+class Lockstep : public ::testing::Test {
+protected:
+    CScratchFolder folder{"velmor-lockstep"};
+    int fds[2] = {-1, -1};
+    void SetUp() override { ASSERT_EQ(pipe(fds), 0); }
+    void TearDown() override {
+        close(fds[0]);
+        close(fds[1]);
+    }
+    // Both games fight the battle; their reports.
+    std::pair<CPeerReport, CPeerReport> Fight(CPeerPlan host, CPeerPlan joiner) {
+        host.host = true;
+        joiner.host = false;
+        CPeerChild h = StartPeer(host, fds, folder.Name("host.txt"));
+        CPeerChild j = StartPeer(joiner, fds, folder.Name("joiner.txt"));
+        CPeerReport jr = Finish(j);
+        CPeerReport hr = Finish(h);
+        EXPECT_TRUE(WIFEXITED(h.status) && WEXITSTATUS(h.status) == 0) << "host status " << h.status;
+        if (!joiner.dieAtTick) {
+            EXPECT_TRUE(WIFEXITED(j.status) && WEXITSTATUS(j.status) == 0) << "joiner status " << j.status;
+        }
+        return {hr, jr};
+    }
+};
+
+void ExpectTheSameEnd(const CPeerReport& host, const CPeerReport& joiner) {
+    EXPECT_EQ(host.mode, MODE_AFTER_BATTLE) << host.messages;
+    EXPECT_EQ(joiner.mode, MODE_AFTER_BATTLE) << joiner.messages;
+    EXPECT_GT(host.endTick, 150u) << "the battle ended before the joiner's army left";
+    EXPECT_EQ(host.endTick, joiner.endTick);
+    EXPECT_EQ(host.endRandCalls, joiner.endRandCalls);
+    EXPECT_EQ(host.digest, joiner.digest);
+    EXPECT_EQ(host.outOfSync, 0) << host.messages;
+    EXPECT_EQ(joiner.outOfSync, 0) << joiner.messages;
+}
+
+}  // namespace
+
+TEST_F(Lockstep, TwoGamesFightOneBattleToItsEndAlike) {
+    auto [host, joiner] = Fight(CPeerPlan{}, CPeerPlan{.orderTick = 8});
+    ExpectTheSameEnd(host, joiner);
+    EXPECT_EQ(host.lost + joiner.lost, 0) << host.messages << joiner.messages;
+}
+
+TEST_F(Lockstep, DroppedTicksAndReceiptsAreSentAgainAndTheBattleEndsAlike) {
+    // The host's very first tick is lost too: it is sent again like any.
+    auto [host, joiner] = Fight(CPeerPlan{.dropEvery = 10, .dropFirstTick = true},
+                                CPeerPlan{.dropEvery = 10, .orderTick = 8});
+    ExpectTheSameEnd(host, joiner);
+}
+
+TEST_F(Lockstep, TheJoinerGoneMidBattleBringsTheHostToTheLobby) {
+    auto [host, joiner] = Fight(CPeerPlan{}, CPeerPlan{.orderTick = 8, .dieAtTick = 40});
+    EXPECT_EQ(host.mode, MODE_DUAL) << host.messages;
+    EXPECT_EQ(host.lost, 1) << host.messages;
+    EXPECT_NE(host.messages.find("Session Lost!\nReturning to connection screen"), std::string::npos) << host.messages;
+    EXPECT_EQ(host.outOfSync, 0) << host.messages;
+}
+
+// A peer that answers the host's ticks with receipts that are not whole:
+// the host queues none of their orders, says once, to the peer and to its
+// player, that the battles parted, and returns to the lobby when the peer
+// goes.
+TEST_F(Lockstep, MalformedReceiptsFromAFakePeerAreRefusedWhole) {
+    CPeerPlan plan;
+    plan.runMs = 30000;
+    CPeerChild h = StartPeer(plan, fds, folder.Name("host.txt"));
+    CScopedEnv port{"VELMOR_NET_PORT", "0"};
+    CNetEnd fake;
+    fake.session.SetKitFolder(KitFolder().c_str());
+    WORD p = 0;
+    ASSERT_EQ(read(fds[0], &p, sizeof p), ssize_t(sizeof p));
+    CNetListEntry* battle = FindBattle(fake.session, p, {}, 20000);
+    ASSERT_NE(battle, nullptr);
+    ASSERT_TRUE(fake.session.Join(battle->guid, "Mallory|3"));
+    auto nextOfType = [&](uint32_t type, int ms = 20000) {
+        NetBytes bytes;
+        PumpUntil({&fake.session}, [&] {
+            while (NetQueuedMessage* q = fake.session.m_incoming.DetachHead()) {
+                std::unique_ptr<NetQueuedMessage> own(q);
+                if (NetMessageTypeOf(q->pBytes, q->size) == type) {
+                    bytes.assign(q->pBytes, q->pBytes + q->size);
+                    return true;
+                }
+            }
+            return false;
+        }, ms);
+        return bytes;
+    };
+    ASSERT_FALSE(nextOfType(NET_TICK).empty()) << "the host's first tick";
+
+    // Receipt 0 of the right tick, but: cut short; its size word lying;
+    // an order due at the wrong tick; an order for a division the host's
+    // opponent lacks.
+    NetOrderRecord order;
+    order.words[0] = NetOrderRecord::kDivisionOrder;
+    order.words[1] = 16;
+    order.words[12] = 1;
+    NetOrderRecord lateOrder = order;
+    lateOrder.words[12] = 7;
+    NetOrderRecord strangerOrder = order;
+    strangerOrder.words[10] = 14;
+    NetBytes cut = BuildTickMessage(0, 0, 0, {order});
+    cut.resize(cut.size() - 5);
+    NetBytes lying = BuildTickMessage(0, 0, 0, {order});
+    lying[4] = BYTE(lying[4] + 52);
+    const NetBytes bad[] = {cut, lying, BuildTickMessage(0, 0, 0, {lateOrder}), BuildTickMessage(0, 0, 0, {strangerOrder})};
+    for (const NetBytes& m : bad) ASSERT_TRUE(fake.session.SendToPeer(m.data(), DWORD(m.size()), 1, 0));
+    NetBytes outOfSync = nextOfType(NET_OUT_OF_SYNC);
+    ASSERT_FALSE(outOfSync.empty()) << "the host never said the battles parted";
+    NetControlMessage msg;
+    std::string why;
+    ASSERT_TRUE(NetCheckControl(outOfSync.data(), outOfSync.size(), msg, why)) << why;
+    // Said once only, however many bad receipts came.
+    EXPECT_TRUE(nextOfType(NET_OUT_OF_SYNC, 1500).empty());
+    fake.session.Stop();
+
+    CPeerReport host = Finish(h);
+    EXPECT_TRUE(WIFEXITED(h.status) && WEXITSTATUS(h.status) == 0) << "host status " << h.status;
+    EXPECT_EQ(host.mode, MODE_DUAL) << host.messages;
+    EXPECT_EQ(host.outOfSync, 1) << host.messages;
+    EXPECT_EQ(host.lost, 1) << host.messages;
+    EXPECT_EQ(host.endTick, 0u) << "the battle went on without the peer's receipt";
+}
+
+// The deployment screens of two games: each player puts his commander in
+// the first slot and presses OK; the selections cross, the host's call
+// into the battle is answered, and both fight the same battle: each army
+// led by its own player's commander, every unit alike at tick 30.
+TEST_F(Lockstep, TwoDeploymentsExchangeTheirGeneralsAndEnterOneBattle) {
+    CPeerPlan host, joiner;
+    joiner.host = false;
+    CPeerChild h = StartPeer(host, fds, folder.Name("host.txt"), RunDeploymentPeer);
+    CPeerChild j = StartPeer(joiner, fds, folder.Name("joiner.txt"), RunDeploymentPeer);
+    CPeerReport jr = Finish(j);
+    CPeerReport hr = Finish(h);
+    ASSERT_TRUE(WIFEXITED(h.status) && WEXITSTATUS(h.status) == 0) << "host status " << h.status;
+    ASSERT_TRUE(WIFEXITED(j.status) && WEXITSTATUS(j.status) == 0) << "joiner status " << j.status;
+    EXPECT_EQ(hr.mode, MODE_BATTLE);
+    EXPECT_EQ(jr.mode, MODE_BATTLE);
+    EXPECT_EQ(hr.endTick, 30u);
+    EXPECT_EQ(jr.endTick, 30u);
+    EXPECT_EQ(hr.endRandCalls, jr.endRandCalls);
+    EXPECT_EQ(hr.digest, jr.digest);
+    EXPECT_EQ(hr.outOfSync + jr.outOfSync, 0);
+    // "army 0's commander, army 1's, this player's own commander"
+    int h0 = -2, h1 = -2, hOwn = -3, j0 = -2, j1 = -2, jOwn = -3;
+    std::istringstream(hr.messages) >> h0 >> h1 >> hOwn;
+    std::istringstream(jr.messages) >> j0 >> j1 >> jOwn;
+    EXPECT_EQ(h0, hOwn) << "the host leads army 0";
+    EXPECT_EQ(j1, jOwn) << "the joiner leads army 1";
+    EXPECT_EQ(h0, j0);
+    EXPECT_EQ(h1, j1);
+}

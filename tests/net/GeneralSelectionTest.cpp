@@ -1,0 +1,75 @@
+// The opponent's generals as a peer sends them before a networked battle:
+// a block the game cannot stand behind whole leaves the opponent's army as
+// it was; a good one becomes that army.
+#include <gtest/gtest.h>
+
+#include "army/Army.h"
+#include "net/NetMessages.h"
+#include "tests/support/GameRun.h"
+#include "world/Person.h"
+#include "world/PersonList.h"
+
+TEST(GeneralSelection, APeersBlockIsTakenWholeOrNotAtAll) {
+    CGameRun run;
+    ASSERT_TRUE(run.Start());
+    COrvaneView& view = *run.View();
+    COrvaneDoc& doc = *view.GetDocument();
+    ASSERT_TRUE(view.LoadDefaultFormationLists(doc.GetDataPath() + "Default Formation Lists A.fed"));
+    const CArmyFormation* formation = view.FormationLists.army.GetFormation(-2);
+    ASSERT_NE(formation, nullptr);
+    std::vector<int32_t> ids;
+    for (POSITION pos = doc.m_persons.GetHeadPosition(); pos && ids.size() < 3;) {
+        CPerson* p = doc.m_persons.GetPerson(pos);
+        if (p->IsVeteran() && p->alive) ids.push_back(p->id);
+    }
+    ASSERT_EQ(ids.size(), 3u);
+    NetGeneralSelection good;
+    good.seed = 4242;
+    good.formation = formation->m_nID;
+    good.general.fill(-1);
+    good.general[0] = ids[0];
+    good.general[3] = ids[1];
+    good.general[12] = ids[2];
+    good.value[0] = 1;
+    good.value[3] = 4;
+    good.sideChoice = 1;
+
+    struct Case {
+        const char* what;
+        std::function<void(NetGeneralSelection&)> spoil;
+    } cases[] = {
+        {"an unknown army formation", [](NetGeneralSelection& s) { s.formation = 987654; }},
+        {"no commander", [](NetGeneralSelection& s) { s.general[0] = -1; }},
+        {"an unknown general", [](NetGeneralSelection& s) { s.general[5] = 99999999; }},
+        {"a general in two slots", [&](NetGeneralSelection& s) { s.general[7] = ids[1]; }},
+        {"an unknown arm", [](NetGeneralSelection& s) { s.value[3] = 9; }},
+    };
+    CArmy* before = view.Armies[1];
+    for (const Case& c : cases) {
+        NetGeneralSelection bad = good;
+        c.spoil(bad);
+        NetBytes block = BuildGeneralSelection(bad);
+        CString error;
+        EXPECT_FALSE(view.ApplyOpponentGenerals(block.data(), DWORD(block.size()), &error)) << c.what;
+        EXPECT_FALSE(error.IsEmpty()) << c.what;
+        EXPECT_EQ(view.Armies[1], before) << c.what << ": the army was touched";
+    }
+    NetBytes cut = BuildGeneralSelection(good);
+    cut.resize(100);
+    EXPECT_FALSE(view.ApplyOpponentGenerals(cut.data(), DWORD(cut.size())));
+    EXPECT_EQ(view.Armies[1], before);
+
+    NetBytes block = BuildGeneralSelection(good);
+    ASSERT_TRUE(view.ApplyOpponentGenerals(block.data(), DWORD(block.size())));
+    CArmy* army = view.Armies[1];
+    ASSERT_NE(army, nullptr);
+    EXPECT_EQ(army->m_formation, formation);
+    EXPECT_EQ(army->m_detachmentMode, 1);
+    EXPECT_EQ(army->m_divisions.GetCount(), 3);
+    EXPECT_NE(army->GetDivision(0, FALSE), nullptr);
+    EXPECT_NE(army->GetDivision(3, FALSE), nullptr);
+    EXPECT_NE(army->GetDivision(12, FALSE), nullptr);
+    EXPECT_EQ(army->GetDivision(1, FALSE), nullptr);
+    EXPECT_EQ(doc.m_persons.FindByID(ids[1])->state, 4);
+    EXPECT_EQ(view.NetSeed, 4242u);
+}
