@@ -92,7 +92,7 @@ void MakePlayer(CGameProcess& game, int clan) {
 
 // The middle of the battle map's spot `index` on the small layout.
 void ClickSpot(CGameProcess& game, int index) {
-    const SpotRect& r = kSpots1024[index];
+    const MenuPictures::SpotRect& r = MenuPictures::kSpots1024[index];
     game.Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
