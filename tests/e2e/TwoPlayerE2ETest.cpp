@@ -106,11 +106,14 @@ constexpr int kRetreatX = 967 + 20, kRetreatY = 658 + 17 * 4 + 8;
 void ClickLobbyOk(CGameProcess& game) { game.Click(kW - 258 + 50, kH - 26 + 12); }
 void ClickFirstRow(CGameProcess& game) { game.Click(kLay.list.left + 60, kLay.list.top + 8); }
 
-// A joiner that found the host's battle, picked it and pressed OK.
+// A joiner that found the host's battle, picked it and pressed OK. The
+// waits are long: a game in a window of its own, started on a busy machine
+// of two cores, takes a while to reach its lobby and find the host; each
+// wait ends as soon as what it waits for is there.
 void PickAndJoin(CGameProcess& joiner) {
-    ASSERT_TRUE(joiner.WaitFor([](const GameState& s) { return s.at("sessions") != "0"; })) << joiner.Output();
+    ASSERT_TRUE(joiner.WaitFor([](const GameState& s) { return s.at("sessions") != "0"; }, 60000)) << joiner.Output();
     ClickFirstRow(joiner);
-    ASSERT_TRUE(joiner.WaitFor([](const GameState& s) { return Has(s, "lobby", "Push OK to connect to \"Ann's Battle\""); }, 5000));
+    ASSERT_TRUE(joiner.WaitFor([](const GameState& s) { return Has(s, "lobby", "Push OK to connect to \"Ann's Battle\""); }, 15000));
     ClickLobbyOk(joiner);
 }
 
@@ -347,7 +350,7 @@ TEST_F(TwoPlayerE2E, TwoRealWindowsReachTheBattleMenuTogether) {
     ASSERT_FALSE(HasFailure());
     PickAndJoin(*bob);
     ASSERT_FALSE(HasFailure());
-    ASSERT_TRUE(host->WaitFor([](const GameState& s) { return Has(s, "lobby", "Push OK to continue"); })) << host->Output();
+    ASSERT_TRUE(host->WaitFor([](const GameState& s) { return Has(s, "lobby", "Push OK to continue"); }, 60000)) << host->Output();
     EXPECT_TRUE(host->Shot(ShotPath(*host, "lobby-host.png")));
     EXPECT_TRUE(bob->Shot(ShotPath(*bob, "lobby-join.png")));
     ClickLobbyOk(*host);

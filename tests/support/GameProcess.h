@@ -63,7 +63,7 @@ public:
 
     // Connects to the child's channel; false when it does not open within
     // `ms` or the child died first.
-    bool Connect(int ms = 10000) {
+    bool Connect(int ms = 30000) {
         const auto end = Deadline(ms);
         while (std::chrono::steady_clock::now() < end) {
             if (!Alive()) return false;
@@ -131,7 +131,7 @@ public:
     }
     // Asks for the state until `done` holds (true) or `ms` pass (false);
     // `meanwhile` runs between the questions (a test's own session pump).
-    bool WaitFor(const std::function<bool(const GameState&)>& done, int ms = 15000,
+    bool WaitFor(const std::function<bool(const GameState&)>& done, int ms = 45000,
                  const std::function<void()>& meanwhile = nullptr) {
         const auto end = Deadline(ms);
         while (std::chrono::steady_clock::now() < end) {
@@ -143,7 +143,7 @@ public:
         }
         return false;
     }
-    bool WaitForMode(int mode, int ms = 15000) {
+    bool WaitForMode(int mode, int ms = 45000) {
         return WaitFor([mode](const GameState& s) { return s.count("mode") && s.at("mode") == std::to_string(mode); }, ms);
     }
 
