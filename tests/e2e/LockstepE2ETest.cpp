@@ -97,12 +97,10 @@ CPeerReport ParseReport(const std::string& text) {
     return r;
 }
 
-// The child's whole life: start the game, connect, load the battle, fight
-// it and write the report to `out`. `portPipe` carries the host's port.
-int RunPeer(CPeerPlan plan, int portWrite, int portRead, const std::string& out) {
-    CScopedEnv port{"VELMOR_NET_PORT", "0"};
-    AfxSetWallClock([] { return kFixedWallClock; });
-    CGameRun run;
+// Starts the game and connects it to the other child: Ann hosts and hands
+// her port down `portWrite`, Bob reads it from `portRead` and joins. 0, or
+// the child's exit code for the step that failed.
+int StartAndConnect(CGameRun& run, bool host, int portWrite, int portRead) {
     if (!run.Start()) return 10;
     run.Run(100);
     COrvaneView* view = run.View();
@@ -111,7 +109,7 @@ int RunPeer(CPeerPlan plan, int portWrite, int portRead, const std::string& out)
     AfxSetTickSource(RealMs);
     CNetSession& session = *view->NetSession;
     session.SetKitFolder(KitFolder().c_str());
-    if (plan.host) {
+    if (host) {
         WORD p = HostOnFreePort(session, "Ann|1");
         if (!p || write(portWrite, &p, sizeof p) != sizeof p) return 12;
         if (!PumpUntil({&session}, [&] { return session.m_players.GetCount() == 1; }, 20000)) return 13;
@@ -122,6 +120,18 @@ int RunPeer(CPeerPlan plan, int portWrite, int portRead, const std::string& out)
         if (!battle || !session.Join(battle->guid, "Bob|3")) return 15;
         if (!PumpUntil({&session}, [&] { return session.m_remote.id == 1; }, 20000)) return 16;
     }
+    return 0;
+}
+
+// The child's whole life: start the game, connect, load the battle, fight
+// it and write the report to `out`. `portPipe` carries the host's port.
+int RunPeer(CPeerPlan plan, int portWrite, int portRead, const std::string& out) {
+    CScopedEnv port{"VELMOR_NET_PORT", "0"};
+    AfxSetWallClock([] { return kFixedWallClock; });
+    CGameRun run;
+    if (const int failed = StartAndConnect(run, plan.host, portWrite, portRead)) return failed;
+    COrvaneView* view = run.View();
+    CNetSession& session = *view->NetSession;
     if (plan.dropEvery) session.GetDirectPlay()->SetFaults(CNetFaults{plan.dropFirstTick ? 1 : plan.dropEvery, 0});
     view->IsHost = plan.host ? 1 : 0;
     view->ResendTimeout = 0.05;
@@ -239,24 +249,8 @@ int RunDeploymentPeer(CPeerPlan plan, int portWrite, int portRead, const std::st
     CScopedEnv port{"VELMOR_NET_PORT", "0"};
     AfxSetWallClock([] { return kFixedWallClock; });
     CGameRun run;
-    if (!run.Start()) return 10;
-    run.Run(100);
+    if (const int failed = StartAndConnect(run, plan.host, portWrite, portRead)) return failed;
     COrvaneView* view = run.View();
-    if (!view) return 11;
-    AfxSetTickSource(RealMs);
-    CNetSession& session = *view->NetSession;
-    session.SetKitFolder(KitFolder().c_str());
-    if (plan.host) {
-        WORD p = HostOnFreePort(session, "Ann|1");
-        if (!p || write(portWrite, &p, sizeof p) != sizeof p) return 12;
-        if (!PumpUntil({&session}, [&] { return session.m_players.GetCount() == 1; }, 20000)) return 13;
-    } else {
-        WORD p = 0;
-        if (read(portRead, &p, sizeof p) != sizeof p) return 14;
-        CNetListEntry* battle = FindBattle(session, p, {}, 20000);
-        if (!battle || !session.Join(battle->guid, "Bob|3")) return 15;
-        if (!PumpUntil({&session}, [&] { return session.m_remote.id == 1; }, 20000)) return 16;
-    }
     view->IsHost = plan.host ? 1 : 0;
     if (COrvaneDoc* doc = view->GetDocument()) doc->GetRoster().SpeedValue = 0;
     // What the battle menu and the armies' exchange hand over: the field,
