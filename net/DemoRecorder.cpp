@@ -105,6 +105,12 @@ BOOL COrvaneView::RecordDemoScenario(const char* scenarioPath) {
     return whole && copied == size;
 }
 
+void COrvaneView::RecordExchangedScenario() {
+    if (!Recording) return;
+    const CString* newest = TempFiles.IsEmpty() ? nullptr : TempFiles.GetAt(TempFiles.GetCount() - 1);
+    if (!newest || !RecordDemoScenario(*newest)) StopDemoRecording();
+}
+
 void COrvaneView::RecordDemoArmies() {
     if (!DemoStream) return;
     CDemoSetup setup;

@@ -125,7 +125,7 @@ BOOL COrvaneView::ChangeMode(int newMode) {
     EnterMode(newMode);
     // A recorded battle ends with the battle; the menus never record.
     if (Recording && ((PreviousMode == MODE_BATTLE && GameMode != MODE_BATTLE) || GameMode == MODE_SBTTL_MENU ||
-                      GameMode == MODE_MAIN_MENU))
+                      GameMode == MODE_MAIN_MENU || GameMode == MODE_DUAL))
         StopDemoRecording();
     ::SetCursor(NormalCursor);
     RequestedMode = -1;

@@ -1346,6 +1346,9 @@ public:
     // Copies the scenario file into the demo right after its description;
     // FALSE when it could not be copied whole.
     BOOL RecordDemoScenario(const char* scenarioPath);
+    // After the armies' exchange, while recording: the scenario of the
+    // newest exchanged file; the recording stops when it cannot be copied.
+    void RecordExchangedScenario();
     // Both armies as they start, then the clock and the map.
     void RecordDemoArmies();
     void RecordDemoOrder(int divisionNumber, const CObjective& order, int side, uint32_t tick, BYTE flagA,

@@ -193,6 +193,8 @@ void COrvaneView::RunArmyExchange() {
         if (!SetupBattle(BattleNumber, false, name)) return;
         if (SendNetFile(name, NetSession->m_remote.id) < 0) return;
     }
+    // A recorded battle keeps the scenario both games now hold.
+    RecordExchangedScenario();
     // Both start the battle from the same bytes, seed and clock.
     BattleClock = StoredClock;
     GameSrand(BattleSeed);

@@ -464,8 +464,12 @@ void COrvaneView::DeleteRosterArmy(int slot) {
 }
 
 void COrvaneView::OnRecordToggle() {
-    // The demo recorder starts the file of a battle recorded from here when
-    // the armies have been exchanged; until then the choice is only kept.
+    // The demo's file is opened at once; switched off before the battle it
+    // goes again, empty ("Recording cancelled").
     RecordBattle = RecordBattle ? 0 : 1;
     SetButtonState(225, RecordBattle ? FALSE : TRUE, FALSE, TRUE);
+    if (RecordBattle)
+        StartDemoRecording();
+    else if (Recording)
+        StopDemoRecording();
 }

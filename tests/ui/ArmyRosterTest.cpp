@@ -79,6 +79,7 @@ public:
     void ClickPlus(int row) { run->Click(lay().plusX + 20, lay().rowY + row * lay().rowPitch + 20); }
     void ClickMinus(int row) { run->Click(lay().minusX + 20, lay().rowY + row * lay().rowPitch + 20); }
     void ClickOk() { run->Click(width() - 290 + 20, height() - lay().okFromBottom + 12); }
+    void ClickRecord() { run->Click(lay().recordX + 20, lay().recordY + 20); }
     // Types `name` and Enter into the line the next click opens.
     void TypeAfter(DWORD delay, const std::string& name) {
         run->Display().After(delay, [name] {
@@ -278,6 +279,46 @@ TEST(ArmyRoster, OkAsksForAnArmyAndForADivision) {
     g.ClickOk();
     EXPECT_TRUE(EndsWith(seen.picture, std::string(kMustRecruit) + ".giz")) << seen.picture;
     EXPECT_EQ(g.view->GameMode, MODE_SINGLE_BATTLE);
+}
+
+// The record switch opens the demo's file at once; switched off again, or
+// the roster left for the battle menu or the lobby, before any battle: the
+// empty file goes and the player is told.
+TEST(ArmyRoster, TheRecordSwitchStartsADemoAndOneLeftBeforeTheBattleLeavesNoFile) {
+    RosterGame g;
+    COrvaneView& v = *g.view;
+    ASSERT_FALSE(v.Recording);
+    g.ClickRecord();
+    EXPECT_TRUE(v.RecordBattle);
+    ASSERT_TRUE(v.Recording);
+    const std::filesystem::path file = AfxResolvePath(v.DemoPath);
+    EXPECT_EQ(file.filename(), "demo00.dat");
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_TRUE(std::filesystem::equivalent(file.parent_path(), g.m_user->SavedData() / "Demos"))
+        << "the player's own folder";
+    g.ClickRecord();
+    EXPECT_FALSE(v.RecordBattle);
+    EXPECT_FALSE(v.Recording);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_TRUE(LogHas(&v, "Recording cancelled"));
+
+    // Back to the battle menu (the host's Cancel), or to the lobby (the
+    // session lost).
+    for (int left : {MODE_SBTTL_MENU, MODE_DUAL}) {
+        SCOPED_TRACE(left);
+        if (v.GameMode != MODE_SINGLE_BATTLE) {
+            v.ChangeMode(MODE_SBTTL_MENU);
+            v.ChangeMode(MODE_SINGLE_BATTLE);
+        }
+        g.ClickRecord();
+        ASSERT_TRUE(v.Recording);
+        ASSERT_TRUE(std::filesystem::exists(file));
+        v.GetMessageLog().RemoveAll();
+        v.ChangeMode(left);
+        EXPECT_FALSE(v.Recording);
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_TRUE(LogHas(&v, "Recording cancelled"));
+    }
 }
 
 }  // namespace
