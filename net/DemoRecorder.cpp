@@ -150,7 +150,9 @@ void COrvaneView::RecordDemoOrder(int divisionNumber, const CObjective& order, i
 }
 
 void COrvaneView::RecordDemoChat(const char* text) {
-    if (!DemoStream) return;
+    // Lines said before the armies are written have no tick of the battle,
+    // and between the scenario and the armies they would break the file.
+    if (!DemoStream || NoRecords) return;
     Write(DemoStream, EncodeDemoChat(BattleTick, CString(text)));
     std::fflush(DemoStream);
 }

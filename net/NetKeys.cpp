@@ -24,8 +24,12 @@ bool COrvaneView::OnNetTypedKey(int character) {
     const int lw = std::max(1, GetLetterWidth());
     ChatOpen = 1;
     EditTextOnScreen(line, lw, m_nScreenHeight - kChatBottom, m_nScreenWidth / lw - 2, line.GetLength());
-    // The sender's own line joins the chat as it goes.
-    if (IsConnected()) NetSession->SendChat(line);
+    // The sender's own line joins the chat as it goes, and the demo being
+    // recorded.
+    if (IsConnected()) {
+        NetSession->SendChat(line);
+        if (Recording) RecordDemoChat(line);
+    }
     ChatOpen = 0;
     // The entry's line goes; what stood under it comes back.
     const CRect entry(0, m_nScreenHeight - kChatBottom, m_nScreenWidth, m_nScreenHeight - kChatBottom + GetLetterHeight());

@@ -248,6 +248,55 @@ TEST_P(DemoRun, ChatAndTheCameraComeBackAtTheirTicks) {
     EXPECT_TRUE(LogHas(view, "chat stream is ON"));
 }
 
+// The player's own line, typed after "T" in a battle against a peer, goes
+// into the demo as the peer's lines do, and comes back at its tick.
+TEST_P(DemoRun, TheLineTypedAfterTIsRecordedAndComesBackAtItsTick) {
+    CScopedEnv port{"VELMOR_NET_PORT", "0"};
+    const CDemoScript script;
+    StartRecording(script);
+    COrvaneView& v = *view;
+    const CString path = v.DemoPath;
+    RunSteps(v, 8, [&] { GiveScriptedOrders(v, script); });
+    // A session to chat in (the battle itself stays the recorded one).
+    ASSERT_EQ(v.NetSession->Host("Ann", "Ann"), 1);
+    ASSERT_TRUE(v.IsConnected());
+    run->Display().After(60, [] {
+        for (char c : std::string("HOLD")) {
+            AfxInputKey(UINT(c), true);
+            AfxInputKey(UINT(c), false);
+        }
+        AfxInputKey(VK_RETURN, true);
+        AfxInputKey(VK_RETURN, false);
+    });
+    v.OnTypedKey('t', 1, 0);
+    // The battle's timers ran on while the line was typed.
+    const uint32_t saidAt = v.BattleTick;
+    v.NetSession->Stop();
+    RunSteps(v, 8, [&] { GiveScriptedOrders(v, script); });
+    v.ChangeMode(MODE_MAIN_MENU);
+
+    const std::vector<BYTE> bytes = DemoBytes(path);
+    CDemoFile demo;
+    CString error;
+    ASSERT_TRUE(ParseDemo(bytes.data(), bytes.size(), demo, error)) << error.GetString();
+    EXPECT_TRUE(demo.problems.empty());
+    std::vector<const CDemoRecord*> chats;
+    for (const CDemoRecord& r : demo.records)
+        if (r.kind == CDemoRecord::Chat) chats.push_back(&r);
+    ASSERT_EQ(chats.size(), 1u);
+    EXPECT_EQ(chats[0]->tick, saidAt);
+    const std::string said = chats[0]->text.GetString();
+    ASSERT_GE(said.size(), 7u);
+    EXPECT_EQ(said.substr(said.size() - 7), ": hold\n") << said;
+
+    // The line as typed is still on the screen; the demo's comes after it.
+    const int before = v.NetSession->m_chatLines.GetCount();
+    ASSERT_TRUE(v.PlayDemo(path));
+    while (v.GameMode == MODE_BATTLE && v.BattleTick < saidAt) v.BattleStep();
+    ASSERT_EQ(v.NetSession->m_chatLines.GetCount(), before + 1);
+    EXPECT_EQ(std::string(v.NetSession->m_chatLines.GetTail()->text.GetString()), said);
+}
+
 TEST_P(DemoRun, TheTildeKeyStopsARecordingAndAPlayback) {
     const CDemoScript script;
     StartRecording(script);
