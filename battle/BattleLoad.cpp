@@ -563,13 +563,6 @@ BOOL COrvaneView::InitBattleMode() {
     }
 
     SetupBattleArmies();
-    // Two machines draw each army's battle settings alike; a demo of such a
-    // battle draws them again, so its generator stays in step.
-    if (MakesConnectedDraws())
-        for (int s = 0; s < 2; ++s) {
-            Armies[s]->m_aiMode = CountedRand() % 3 + 1;
-            Armies[s]->m_aiLevel = CountedRand() % 5 + 1;
-        }
     // A headquarters the map gave no place keeps its flag behind the
     // army's commander.
     for (int side = 0; side < 2; ++side)
@@ -581,8 +574,10 @@ BOOL COrvaneView::InitBattleMode() {
     // The units stand on the battle grid, each at the nearest free spot,
     // as in every battle, shown or not.
     PlaceBattleUnits(&b.grid, &b.routes);
-    // Against a peer both armies' posture and skill are drawn alike.
-    if (IsConnected()) DrawNetArmySettings();
+    // Against a peer both armies' posture and skill are drawn alike, once;
+    // a demo of such a battle draws them again, so its generator stays in
+    // step.
+    if (MakesConnectedDraws()) DrawNetArmySettings();
     IssueOpeningOrders();
     Armies[0]->ResolveDetachments();
     BattleTick = 0;

@@ -141,8 +141,10 @@ void COrvaneView::StartTacticBattle() {
     // Strike and Delay buttons.
     if (CArmy* army = Armies[own]) army->m_detachmentMode = t.sideChoice;
     // A recorded battle starts from its seed, with both armies written
-    // into the demo as they start.
+    // into the demo as they start. Against a peer that is the seed the two
+    // games have just agreed on and sown: another would part them.
     if (Recording) {
+        if (networked) BattleSeed = NetSeed;
         GameSrand(BattleSeed);
         RandCallCount = 0;
         RecordDemoArmies();

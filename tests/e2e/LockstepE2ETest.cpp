@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -21,9 +22,11 @@
 #include "Units/Unit.h"
 #include "army/Army.h"
 #include "core/Random.h"
+#include "net/DemoFile.h"
 #include "net/NetMessages.h"
 #include "net/NetSession.h"
 #include "platform/afx/MessageBox.h"
+#include "platform/afx/PathResolver.h"
 #include "platform/afx/Time.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/BattleChoice.h"
@@ -67,6 +70,12 @@ struct CPeerPlan {
     uint32_t withdrawTick = 150;  // the joiner's army leaves the field, which ends the battle
     uint32_t dieAtTick = 0;  // the joiner ends itself (SIGKILL) at this tick
     DWORD runMs = 90000;     // the longest the game runs
+    // The host records the battle, switched on as its roster's switch
+    // does; the joiner says a line while they deploy.
+    bool record = false;
+    // When this player types a chat line ("T", the letters, Enter): the
+    // host "go", the joiner "hi" (before its orders' popups hold the keys).
+    uint32_t chatTick = 0;
 };
 
 // What a game's battle came to, as the child writes it.
@@ -123,6 +132,8 @@ int StartAndConnect(CGameRun& run, bool host, int portWrite, int portRead) {
     return 0;
 }
 
+int FightToTheEnd(CGameRun& run, const CPeerPlan& plan, const std::string& out);
+
 // The child's whole life: start the game, connect, load the battle, fight
 // it and write the report to `out`. `portPipe` carries the host's port.
 int RunPeer(CPeerPlan plan, int portWrite, int portRead, const std::string& out) {
@@ -151,9 +162,23 @@ int RunPeer(CPeerPlan plan, int portWrite, int portRead, const std::string& out)
     AfxClearShownMessages();
     view->ChangeMode(MODE_BATTLE);
     if (view->GameMode != MODE_BATTLE) return 18;
+    return FightToTheEnd(run, plan, out);
+}
 
+// Fights the battle the game has entered to its end, as `plan` says, and
+// writes the report to `out`.
+int FightToTheEnd(CGameRun& run, const CPeerPlan& plan, const std::string& out) {
+    COrvaneView* view = run.View();
     CPeerReport report;
-    bool ordered = false, withdrawn = false, ended = false;
+    bool ordered = false, withdrawn = false, ended = false, said = false;
+    // The battle as it stood in the step that ended it.
+    view->NetBattleEndWatch = [&] {
+        if (ended) return;
+        ended = true;
+        report.endTick = view->BattleTick;
+        report.endRandCalls = RandCallCount;
+        report.digest = UnitDigest(*view);
+    };
     const DWORD start = RealMs();
     // Watched between messages and, since popups run loops of their own,
     // whenever the game reads the clock: the end is seen before the battle
@@ -193,12 +218,12 @@ int RunPeer(CPeerPlan plan, int portWrite, int portRead, const std::string& out)
             view->QueueUnitOrder(32, 1, 0, view->LocalSide, view->BattleTick + 1, 255);
         }
         if (plan.dieAtTick && view->BattleTick >= plan.dieAtTick) kill(getpid(), SIGKILL);
-
-        if (view->NetBattleEnd && !ended) {
-            ended = true;
-            report.endTick = view->BattleTick;
-            report.endRandCalls = RandCallCount;
-            report.digest = UnitDigest(*view);
+        if (plan.chatTick && !said && view->BattleTick >= plan.chatTick) {
+            said = true;
+            for (char key : std::string(plan.host ? "TGO\r" : "THI\r")) {
+                AfxInputKey(UINT(key), true);
+                AfxInputKey(UINT(key), false);
+            }
         }
         watching = false;
     };
@@ -230,6 +255,13 @@ int RunPeer(CPeerPlan plan, int portWrite, int portRead, const std::string& out)
         report.messages += std::string(view->GetMessageLog().GetAt(i)->Text.GetString()) + "\n";
     std::ofstream(out) << FormatReport(report);
     AfxSetTickSource(nullptr);
+    view->NetBattleEndWatch = nullptr;
+    // The demo leaves with the report: the game's folders go with it.
+    if (plan.record && !view->DemoPath.IsEmpty()) {
+        std::error_code ec;
+        std::filesystem::copy_file(AfxResolvePath(view->DemoPath), out + ".dat",
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+    }
     return 0;
 }
 
@@ -240,15 +272,10 @@ void RunFor(CGameRun& run, DWORD ms, Done done) {
     run.App().RunUntil([&] { return done() || int32_t(RealMs() - end) >= 0; });
 }
 
-// The deployment screen against a peer: the commander dragged into the
-// first slot and OK pressed, as a player does; the two selections cross,
-// the host calls both into the battle, and each reports its battle at
-// tick 30 (the digest of its units and its draws) and where the armies'
-// generals stand.
-int RunDeploymentPeer(CPeerPlan plan, int portWrite, int portRead, const std::string& out) {
-    CScopedEnv port{"VELMOR_NET_PORT", "0"};
-    AfxSetWallClock([] { return kFixedWallClock; });
-    CGameRun run;
+// The deployment screen against a peer, as the armies' exchange leaves
+// it, with the commander dragged into the first slot by the mouse. 0, or
+// the child's exit code for the step that failed.
+int Deploy(CGameRun& run, const CPeerPlan& plan, int portWrite, int portRead) {
     if (const int failed = StartAndConnect(run, plan.host, portWrite, portRead)) return failed;
     COrvaneView* view = run.View();
     view->IsHost = plan.host ? 1 : 0;
@@ -266,6 +293,23 @@ int RunDeploymentPeer(CPeerPlan plan, int portWrite, int portRead, const std::st
     view->SetTimerInterval3(50);
     view->LocalSide = plan.host ? 0 : 1;
     view->OtherSide = plan.host ? 1 : 0;
+    if (plan.record) {
+        // Both load one scenario file, as the exchange's; the host's demo,
+        // opened by its roster's switch, takes it in.
+        const CString scenario = view->GetCacheFolder() + (plan.host ? "host.tmp" : "client.tmp");
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(AfxResolvePathForWrite(scenario)).parent_path(), ec);
+        std::filesystem::copy_file(AfxResolvePath(view->GetDocument()->GetDataPath() + "Default.STE"),
+                                   AfxResolvePathForWrite(scenario), std::filesystem::copy_options::overwrite_existing,
+                                   ec);
+        view->TempFiles.AddTail(new CString(scenario));
+        if (!view->SetupBattle(view->BattleNumber, false, scenario)) return 22;
+        if (plan.host) {
+            view->StartDemoRecording();
+            view->RecordExchangedScenario();
+            if (!view->Recording) return 23;
+        }
+    }
     view->ChangeMode(MODE_TACTIC);
     if (view->GameMode != MODE_TACTIC) return 17;
     RunFor(run, 300, [] { return false; });
@@ -285,7 +329,32 @@ int RunDeploymentPeer(CPeerPlan plan, int portWrite, int portRead, const std::st
     AfxInputMouseButton(0, false, to.x, to.y);
     RunFor(run, 1200, [] { return false; });
     if (t.slotGenerals[0] != t.commanderId) return 19;
-    const int32_t commander = t.commanderId;
+    return 0;
+}
+
+// A click on the deployment's OK.
+bool PressTacticOk(COrvaneView& view) {
+    CCommandButton* ok = view.GetButtons().FindById(kTacticOK);
+    if (!ok) return false;
+    const CPoint at = ok->GetRect().CenterPoint();
+    AfxInputMouseMove(at.x, at.y);
+    AfxInputMouseButton(0, true, at.x, at.y);
+    AfxInputMouseButton(0, false, at.x, at.y);
+    return true;
+}
+
+// The deployment screen against a peer: the commander dragged into the
+// first slot and OK pressed, as a player does; the two selections cross,
+// the host calls both into the battle, and each reports its battle at
+// tick 30 (the digest of its units and its draws) and where the armies'
+// generals stand.
+int RunDeploymentPeer(CPeerPlan plan, int portWrite, int portRead, const std::string& out) {
+    CScopedEnv port{"VELMOR_NET_PORT", "0"};
+    AfxSetWallClock([] { return kFixedWallClock; });
+    CGameRun run;
+    if (const int failed = Deploy(run, plan, portWrite, portRead)) return failed;
+    COrvaneView* view = run.View();
+    const int32_t commander = view->GetTacticState().commanderId;
 
     CPeerReport report;
     bool taken = false;
@@ -304,12 +373,7 @@ int RunDeploymentPeer(CPeerPlan plan, int portWrite, int portRead, const std::st
         }
         return RealMs();
     });
-    CCommandButton* ok = view->GetButtons().FindById(kTacticOK);
-    if (!ok) return 20;
-    const CPoint at = ok->GetRect().CenterPoint();
-    AfxInputMouseMove(at.x, at.y);
-    AfxInputMouseButton(0, true, at.x, at.y);
-    AfxInputMouseButton(0, false, at.x, at.y);
+    if (!PressTacticOk(*view)) return 20;
     RunFor(run, 30000, [&] { return taken || (view->GameMode != MODE_TACTIC && view->GameMode != MODE_BATTLE); });
     // Where the game stood when the battle was looked at (the peer may
     // have gone since).
@@ -318,6 +382,23 @@ int RunDeploymentPeer(CPeerPlan plan, int portWrite, int portRead, const std::st
     std::ofstream(out) << FormatReport(report);
     AfxSetTickSource(nullptr);
     return 0;
+}
+
+// The deployment of two games into one battle, the host recording it; a
+// line said by the joiner while they deploy; the battle fought to its end
+// (the joiner's army leaves the field) and reported, the host's demo with
+// its report.
+int RunRecordingPeer(CPeerPlan plan, int portWrite, int portRead, const std::string& out) {
+    CScopedEnv port{"VELMOR_NET_PORT", "0"};
+    AfxSetWallClock([] { return kFixedWallClock; });
+    CGameRun run;
+    if (const int failed = Deploy(run, plan, portWrite, portRead)) return failed;
+    COrvaneView* view = run.View();
+    if (!plan.host) view->NetSession->SendChat("Bob: ready");
+    if (!PressTacticOk(*view)) return 20;
+    RunFor(run, 30000, [&] { return view->GameMode != MODE_TACTIC; });
+    if (view->GameMode != MODE_BATTLE) return 24;
+    return FightToTheEnd(run, plan, out);
 }
 
 struct CPeerChild {
@@ -358,11 +439,12 @@ protected:
         close(fds[1]);
     }
     // Both games fight the battle; their reports.
-    std::pair<CPeerReport, CPeerReport> Fight(CPeerPlan host, CPeerPlan joiner) {
+    std::pair<CPeerReport, CPeerReport> Fight(CPeerPlan host, CPeerPlan joiner,
+                                              int (*body)(CPeerPlan, int, int, const std::string&) = RunPeer) {
         host.host = true;
         joiner.host = false;
-        CPeerChild h = StartPeer(host, fds, folder.Name("host.txt"));
-        CPeerChild j = StartPeer(joiner, fds, folder.Name("joiner.txt"));
+        CPeerChild h = StartPeer(host, fds, folder.Name("host.txt"), body);
+        CPeerChild j = StartPeer(joiner, fds, folder.Name("joiner.txt"), body);
         CPeerReport jr = Finish(j);
         CPeerReport hr = Finish(h);
         EXPECT_TRUE(WIFEXITED(h.status) && WEXITSTATUS(h.status) == 0) << "host status " << h.status;
@@ -501,4 +583,71 @@ TEST_F(Lockstep, TwoDeploymentsExchangeTheirGeneralsAndEnterOneBattle) {
     EXPECT_EQ(j1, jOwn) << "the joiner leads army 1";
     EXPECT_EQ(h0, j0);
     EXPECT_EQ(h1, j1);
+}
+
+// The host of a battle between two real games records it; a third game
+// plays the demo back headless: the battle ends in the same step, with the
+// same draws and every unit where it stood. The lines the two typed in the
+// battle come back in their order; the joiner's line said while they
+// deployed came before the battle's armies: it is not in the demo, which
+// stays whole.
+TEST_F(Lockstep, TheHostsDemoOfTheirBattlePlaysBackTheSameInAThirdGame) {
+    CPeerPlan host, joiner;
+    host.record = joiner.record = true;
+    joiner.orderTick = 8;
+    host.chatTick = 20;
+    joiner.chatTick = 4;
+    auto [hr, jr] = Fight(host, joiner, RunRecordingPeer);
+    ExpectTheSameEnd(hr, jr);
+    ASSERT_FALSE(HasFailure());
+
+    const std::string demoPath = folder.Name("host.txt") + ".dat";
+    std::ifstream in(demoPath, std::ios::binary);
+    const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    CDemoFile demo;
+    CString error;
+    ASSERT_TRUE(ParseDemo(bytes.data(), bytes.size(), demo, error)) << error.GetString();
+    EXPECT_TRUE(demo.problems.empty());
+    EXPECT_EQ(demo.setup.connected, 1);
+    EXPECT_EQ(demo.endTick, int32_t(hr.endTick));
+    int orders[2] = {};
+    std::vector<std::string> lines;
+    for (const CDemoRecord& r : demo.records) {
+        if (r.kind == CDemoRecord::Chat) lines.emplace_back(r.text.GetString());
+        if (r.kind == CDemoRecord::DivisionOrder || r.kind == CDemoRecord::UnitOrder) ++orders[r.Side()];
+    }
+    EXPECT_GT(orders[0], 0) << "the host's own orders";
+    EXPECT_GT(orders[1], 0) << "the joiner's orders, as they reached the host";
+    auto endsWith = [](const std::string& text, const std::string& end) {
+        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(endsWith(lines[0], ": hi\n")) << lines[0];
+    EXPECT_TRUE(endsWith(lines[1], ": go\n")) << lines[1];
+
+    // The third game.
+    CGameRun run;
+    ASSERT_TRUE(run.Start());
+    COrvaneView& v = *run.View();
+    run.Click(500, 500);
+    ASSERT_EQ(v.GameMode, MODE_MAIN_MENU);
+    v.GetDocument()->GetRoster().SpeedValue = 0;
+    ASSERT_TRUE(v.PlayDemo(demoPath.c_str()));
+    ASSERT_EQ(v.GameMode, MODE_BATTLE);
+    CPeerReport played;
+    for (int i = 0; i < 5000 && v.GameMode == MODE_BATTLE; ++i) {
+        if (!v.RunBattleStep()) {
+            played.endTick = v.BattleTick;
+            played.endRandCalls = RandCallCount;
+            played.digest = UnitDigest(v);
+            break;
+        }
+        v.StepDemoPlayback();
+    }
+    EXPECT_EQ(played.endTick, hr.endTick);
+    EXPECT_EQ(played.endRandCalls, hr.endRandCalls);
+    EXPECT_EQ(played.digest, hr.digest);
+    std::vector<std::string> shown;
+    for (const auto& line : v.NetSession->m_chatLines) shown.emplace_back(line->text.GetString());
+    EXPECT_EQ(shown, lines);
 }
