@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "Units/Unit.h"
 #include "army/Army.h"
@@ -70,8 +71,8 @@ struct CPeerPlan {
     uint32_t withdrawTick = 150;  // the joiner's army leaves the field, which ends the battle
     uint32_t dieAtTick = 0;  // the joiner ends itself (SIGKILL) at this tick
     DWORD runMs = 90000;     // the longest the game runs
-    // The host records the battle, switched on as its roster's switch
-    // does; the joiner says a line while they deploy.
+    // Each records the battle, switched on as the roster's switch does;
+    // the joiner says a line while they deploy.
     bool record = false;
     // When this player types a chat line ("T", the letters, Enter): the
     // host "go", the joiner "hi" (before its orders' popups hold the keys).
@@ -294,8 +295,8 @@ int Deploy(CGameRun& run, const CPeerPlan& plan, int portWrite, int portRead) {
     view->LocalSide = plan.host ? 0 : 1;
     view->OtherSide = plan.host ? 1 : 0;
     if (plan.record) {
-        // Both load one scenario file, as the exchange's; the host's demo,
-        // opened by its roster's switch, takes it in.
+        // Both load one scenario file, as the exchange's; each demo, opened
+        // by the roster's switch, takes it in.
         const CString scenario = view->GetCacheFolder() + (plan.host ? "host.tmp" : "client.tmp");
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(AfxResolvePathForWrite(scenario)).parent_path(), ec);
@@ -304,11 +305,9 @@ int Deploy(CGameRun& run, const CPeerPlan& plan, int portWrite, int portRead) {
                                    ec);
         view->TempFiles.AddTail(new CString(scenario));
         if (!view->SetupBattle(view->BattleNumber, false, scenario)) return 22;
-        if (plan.host) {
-            view->StartDemoRecording();
-            view->RecordExchangedScenario();
-            if (!view->Recording) return 23;
-        }
+        view->StartDemoRecording();
+        view->RecordExchangedScenario();
+        if (!view->Recording) return 23;
     }
     view->ChangeMode(MODE_TACTIC);
     if (view->GameMode != MODE_TACTIC) return 17;
@@ -384,10 +383,9 @@ int RunDeploymentPeer(CPeerPlan plan, int portWrite, int portRead, const std::st
     return 0;
 }
 
-// The deployment of two games into one battle, the host recording it; a
-// line said by the joiner while they deploy; the battle fought to its end
-// (the joiner's army leaves the field) and reported, the host's demo with
-// its report.
+// The deployment of two games into one battle, each recording it; a line
+// said by the joiner while they deploy; the battle fought to its end (the
+// joiner's army leaves the field) and reported, the demo with the report.
 int RunRecordingPeer(CPeerPlan plan, int portWrite, int portRead, const std::string& out) {
     CScopedEnv port{"VELMOR_NET_PORT", "0"};
     AfxSetWallClock([] { return kFixedWallClock; });
@@ -585,13 +583,13 @@ TEST_F(Lockstep, TwoDeploymentsExchangeTheirGeneralsAndEnterOneBattle) {
     EXPECT_EQ(h1, j1);
 }
 
-// The host of a battle between two real games records it; a third game
-// plays the demo back headless: the battle ends in the same step, with the
-// same draws and every unit where it stood. The lines the two typed in the
-// battle come back in their order; the joiner's line said while they
-// deployed came before the battle's armies: it is not in the demo, which
-// stays whole.
-TEST_F(Lockstep, TheHostsDemoOfTheirBattlePlaysBackTheSameInAThirdGame) {
+// Both players of a battle between two real games record it; a third game
+// plays each demo back headless: the battle ends in the same step, with
+// the same draws and every unit where it stood, seen from the recording
+// player's side. The lines the two typed in the battle come back in their
+// order; the joiner's line said while they deployed came before the
+// battle's armies: it is in neither demo, which stay whole.
+TEST_F(Lockstep, EachPlayersDemoOfTheirBattlePlaysBackTheSameInAThirdGame) {
     CPeerPlan host, joiner;
     host.record = joiner.record = true;
     joiner.orderTick = 8;
@@ -601,53 +599,61 @@ TEST_F(Lockstep, TheHostsDemoOfTheirBattlePlaysBackTheSameInAThirdGame) {
     ExpectTheSameEnd(hr, jr);
     ASSERT_FALSE(HasFailure());
 
-    const std::string demoPath = folder.Name("host.txt") + ".dat";
-    std::ifstream in(demoPath, std::ios::binary);
-    const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    CDemoFile demo;
-    CString error;
-    ASSERT_TRUE(ParseDemo(bytes.data(), bytes.size(), demo, error)) << error.GetString();
-    EXPECT_TRUE(demo.problems.empty());
-    EXPECT_EQ(demo.setup.connected, 1);
-    EXPECT_EQ(demo.endTick, int32_t(hr.endTick));
-    int orders[2] = {};
-    std::vector<std::string> lines;
-    for (const CDemoRecord& r : demo.records) {
-        if (r.kind == CDemoRecord::Chat) lines.emplace_back(r.text.GetString());
-        if (r.kind == CDemoRecord::DivisionOrder || r.kind == CDemoRecord::UnitOrder) ++orders[r.Side()];
-    }
-    EXPECT_GT(orders[0], 0) << "the host's own orders";
-    EXPECT_GT(orders[1], 0) << "the joiner's orders, as they reached the host";
-    auto endsWith = [](const std::string& text, const std::string& end) {
-        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-    };
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(endsWith(lines[0], ": hi\n")) << lines[0];
-    EXPECT_TRUE(endsWith(lines[1], ": go\n")) << lines[1];
-
-    // The third game.
+    // The third game plays each player's demo.
     CGameRun run;
     ASSERT_TRUE(run.Start());
     COrvaneView& v = *run.View();
     run.Click(500, 500);
     ASSERT_EQ(v.GameMode, MODE_MAIN_MENU);
     v.GetDocument()->GetRoster().SpeedValue = 0;
-    ASSERT_TRUE(v.PlayDemo(demoPath.c_str()));
-    ASSERT_EQ(v.GameMode, MODE_BATTLE);
-    CPeerReport played;
-    for (int i = 0; i < 5000 && v.GameMode == MODE_BATTLE; ++i) {
-        if (!v.RunBattleStep()) {
-            played.endTick = v.BattleTick;
-            played.endRandCalls = RandCallCount;
-            played.digest = UnitDigest(v);
-            break;
+    auto endsWith = [](const std::string& text, const std::string& end) {
+        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    for (const auto& [name, fought, side] : {std::tuple{"host.txt", hr, 0}, std::tuple{"joiner.txt", jr, 1}}) {
+        SCOPED_TRACE(name);
+        const std::string demoPath = folder.Name(name) + ".dat";
+        std::ifstream in(demoPath, std::ios::binary);
+        const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        CDemoFile demo;
+        CString error;
+        ASSERT_TRUE(ParseDemo(bytes.data(), bytes.size(), demo, error)) << error.GetString();
+        EXPECT_TRUE(demo.problems.empty());
+        EXPECT_EQ(demo.setup.connected, 1);
+        EXPECT_EQ(demo.endTick, int32_t(fought.endTick));
+        int orders[2] = {};
+        std::vector<std::string> lines;
+        for (const CDemoRecord& r : demo.records) {
+            if (r.kind == CDemoRecord::Chat) lines.emplace_back(r.text.GetString());
+            if (r.kind == CDemoRecord::DivisionOrder || r.kind == CDemoRecord::UnitOrder) ++orders[r.Side()];
         }
-        v.StepDemoPlayback();
+        EXPECT_GT(orders[0], 0) << "the host's orders";
+        EXPECT_GT(orders[1], 0) << "the joiner's orders";
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_TRUE(endsWith(lines[0], ": hi\n")) << lines[0];
+        EXPECT_TRUE(endsWith(lines[1], ": go\n")) << lines[1];
+
+        const int before = v.NetSession->m_chatLines.GetCount();
+        ASSERT_TRUE(v.PlayDemo(demoPath.c_str()));
+        ASSERT_EQ(v.GameMode, MODE_BATTLE);
+        EXPECT_EQ(v.LocalSide, side) << "the recording player's own side in view";
+        CPeerReport played;
+        for (int i = 0; i < 5000 && v.GameMode == MODE_BATTLE; ++i) {
+            if (!v.RunBattleStep()) {
+                played.endTick = v.BattleTick;
+                played.endRandCalls = RandCallCount;
+                played.digest = UnitDigest(v);
+                break;
+            }
+            v.StepDemoPlayback();
+        }
+        EXPECT_EQ(played.endTick, fought.endTick);
+        EXPECT_EQ(played.endRandCalls, fought.endRandCalls);
+        EXPECT_EQ(played.digest, fought.digest);
+        std::vector<std::string> shown;
+        for (const auto& line : v.NetSession->m_chatLines) shown.emplace_back(line->text.GetString());
+        shown.erase(shown.begin(), shown.begin() + std::min<size_t>(shown.size(), size_t(before)));
+        EXPECT_EQ(shown, lines);
+        v.LeaveDemoPlayback(FALSE);
+        ASSERT_EQ(v.GameMode, MODE_MAIN_MENU);
     }
-    EXPECT_EQ(played.endTick, hr.endTick);
-    EXPECT_EQ(played.endRandCalls, hr.endRandCalls);
-    EXPECT_EQ(played.digest, hr.digest);
-    std::vector<std::string> shown;
-    for (const auto& line : v.NetSession->m_chatLines) shown.emplace_back(line->text.GetString());
-    EXPECT_EQ(shown, lines);
 }
