@@ -291,6 +291,7 @@ TEST(ArmyRoster, TheRecordSwitchStartsADemoAndOneLeftBeforeTheBattleLeavesNoFile
     g.ClickRecord();
     EXPECT_TRUE(v.RecordBattle);
     ASSERT_TRUE(v.Recording);
+    KeepScreenShot(AfxGetScreen(), "roster-recording-1024");
     const std::filesystem::path file = AfxResolvePath(v.DemoPath);
     EXPECT_EQ(file.filename(), "demo00.dat");
     ASSERT_TRUE(std::filesystem::exists(file));
