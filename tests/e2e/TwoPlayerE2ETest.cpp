@@ -97,11 +97,15 @@ void ClickSpot(CGameProcess& game, int index) {
 }
 
 // The deployment screen (small layout): the commander's portrait, the
-// first slot, OK; the battle's button that sends the army off the field.
+// first slot, OK.
 constexpr int kCommanderX = 50, kCommanderY = 580;
 constexpr int kFirstSlotX = 56, kFirstSlotY = 186;
 constexpr int kTacticOkX = 806 + 40, kTacticOkY = 435 + 12;
-constexpr int kRetreatX = 967 + 20, kRetreatY = 658 + 17 * 4 + 8;
+// The battle's army command buttons, a column on the small layout: forward,
+// halt, backward, formation, off the field, drum.
+constexpr int kArmyButtonX = 967 + 20;
+constexpr int kArmyForward = 0, kArmyBackward = 2, kArmyRetreat = 4;
+constexpr int ArmyButtonY(int row) { return 658 + 17 * row + 8; }
 
 void ClickLobbyOk(CGameProcess& game) { game.Click(kW - 258 + 50, kH - 26 + 12); }
 void ClickFirstRow(CGameProcess& game) { game.Click(kLay.list.left + 60, kLay.list.top + 8); }
@@ -222,13 +226,18 @@ protected:
         EXPECT_EQ(a.at("draws"), b.at("draws")) << "the deployment drew on one side only";
         EXPECT_TRUE(host->Shot((host->Folder() / "deployment.png").string()));
         EXPECT_TRUE(bob->Shot((bob->Folder() / "deployment.png").string()));
-        if (const char* keep = std::getenv("VELMOR_SHOTS")) {
-            for (auto [game, name] : {std::pair{host.get(), "host"}, std::pair{bob.get(), "bob"}})
-                for (const char* shot : {"roster.png", "deployment.png"})
-                    if (std::filesystem::exists(game->Folder() / shot))
-                        std::filesystem::copy_file(game->Folder() / shot, std::string(keep) + "/" + name + "-" + shot,
-                                                   std::filesystem::copy_options::overwrite_existing);
-        }
+        KeepShots(*host, *bob, {"roster.png", "deployment.png"});
+    }
+    // The pictures of a run are kept where VELMOR_SHOTS names, as
+    // "host-<shot>" and "bob-<shot>", for a person to look at.
+    static void KeepShots(CGameProcess& host, CGameProcess& bob, std::initializer_list<const char*> shots) {
+        const char* keep = std::getenv("VELMOR_SHOTS");
+        if (!keep) return;
+        for (auto [game, name] : {std::pair{&host, "host"}, std::pair{&bob, "bob"}})
+            for (const char* shot : shots)
+                if (std::filesystem::exists(game->Folder() / shot))
+                    std::filesystem::copy_file(game->Folder() / shot, std::string(keep) + "/" + name + "-" + shot,
+                                               std::filesystem::copy_options::overwrite_existing);
     }
 };
 
@@ -375,12 +384,12 @@ TEST_F(TwoPlayerE2E, BothArmiesReachTheDeploymentInTheSameScenario) {
 }
 
 // Then both put their commander in the first slot and press OK, the
-// selections cross, and the battle is fought with orders from both sides
-// until the joiner's army leaves the field; both show the results, and the
-// two battles ended alike: tick, draws and every unit.
-TEST_F(TwoPlayerE2E, BothArmiesDeployOneScenarioAndFightItToTheSameEnd) {
-    GTEST_SKIP() << "the battle reached through the whole road parts between the machines: the host reports "
-                    "\"Rand mismatch: L<723> R<715>\" before tick 64 and the session is lost";
+// selections cross, and the battle is fought with orders clicked on both
+// sides; the joiner's pause holds both games while it is up; then the
+// joiner's army leaves the field (the battle goes on while he is asked, so
+// his order must still reach both battles at one tick); both show the
+// results, and the two battles ended alike: tick, draws and every unit.
+TEST_F(TwoPlayerE2E, BothArmiesDeployOneScenarioAndFightItThroughAPauseToTheSameEnd) {
     std::unique_ptr<CGameProcess> host, bob;
     ReachTheDeployment(host, bob);
     ASSERT_FALSE(HasFailure());
@@ -408,17 +417,37 @@ TEST_F(TwoPlayerE2E, BothArmiesDeployOneScenarioAndFightItToTheSameEnd) {
         ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "15"); }, 30000))
             << g->Name() << ": " << describe(*g) << "\nthe other: " << describe(g == host.get() ? *bob : *host);
 
-    // The fastest speed on both; the host's army stands, the joiner's
-    // advances; then the joiner's army leaves the field, on his yes.
+    // The fastest speed on both; the host's army steps back, the joiner's
+    // advances, each by its button.
     for (CGameProcess* g : {host.get(), bob.get()}) g->Type("0");
-    host->Type("s");
-    bob->Type("f");
-    ASSERT_TRUE(bob->WaitFor([](const GameState& s) { return std::stoi(s.at("tick")) >= 40; }, 30000)) << describe(*bob);
-    bob->Click(kRetreatX, kRetreatY);
+    host->Click(kArmyButtonX, ArmyButtonY(kArmyBackward));
+    bob->Click(kArmyButtonX, ArmyButtonY(kArmyForward));
+    auto tickOf = [](CGameProcess& g) {
+        const GameState s = g.State();
+        return s.count("tick") ? std::stoi(s.at("tick")) : -1;
+    };
+    ASSERT_TRUE(bob->WaitFor([](const GameState& s) { return std::stoi(s.at("tick")) >= 20; }, 30000)) << describe(*bob);
+
+    // The joiner's pause: neither battle moves while it is up, and no
+    // silence in it counts as a lost link.
+    bob->Key(VK_PAUSE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const int pausedHost = tickOf(*host), pausedBob = tickOf(*bob);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_EQ(tickOf(*host), pausedHost) << "the host stepped on through the joiner's pause";
+    EXPECT_EQ(tickOf(*bob), pausedBob) << "the joiner stepped on through his own pause";
+    bob->Key(VK_PAUSE);
+    for (CGameProcess* g : {host.get(), bob.get()})
+        ASSERT_TRUE(g->WaitFor([&](const GameState& s) { return std::stoi(s.at("tick")) >= pausedHost + 10; }, 30000))
+            << g->Name() << " did not go on after the pause: " << describe(*g);
+
+    bob->Click(kArmyButtonX, ArmyButtonY(kArmyRetreat));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     bob->Key('Y');
+    // A lost session ends the wait at once: the battles parted.
     for (CGameProcess* g : {host.get(), bob.get()})
-        ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "16"); }, 120000))
+        ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "16") || Is(s, "connected", "0"); }, 120000) &&
+                    Is(g->State(), "mode", "16"))
             << g->Name() << ": " << describe(*g) << "\nthe other: " << describe(g == host.get() ? *bob : *host);
 
     const GameState endA = host->State(), endB = bob->State();
@@ -429,5 +458,9 @@ TEST_F(TwoPlayerE2E, BothArmiesDeployOneScenarioAndFightItToTheSameEnd) {
         EXPECT_FALSE(Has(*s, "log", "out of sync")) << s->at("log");
         EXPECT_TRUE(Is(*s, "connected", "1"));
     }
-    EXPECT_TRUE(host->Shot((host->Folder() / "results.png").string()));
+    // A face or picture the kit lacks is reported on the output.
+    for (CGameProcess* g : {host.get(), bob.get()})
+        EXPECT_EQ(g->Output().find("cannot be loaded"), std::string::npos) << g->Name() << ": " << g->Output();
+    for (CGameProcess* g : {host.get(), bob.get()}) EXPECT_TRUE(g->Shot((g->Folder() / "results.png").string()));
+    KeepShots(*host, *bob, {"results.png"});
 }
