@@ -6,6 +6,7 @@
 #include "army/Army.h"
 #include "core/Random.h"
 #include "field/BattlefieldTables.h"
+#include "net/NetSession.h"
 #include "shell/OrvaneView.h"
 #include "ui/TacticScreen.h"
 #include "Units/Division.h"
@@ -106,11 +107,16 @@ void COrvaneView::OnLButtonUpTactic(UINT, CPoint point) {
         break;
     case kTacticCancel:
         SetButtonState(kTacticCancel, TRUE, FALSE, TRUE);
+        // Against a peer only the host goes back, and takes the joiner along.
+        if (IsConnected() && !NetSession->m_bIsHost) break;
         for (int side = 0; side < 2; ++side) {
             Armies[side] = nullptr;
             OwnedArmies[side].reset();
         }
-        ChangeMode(MODE_SBTTL_MENU);
+        if (IsConnected())
+            LeaveNetDeployment();
+        else
+            ChangeMode(MODE_SBTTL_MENU);
         break;
     case kTacticNextPage: TurnGeneralPage(1); break;
     case kTacticPreviousPage: TurnGeneralPage(-1); break;

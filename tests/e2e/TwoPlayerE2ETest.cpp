@@ -101,11 +101,24 @@ void ClickSpot(CGameProcess& game, int index) {
 constexpr int kCommanderX = 50, kCommanderY = 580;
 constexpr int kFirstSlotX = 56, kFirstSlotY = 186;
 constexpr int kTacticOkX = 806 + 40, kTacticOkY = 435 + 12;
+// The host's deployment offers Back beside OK, which moves aside for it.
+constexpr int kHostTacticOkX = 741 + 40, kTacticBackX = 875 + 40;
 // The battle's army command buttons, a column on the small layout: forward,
 // halt, backward, formation, off the field, drum.
 constexpr int kArmyButtonX = 967 + 20;
 constexpr int kArmyForward = 0, kArmyBackward = 2, kArmyRetreat = 4;
 constexpr int ArmyButtonY(int row) { return 658 + 17 * row + 8; }
+
+// The commander's portrait dragged into the first slot of the deployment.
+void PlaceCommander(CGameProcess& game) {
+    game.Down(kCommanderX, kCommanderY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    game.Move((kCommanderX + kFirstSlotX) / 2, (kCommanderY + kFirstSlotY) / 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    game.Move(kFirstSlotX, kFirstSlotY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    game.Up(kFirstSlotX, kFirstSlotY);
+}
 
 void ClickLobbyOk(CGameProcess& game) { game.Click(kW - 258 + 50, kH - 26 + 12); }
 void ClickFirstRow(CGameProcess& game) { game.Click(kLay.list.left + 60, kLay.list.top + 8); }
@@ -383,6 +396,34 @@ TEST_F(TwoPlayerE2E, BothArmiesReachTheDeploymentInTheSameScenario) {
     ReachTheDeployment(host, bob);
 }
 
+// The host's Back on the deployment takes both games to the roster, the
+// joiner too while it waits for the host's selection; the session holds, and
+// from the roster both deploy again.
+TEST_F(TwoPlayerE2E, TheHostsBackOnTheDeploymentTakesBothToTheRoster) {
+    std::unique_ptr<CGameProcess> host, bob;
+    ReachTheDeployment(host, bob);
+    ASSERT_FALSE(HasFailure());
+    PlaceCommander(*bob);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    bob->Click(kTacticOkX, kTacticOkY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    host->Click(kTacticBackX, kTacticOkY);
+    for (CGameProcess* g : {host.get(), bob.get()})
+        ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "5") || Is(s, "connected", "0"); }, 20000) &&
+                    Is(g->State(), "mode", "5") && Is(g->State(), "connected", "1"))
+            << g->Name() << ": " << g->Output();
+
+    const int okX = kW - 290 + 20, okY = kH - RosterPictures::kSmall.okFromBottom + 12;
+    bob->Click(okX, okY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    host->Click(okX, okY);
+    for (CGameProcess* g : {host.get(), bob.get()})
+        ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "14"); }, 30000)) << g->Name() << ": " << g->Output();
+    const GameState a = host->State(), b = bob->State();
+    EXPECT_EQ(a.at("seed"), b.at("seed"));
+    EXPECT_EQ(a.at("draws"), b.at("draws"));
+}
+
 // Then both put their commander in the first slot and press OK, the
 // selections cross, and the battle is fought with orders clicked on both
 // sides; the joiner's pause holds both games while it is up; then the
@@ -400,19 +441,11 @@ TEST_F(TwoPlayerE2E, BothArmiesDeployOneScenarioAndFightItThroughAPauseToTheSame
     };
     // Each drags his commander's portrait into the first slot and presses
     // OK, the joiner first: it waits for the host's selection.
-    for (CGameProcess* g : {host.get(), bob.get()}) {
-        g->Down(kCommanderX, kCommanderY);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        g->Move((kCommanderX + kFirstSlotX) / 2, (kCommanderY + kFirstSlotY) / 2);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        g->Move(kFirstSlotX, kFirstSlotY);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        g->Up(kFirstSlotX, kFirstSlotY);
-    }
+    for (CGameProcess* g : {host.get(), bob.get()}) PlaceCommander(*g);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     bob->Click(kTacticOkX, kTacticOkY);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    host->Click(kTacticOkX, kTacticOkY);
+    host->Click(kHostTacticOkX, kTacticOkY);
     for (CGameProcess* g : {host.get(), bob.get()})
         ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "15"); }, 30000))
             << g->Name() << ": " << describe(*g) << "\nthe other: " << describe(g == host.get() ? *bob : *host);
