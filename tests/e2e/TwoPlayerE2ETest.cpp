@@ -397,9 +397,10 @@ TEST_F(TwoPlayerE2E, BothArmiesReachTheDeploymentInTheSameScenario) {
 }
 
 // The host's Back on the deployment takes both games to the roster, the
-// joiner too while it waits for the host's selection; the session holds, and
-// from the roster both deploy again.
-TEST_F(TwoPlayerE2E, TheHostsBackOnTheDeploymentTakesBothToTheRoster) {
+// joiner too while it waits for the host's selection; the session holds:
+// from the roster both deploy again and go into the battle, where the
+// joiner's game is killed and the host returns to the lobby with the loss.
+TEST_F(TwoPlayerE2E, TheHostsBackOnTheDeploymentTakesBothToTheRosterAndTheRoadGoesOnIntoTheBattle) {
     std::unique_ptr<CGameProcess> host, bob;
     ReachTheDeployment(host, bob);
     ASSERT_FALSE(HasFailure());
@@ -422,6 +423,19 @@ TEST_F(TwoPlayerE2E, TheHostsBackOnTheDeploymentTakesBothToTheRoster) {
     const GameState a = host->State(), b = bob->State();
     EXPECT_EQ(a.at("seed"), b.at("seed"));
     EXPECT_EQ(a.at("draws"), b.at("draws"));
+
+    for (CGameProcess* g : {host.get(), bob.get()}) PlaceCommander(*g);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    bob->Click(kTacticOkX, kTacticOkY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    host->Click(kHostTacticOkX, kTacticOkY);
+    for (CGameProcess* g : {host.get(), bob.get()})
+        ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "15") && std::stoi(s.at("tick")) >= 5; }, 30000))
+            << g->Name() << ": " << g->Output();
+    bob->Kill();
+    EXPECT_TRUE(host->WaitFor([](const GameState& s) {
+        return Is(s, "mode", "13") && Is(s, "connected", "0") && Has(s, "message", "Session Lost!");
+    }, 30000)) << host->Output();
 }
 
 // Then both put their commander in the first slot and press OK, the
