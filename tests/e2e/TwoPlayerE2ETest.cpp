@@ -147,6 +147,39 @@ void MeetInTheMenu(CGameProcess& host, CGameProcess& bob) {
             << g->Name() << ": " << g->Output();
 }
 
+// Everything a failure message should say about a game: its state and
+// its output.
+std::string Describe(CGameProcess& game) {
+    std::string d;
+    for (const auto& [k, v] : game.State()) d += k + "=" + v + " ";
+    return d + "\n" + game.Output();
+}
+
+// Each presses OK at his own place, the joiner first (it waits for the
+// host); then both must reach `mode`.
+void PressOkJoinerFirst(CGameProcess& host, int hostX, CGameProcess& bob, int bobX, int y, const char* mode) {
+    bob.Click(bobX, y);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    host.Click(hostX, y);
+    for (CGameProcess* g : {&host, &bob})
+        ASSERT_TRUE(g->WaitFor([mode](const GameState& s) { return Is(s, "mode", mode); }, 30000))
+            << g->Name() << ": " << Describe(*g) << "\nthe other: " << Describe(g == &host ? bob : host);
+}
+
+// The roster's OK on both: both reach the deployment.
+void PressRosterOk(CGameProcess& host, CGameProcess& bob) {
+    const int okX = kW - 290 + 20, okY = kH - RosterPictures::kSmall.okFromBottom + 12;
+    PressOkJoinerFirst(host, okX, bob, okX, okY, "14");
+}
+
+// Each drags his commander's portrait into the first slot and presses OK:
+// both reach the battle.
+void EnterTheBattle(CGameProcess& host, CGameProcess& bob) {
+    for (CGameProcess* g : {&host, &bob}) PlaceCommander(*g);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    PressOkJoinerFirst(host, kHostTacticOkX, bob, kTacticOkX, kTacticOkY, "15");
+}
+
 std::vector<char> FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -212,18 +245,8 @@ protected:
         EXPECT_TRUE(host->Shot((host->Folder() / "roster.png").string()));
         EXPECT_TRUE(bob->Shot((bob->Folder() / "roster.png").string()));
 
-        const int okX = kW - 290 + 20, okY = kH - RosterPictures::kSmall.okFromBottom + 12;
-        bob->Click(okX, okY);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        host->Click(okX, okY);
-        auto describe = [](CGameProcess& g) {
-            std::string d;
-            for (const auto& [k, v] : g.State()) d += k + "=" + v + " ";
-            return d + "\n" + g.Output();
-        };
-        for (CGameProcess* g : {host.get(), bob.get()})
-            ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "14"); }, 30000))
-                << g->Name() << ": " << describe(*g) << "\nthe other: " << describe(g == host.get() ? *bob : *host);
+        PressRosterOk(*host, *bob);
+        ASSERT_FALSE(HasFailure());
 
         const GameState a = host->State(), b = bob->State();
         EXPECT_EQ(a.at("seed"), b.at("seed"));
@@ -414,24 +437,15 @@ TEST_F(TwoPlayerE2E, TheHostsBackOnTheDeploymentTakesBothToTheRosterAndTheRoadGo
                     Is(g->State(), "mode", "5") && Is(g->State(), "connected", "1"))
             << g->Name() << ": " << g->Output();
 
-    const int okX = kW - 290 + 20, okY = kH - RosterPictures::kSmall.okFromBottom + 12;
-    bob->Click(okX, okY);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    host->Click(okX, okY);
-    for (CGameProcess* g : {host.get(), bob.get()})
-        ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "14"); }, 30000)) << g->Name() << ": " << g->Output();
+    PressRosterOk(*host, *bob);
+    ASSERT_FALSE(HasFailure());
     const GameState a = host->State(), b = bob->State();
     EXPECT_EQ(a.at("seed"), b.at("seed"));
     EXPECT_EQ(a.at("draws"), b.at("draws"));
 
-    for (CGameProcess* g : {host.get(), bob.get()}) PlaceCommander(*g);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    bob->Click(kTacticOkX, kTacticOkY);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    host->Click(kHostTacticOkX, kTacticOkY);
-    for (CGameProcess* g : {host.get(), bob.get()})
-        ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "15") && std::stoi(s.at("tick")) >= 5; }, 30000))
-            << g->Name() << ": " << g->Output();
+    EnterTheBattle(*host, *bob);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(host->WaitFor([](const GameState& s) { return std::stoi(s.at("tick")) >= 5; }, 30000)) << Describe(*host);
     bob->Kill();
     EXPECT_TRUE(host->WaitFor([](const GameState& s) {
         return Is(s, "mode", "13") && Is(s, "connected", "0") && Has(s, "message", "Session Lost!");
@@ -448,21 +462,8 @@ TEST_F(TwoPlayerE2E, BothArmiesDeployOneScenarioAndFightItThroughAPauseToTheSame
     std::unique_ptr<CGameProcess> host, bob;
     ReachTheDeployment(host, bob);
     ASSERT_FALSE(HasFailure());
-    auto describe = [](CGameProcess& g) {
-        std::string d;
-        for (const auto& [k, v] : g.State()) d += k + "=" + v + " ";
-        return d + "\n" + g.Output();
-    };
-    // Each drags his commander's portrait into the first slot and presses
-    // OK, the joiner first: it waits for the host's selection.
-    for (CGameProcess* g : {host.get(), bob.get()}) PlaceCommander(*g);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    bob->Click(kTacticOkX, kTacticOkY);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    host->Click(kHostTacticOkX, kTacticOkY);
-    for (CGameProcess* g : {host.get(), bob.get()})
-        ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "15"); }, 30000))
-            << g->Name() << ": " << describe(*g) << "\nthe other: " << describe(g == host.get() ? *bob : *host);
+    EnterTheBattle(*host, *bob);
+    ASSERT_FALSE(HasFailure());
 
     // The fastest speed on both; the host's army steps back, the joiner's
     // advances, each by its button.
@@ -473,7 +474,7 @@ TEST_F(TwoPlayerE2E, BothArmiesDeployOneScenarioAndFightItThroughAPauseToTheSame
         const GameState s = g.State();
         return s.count("tick") ? std::stoi(s.at("tick")) : -1;
     };
-    ASSERT_TRUE(bob->WaitFor([](const GameState& s) { return std::stoi(s.at("tick")) >= 20; }, 30000)) << describe(*bob);
+    ASSERT_TRUE(bob->WaitFor([](const GameState& s) { return std::stoi(s.at("tick")) >= 20; }, 30000)) << Describe(*bob);
 
     // The joiner's pause: neither battle moves while it is up, and no
     // silence in it counts as a lost link.
@@ -486,7 +487,7 @@ TEST_F(TwoPlayerE2E, BothArmiesDeployOneScenarioAndFightItThroughAPauseToTheSame
     bob->Key(VK_PAUSE);
     for (CGameProcess* g : {host.get(), bob.get()})
         ASSERT_TRUE(g->WaitFor([&](const GameState& s) { return std::stoi(s.at("tick")) >= pausedHost + 10; }, 30000))
-            << g->Name() << " did not go on after the pause: " << describe(*g);
+            << g->Name() << " did not go on after the pause: " << Describe(*g);
 
     bob->Click(kArmyButtonX, ArmyButtonY(kArmyRetreat));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -495,10 +496,10 @@ TEST_F(TwoPlayerE2E, BothArmiesDeployOneScenarioAndFightItThroughAPauseToTheSame
     for (CGameProcess* g : {host.get(), bob.get()})
         ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "16") || Is(s, "connected", "0"); }, 120000) &&
                     Is(g->State(), "mode", "16"))
-            << g->Name() << ": " << describe(*g) << "\nthe other: " << describe(g == host.get() ? *bob : *host);
+            << g->Name() << ": " << Describe(*g) << "\nthe other: " << Describe(g == host.get() ? *bob : *host);
 
     const GameState endA = host->State(), endB = bob->State();
-    ASSERT_FALSE(endA.at("ended").empty()) << describe(*host);
+    ASSERT_FALSE(endA.at("ended").empty()) << Describe(*host);
     EXPECT_EQ(endA.at("ended"), endB.at("ended")) << "tick, draws and units at the end differ";
     for (const GameState* s : {&endA, &endB}) {
         EXPECT_FALSE(Has(*s, "message", "out of sync")) << s->at("message");
