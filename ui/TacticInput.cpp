@@ -11,6 +11,7 @@
 #include "ui/TacticScreen.h"
 #include "Units/Division.h"
 #include "world/Person.h"
+#include "world/PlayerRecord.h"
 
 bool CloseTacticPopup(COrvaneView& view);
 
@@ -161,7 +162,17 @@ void COrvaneView::StartTacticBattle() {
         enemy->SetAILevel(commander ? commander->GetRankLevel() : 1);
         enemy->m_aiMode = 3;
     }
-    if (networked && !EnterNetBattle()) return;
+    if (networked) {
+        // Counted as begun, and as unfinished until its results are taken:
+        // a battle the session loses stays unfinished in the record.
+        if (COrvaneDoc* doc = GetDocument()) {
+            CPlayerRecord* player = doc->GetCurrentPlayer();
+            ++player->BattlesBegun;
+            ++player->BattlesUnfinished;
+            doc->StoreProfile();
+        }
+        if (!EnterNetBattle()) return;
+    }
     ChangeMode(MODE_BATTLE);
 }
 

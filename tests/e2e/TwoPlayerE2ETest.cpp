@@ -25,6 +25,7 @@
 #include "tests/support/GameProcess.h"
 #include "tests/support/XvfbServer.h"
 #include "world/PlayerRecord.h"
+#include "world/PlayerRoster.h"
 
 namespace {
 
@@ -178,6 +179,17 @@ void EnterTheBattle(CGameProcess& host, CGameProcess& bob) {
     for (CGameProcess* g : {&host, &bob}) PlaceCommander(*g);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     PressOkJoinerFirst(host, kHostTacticOkX, bob, kTacticOkX, kTacticOkY, "15");
+}
+
+// The current player's record as the game's profile on disk holds it.
+CPlayerRecord StoredPlayer(const CGameProcess& game) {
+    CPlayerRoster roster;
+    CFile file;
+    if (!file.Open((game.DataFolder() / "velmor" / "Profile.VLM").c_str(), CFile::modeRead)) return {};
+    CArchive ar(&file, CArchive::load);
+    roster.Serialize(ar);
+    ar.Close();
+    return roster.CurrentPlayer >= 0 && roster.CurrentPlayer < 10 ? roster.Players[roster.CurrentPlayer] : CPlayerRecord{};
 }
 
 std::vector<char> FileBytes(const std::string& path) {
@@ -506,6 +518,17 @@ TEST_F(TwoPlayerE2E, BothArmiesDeployOneScenarioAndFightItThroughAPauseToTheSame
         EXPECT_FALSE(Has(*s, "log", "out of sync")) << s->at("log");
         EXPECT_TRUE(Is(*s, "connected", "1"));
     }
+    // Each player's record counts the battle begun and finished, won by
+    // the host.
+    const CPlayerRecord ann = StoredPlayer(*host), bobs = StoredPlayer(*bob);
+    EXPECT_EQ(ann.Name, "Ann");
+    EXPECT_EQ(bobs.Name, "Bob");
+    for (const CPlayerRecord* p : {&ann, &bobs}) {
+        EXPECT_EQ(p->BattlesBegun, 1) << p->Name;
+        EXPECT_EQ(p->BattlesUnfinished, 0) << p->Name;
+    }
+    EXPECT_EQ(ann.Wins, 1);
+    EXPECT_EQ(bobs.Losses, 1);
     // A face or picture the kit lacks is reported on the output.
     for (CGameProcess* g : {host.get(), bob.get()})
         EXPECT_EQ(g->Output().find("cannot be loaded"), std::string::npos) << g->Name() << ": " << g->Output();
