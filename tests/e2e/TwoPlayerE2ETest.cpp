@@ -466,7 +466,7 @@ TEST_F(TwoPlayerE2E, TheHostsBackOnTheDeploymentTakesBothToTheRosterAndTheRoadGo
 
 // Then both put their commander in the first slot and press OK, the
 // selections cross, and the battle is fought with orders clicked on both
-// sides; the joiner's pause holds both games while it is up; then the
+// sides; a pause on either side holds both games while it is up; then the
 // joiner's army leaves the field (the battle goes on while he is asked, so
 // his order must still reach both battles at one tick); both show the
 // results, and the two battles ended alike: tick, draws and every unit.
@@ -488,18 +488,20 @@ TEST_F(TwoPlayerE2E, BothArmiesDeployOneScenarioAndFightItThroughAPauseToTheSame
     };
     ASSERT_TRUE(bob->WaitFor([](const GameState& s) { return std::stoi(s.at("tick")) >= 20; }, 30000)) << Describe(*bob);
 
-    // The joiner's pause: neither battle moves while it is up, and no
-    // silence in it counts as a lost link.
-    bob->Key(VK_PAUSE);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    const int pausedHost = tickOf(*host), pausedBob = tickOf(*bob);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    EXPECT_EQ(tickOf(*host), pausedHost) << "the host stepped on through the joiner's pause";
-    EXPECT_EQ(tickOf(*bob), pausedBob) << "the joiner stepped on through his own pause";
-    bob->Key(VK_PAUSE);
-    for (CGameProcess* g : {host.get(), bob.get()})
-        ASSERT_TRUE(g->WaitFor([&](const GameState& s) { return std::stoi(s.at("tick")) >= pausedHost + 10; }, 30000))
-            << g->Name() << " did not go on after the pause: " << Describe(*g);
+    // A pause on either side: neither battle moves while it is up, no
+    // silence in it counts as a lost link, and both go on after it.
+    for (CGameProcess* pauser : {bob.get(), host.get()}) {
+        pauser->Key(VK_PAUSE);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        const int pausedHost = tickOf(*host), pausedBob = tickOf(*bob);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+        EXPECT_EQ(tickOf(*host), pausedHost) << "the host stepped on through " << pauser->Name() << "'s pause";
+        EXPECT_EQ(tickOf(*bob), pausedBob) << "the joiner stepped on through " << pauser->Name() << "'s pause";
+        pauser->Key(VK_PAUSE);
+        for (CGameProcess* g : {host.get(), bob.get()})
+            ASSERT_TRUE(g->WaitFor([&](const GameState& s) { return std::stoi(s.at("tick")) >= pausedHost + 10; }, 30000))
+                << g->Name() << " did not go on after " << pauser->Name() << "'s pause: " << Describe(*g);
+    }
 
     bob->Click(kArmyButtonX, ArmyButtonY(kArmyRetreat));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
