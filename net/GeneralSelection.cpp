@@ -70,15 +70,16 @@ static void TakeTacticMessages(COrvaneView& view) {
     }
 }
 
-// Pumps the game until `done` or the session or the mode goes; mouse
-// clicks meanwhile are thrown away, keys still work. FALSE when the wait
-// ended without `done`.
+// Pumps the game until `done` or the session or the mode goes, or the
+// peer leads both games elsewhere (the change waits for the top of the
+// loop); mouse clicks meanwhile are thrown away, keys still work. FALSE
+// when the wait ended without `done`.
 template <typename Done>
 static BOOL WaitForPeer(COrvaneView& view, Done done) {
     const int mode = view.GameMode;
     MSG m;
     while (!done()) {
-        if (!view.IsConnected() || view.GameMode != mode) return FALSE;
+        if (!view.IsConnected() || view.GameMode != mode || view.PendingNetMode >= 0) return FALSE;
         view.PumpNetSession();
         TakeTacticMessages(view);
         if (done()) break;
@@ -167,6 +168,9 @@ BOOL COrvaneView::StartNetTacticBattle() {
     if (!IsConnected() || GameMode != MODE_TACTIC) return FALSE;
     if (!got) {
         WaitingForGenerals = 0;
+        // The host went back to the roster: our own wait for its call into
+        // the battle is over as well.
+        if (PendingNetMode >= 0) WaitingForAck = 0;
         return FALSE;
     }
     WaitingForGenerals = 0;
@@ -189,4 +193,16 @@ BOOL COrvaneView::EnterNetBattle() {
     NetBytes ack = BuildAck(NET_MODE_SWITCH, text);
     NetSession->SendToPeer(ack.data(), DWORD(ack.size()), 1, 0);
     return TRUE;
+}
+
+void COrvaneView::LeaveNetDeployment() {
+    NetBytes msg = BuildModeSwitch(MODE_SINGLE_BATTLE, "requesting mode change to SINGLE_BATTLE_MODE", 0);
+    // Set before sending: the answer may come with the next pump.
+    WaitingForAck = 1;
+    NetSession->SendToAll(msg.data(), DWORD(msg.size()), 1, 0);
+    if (!WaitForPeer(*this, [this] { return !WaitingForAck; })) return;
+    // A selection the joiner sent before it heard of the Back belongs to
+    // this deployment only.
+    ReceivedBlocks.RemoveAll();
+    ChangeMode(MODE_SINGLE_BATTLE);
 }

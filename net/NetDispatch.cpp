@@ -36,6 +36,7 @@ constexpr ModeStep kModeSteps[] = {
     {MODE_SBTTL_MENU, MODE_DUAL, Sender::Host},            // the battle menu's Cancel
     {MODE_SBTTL_MENU, MODE_SINGLE_BATTLE, Sender::Host},   // a battle chosen
     {MODE_SINGLE_BATTLE, MODE_SBTTL_MENU, Sender::Host},   // the roster's Cancel
+    {MODE_TACTIC, MODE_SINGLE_BATTLE, Sender::Host},       // the deployment's Back
     {MODE_BATTLE, MODE_AFTER_BATTLE, Sender::Client},      // the battle's end
 };
 

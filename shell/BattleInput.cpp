@@ -243,7 +243,6 @@ void COrvaneView::OnLButtonDownBattle(UINT flags, CPoint point) {
         CancelPendingCommand();
         return;
     }
-    uint32_t tick = IsConnected() ? BattleTick + 1 : BattleTick;
     if (button) {
         int id = button->GetId();
         if (IsDivisionButton(id)) {
@@ -279,6 +278,9 @@ void COrvaneView::OnLButtonDownBattle(UINT flags, CPoint point) {
             PressedOrderButton = -1;
             // The army leaves the field only on the player's yes.
             if (id == 32 && !AskArmyRetreat()) return;
+            // Stamped after the question: against a peer the battle goes on
+            // while it is asked, and both copies must name the same tick.
+            const uint32_t tick = IsConnected() ? BattleTick + 1 : BattleTick;
             if (IsConnected()) PostNetUnitOrder(id, 1, 0);
             QueueUnitOrder(id, 1, 0, LocalSide, tick, 255);
             // The army's formations are chosen on their own panel, which

@@ -126,7 +126,7 @@ void COrvaneView::PauseForOptions() {
     default: result = RunOptionsDialog(GameMode != MODE_MAIN_MENU, FALSE); break;
     }
     if (result == 0) return;
-    if (!networked) ReleaseTimers();
+    ResumeTimers();
 }
 
 // ---------------------------------------------------------------------------

@@ -663,6 +663,11 @@ public:
     // paused; ReleaseTimers sets them going again.
     void HoldTimers();
     void ReleaseTimers();
+    // The end of the options' pause: the channels held by HoldTimers go
+    // again, channel 1, 2, 3, and the mark is cleared; nothing when none are
+    // held or a session is connected (a connected game never holds them:
+    // the lockstep runs on under the options).
+    void ResumeTimers();
     BYTE MusicDrag = 0;
     BYTE EffectsDrag = 0;
     int32_t PressedVolumeButton = -1;
@@ -1209,6 +1214,9 @@ public:
     // joiner's answer (FALSE likewise).
     BOOL StartNetTacticBattle();
     BOOL EnterNetBattle();
+    // The host's Back on the deployment screen: both games return to the
+    // roster once the joiner has acknowledged.
+    void LeaveNetDeployment();
     int32_t PeerLastTick = -1;       // the highest tick taken from the peer
     int32_t NetRetries = 0;          // resends since the peer last answered
     BYTE NetBattleEnd = 0;           // 1 the host waits for the joiner's end, 2 the joiner for its answer

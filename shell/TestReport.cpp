@@ -12,9 +12,21 @@
 
 namespace {
 
-// FNV-1a over every unit's place, morale and fate in the battle's own order: two
-// peers that computed the same battle give the same number.
-uint64_t UnitDigest(COrvaneView& view) {
+// A value on one line with no tab in it.
+std::string Flat(const char* text) {
+    std::string s = text ? text : "";
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    for (char& c : s)
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    return s;
+}
+
+// The battle's last state against a peer, as it stood when it ended.
+std::string s_endOfBattle;
+
+}  // namespace
+
+uint64_t BattleUnitDigest(COrvaneView& view) {
     uint64_t h = 1469598103934665603ull;
     auto add = [&h](const void* p, size_t n) {
         const auto* b = static_cast<const unsigned char*>(p);
@@ -31,20 +43,6 @@ uint64_t UnitDigest(COrvaneView& view) {
     return h;
 }
 
-// A value on one line with no tab in it.
-std::string Flat(const char* text) {
-    std::string s = text ? text : "";
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-    for (char& c : s)
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    return s;
-}
-
-// The battle's last state against a peer, as it stood when it ended.
-std::string s_endOfBattle;
-
-}  // namespace
-
 std::string DescribeViewForTest(COrvaneView& view) {
     std::string s;
     auto put = [&s](const char* key, const std::string& value) {
@@ -58,7 +56,7 @@ std::string DescribeViewForTest(COrvaneView& view) {
     put("draws", std::to_string(RandCallCount));
     if (view.GameMode == MODE_BATTLE) {
         char hex[20];
-        std::snprintf(hex, sizeof hex, "%016llx", (unsigned long long)UnitDigest(view));
+        std::snprintf(hex, sizeof hex, "%016llx", (unsigned long long)BattleUnitDigest(view));
         put("units", hex);
     }
     // The tick, draws and units of the last networked battle at its end.
@@ -108,7 +106,7 @@ void InstallTestReporter(COrvaneView* view) {
     view->NetBattleEndWatch = [view] {
         char text[64];
         std::snprintf(text, sizeof text, "%u,%d,%016llx", unsigned(view->BattleTick), int(RandCallCount),
-                      (unsigned long long)UnitDigest(*view));
+                      (unsigned long long)BattleUnitDigest(*view));
         s_endOfBattle = text;
     };
 }

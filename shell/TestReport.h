@@ -1,6 +1,7 @@
 // What the test control channel's "state" tells a test about the game.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class COrvaneView;
@@ -9,5 +10,8 @@ class COrvaneView;
 // counted draws, a digest of the battle's units (in battle), the last
 // message box, the newest log and chat lines, the link to the peer.
 std::string DescribeViewForTest(COrvaneView& view);
+// FNV-1a over every battle unit's place, morale and fate in the battle's
+// own order: two peers that computed the same battle give the same number.
+uint64_t BattleUnitDigest(COrvaneView& view);
 // Makes the channel's "state" describe `view` (null: nothing).
 void InstallTestReporter(COrvaneView* view);

@@ -49,6 +49,11 @@ void COrvaneView::ReleaseTimers() {
     SetTimerInterval3(SavedIntervals[2]);
 }
 
+void COrvaneView::ResumeTimers() {
+    if (!GamePaused || IsConnected()) return;
+    ReleaseTimers();
+}
+
 void COrvaneView::OnTimer(UINT_PTR) {
     DWORD now = GetTickCount();
     for (int n = 0; n < 3; ++n) {

@@ -148,6 +148,9 @@ BOOL COrvaneView::SetupBattle(int battleNumber, bool setSides, const char* scena
         file = doc->GetDataPath() + row->scenario;
     }
 
+    // The world is replaced below: the roster's army, which points at its
+    // generals, goes with it (the roster picks it again from the new one).
+    RosterArmy.RemoveAll();
     SingleCampaign = 0;
     if (!scenarioPath && battleNumber == kTournamentBattle) {
         if (doc->GetRoster().TournamentRestart) {

@@ -6,10 +6,12 @@
 #include "army/Army.h"
 #include "core/Random.h"
 #include "field/BattlefieldTables.h"
+#include "net/NetSession.h"
 #include "shell/OrvaneView.h"
 #include "ui/TacticScreen.h"
 #include "Units/Division.h"
 #include "world/Person.h"
+#include "world/PlayerRecord.h"
 
 bool CloseTacticPopup(COrvaneView& view);
 
@@ -106,11 +108,16 @@ void COrvaneView::OnLButtonUpTactic(UINT, CPoint point) {
         break;
     case kTacticCancel:
         SetButtonState(kTacticCancel, TRUE, FALSE, TRUE);
+        // Against a peer only the host goes back, and takes the joiner along.
+        if (IsConnected() && !NetSession->m_bIsHost) break;
         for (int side = 0; side < 2; ++side) {
             Armies[side] = nullptr;
             OwnedArmies[side].reset();
         }
-        ChangeMode(MODE_SBTTL_MENU);
+        if (IsConnected())
+            LeaveNetDeployment();
+        else
+            ChangeMode(MODE_SBTTL_MENU);
         break;
     case kTacticNextPage: TurnGeneralPage(1); break;
     case kTacticPreviousPage: TurnGeneralPage(-1); break;
@@ -157,7 +164,17 @@ void COrvaneView::StartTacticBattle() {
         enemy->SetAILevel(commander ? commander->GetRankLevel() : 1);
         enemy->m_aiMode = 3;
     }
-    if (networked && !EnterNetBattle()) return;
+    if (networked) {
+        // Counted as begun, and as unfinished until its results are taken:
+        // a battle the session loses stays unfinished in the record.
+        if (COrvaneDoc* doc = GetDocument()) {
+            CPlayerRecord* player = doc->GetCurrentPlayer();
+            ++player->BattlesBegun;
+            ++player->BattlesUnfinished;
+            doc->StoreProfile();
+        }
+        if (!EnterNetBattle()) return;
+    }
     ChangeMode(MODE_BATTLE);
 }
 

@@ -9,6 +9,7 @@
 #include "army/Army.h"
 #include "core/Random.h"
 #include "field/BattlefieldTables.h"
+#include "net/NetSession.h"
 #include "shell/OrvaneView.h"
 #include "Units/Battalion.h"
 #include "Units/Division.h"
@@ -159,12 +160,23 @@ void COrvaneView::LoadTacticButtons() {
     static const Button kFixed[] = {
         {kTacticStrike, "Cmb Strike", 24, 387, 47, 502},
         {kTacticDelay, "Cmb Delay", 24, 412, 47, 529},
-        {kTacticOK, "Cmb OK Med", 806, 435, 1055, 585},
+    };
+    // Against a peer the host may take both games back to the roster: OK
+    // moves aside for a Back button.
+    static const Button kAlone[] = {{kTacticOK, "Cmb OK Med", 806, 435, 1055, 585}};
+    static const Button kWithBack[] = {
+        {kTacticOK, "Cmb OK Med", 741, 435, 990, 585},
+        {kTacticCancel, "Cmb Cancel Med", 875, 435, 1119, 585},
     };
     GetButtons().DeleteAll();
     bool narrow = m_nScreenWidth <= 1024;
-    for (const Button& b : kFixed)
-        AddCommandButton(b.id, b.picture, narrow ? b.x1024 : b.x1280, narrow ? b.y1024 : b.y1280, TRUE);
+    auto add = [&](const auto& buttons) {
+        for (const Button& b : buttons)
+            AddCommandButton(b.id, b.picture, narrow ? b.x1024 : b.x1280, narrow ? b.y1024 : b.y1280, TRUE);
+    };
+    add(kFixed);
+    if (IsConnected() && NetSession->m_bIsHost) add(kWithBack);
+    else add(kAlone);
     COrvaneDoc* doc = GetDocument();
     int own = LocalSide & 1;
     CString clan = doc ? doc->m_nations.GetNameByID(BattleClans[own]) : CString();

@@ -29,6 +29,7 @@
 #include "platform/afx/MessageBox.h"
 #include "platform/afx/PathResolver.h"
 #include "platform/afx/Time.h"
+#include "shell/TestReport.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/BattleChoice.h"
 #include "tests/support/GameRun.h"
@@ -40,25 +41,6 @@ namespace {
 DWORD RealMs() {
     using namespace std::chrono;
     return DWORD(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-// A digest of every unit of the battle: where it stands, exactly, its
-// morale and whether it fell.
-uint64_t UnitDigest(COrvaneView& view) {
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](const void* p, size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    };
-    for (POSITION pos = view.BattleUnits.GetHeadPosition(); pos;) {
-        const CUnit* u = view.BattleUnits.GetUnit(pos);
-        mix(&u->m_exactPos.x, sizeof u->m_exactPos.x);
-        mix(&u->m_exactPos.y, sizeof u->m_exactPos.y);
-        mix(&u->m_morale, sizeof u->m_morale);
-        const int32_t state[4] = {u->m_x, u->m_y, u->m_dead, u->m_lost};
-        mix(state, sizeof state);
-    }
-    return h;
 }
 
 // How one game takes part.
@@ -178,7 +160,7 @@ int FightToTheEnd(CGameRun& run, const CPeerPlan& plan, const std::string& out) 
         ended = true;
         report.endTick = view->BattleTick;
         report.endRandCalls = RandCallCount;
-        report.digest = UnitDigest(*view);
+        report.digest = BattleUnitDigest(*view);
     };
     const DWORD start = RealMs();
     // Watched between messages and, since popups run loops of their own,
@@ -362,7 +344,7 @@ int RunDeploymentPeer(CPeerPlan plan, int portWrite, int portRead, const std::st
             taken = true;
             report.endTick = view->BattleTick;
             report.endRandCalls = RandCallCount;
-            report.digest = UnitDigest(*view);
+            report.digest = BattleUnitDigest(*view);
             // Each army's commander, host's first: the same on both.
             const CArmy* a0 = view->Armies[0];
             const CArmy* a1 = view->Armies[1];
@@ -641,7 +623,7 @@ TEST_F(Lockstep, EachPlayersDemoOfTheirBattlePlaysBackTheSameInAThirdGame) {
             if (!v.RunBattleStep()) {
                 played.endTick = v.BattleTick;
                 played.endRandCalls = RandCallCount;
-                played.digest = UnitDigest(v);
+                played.digest = BattleUnitDigest(v);
                 break;
             }
             v.StepDemoPlayback();

@@ -25,6 +25,7 @@
 #include "tests/support/GameProcess.h"
 #include "tests/support/XvfbServer.h"
 #include "world/PlayerRecord.h"
+#include "world/PlayerRoster.h"
 
 namespace {
 
@@ -97,11 +98,28 @@ void ClickSpot(CGameProcess& game, int index) {
 }
 
 // The deployment screen (small layout): the commander's portrait, the
-// first slot, OK; the battle's button that sends the army off the field.
+// first slot, OK.
 constexpr int kCommanderX = 50, kCommanderY = 580;
 constexpr int kFirstSlotX = 56, kFirstSlotY = 186;
 constexpr int kTacticOkX = 806 + 40, kTacticOkY = 435 + 12;
-constexpr int kRetreatX = 967 + 20, kRetreatY = 658 + 17 * 4 + 8;
+// The host's deployment offers Back beside OK, which moves aside for it.
+constexpr int kHostTacticOkX = 741 + 40, kTacticBackX = 875 + 40;
+// The battle's army command buttons, a column on the small layout: forward,
+// halt, backward, formation, off the field, drum.
+constexpr int kArmyButtonX = 967 + 20;
+constexpr int kArmyForward = 0, kArmyBackward = 2, kArmyRetreat = 4;
+constexpr int ArmyButtonY(int row) { return 658 + 17 * row + 8; }
+
+// The commander's portrait dragged into the first slot of the deployment.
+void PlaceCommander(CGameProcess& game) {
+    game.Down(kCommanderX, kCommanderY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    game.Move((kCommanderX + kFirstSlotX) / 2, (kCommanderY + kFirstSlotY) / 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    game.Move(kFirstSlotX, kFirstSlotY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    game.Up(kFirstSlotX, kFirstSlotY);
+}
 
 void ClickLobbyOk(CGameProcess& game) { game.Click(kW - 258 + 50, kH - 26 + 12); }
 void ClickFirstRow(CGameProcess& game) { game.Click(kLay.list.left + 60, kLay.list.top + 8); }
@@ -128,6 +146,50 @@ void MeetInTheMenu(CGameProcess& host, CGameProcess& bob) {
     for (CGameProcess* g : {&host, &bob})
         ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "4") && Is(s, "menu", "1"); }, 20000))
             << g->Name() << ": " << g->Output();
+}
+
+// Everything a failure message should say about a game: its state and
+// its output.
+std::string Describe(CGameProcess& game) {
+    std::string d;
+    for (const auto& [k, v] : game.State()) d += k + "=" + v + " ";
+    return d + "\n" + game.Output();
+}
+
+// Each presses OK at his own place, the joiner first (it waits for the
+// host); then both must reach `mode`.
+void PressOkJoinerFirst(CGameProcess& host, int hostX, CGameProcess& bob, int bobX, int y, const char* mode) {
+    bob.Click(bobX, y);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    host.Click(hostX, y);
+    for (CGameProcess* g : {&host, &bob})
+        ASSERT_TRUE(g->WaitFor([mode](const GameState& s) { return Is(s, "mode", mode); }, 30000))
+            << g->Name() << ": " << Describe(*g) << "\nthe other: " << Describe(g == &host ? bob : host);
+}
+
+// The roster's OK on both: both reach the deployment.
+void PressRosterOk(CGameProcess& host, CGameProcess& bob) {
+    const int okX = kW - 290 + 20, okY = kH - RosterPictures::kSmall.okFromBottom + 12;
+    PressOkJoinerFirst(host, okX, bob, okX, okY, "14");
+}
+
+// Each drags his commander's portrait into the first slot and presses OK:
+// both reach the battle.
+void EnterTheBattle(CGameProcess& host, CGameProcess& bob) {
+    for (CGameProcess* g : {&host, &bob}) PlaceCommander(*g);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    PressOkJoinerFirst(host, kHostTacticOkX, bob, kTacticOkX, kTacticOkY, "15");
+}
+
+// The current player's record as the game's profile on disk holds it.
+CPlayerRecord StoredPlayer(const CGameProcess& game) {
+    CPlayerRoster roster;
+    CFile file;
+    if (!file.Open((game.DataFolder() / "velmor" / "Profile.VLM").c_str(), CFile::modeRead)) return {};
+    CArchive ar(&file, CArchive::load);
+    roster.Serialize(ar);
+    ar.Close();
+    return roster.CurrentPlayer >= 0 && roster.CurrentPlayer < 10 ? roster.Players[roster.CurrentPlayer] : CPlayerRecord{};
 }
 
 std::vector<char> FileBytes(const std::string& path) {
@@ -195,18 +257,8 @@ protected:
         EXPECT_TRUE(host->Shot((host->Folder() / "roster.png").string()));
         EXPECT_TRUE(bob->Shot((bob->Folder() / "roster.png").string()));
 
-        const int okX = kW - 290 + 20, okY = kH - RosterPictures::kSmall.okFromBottom + 12;
-        bob->Click(okX, okY);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        host->Click(okX, okY);
-        auto describe = [](CGameProcess& g) {
-            std::string d;
-            for (const auto& [k, v] : g.State()) d += k + "=" + v + " ";
-            return d + "\n" + g.Output();
-        };
-        for (CGameProcess* g : {host.get(), bob.get()})
-            ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "14"); }, 30000))
-                << g->Name() << ": " << describe(*g) << "\nthe other: " << describe(g == host.get() ? *bob : *host);
+        PressRosterOk(*host, *bob);
+        ASSERT_FALSE(HasFailure());
 
         const GameState a = host->State(), b = bob->State();
         EXPECT_EQ(a.at("seed"), b.at("seed"));
@@ -222,13 +274,18 @@ protected:
         EXPECT_EQ(a.at("draws"), b.at("draws")) << "the deployment drew on one side only";
         EXPECT_TRUE(host->Shot((host->Folder() / "deployment.png").string()));
         EXPECT_TRUE(bob->Shot((bob->Folder() / "deployment.png").string()));
-        if (const char* keep = std::getenv("VELMOR_SHOTS")) {
-            for (auto [game, name] : {std::pair{host.get(), "host"}, std::pair{bob.get(), "bob"}})
-                for (const char* shot : {"roster.png", "deployment.png"})
-                    if (std::filesystem::exists(game->Folder() / shot))
-                        std::filesystem::copy_file(game->Folder() / shot, std::string(keep) + "/" + name + "-" + shot,
-                                                   std::filesystem::copy_options::overwrite_existing);
-        }
+        KeepShots(*host, *bob, {"roster.png", "deployment.png"});
+    }
+    // The pictures of a run are kept where VELMOR_SHOTS names, as
+    // "host-<shot>" and "bob-<shot>", for a person to look at.
+    static void KeepShots(CGameProcess& host, CGameProcess& bob, std::initializer_list<const char*> shots) {
+        const char* keep = std::getenv("VELMOR_SHOTS");
+        if (!keep) return;
+        for (auto [game, name] : {std::pair{&host, "host"}, std::pair{&bob, "bob"}})
+            for (const char* shot : shots)
+                if (std::filesystem::exists(game->Folder() / shot))
+                    std::filesystem::copy_file(game->Folder() / shot, std::string(keep) + "/" + name + "-" + shot,
+                                               std::filesystem::copy_options::overwrite_existing);
     }
 };
 
@@ -374,60 +431,109 @@ TEST_F(TwoPlayerE2E, BothArmiesReachTheDeploymentInTheSameScenario) {
     ReachTheDeployment(host, bob);
 }
 
-// Then both put their commander in the first slot and press OK, the
-// selections cross, and the battle is fought with orders from both sides
-// until the joiner's army leaves the field; both show the results, and the
-// two battles ended alike: tick, draws and every unit.
-TEST_F(TwoPlayerE2E, BothArmiesDeployOneScenarioAndFightItToTheSameEnd) {
-    GTEST_SKIP() << "the battle reached through the whole road parts between the machines: the host reports "
-                    "\"Rand mismatch: L<723> R<715>\" before tick 64 and the session is lost";
+// The host's Back on the deployment takes both games to the roster, the
+// joiner too while it waits for the host's selection; the session holds:
+// from the roster both deploy again and go into the battle, where the
+// joiner's game is killed and the host returns to the lobby with the loss.
+TEST_F(TwoPlayerE2E, TheHostsBackOnTheDeploymentTakesBothToTheRosterAndTheRoadGoesOnIntoTheBattle) {
     std::unique_ptr<CGameProcess> host, bob;
     ReachTheDeployment(host, bob);
     ASSERT_FALSE(HasFailure());
-    auto describe = [](CGameProcess& g) {
-        std::string d;
-        for (const auto& [k, v] : g.State()) d += k + "=" + v + " ";
-        return d + "\n" + g.Output();
-    };
-    // Each drags his commander's portrait into the first slot and presses
-    // OK, the joiner first: it waits for the host's selection.
-    for (CGameProcess* g : {host.get(), bob.get()}) {
-        g->Down(kCommanderX, kCommanderY);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        g->Move((kCommanderX + kFirstSlotX) / 2, (kCommanderY + kFirstSlotY) / 2);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        g->Move(kFirstSlotX, kFirstSlotY);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        g->Up(kFirstSlotX, kFirstSlotY);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    PlaceCommander(*bob);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     bob->Click(kTacticOkX, kTacticOkY);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    host->Click(kTacticOkX, kTacticOkY);
+    host->Click(kTacticBackX, kTacticOkY);
     for (CGameProcess* g : {host.get(), bob.get()})
-        ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "15"); }, 30000))
-            << g->Name() << ": " << describe(*g) << "\nthe other: " << describe(g == host.get() ? *bob : *host);
+        ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "5") || Is(s, "connected", "0"); }, 20000) &&
+                    Is(g->State(), "mode", "5") && Is(g->State(), "connected", "1"))
+            << g->Name() << ": " << g->Output();
 
-    // The fastest speed on both; the host's army stands, the joiner's
-    // advances; then the joiner's army leaves the field, on his yes.
+    PressRosterOk(*host, *bob);
+    ASSERT_FALSE(HasFailure());
+    const GameState a = host->State(), b = bob->State();
+    EXPECT_EQ(a.at("seed"), b.at("seed"));
+    EXPECT_EQ(a.at("draws"), b.at("draws"));
+
+    EnterTheBattle(*host, *bob);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(host->WaitFor([](const GameState& s) { return std::stoi(s.at("tick")) >= 5; }, 30000)) << Describe(*host);
+    bob->Kill();
+    EXPECT_TRUE(host->WaitFor([](const GameState& s) {
+        return Is(s, "mode", "13") && Is(s, "connected", "0") && Has(s, "message", "Session Lost!");
+    }, 30000)) << host->Output();
+}
+
+// Then both put their commander in the first slot and press OK, the
+// selections cross, and the battle is fought with orders clicked on both
+// sides; a pause on either side holds both games while it is up; then the
+// joiner's army leaves the field (the battle goes on while he is asked, so
+// his order must still reach both battles at one tick); both show the
+// results, and the two battles ended alike: tick, draws and every unit.
+TEST_F(TwoPlayerE2E, BothArmiesDeployOneScenarioAndFightItThroughAPauseToTheSameEnd) {
+    std::unique_ptr<CGameProcess> host, bob;
+    ReachTheDeployment(host, bob);
+    ASSERT_FALSE(HasFailure());
+    EnterTheBattle(*host, *bob);
+    ASSERT_FALSE(HasFailure());
+
+    // The fastest speed on both; the host's army steps back, the joiner's
+    // advances, each by its button.
     for (CGameProcess* g : {host.get(), bob.get()}) g->Type("0");
-    host->Type("s");
-    bob->Type("f");
-    ASSERT_TRUE(bob->WaitFor([](const GameState& s) { return std::stoi(s.at("tick")) >= 40; }, 30000)) << describe(*bob);
-    bob->Click(kRetreatX, kRetreatY);
+    host->Click(kArmyButtonX, ArmyButtonY(kArmyBackward));
+    bob->Click(kArmyButtonX, ArmyButtonY(kArmyForward));
+    auto tickOf = [](CGameProcess& g) {
+        const GameState s = g.State();
+        return s.count("tick") ? std::stoi(s.at("tick")) : -1;
+    };
+    ASSERT_TRUE(bob->WaitFor([](const GameState& s) { return std::stoi(s.at("tick")) >= 20; }, 30000)) << Describe(*bob);
+
+    // A pause on either side: neither battle moves while it is up, no
+    // silence in it counts as a lost link, and both go on after it.
+    for (CGameProcess* pauser : {bob.get(), host.get()}) {
+        pauser->Key(VK_PAUSE);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        const int pausedHost = tickOf(*host), pausedBob = tickOf(*bob);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+        EXPECT_EQ(tickOf(*host), pausedHost) << "the host stepped on through " << pauser->Name() << "'s pause";
+        EXPECT_EQ(tickOf(*bob), pausedBob) << "the joiner stepped on through " << pauser->Name() << "'s pause";
+        pauser->Key(VK_PAUSE);
+        for (CGameProcess* g : {host.get(), bob.get()})
+            ASSERT_TRUE(g->WaitFor([&](const GameState& s) { return std::stoi(s.at("tick")) >= pausedHost + 10; }, 30000))
+                << g->Name() << " did not go on after " << pauser->Name() << "'s pause: " << Describe(*g);
+    }
+
+    bob->Click(kArmyButtonX, ArmyButtonY(kArmyRetreat));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     bob->Key('Y');
+    // A lost session ends the wait at once: the battles parted.
     for (CGameProcess* g : {host.get(), bob.get()})
-        ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "16"); }, 120000))
-            << g->Name() << ": " << describe(*g) << "\nthe other: " << describe(g == host.get() ? *bob : *host);
+        ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "16") || Is(s, "connected", "0"); }, 120000) &&
+                    Is(g->State(), "mode", "16"))
+            << g->Name() << ": " << Describe(*g) << "\nthe other: " << Describe(g == host.get() ? *bob : *host);
 
     const GameState endA = host->State(), endB = bob->State();
-    ASSERT_FALSE(endA.at("ended").empty()) << describe(*host);
+    ASSERT_FALSE(endA.at("ended").empty()) << Describe(*host);
     EXPECT_EQ(endA.at("ended"), endB.at("ended")) << "tick, draws and units at the end differ";
     for (const GameState* s : {&endA, &endB}) {
         EXPECT_FALSE(Has(*s, "message", "out of sync")) << s->at("message");
         EXPECT_FALSE(Has(*s, "log", "out of sync")) << s->at("log");
         EXPECT_TRUE(Is(*s, "connected", "1"));
     }
-    EXPECT_TRUE(host->Shot((host->Folder() / "results.png").string()));
+    // Each player's record counts the battle begun and finished, won by
+    // the host.
+    const CPlayerRecord ann = StoredPlayer(*host), bobs = StoredPlayer(*bob);
+    EXPECT_EQ(ann.Name, "Ann");
+    EXPECT_EQ(bobs.Name, "Bob");
+    for (const CPlayerRecord* p : {&ann, &bobs}) {
+        EXPECT_EQ(p->BattlesBegun, 1) << p->Name;
+        EXPECT_EQ(p->BattlesUnfinished, 0) << p->Name;
+    }
+    EXPECT_EQ(ann.Wins, 1);
+    EXPECT_EQ(bobs.Losses, 1);
+    // A face or picture the kit lacks is reported on the output.
+    for (CGameProcess* g : {host.get(), bob.get()})
+        EXPECT_EQ(g->Output().find("cannot be loaded"), std::string::npos) << g->Name() << ": " << g->Output();
+    for (CGameProcess* g : {host.get(), bob.get()}) EXPECT_TRUE(g->Shot((g->Folder() / "results.png").string()));
+    KeepShots(*host, *bob, {"results.png"});
 }

@@ -21,6 +21,8 @@ TEST(NetDispatch, ThePeerLeadsOnlyAlongTheTwoPlayerRoad) {
         {MODE_SBTTL_MENU, MODE_SINGLE_BATTLE, true, true},    // a battle chosen
         {MODE_SBTTL_MENU, MODE_DUAL, true, true},             // the menu's Cancel
         {MODE_SINGLE_BATTLE, MODE_SBTTL_MENU, true, true},    // the roster's Cancel
+        {MODE_TACTIC, MODE_SINGLE_BATTLE, true, true},        // the deployment's Back
+        {MODE_TACTIC, MODE_SINGLE_BATTLE, false, false},      // the joiner's Back goes nowhere
         {MODE_BATTLE, MODE_AFTER_BATTLE, false, true},        // the joiner ends the battle
         {MODE_BATTLE, MODE_AFTER_BATTLE, true, false},
         {MODE_DUAL, MODE_BATTLE, true, false},                // no jumping ahead

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "Animate/DIB.h"
+#include "net/NetSession.h"
 #include "shell/ProfileProbe.h"
 #include "tests/support/DialogClicks.h"
 #include "tests/support/GameRun.h"
@@ -151,6 +152,33 @@ TEST(Options, TheGraphicOptionsSurviveARestart) {
     // And they do what their page says: plain light, no fog banks.
     EXPECT_FALSE(view->m_bShade);
     EXPECT_EQ(view->Weather.fogToggle, 0);
+}
+
+// The end of the options' pause sets going again only the clocks the pause
+// held: a second end, or one in a connected game (whose clocks the options
+// never hold, the battle's lockstep running on), changes nothing.
+TEST(Options, TheEndOfThePauseResumesOnlyTheClocksItHeld) {
+    MenuGame g;
+    COrvaneView& view = *g.view;
+    view.SetTimerInterval1(10);
+    view.SetTimerInterval2(20);
+    view.SetTimerInterval3(30);
+    view.HoldTimers();
+    view.ResumeTimers();
+    for (int n = 0; n < 3; ++n) EXPECT_EQ(view.Channels[n].Interval, 10 * (n + 1)) << "channel " << n + 1;
+    EXPECT_EQ(view.GamePaused, 0);
+    view.SetTimerInterval2(70);
+    view.ResumeTimers();
+    EXPECT_EQ(view.Channels[1].Interval, 70) << "nothing held, nothing put back";
+
+    view.CreateNetSession();
+    view.NetSession->m_bConnected = 1;
+    view.HoldTimers();
+    view.ResumeTimers();
+    EXPECT_EQ(view.Channels[0].Interval, 0) << "a connected game's end of the pause touches no clock";
+    view.NetSession->m_bConnected = 0;
+    view.ResumeTimers();
+    EXPECT_EQ(view.Channels[0].Interval, 10);
 }
 
 TEST(Options, SaveAndExitOutsideTheCampaign) {

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "net/NetSession.h"
 #include "tests/support/HistoricalBattle.h"
 #include "tests/support/ScreenShot.h"
 #include "ui/TacticScreen.h"
@@ -93,6 +94,33 @@ TEST_P(TacticLooks, PlacedDivisionsShowAsSymbolsInsideTheirZone) {
             EXPECT_FALSE(overlap.IntersectRect(&r, &other)) << "on the enemy";
         }
     }
+}
+
+// The host of a two-player battle is offered Back beside OK: both on the
+// screen, side by side, neither over the other nor over the map.
+TEST_P(TacticLooks, TheHostAgainstAPeerHasBackBesideOk) {
+    view->CreateNetSession();
+    view->NetSession->m_bConnected = 1;
+    view->NetSession->m_bIsHost = 1;
+    view->LoadTacticButtons();
+    view->CheckDeploySlots();
+    KeepScreenShot(AfxGetScreen(), Shot("tactic-host"));
+    const CCommandButton* ok = view->GetButtons().FindById(kTacticOK);
+    const CCommandButton* back = view->GetButtons().FindById(kTacticCancel);
+    view->NetSession->m_bConnected = 0;
+    ASSERT_NE(ok, nullptr);
+    ASSERT_NE(back, nullptr);
+    const CRect screen(0, 0, view->GetScreenWidth(), view->GetScreenHeight());
+    for (const CCommandButton* b : {ok, back}) {
+        CRect inside;
+        inside.IntersectRect(b->GetRect(), screen);
+        EXPECT_EQ(inside, b->GetRect()) << b->GetId();
+        inside.IntersectRect(b->GetRect(), view->GetTacticState().mapArea);
+        EXPECT_TRUE(inside.IsRectEmpty()) << b->GetId();
+    }
+    CRect both;
+    EXPECT_FALSE(both.IntersectRect(ok->GetRect(), back->GetRect()));
+    EXPECT_LT(ok->GetRect().right, back->GetRect().left);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, TacticLooks, ::testing::Values(1024, 1280));
