@@ -408,14 +408,14 @@ TEST_F(TwoPlayerE2E, TwoRealWindowsReachTheBattleMenuTogether) {
     PickAndJoin(*bob);
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(host->WaitFor([](const GameState& s) { return Has(s, "lobby", "Push OK to continue"); }, 60000)) << host->Output();
-    EXPECT_TRUE(host->Shot(ShotPath(*host, "lobby-host.png")));
-    EXPECT_TRUE(bob->Shot(ShotPath(*bob, "lobby-join.png")));
+    EXPECT_TRUE(host->Shot(ShotPath(*host, "lobby-host.png"))) << host->Output();
+    EXPECT_TRUE(bob->Shot(ShotPath(*bob, "lobby-join.png"))) << bob->Output();
     ClickLobbyOk(*host);
     for (CGameProcess* g : {host.get(), bob.get()})
         ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "4") && Is(s, "menu", "1"); }, 30000))
             << g->Name() << ": " << g->Output();
-    EXPECT_TRUE(host->Shot(ShotPath(*host, "menu-host.png")));
-    EXPECT_TRUE(bob->Shot(ShotPath(*bob, "menu-join.png")));
+    EXPECT_TRUE(host->Shot(ShotPath(*host, "menu-host.png"))) << host->Output();
+    EXPECT_TRUE(bob->Shot(ShotPath(*bob, "menu-join.png"))) << bob->Output();
 }
 
 }  // namespace
