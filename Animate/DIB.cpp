@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 IMPLEMENT_SERIAL(CDIB, CObject, 0)
 IMPLEMENT_SERIAL(CDibList, CObList, 0)
@@ -820,6 +823,46 @@ private:
 #endif
 };
 
+#if defined(__x86_64__)
+// The same rule 32 pixels at a time where the processor has AVX2, over the
+// first bytes of `rows` rows `step` bytes apart: each 16 bytes widened to
+// 16 bits, tinted as above, and packed back in pairs (the pack interleaves
+// the halves of its two inputs, the permute puts them back in order).
+// Returns the bytes done in each row (a multiple of 96, the pattern's
+// period at this width); the caller tints the rest.
+__attribute__((target("avx2"))) int TintRowsAvx2(BYTE* row, ptrdiff_t step, int rows, int bytes,
+                                                  const BYTE target[3], int a) {
+    const int whole = bytes / 96 * 96;
+    if (whole == 0) return 0;
+    __m256i t[6];
+    for (int k = 0; k < 6; ++k) {
+        alignas(16) BYTE b[16];
+        for (int i = 0; i < 16; ++i) b[i] = target[(16 * k + i) % 3];
+        t[k] = _mm256_cvtepu8_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(b)));
+    }
+    const __m256i twoA = _mm256_set1_epi16(short(2 * a));
+    auto toward = [twoA](__m256i pv, __m256i tv) __attribute__((target("avx2"))) {
+        return _mm256_add_epi16(pv, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(tv, pv), 7), twoA));
+    };
+    for (int r = 0; r < rows; ++r, row += step) {
+        for (int i = 0; i < whole; i += 96) {
+            for (int k = 0; k < 6; k += 2) {
+                BYTE* q = row + i + 16 * k;
+                const __m256i lo =
+                    toward(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q))), t[k]);
+                const __m256i hi =
+                    toward(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16))), t[k + 1]);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(q),
+                                    _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8));
+            }
+        }
+    }
+    return whole;
+}
+
+const bool g_tintAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#endif
+
 }  // namespace
 
 void CDIB::TintRect(COLORREF rgb, double amount, int w, int h, int x, int y) {
@@ -831,13 +874,21 @@ void CDIB::TintRect(COLORREF rgb, double amount, int w, int h, int x, int y) {
     int a = amount >= 1.0 ? 256 : BYTE((int64_t)(amount * 256.0));
     const int bytes = 3 * r.Width();
     const CTintWide wide(target, a);
+    int wideDone = 0;
+#if defined(__x86_64__)
+    if (a < 256 && g_tintAvx2) {
+        BYTE* first = GetPixelAddress(r.left, r.top);
+        const ptrdiff_t step = r.Height() > 1 ? GetPixelAddress(r.left, r.top + 1) - first : 0;
+        wideDone = TintRowsAvx2(first, step, r.Height(), bytes, target, a);
+    }
+#endif
     for (int row = r.top; row < r.bottom; ++row) {
         BYTE* p = GetPixelAddress(r.left, row);
         if (a == 256) {
             for (int i = 0; i < bytes; i += 3) p[i] = target[0], p[i + 1] = target[1], p[i + 2] = target[2];
             continue;
         }
-        const int done = wide.Row(p, bytes);
+        const int done = wideDone + wide.Row(p + wideDone, bytes - wideDone);
         for (int i = done; i < bytes; ++i) p[i] = BYTE(p[i] + (((target[i % 3] - p[i]) * a) >> 8));
     }
 }

@@ -116,13 +116,14 @@ TEST(DIB, ShadedBlendedAndTinted) {
     EXPECT_EQ(*idx.GetPixelAddress(0, 0), 9);
 }
 
-// The tint moves 16 pixels at a time: every step of the amount, every byte
-// value in every channel, rows that end on either side of 16 and 32 pixels
-// and start one pixel in, against the rule p + ((t - p) x a >> 8)
-// with the shift arithmetic; pixels outside the rectangle stay.
+// The tint moves 16 or 32 pixels at a time: every step of the amount,
+// every byte value in every channel, rows that end on either side of 16,
+// 32 and 64 pixels and start one pixel in, on two rows, against the rule
+// p + ((t - p) x a >> 8) with the shift arithmetic; pixels outside the
+// rectangle stay.
 TEST(DIB, TintMatchesThePixelRule) {
-    const int w = 40, h = 2;
-    for (int width : {1, 15, 16, 17, 33, 38}) {
+    const int w = 72, h = 4;
+    for (int width : {1, 15, 16, 17, 31, 32, 33, 38, 48, 63, 64, 65, 70}) {
         for (int a = 1; a < 256; ++a) {
             CDIB dst;
             ASSERT_TRUE(dst.CreateEmpty(w, h));
@@ -137,13 +138,13 @@ TEST(DIB, TintMatchesThePixelRule) {
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) SetPixel24(before, x, y, Pixel24(dst, x, y));
             const COLORREF target = RGB(200, 3, 129);  // red, green, blue
-            dst.TintRect(target, a / 256.0, width, 1, 1, 1);
+            dst.TintRect(target, a / 256.0, width, 2, 1, 1);
             const int want[3] = {129, 3, 200};  // blue, green, red as stored
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
                     const uint32_t old = Pixel24(before, x, y);
                     uint32_t expect = old;
-                    if (y == 1 && x >= 1 && x < 1 + width) {
+                    if (y >= 1 && y <= 2 && x >= 1 && x < 1 + width) {
                         expect = 0;
                         for (int c = 0; c < 3; ++c) {
                             const int p = int((old >> (8 * c)) & 255);
