@@ -9,15 +9,19 @@
 // SCRIPT "attack" gives both armies to the script, every division ordered
 // to attack straight across the field at tick 1; "ai" (the default) leaves
 // both to the computer; "assault" sends only the first army across while
-// the second holds its ground.
+// the second holds its ground; "deployN" leaves the first army without
+// orders while the second (the computer's, level 3) deploys in formation N.
 // With TRACE above 0 it prints, every TRACE ticks, what each side's units
 // are doing: the questions to ask of a battle that does not end
 // (TRACE_DIVISIONS=1 adds each division, TRACE_UNITS=N the battalions and
 // men of division N with their watch counts and what stands a step away
 // from each man, TRACE_ZONES=1 the battalions' watch zones, TRACE_MAP="X0
-// Y0 X1 Y1" a map of that part of the field). With CHECK_STILL=N it
-// reports every division that stood still for more than N ticks out of
-// contact while its order's point lay more than 150 away.
+// Y0 X1 Y1" a map of that part of the field, TRACE_FEATURES=1 the field's
+// terrain features once loaded). With CHECK_STILL=N it reports every
+// division that stood still for more than N ticks out of contact while its
+// order's point lay more than 150 away, with how its men stand then.
+// "deployN" with seed 60 + N on a field is the deployment test's battle of
+// formation N there.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +34,7 @@
 #include "battle/BattleRunner.h"
 #include "core/Random.h"
 #include "field/BattleGrid.h"
+#include "field/Terrain.h"
 #include "shell/OrvaneView.h"
 #include "Units/Battalion.h"
 #include "Units/Division.h"
@@ -159,14 +164,38 @@ void Trace(CBattleRunner& runner) {
                         for (POSITION u = bt->m_units.GetHeadPosition(); u;) {
                             const CUnit* un = bt->m_units.GetUnit(u);
                             std::printf("      u%d k%d %d,%d beh %d act (%d,%d) steps %d pend %d blk %d arr %d mor %.0f act %d "
-                                        "slot %d probes %s\n",
+                                        "slot %d probes %s rect %d,%d,%d,%d\n",
                                         un->m_number, un->m_kind, un->m_x, un->m_y, un->GetBehaviour(), un->m_action.m_x,
                                         un->m_action.m_y, un->m_steps.GetCount(), un->m_pending.GetCount(),
                                         un->m_blockedTicks, un->m_arrived, un->m_morale, un->m_active, un->m_atSlot,
-                                        Probes(*un).c_str());
+                                        Probes(*un).c_str(), un->m_moveRect.left, un->m_moveRect.top,
+                                        un->m_moveRect.right, un->m_moveRect.bottom);
                         }
                     }
             }
+}
+
+// How a division's live men stand: how many ride, how many were blocked
+// since their last step began, how many have no heading and how many rest
+// at their places.
+std::string MenSummary(const CDivision& d) {
+    int live = 0, blocked = 0, noHeading = 0, resting = 0, mounted = 0;
+    for (POSITION b = d.m_battalions.GetHeadPosition(); b;) {
+        const CBattalion* bt = d.m_battalions.GetBattalion(b);
+        for (POSITION u = bt->m_units.GetHeadPosition(); u;) {
+            const CUnit* un = bt->m_units.GetUnit(u);
+            if (!un->m_active) continue;
+            ++live;
+            mounted += un->IsMounted() != 0;
+            blocked += un->m_blockedTicks > 0;
+            noHeading += un->m_heading.x == 0 && un->m_heading.y == 0;
+            resting += un->m_steps.IsEmpty() && un->m_pending.IsEmpty() && un->m_atSlot;
+        }
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, " men %d mounted %d blocked %d unheaded %d resting %d", live, mounted, blocked,
+                  noHeading, resting);
+    return text;
 }
 
 // Divisions that stand still out of contact while their order's point lies
@@ -194,8 +223,8 @@ public:
                 if (!s.reported && tick - s.since > m_limit) {
                     s.reported = true;
                     ++m_count;
-                    std::printf("still s%d d%d since tick %u at %d,%d order %d (%d,%d)\n", side, d->m_number, s.since, d->m_x,
-                                d->m_y, d->m_order.m_type, d->m_order.m_x, d->m_order.m_y);
+                    std::printf("still s%d d%d since tick %u at %d,%d order %d (%d,%d)%s\n", side, d->m_number, s.since, d->m_x,
+                                d->m_y, d->m_order.m_type, d->m_order.m_x, d->m_order.m_y, MenSummary(*d).c_str());
                 }
             }
     }
@@ -233,12 +262,27 @@ int main(int argc, char** argv) {
     const bool scripted = argc > 6 && std::strcmp(argv[6], "attack") == 0;
     const bool assault = argc > 6 && std::strcmp(argv[6], "assault") == 0;
     spec.computer[0] = spec.computer[1] = !(scripted || assault);
+    // "deployN": the computer's twelve divisions (side 1, level 3) deploy
+    // in formation N while the other side's twelve are given no orders.
+    if (argc > 6 && std::strncmp(argv[6], "deploy", 6) == 0) {
+        spec.computer[0] = false;
+        spec.aiLevel[1] = 3;
+        spec.divisionsOf[0] = spec.divisionsOf[1] = 12;
+        spec.formation[1] = std::atoi(argv[6] + 6);
+    }
 
     CBattleRunner runner;
     std::string error;
     if (!runner.Load(spec, error)) {
         std::fprintf(stderr, "ERROR: %s\n", error.c_str());
         return 1;
+    }
+    if (getenv("TRACE_FEATURES")) {
+        std::vector<CTerrain*> features;
+        runner.Grid().NotifyElementsInRect(CRect(0, 0, 2999, 1999), features);
+        for (const CTerrain* t : features)
+            std::printf("feature type %d at %d,%d state %d countdown %d running %d flags %x\n", t->m_objectType, t->m_x,
+                        t->m_y, t->m_currentState, t->m_countdown, t->m_countdownActive, t->m_flags);
     }
     if (scripted) runner.ScriptAttackAcross(1);
     if (assault) runner.ScriptAttackAcross(1, 0);
