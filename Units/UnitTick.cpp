@@ -182,7 +182,7 @@ BOOL CUnit::RunBehaviour(int code) {
     case 7: return Melee();
     case 8: return ShootBehaviour();
     case 10:
-        m_inMelee = 1, m_fleeing = 0;
+        m_contact = 1, m_fleeing = 0;
         AdjustMorale(-5.0);
         return FALSE;
     case 11: return HoldPlace();
@@ -402,7 +402,7 @@ BOOL CUnit::ReactToAttack(CUnit* attacker) {
 }
 
 BOOL CUnit::Die() {
-    m_inMelee = m_fleeing = 0;
+    m_contact = m_fleeing = 0;
     SetSpeed(0);
     bool first = m_frame < std::min(m_frames.death[0], m_frames.death[1]) ||
                  m_frame > std::max(m_frames.death[0], m_frames.death[1]);
