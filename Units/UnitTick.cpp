@@ -227,12 +227,16 @@ BOOL CUnit::PlanRoute(const CObjective& objective) {
     } else if (m_grid && m_grid->GetFineGrid()) {
         if (!m_grid->FindPathForElement(m_x, m_y, objective.m_x, objective.m_y, points, kRouteBudget)) return FALSE;
     }
-    // Every waypoint but the goal is a step of its own; the objective ends the route.
+    // Every waypoint but the goal is a step of its own; the objective ends the
+    // route. A man sent to close with the enemy closes on every waypoint, so
+    // that he takes on an enemy he meets on the way rather than press past
+    // him; a fleeing man keeps fleeing; any other walks there plainly.
+    const int wayType = objective.m_type == 1 || objective.m_type == 5 ? objective.m_type : 0;
     while (!points.IsEmpty()) {
         CPoint p = points.PopHead();
         if (Dist2(p.x, p.y, objective.m_x, objective.m_y) <= 25) continue;
         if (m_steps.IsEmpty() && Dist2(p.x, p.y, m_x, m_y) <= 25) continue;
-        m_steps.AddTail(new CObjective(objective.m_type == 5 ? 5 : 0, p.x, p.y, -1, -1));
+        m_steps.AddTail(new CObjective(wayType, p.x, p.y, -1, -1));
     }
     m_steps.AddTail(new CObjective(&objective));
     return TRUE;

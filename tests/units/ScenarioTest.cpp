@@ -96,6 +96,32 @@ TEST(Scenario, DivisionGoesAroundTheCastleWalls) {
     });
 }
 
+// A man's way round the castle is a run of steps to its waypoints: a man
+// sent to close with the enemy closes on every one of them, so that he takes
+// on an enemy he meets on the way rather than press past him; a fleeing man
+// flees along it; any other order is walked plainly to its last step.
+TEST(Scenario, AManSentToCloseWithTheEnemyDoesSoAllAlongHisWay) {
+    CHeadlessBattle battle(1);
+    CPoint from = battle.field.grid.FindFreePointNear(1700, 950, nullptr, 300, FALSE);
+    CPoint to = battle.field.grid.FindFreePointNear(2750, 950, nullptr, 300, FALSE);
+    CDivision* d = battle.AddDivision(0, from.x, from.y, 2);
+    ASSERT_NE(d, nullptr);
+    CUnit* man = d->m_battalions.FindByID(0, FALSE, TRUE)->m_units.FindById(0, FALSE, FALSE);
+    ASSERT_NE(man, nullptr);
+    struct Case {
+        int order, onTheWay;
+    } cases[] = {{1, 1}, {5, 5}, {0, 0}, {2, 0}, {11, 0}, {13, 0}};
+    for (const Case& c : cases) {
+        man->m_steps.DeleteAll();
+        ASSERT_TRUE(man->PlanRoute(CObjective(c.order, to.x, to.y, -1, 2))) << c.order;
+        ASSERT_GT(man->m_steps.GetCount(), 2) << "the way goes round the walls";
+        EXPECT_EQ(man->m_steps.GetTail()->m_type, c.order);
+        for (POSITION pos = man->m_steps.GetHeadPosition(); pos != man->m_steps.GetTailPosition();)
+            EXPECT_EQ(static_cast<CObjective*>(man->m_steps.GetNext(pos))->m_type, c.onTheWay) << c.order;
+    }
+    man->m_steps.DeleteAll();
+}
+
 TEST(Scenario, TwoDivisionsFightUntilOneRouts) {
     RunTwice([] {
         CHeadlessBattle battle(0);

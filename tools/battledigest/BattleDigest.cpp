@@ -17,7 +17,8 @@
 // from each man, TRACE_ZONES=1 the battalions' watch zones, TRACE_MAP="X0
 // Y0 X1 Y1" a map of that part of the field). With CHECK_STILL=N it
 // reports every division that stood still for more than N ticks out of
-// contact while its order's point lay more than 150 away.
+// contact while its order's point lay more than 150 away (STILL_DETAIL=1
+// adds what its battalions and men were doing then).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
