@@ -129,20 +129,25 @@ TEST(Scenario, TwoDivisionsFightUntilOneRouts) {
         CDivision* b = battle.AddDivision(1, 2200, 1000, 6, 0);
         EXPECT_TRUE(a && b);
         if (!a || !b) return std::vector<TickRecord>();
-        // The second division is spent before the fight begins.
+        // The second division is worn before the fight begins, but keeps
+        // enough men and heart to fight: a division much weaker than this
+        // meets the first one's general on its way, can hardly reach him,
+        // and breaks before it has struck a blow worth the name.
         CHeadlessBattle::ForUnits(b, [](CUnit* u) {
-            u->m_morale = 700;
-            u->m_headCount = 60;
+            u->m_morale = 750;
+            u->m_headCount = 200;
         });
         int startA = HeadCount(a), startB = HeadCount(b);
         battle.Order(a, ORDER_ATTACK, 2100, 1000, 2);
         battle.Order(b, ORDER_ATTACK, 1600, 1000, 6);
-        int strikes = 0;
+        int strikesA = 0, strikesB = 0;
         auto records = battle.Run(4000, [&] {
-            CHeadlessBattle::ForUnits(a, [&](CUnit* u) { strikes += u->m_strikeTimer == 16; });
+            CHeadlessBattle::ForUnits(a, [&](CUnit* u) { strikesA += u->m_strikeTimer == 16; });
+            CHeadlessBattle::ForUnits(b, [&](CUnit* u) { strikesB += u->m_strikeTimer == 16; });
             return !battle.armies[1].lost.empty();
         });
-        EXPECT_GT(strikes, 0);
+        EXPECT_GT(strikesA, 0);
+        EXPECT_GT(strikesB, 0);
         EXPECT_LT(HeadCount(a), startA);
         EXPECT_LT(HeadCount(b), startB);
         EXPECT_EQ(battle.armies[1].lost.size(), 1u);
