@@ -173,6 +173,10 @@ CDivision* CDivList::PopMaxY() {
     return PopBest(*this, [](const CDivision* d, const CDivision* best) { return d->m_y > (best ? best->m_y : -10000); });
 }
 
+CDivision* CDivList::PopMinY() {
+    return PopBest(*this, [](const CDivision* d, const CDivision* best) { return d->m_y < (best ? best->m_y : 10000); });
+}
+
 CDivision* CDivList::PopMaxX() {
     return PopBest(*this, [](const CDivision* d, const CDivision* best) { return d->m_x > (best ? best->m_x : -10000); });
 }

@@ -41,6 +41,7 @@ public:
     int CountActive(BOOL includeDetachments) const;
     int CountBattalions(BOOL filterA, BOOL filterB) const;
     CDivision* PopMaxY();
+    CDivision* PopMinY();  // the first of those at the smallest y
     CDivision* PopMaxX();
     CDivision* PopNearest(int x, int y, int maxDistance);
     void CollectInRect(CDivList& out, int left, int top, int right, int bottom, BOOL onlyLiving,

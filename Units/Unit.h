@@ -232,7 +232,9 @@ public:
     int32_t m_sideId = 0;
     BYTE m_lost = 0;
     BYTE m_placed = 1;
-    BYTE m_inMelee = 0;
+    // A unit's in-melee flag is its element contact byte (m_contact): set
+    // while it fights (behaviours 7 to 10, 14 and 16), so that its battalion
+    // and the assault rules see which men are engaged.
     int32_t m_indexInBattalion = 0;
     int32_t m_iconId = 0;
     CUnitList m_enemies;  // not owning

@@ -66,17 +66,17 @@ int CUnit::SetBehaviour(int s) {
     case 1:
     case 13:
         if (order == 64 || order == 16) s = 0;
-        m_inMelee = 0, m_fleeing = 0;
+        m_contact = 0, m_fleeing = 0;
         break;
     case 4:
-    case 5: m_inMelee = 0, m_fleeing = 1; break;
+    case 5: m_contact = 0, m_fleeing = 1; break;
     case 7:
     case 8:
     case 9:
     case 10:
     case 14:
-    case 16: m_inMelee = 1, m_fleeing = 0; break;
-    default: m_inMelee = 0, m_fleeing = 0; break;
+    case 16: m_contact = 1, m_fleeing = 0; break;
+    default: m_contact = 0, m_fleeing = 0; break;
     }
     if (IsMissileKind(m_kind)) {
         if (s == 3) s = 11;
@@ -245,7 +245,7 @@ CUnit* CUnit::NearestEnemy(int reach) const {
 // --- behaviours 0..7 and 11 ---------------------------------------------------
 
 BOOL CUnit::Advance() {
-    m_inMelee = m_fleeing = 0;
+    m_contact = m_fleeing = 0;
     AdjustMorale(0);
     BuildReadiness();
     if (GetRating() < 350) AdjustMorale(2.0);
@@ -277,7 +277,7 @@ BOOL CUnit::Advance() {
 }
 
 BOOL CUnit::CloseWithTarget() {
-    m_inMelee = m_fleeing = 0;
+    m_contact = m_fleeing = 0;
     AdjustMorale(0);
     int order = GetDivisionOrder();
     if (order == 64 || order == 16) {
@@ -331,7 +331,7 @@ BOOL CUnit::Charge() {
         SetBehaviour(11);
         return TRUE;
     }
-    m_inMelee = m_fleeing = 0;
+    m_contact = m_fleeing = 0;
     AdjustMorale(1.0);
     if (m_readiness > 99)
         m_readiness = 100;
@@ -492,7 +492,7 @@ BOOL CUnit::ChargeContact(CUnit* e) {
 }
 
 BOOL CUnit::AttackArea() {
-    m_inMelee = m_fleeing = 0;
+    m_contact = m_fleeing = 0;
     AdjustMorale(0);
     BuildReadiness();
     if (GetRating() < 350) AdjustMorale(2.0);
@@ -515,7 +515,7 @@ BOOL CUnit::AttackArea() {
 }
 
 BOOL CUnit::FallBack() {
-    m_inMelee = 0, m_fleeing = 1;
+    m_contact = 0, m_fleeing = 1;
     AdjustMorale(-5.0);
     BuildReadiness();
     SetSpeed(IsMissileKind(m_kind) ? 0.4 : 1.0);
@@ -526,7 +526,7 @@ BOOL CUnit::FallBack() {
 }
 
 BOOL CUnit::Flee() {
-    m_inMelee = 0, m_fleeing = 1;
+    m_contact = 0, m_fleeing = 1;
     AdjustMorale(-5.0);
     BuildReadiness();
     if (!m_removed) BreakAway();
@@ -543,7 +543,7 @@ BOOL CUnit::Flee() {
 
 BOOL CUnit::Withdraw() {
     if (m_kind < 0 || m_kind > 8) return FALSE;
-    m_inMelee = 0, m_fleeing = 0;
+    m_contact = 0, m_fleeing = 0;
     AdjustMorale(-5.0);
     BuildReadiness();
     SetSpeed(0.75);
@@ -551,7 +551,7 @@ BOOL CUnit::Withdraw() {
 }
 
 BOOL CUnit::BackOffStep() {
-    m_inMelee = m_fleeing = 0;
+    m_contact = m_fleeing = 0;
     AdjustMorale(-5.0);
     BuildReadiness();
     SetSpeed(0.6);
@@ -560,7 +560,7 @@ BOOL CUnit::BackOffStep() {
 }
 
 BOOL CUnit::Melee() {
-    m_inMelee = 1, m_fleeing = 0;
+    m_contact = 1, m_fleeing = 0;
     AdjustMorale(0);
     BuildReadiness();
     CountEvent(5);
@@ -601,7 +601,7 @@ BOOL CUnit::Melee() {
 }
 
 BOOL CUnit::HoldPlace() {
-    m_inMelee = m_fleeing = 0;
+    m_contact = m_fleeing = 0;
     AdjustMorale(0);
     BuildReadiness();
     if (GetRating() < 350) AdjustMorale(2.0);
@@ -679,7 +679,7 @@ void CUnit::AnswerEnemiesInFront() {
 
 // Steps aside to the action point, then back to the way it was on.
 BOOL CUnit::StepAside() {
-    m_inMelee = m_fleeing = 0;
+    m_contact = m_fleeing = 0;
     SetSpeed(0.6);
     int reach = int(m_speed) + m_coverBonus;
     if (Dist2(m_x, m_y, m_action.m_x, m_action.m_y) <= int64_t(reach) * reach || m_blockedTicks > 5) {
@@ -706,7 +706,7 @@ BOOL CUnit::GoToPoint() {
 
 BOOL CUnit::LeaveField() {
     if (m_kind < 0 || m_kind > 8) return FALSE;
-    m_inMelee = 0, m_fleeing = 1;
+    m_contact = 0, m_fleeing = 1;
     SetSpeed(0);
     m_active = 0;
     if (m_battalion) m_battalion->OnUnitLost(this);
@@ -863,7 +863,7 @@ BOOL CUnit::ShootAt(int tx, int ty) {
 }
 
 BOOL CUnit::ShootBehaviour() {
-    m_inMelee = 1, m_fleeing = 0;
+    m_contact = 1, m_fleeing = 0;
     AdjustMorale(0);
     if (m_readiness < 6)
         m_readiness = int8_t(m_readiness + (IsMounted() ? 2 : 1));

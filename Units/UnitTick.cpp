@@ -182,7 +182,7 @@ BOOL CUnit::RunBehaviour(int code) {
     case 7: return Melee();
     case 8: return ShootBehaviour();
     case 10:
-        m_inMelee = 1, m_fleeing = 0;
+        m_contact = 1, m_fleeing = 0;
         AdjustMorale(-5.0);
         return FALSE;
     case 11: return HoldPlace();
@@ -227,12 +227,16 @@ BOOL CUnit::PlanRoute(const CObjective& objective) {
     } else if (m_grid && m_grid->GetFineGrid()) {
         if (!m_grid->FindPathForElement(m_x, m_y, objective.m_x, objective.m_y, points, kRouteBudget)) return FALSE;
     }
-    // Every waypoint but the goal is a step of its own; the objective ends the route.
+    // Every waypoint but the goal is a step of its own; the objective ends the
+    // route. A man sent to close with the enemy closes on every waypoint, so
+    // that he takes on an enemy he meets on the way rather than press past
+    // him; a fleeing man keeps fleeing; any other walks there plainly.
+    const int wayType = objective.m_type == 1 || objective.m_type == 5 ? objective.m_type : 0;
     while (!points.IsEmpty()) {
         CPoint p = points.PopHead();
         if (Dist2(p.x, p.y, objective.m_x, objective.m_y) <= 25) continue;
         if (m_steps.IsEmpty() && Dist2(p.x, p.y, m_x, m_y) <= 25) continue;
-        m_steps.AddTail(new CObjective(objective.m_type == 5 ? 5 : 0, p.x, p.y, -1, -1));
+        m_steps.AddTail(new CObjective(wayType, p.x, p.y, -1, -1));
     }
     m_steps.AddTail(new CObjective(&objective));
     return TRUE;
@@ -402,7 +406,7 @@ BOOL CUnit::ReactToAttack(CUnit* attacker) {
 }
 
 BOOL CUnit::Die() {
-    m_inMelee = m_fleeing = 0;
+    m_contact = m_fleeing = 0;
     SetSpeed(0);
     bool first = m_frame < std::min(m_frames.death[0], m_frames.death[1]) ||
                  m_frame > std::max(m_frames.death[0], m_frames.death[1]);

@@ -231,9 +231,14 @@ void CArmyAI::EvaluateEngagement(CArmy& army, int code) {
         for (int r = 2 * band; r <= 2 * band + 1; ++r)
             for (int c = 0; c < CArmy::kGridColumns; ++c) e[band] += army.m_enemyB[r * CArmy::kGridColumns + c];
     const WingCounts w = WingCountsFor(code, m, e[0], e[1], e[2]);
+    // The wings are filled from the army's left-hand edge, where the left wing
+    // (32) goes: the largest y first for an army facing west, the smallest for
+    // one facing east, so that no wing is made of divisions standing on the
+    // far side of the field from it.
+    const bool facingEast = army.m_facing == 2;
     auto give = [&](int n, int flags) {
         for (int i = 0; i < n && !working.IsEmpty(); ++i) {
-            CDivision* d = working.PopMaxY();
+            CDivision* d = facingEast ? working.PopMinY() : working.PopMaxY();
             if (!d) return;
             d->m_flags = flags | (d->m_flags & 0x1000);
         }

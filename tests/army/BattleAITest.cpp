@@ -369,6 +369,25 @@ TEST_F(Engagement, EvenWingsFromTheFighters) {
     EXPECT_NE(a.GetDivision(2, FALSE)->m_flags & 0x1000, 0) << "the opportunity bit stays";
 }
 
+// The left wing goes to the army's left-hand edge (grid rows 0-1: the north
+// for an army facing east, the south for one facing west), so it is made of
+// the divisions standing nearest that edge and no wing crosses the field.
+TEST_F(Engagement, EachWingIsMadeOfTheDivisionsStandingOnItsSide) {
+    a.m_aiMode = 3;  // no centre guards
+    KeepOnly(4);     // four fighters, two for the left wing
+    const int ys[] = {0, 300, 1700, 900, 1300};
+    for (int facing : {2, 6}) {
+        a.m_facing = facing;
+        for (int i = 1; i <= 4; ++i) a.GetDivision(i, FALSE)->SetPosition(1000, ys[i]);
+        ai.EvaluateEngagement(a, 2);
+        const bool east = facing == 2;
+        // North to south: 1 (300), 3 (900), 4 (1300), 2 (1700).
+        EXPECT_EQ(a.GetDivision(east ? 1 : 2, FALSE)->m_flags & 0xE0, 0x20) << "facing " << facing;
+        EXPECT_EQ(a.GetDivision(east ? 3 : 4, FALSE)->m_flags & 0xE0, 0x20) << "facing " << facing;
+        EXPECT_EQ(a.GetDivision(east ? 2 : 1, FALSE)->m_flags & 0xE0, 0x40) << "facing " << facing;
+    }
+}
+
 TEST_F(Engagement, SpecialOrdersAndWeakDivisionsKeepOutOfTheWings) {
     a.m_aiMode = 3;
     CDivision* special = a.GetDivision(3, FALSE);

@@ -274,8 +274,16 @@ protected:
     // place it was sent to: the target rule holds a place facing an enemy
     // that stands nearer to it than the division, and the division has to
     // fight for it (the army's own divisions already fighting there stand
-    // in its way).
+    // in its way). A division whose men have come to blows has met him too,
+    // wherever his divisions stand.
     bool MeetsEnemy(const CDivision& d, CPoint target) const {
+        for (POSITION bp = d.m_battalions.GetHeadPosition(); bp;) {
+            const CBattalion* b = d.m_battalions.GetBattalion(bp);
+            for (POSITION up = b->m_units.GetHeadPosition(); up;) {
+                const CUnit* u = b->m_units.GetUnit(up);
+                if (u->m_active && u->m_contact) return true;
+            }
+        }
         const CArmy& enemy = *run.Army(kPlayer);
         for (POSITION pos = enemy.m_divisions.GetHeadPosition(); pos;) {
             const CDivision* e = enemy.m_divisions.GetDivision(pos);
@@ -374,6 +382,7 @@ TEST_P(FormationDeployment, OrdersKeepToTheFieldAndTheFormation) {
 // C1M_90 passes narrowly: the circle's lone post lies inside the castle,
 // reached through the east gate the commander stands before.
 TEST_P(FormationDeployment, EveryDivisionReachesItsPlace) {
+<<<<<<< HEAD
     // Horsemen jam. In formation 102 on A4L divisions 4 and 8 are cavalry:
     // a battalion shape stands its men 34 apart, a horseman's rectangle is
     // 43 wide, so no cavalry battalion can stand on its places and half of
@@ -382,9 +391,13 @@ TEST_P(FormationDeployment, EveryDivisionReachesItsPlace) {
     // the gate, and horsemen never give way (velmor-battle-digest KIT C1M
     // 2500 150 500 deploy90, A4L 2500 162 500 deploy102). To be mended with
     // room for horsemen in the shapes, then run again.
+=======
+    // In the circle on C1M a division's men jam on the way to their place:
+    // only men standing at their places give way to others
+    // (scripts/battle-still-check). To be mended, then run again.
+>>>>>>> wt-engage
     const auto [field, id] = GetParam();
-    if ((std::string(field) == "C1M" && id == 90) || (std::string(field) == "A4L" && id == 102))
-        GTEST_SKIP() << "the division's men jam on the way";
+    if (std::string(field) == "C1M" && id == 90) GTEST_SKIP() << "the division's men jam on the way";
     ASSERT_NO_FATAL_FAILURE(Deploy(2500));
     EXPECT_GT(std::accumulate(std::begin(judged), std::end(judged), 0), 0) << "no placement was held long enough";
 }

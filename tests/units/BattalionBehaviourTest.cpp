@@ -95,6 +95,33 @@ TEST(BattalionBehaviour, AZoneIsInContactWhileItsFriendsDoNotOutnumberItsEnemies
     }
 }
 
+// A man's contact byte is his in-melee flag: a battalion counts as engaged
+// while at least a fifth of its active men fight or shoot, so its division
+// stops waiting for it to reach its place and its men stand firmer.
+TEST(BattalionBehaviour, ABattalionIsEngagedWhileAFifthOfItsMenFight) {
+    struct Case {
+        int men, behaviour;
+        bool thenMoveOn, engaged;
+    } cases[] = {
+        {1, 7, false, false},  // one man in ten
+        {2, 7, false, true},   // melee
+        {2, 8, false, true},   // shooting
+        {2, 2, false, false},  // charging is not yet fighting
+        {3, 7, true, false},   // the men took another order
+    };
+    for (const Case& c : cases) {
+        Post post;
+        int i = 0;
+        for (POSITION pos = post.b->m_units.GetHeadPosition(); pos && i < c.men; ++i) {
+            CUnit* u = post.b->m_units.GetUnit(pos);
+            u->SetBehaviour(c.behaviour);
+            if (c.thenMoveOn) u->SetBehaviour(0);
+        }
+        post.b->UpdateFlags();
+        EXPECT_EQ(bool(post.b->m_contact), c.engaged) << c.men << " men in behaviour " << c.behaviour;
+    }
+}
+
 // An army holding the smaller share of the field needs more enemies in a
 // zone before its battalions take it for contact: a third of their live
 // units (at least one), unless the enemy has already broken.

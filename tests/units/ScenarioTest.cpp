@@ -96,6 +96,32 @@ TEST(Scenario, DivisionGoesAroundTheCastleWalls) {
     });
 }
 
+// A man's way round the castle is a run of steps to its waypoints: a man
+// sent to close with the enemy closes on every one of them, so that he takes
+// on an enemy he meets on the way rather than press past him; a fleeing man
+// flees along it; any other order is walked plainly to its last step.
+TEST(Scenario, AManSentToCloseWithTheEnemyDoesSoAllAlongHisWay) {
+    CHeadlessBattle battle(1);
+    CPoint from = battle.field.grid.FindFreePointNear(1700, 950, nullptr, 300, FALSE);
+    CPoint to = battle.field.grid.FindFreePointNear(2750, 950, nullptr, 300, FALSE);
+    CDivision* d = battle.AddDivision(0, from.x, from.y, 2);
+    ASSERT_NE(d, nullptr);
+    CUnit* man = d->m_battalions.FindByID(0, FALSE, TRUE)->m_units.FindById(0, FALSE, FALSE);
+    ASSERT_NE(man, nullptr);
+    struct Case {
+        int order, onTheWay;
+    } cases[] = {{1, 1}, {5, 5}, {0, 0}, {2, 0}, {11, 0}, {13, 0}};
+    for (const Case& c : cases) {
+        man->m_steps.DeleteAll();
+        ASSERT_TRUE(man->PlanRoute(CObjective(c.order, to.x, to.y, -1, 2))) << c.order;
+        ASSERT_GT(man->m_steps.GetCount(), 2) << "the way goes round the walls";
+        EXPECT_EQ(man->m_steps.GetTail()->m_type, c.order);
+        for (POSITION pos = man->m_steps.GetHeadPosition(); pos != man->m_steps.GetTailPosition();)
+            EXPECT_EQ(static_cast<CObjective*>(man->m_steps.GetNext(pos))->m_type, c.onTheWay) << c.order;
+    }
+    man->m_steps.DeleteAll();
+}
+
 TEST(Scenario, TwoDivisionsFightUntilOneRouts) {
     RunTwice([] {
         CHeadlessBattle battle(0);
@@ -103,20 +129,25 @@ TEST(Scenario, TwoDivisionsFightUntilOneRouts) {
         CDivision* b = battle.AddDivision(1, 2200, 1000, 6, 0);
         EXPECT_TRUE(a && b);
         if (!a || !b) return std::vector<TickRecord>();
-        // The second division is spent before the fight begins.
+        // The second division is worn before the fight begins, but keeps
+        // enough men and heart to fight: a division much weaker than this
+        // meets the first one's general on its way, can hardly reach him,
+        // and breaks before it has struck a blow worth the name.
         CHeadlessBattle::ForUnits(b, [](CUnit* u) {
-            u->m_morale = 700;
-            u->m_headCount = 60;
+            u->m_morale = 750;
+            u->m_headCount = 200;
         });
         int startA = HeadCount(a), startB = HeadCount(b);
         battle.Order(a, ORDER_ATTACK, 2100, 1000, 2);
         battle.Order(b, ORDER_ATTACK, 1600, 1000, 6);
-        int strikes = 0;
+        int strikesA = 0, strikesB = 0;
         auto records = battle.Run(4000, [&] {
-            CHeadlessBattle::ForUnits(a, [&](CUnit* u) { strikes += u->m_strikeTimer == 16; });
+            CHeadlessBattle::ForUnits(a, [&](CUnit* u) { strikesA += u->m_strikeTimer == 16; });
+            CHeadlessBattle::ForUnits(b, [&](CUnit* u) { strikesB += u->m_strikeTimer == 16; });
             return !battle.armies[1].lost.empty();
         });
-        EXPECT_GT(strikes, 0);
+        EXPECT_GT(strikesA, 0);
+        EXPECT_GT(strikesB, 0);
         EXPECT_LT(HeadCount(a), startA);
         EXPECT_LT(HeadCount(b), startB);
         EXPECT_EQ(battle.armies[1].lost.size(), 1u);

@@ -429,7 +429,7 @@ TEST(Engagement, BehavioursKeepTheirFlagsAndKinds) {
         c.unit->GetDivision()->m_order.m_type = c.order;
         c.unit->SetBehaviour(c.asked);
         EXPECT_EQ(c.unit->GetBehaviour(), c.taken) << c.asked;
-        EXPECT_EQ(c.unit->m_inMelee, c.melee) << c.asked;
+        EXPECT_EQ(c.unit->m_contact, c.melee) << c.asked;
         EXPECT_EQ(c.unit->m_fleeing, c.fleeing) << c.asked;
     }
     CUnit* u = foot.unit(2);

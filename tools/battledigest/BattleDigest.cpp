@@ -19,7 +19,8 @@
 // Y0 X1 Y1" a map of that part of the field, TRACE_FEATURES=1 the field's
 // terrain features once loaded). With CHECK_STILL=N it reports every
 // division that stood still for more than N ticks out of contact while its
-// order's point lay more than 150 away, with how its men stand then.
+// order's point lay more than 150 away, with how its men stand then
+// (STILL_DETAIL=1 adds what its battalions and men were doing then).
 // "deployN" with seed 60 + N on a field is the deployment test's battle of
 // formation N there.
 #include <algorithm>
@@ -126,7 +127,7 @@ void Trace(CBattleRunner& runner) {
                     // A shooting unit counts as engaged too: shooting first.
                     if (beh == 5 || u->m_fleeing) ++fleeing;
                     else if (beh == 8) ++shooting;
-                    else if (beh == 7 || u->m_inMelee) ++fighting;
+                    else if (beh == 7 || u->m_contact) ++fighting;
                     else if (u->m_steps.GetCount() > 0) ++moving;
                 }
             }
@@ -203,6 +204,41 @@ std::string MenSummary(const CDivision& d) {
 // that stays within kStillReach of where it stood for more than N ticks,
 // touching no enemy, with an order more than kFarOrder away, is reported
 // once per spell ("still ..."). The spells end the run's last line.
+// What a division reported still is doing: its step, and for each battalion
+// its leg, standing order, hold, watch counts and its men's behaviours, with
+// the men that have an enemy within 60.
+void Detail(const CDivision& d) {
+    std::printf("  step %d (%d,%d) idle %d\n", d.m_action.m_type, d.m_action.m_x, d.m_action.m_y, d.m_idle);
+    for (POSITION b = d.m_battalions.GetHeadPosition(); b;) {
+        const CBattalion* bt = d.m_battalions.GetBattalion(b);
+        if (bt->m_routed) continue;
+        int beh[17] = {}, close = 0, live = 0;
+        for (POSITION u = bt->m_units.GetHeadPosition(); u;) {
+            const CUnit* un = bt->m_units.GetUnit(u);
+            if (un->m_routed || !un->m_active) continue;
+            ++live;
+            const int k = un->GetBehaviour();
+            if (k >= 0 && k <= 16) ++beh[k];
+            for (POSITION e = un->m_enemies.GetHeadPosition(); e;) {
+                const CUnit* en = un->m_enemies.GetUnit(e);
+                const int64_t dx = en->m_x - un->m_x, dy = en->m_y - un->m_y;
+                if (en->m_active && dx * dx + dy * dy <= 3600) {
+                    ++close;
+                    break;
+                }
+            }
+        }
+        std::printf("    b%d t%d leg %d stand %d busy %d contact %d near %d/%d own %d/%d far %d/%d live %d close %d beh",
+                    bt->m_number, bt->m_battType, bt->m_action.m_type, bt->m_standingOrder.m_type, bt->m_busy,
+                    bt->m_contact, bt->CountWatch(true, ZONE_NEAR_FRONT), bt->CountWatch(false, ZONE_NEAR_FRONT),
+                    bt->CountWatch(true, ZONE_OWN), bt->CountWatch(false, ZONE_OWN), bt->CountWatch(true, ZONE_FAR_FRONT),
+                    bt->CountWatch(false, ZONE_FAR_FRONT), live, close);
+        for (int k = 0; k <= 16; ++k)
+            if (beh[k]) std::printf(" %d:%d", k, beh[k]);
+        std::printf("\n");
+    }
+}
+
 class StillWatch {
 public:
     explicit StillWatch(uint32_t limit) : m_limit(limit) {}
@@ -225,6 +261,7 @@ public:
                     ++m_count;
                     std::printf("still s%d d%d since tick %u at %d,%d order %d (%d,%d)%s\n", side, d->m_number, s.since, d->m_x,
                                 d->m_y, d->m_order.m_type, d->m_order.m_x, d->m_order.m_y, MenSummary(*d).c_str());
+                    if (getenv("STILL_DETAIL")) Detail(*d);
                 }
             }
     }
