@@ -382,20 +382,12 @@ TEST_P(FormationDeployment, OrdersKeepToTheFieldAndTheFormation) {
 // C1M_90 passes narrowly: the circle's lone post lies inside the castle,
 // reached through the east gate the commander stands before.
 TEST_P(FormationDeployment, EveryDivisionReachesItsPlace) {
-<<<<<<< HEAD
-    // Horsemen jam. In formation 102 on A4L divisions 4 and 8 are cavalry:
-    // a battalion shape stands its men 34 apart, a horseman's rectangle is
-    // 43 wide, so no cavalry battalion can stand on its places and half of
-    // its men are still short of them for good. In the circle on C1M
-    // division 7 must pass through the commander's cavalry block before
-    // the gate, and horsemen never give way (velmor-battle-digest KIT C1M
-    // 2500 150 500 deploy90, A4L 2500 162 500 deploy102). To be mended with
-    // room for horsemen in the shapes, then run again.
-=======
-    // In the circle on C1M a division's men jam on the way to their place:
-    // only men standing at their places give way to others
-    // (scripts/battle-still-check). To be mended, then run again.
->>>>>>> wt-engage
+    // Horsemen jam. A battalion shape stands its men 34 apart and a
+    // horseman's rectangle is 43 wide, so no cavalry battalion can stand on
+    // all its places. In the circle on C1M division 7 must pass through the
+    // commander's cavalry block before the gate, and horsemen never give way
+    // (velmor-battle-digest KIT C1M 2500 150 500 deploy90). To be mended
+    // with room for horsemen in the shapes, then run again.
     const auto [field, id] = GetParam();
     if (std::string(field) == "C1M" && id == 90) GTEST_SKIP() << "the division's men jam on the way";
     ASSERT_NO_FATAL_FAILURE(Deploy(2500));
