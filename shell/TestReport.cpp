@@ -43,6 +43,13 @@ uint64_t BattleUnitDigest(COrvaneView& view) {
     return h;
 }
 
+std::string DescribeBattleEnd(COrvaneView& view) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%u,%d,%016llx", unsigned(view.BattleTick), int(RandCallCount),
+                  (unsigned long long)BattleUnitDigest(view));
+    return text;
+}
+
 std::string DescribeViewForTest(COrvaneView& view) {
     std::string s;
     auto put = [&s](const char* key, const std::string& value) {
@@ -103,10 +110,5 @@ void InstallTestReporter(COrvaneView* view) {
         return;
     }
     AfxSetTestControlReporter([view] { return DescribeViewForTest(*view); });
-    view->NetBattleEndWatch = [view] {
-        char text[64];
-        std::snprintf(text, sizeof text, "%u,%d,%016llx", unsigned(view->BattleTick), int(RandCallCount),
-                      (unsigned long long)BattleUnitDigest(*view));
-        s_endOfBattle = text;
-    };
+    view->NetBattleEndWatch = [view] { s_endOfBattle = DescribeBattleEnd(*view); };
 }

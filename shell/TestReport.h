@@ -13,5 +13,8 @@ std::string DescribeViewForTest(COrvaneView& view);
 // FNV-1a over every battle unit's place, morale and fate in the battle's
 // own order: two peers that computed the same battle give the same number.
 uint64_t BattleUnitDigest(COrvaneView& view);
+// The battle as it stands, as "ended" reports a networked battle's end:
+// tick, draws and unit digest.
+std::string DescribeBattleEnd(COrvaneView& view);
 // Makes the channel's "state" describe `view` (null: nothing).
 void InstallTestReporter(COrvaneView* view);

@@ -32,6 +32,7 @@
 #include "shell/TestReport.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/BattleChoice.h"
+#include "tests/support/DemoViewer.h"
 #include "tests/support/GameRun.h"
 #include "ui/TacticScreen.h"
 #include "world/Person.h"
@@ -583,11 +584,9 @@ TEST_F(Lockstep, EachPlayersDemoOfTheirBattlePlaysBackTheSameInAThirdGame) {
 
     // The third game plays each player's demo.
     CGameRun run;
-    ASSERT_TRUE(run.Start());
-    COrvaneView& v = *run.View();
-    run.Click(500, 500);
-    ASSERT_EQ(v.GameMode, MODE_MAIN_MENU);
-    v.GetDocument()->GetRoster().SpeedValue = 0;
+    COrvaneView* viewer = StartDemoViewer(run);
+    ASSERT_TRUE(viewer);
+    COrvaneView& v = *viewer;
     auto endsWith = [](const std::string& text, const std::string& end) {
         return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
     };
@@ -619,14 +618,10 @@ TEST_F(Lockstep, EachPlayersDemoOfTheirBattlePlaysBackTheSameInAThirdGame) {
         ASSERT_EQ(v.GameMode, MODE_BATTLE);
         EXPECT_EQ(v.LocalSide, side) << "the recording player's own side in view";
         CPeerReport played;
-        for (int i = 0; i < 5000 && v.GameMode == MODE_BATTLE; ++i) {
-            if (!v.RunBattleStep()) {
-                played.endTick = v.BattleTick;
-                played.endRandCalls = RandCallCount;
-                played.digest = BattleUnitDigest(v);
-                break;
-            }
-            v.StepDemoPlayback();
+        if (PlayDemoToItsEnd(v, 5000)) {
+            played.endTick = v.BattleTick;
+            played.endRandCalls = RandCallCount;
+            played.digest = BattleUnitDigest(v);
         }
         EXPECT_EQ(played.endTick, fought.endTick);
         EXPECT_EQ(played.endRandCalls, fought.endRandCalls);

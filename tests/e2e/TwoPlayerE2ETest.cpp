@@ -20,9 +20,12 @@
 #include "Animate/MenuPictureNames.h"
 #include "Animate/PlayerPictureNames.h"
 #include "Animate/RosterPictureNames.h"
+#include "net/DemoFile.h"
 #include "platform/win/WinDefs.h"
+#include "shell/TestReport.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/GameProcess.h"
+#include "tests/support/DemoViewer.h"
 #include "tests/support/XvfbServer.h"
 #include "world/PlayerRecord.h"
 #include "world/PlayerRoster.h"
@@ -238,8 +241,9 @@ protected:
     }
     // Ann hosts, Bob joins; the host picks a battle, both build an army on
     // the roster and press OK: both must reach the deployment of one
-    // scenario, with the same seed, clock and draws.
-    void ReachTheDeployment(std::unique_ptr<CGameProcess>& host, std::unique_ptr<CGameProcess>& bob) {
+    // scenario, with the same seed, clock and draws. `record`: both switch
+    // on the roster's record switch before OK.
+    void ReachTheDeployment(std::unique_ptr<CGameProcess>& host, std::unique_ptr<CGameProcess>& bob, bool record = false) {
         host = StartHost();
         ASSERT_FALSE(HasFailure());
         bob = StartJoiner("Bob", 4);
@@ -256,6 +260,13 @@ protected:
         ASSERT_FALSE(HasFailure());
         EXPECT_TRUE(host->Shot((host->Folder() / "roster.png").string()));
         EXPECT_TRUE(bob->Shot((bob->Folder() / "roster.png").string()));
+        if (record)
+            for (CGameProcess* g : {host.get(), bob.get()}) {
+                const RosterPictures::Layout& r = RosterPictures::kSmall;
+                g->Click(r.recordX + 20, r.recordY + 20);
+                ASSERT_TRUE(g->WaitFor([&](const GameState&) { return std::filesystem::exists(DemoPath(*g)); }, 5000))
+                    << g->Name() << " opened no demo: " << g->Output();
+            }
 
         PressRosterOk(*host, *bob);
         ASSERT_FALSE(HasFailure());
@@ -275,6 +286,10 @@ protected:
         EXPECT_TRUE(host->Shot((host->Folder() / "deployment.png").string()));
         EXPECT_TRUE(bob->Shot((bob->Folder() / "deployment.png").string()));
         KeepShots(*host, *bob, {"roster.png", "deployment.png"});
+    }
+    // The first demo a game records, in its player's own folder.
+    static std::filesystem::path DemoPath(const CGameProcess& game) {
+        return game.DataFolder() / "velmor" / "Demos" / "demo00.dat";
     }
     // The pictures of a run are kept where VELMOR_SHOTS names, as
     // "host-<shot>" and "bob-<shot>", for a person to look at.
@@ -470,9 +485,11 @@ TEST_F(TwoPlayerE2E, TheHostsBackOnTheDeploymentTakesBothToTheRosterAndTheRoadGo
 // joiner's army leaves the field (the battle goes on while he is asked, so
 // his order must still reach both battles at one tick); both show the
 // results, and the two battles ended alike: tick, draws and every unit.
+// Both switched on the roster's record switch: each player's demo plays
+// back in a third game to that same end.
 TEST_F(TwoPlayerE2E, BothArmiesDeployOneScenarioAndFightItThroughAPauseToTheSameEnd) {
     std::unique_ptr<CGameProcess> host, bob;
-    ReachTheDeployment(host, bob);
+    ReachTheDeployment(host, bob, true);
     ASSERT_FALSE(HasFailure());
     EnterTheBattle(*host, *bob);
     ASSERT_FALSE(HasFailure());
@@ -536,4 +553,29 @@ TEST_F(TwoPlayerE2E, BothArmiesDeployOneScenarioAndFightItThroughAPauseToTheSame
         EXPECT_EQ(g->Output().find("cannot be loaded"), std::string::npos) << g->Name() << ": " << g->Output();
     for (CGameProcess* g : {host.get(), bob.get()}) EXPECT_TRUE(g->Shot((g->Folder() / "results.png").string()));
     KeepShots(*host, *bob, {"results.png"});
+
+    // Each switched on the roster's record switch: a third game, headless
+    // in this process, plays each player's demo to the same end, tick,
+    // draws and units, seen from the recording player's side.
+    CGameRun run;
+    COrvaneView* viewer = StartDemoViewer(run);
+    ASSERT_TRUE(viewer);
+    COrvaneView& v = *viewer;
+    for (const auto& [game, side] : {std::pair{host.get(), 0}, std::pair{bob.get(), 1}}) {
+        SCOPED_TRACE(game->Name());
+        // The file is whole: the battle's end closed it.
+        const std::vector<char> bytes = FileBytes(DemoPath(*game).string());
+        CDemoFile demo;
+        CString error;
+        ASSERT_TRUE(ParseDemo(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), demo, error)) << error.GetString();
+        EXPECT_TRUE(demo.problems.empty());
+        EXPECT_EQ(std::to_string(demo.endTick), endA.at("ended").substr(0, endA.at("ended").find(',')));
+        ASSERT_TRUE(v.PlayDemo(DemoPath(*game).c_str())) << Describe(*game);
+        ASSERT_EQ(v.GameMode, MODE_BATTLE);
+        EXPECT_EQ(v.LocalSide, side);
+        ASSERT_TRUE(PlayDemoToItsEnd(v, 20000)) << "the demo's battle did not end";
+        EXPECT_EQ(DescribeBattleEnd(v), endA.at("ended")) << "tick, draws and units at the demo's end";
+        v.LeaveDemoPlayback(FALSE);
+        ASSERT_EQ(v.GameMode, MODE_MAIN_MENU);
+    }
 }
