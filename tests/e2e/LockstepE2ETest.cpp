@@ -357,6 +357,12 @@ int RunDeploymentPeer(CPeerPlan plan, int portWrite, int portRead, const std::st
     });
     if (!PressTacticOk(*view)) return 20;
     RunFor(run, 30000, [&] { return taken || (view->GameMode != MODE_TACTIC && view->GameMode != MODE_BATTLE); });
+    // The host leads by a tick or two: it stays in the battle a while, so
+    // its leaving never cuts the joiner off before its own tick 30.
+    if (plan.host && taken) {
+        const DWORD linger = RealMs();
+        RunFor(run, 5000, [&] { return RealMs() - linger > 3000 || view->GameMode != MODE_BATTLE; });
+    }
     // Where the game stood when the battle was looked at (the peer may
     // have gone since).
     report.mode = taken ? int(MODE_BATTLE) : view->GameMode;
