@@ -166,11 +166,14 @@ public:
 
 // The picture that draws one unit (the battle screens implement it over
 // their icon). Coordinates are screen-field pixels; the rectangle is the
-// picture's frame, (0, 0, cell width, cell height) for a unit set.
+// picture's frame, (0, 0, cell width, cell height) for a unit set. The hit
+// rectangle is the footprint the icon was made with, in the same frame:
+// the unit's body on the field is that rectangle centred on the unit.
 class IUnitIcon {
 public:
     virtual ~IUnitIcon() = default;
     virtual CRect GetRect() const = 0;
+    virtual CRect GetHitRect() const { return GetRect(); }
     virtual CPoint GetPosition() const = 0;
     virtual void SetId(int id) = 0;
     virtual void MoveTo(int x, int y) = 0;

@@ -91,12 +91,12 @@ CUnit::~CUnit() {
 CRect CUnit::KindBodyRect(int kind) {
     const UnitSets::Spec* set = UnitSets::ForKind(kind);
     if (!set) return CRect(-3, -3, 3, 3);
-    return Centred(CRect(0, 0, set->cellWidth, set->cellHeight));
+    return Centred(CRect(set->hit[0], set->hit[1], set->hit[2], set->hit[3]));
 }
 
 BOOL CUnit::SetKindAndIcon(int kind, IUnitIcon* icon, int iconId) {
     m_icon = icon;
-    m_bodyRect = icon ? Centred(icon->GetRect()) : KindBodyRect(kind);
+    m_bodyRect = icon ? Centred(icon->GetHitRect()) : KindBodyRect(kind);
     m_moveRect = m_bodyRect;
     if (IsMountedKind(kind)) m_moveRect.InflateRect(4, 4);
     if (icon) icon->SetId(iconId);

@@ -66,8 +66,9 @@ public:
     bool IsMounted() const { return IsMountedKind(m_kind); }
     // The melee kinds in the battalion's sense: the officer kinds.
     bool IsMeleeType() const { return IsOfficerKind(m_kind); }
-    // The frame of the kind's unit set centred on (0, 0); (-3,-3,3,3) for
-    // a kind outside 0..8.
+    // The hit rectangle of the kind's unit set centred on (0, 0): the body
+    // of a unit the battle made without a picture; (-3,-3,3,3) for a kind
+    // outside 0..8.
     static CRect KindBodyRect(int kind);
 
     // Binds the icon (may be null: the kind's unit-set frame is the body)

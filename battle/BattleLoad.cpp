@@ -119,12 +119,10 @@ IUnitIcon* COrvaneView::MakeUnitIcon(int side, int kind, int) {
     if (!Battle || !set || side < 0 || side > 1) return nullptr;
     CSprite* sprite = UnitSetSlots[side * 10 + set->slot];
     if (!sprite || sprite == s_pFallbackSprite) return nullptr;
-    // The hit rectangles: riders and officers of rank a larger one than the
+    // The hit rectangle, the man's footprint: riders a larger one than the
     // men on foot, spearmen one of their own.
-    CRect hit(22, 31, 26, 34);
-    if (set->mounted) hit = CRect(30, 30, 45, 45);
-    if (kind == KIND_SPEARMAN) hit = CRect(33, 44, 37, 47);
-    CIcon* icon = AddIcon(sprite, 0, 0, 0, FALSE, 0, hit.left, hit.top, hit.right, hit.bottom);
+    const int* hit = set->hit;
+    CIcon* icon = AddIcon(sprite, 0, 0, 0, FALSE, 0, hit[0], hit[1], hit[2], hit[3]);
     icon->m_nSpriteWord = set->slot + 10 * side;
     icon->m_nPhaseColumn = 0;
     icon->m_nPhaseRow = 2;

@@ -39,6 +39,7 @@ public:
     explicit CUnitIconLink(CIcon* icon) : m_icon(icon) {}
 
     CRect GetRect() const override { return CRect(0, 0, m_icon->m_nWidth, m_icon->m_nHeight); }
+    CRect GetHitRect() const override { return m_icon->m_rcFrame; }
     CPoint GetPosition() const override { return m_icon->GetPosition(); }
     void SetId(int id) override { m_icon->m_nId = id; }
     void MoveTo(int x, int y) override;
