@@ -24,7 +24,8 @@ struct Walk {
 };
 
 // Division `number` of the right-hand army, neither army commanded by the
-// computer, is sent `distance` west of where it stands with an attack.
+// computer, is marched `distance` west of where it stands. (An attack
+// would rightly turn its battalions on the enemy it sees ahead.)
 Walk OrderThroughTheArmy(const char* field, int number, int distance, uint32_t ticks) {
     CBattleSetupSpec spec;
     spec.kitFolder = KitFolder().string();
@@ -42,7 +43,7 @@ Walk OrderThroughTheArmy(const char* field, int number, int distance, uint32_t t
     if (!d) return walk;
     for (uint32_t tick = 1; tick <= ticks && !walk.arrived; ++tick) {
         if (tick == 20) {
-            army.OrderDivision(d, 2, d->m_x - distance, d->m_y, 0x4000, -2, FALSE, 50, 0);
+            army.OrderDivision(d, 16, d->m_x - distance, d->m_y, 0x4000, -2, FALSE, 50, 0);
             walk.target = d->m_order.GetPoint();
         }
         EXPECT_TRUE(run.Step());

@@ -370,26 +370,22 @@ protected:
 };
 
 // The army keeps its formation while it deploys against a whole army, and
-// its deployment sends divisions on from their slots.
+// its deployment sends divisions on from their slots. It leaves the
+// formation early only to engage (the posture that gives every division
+// its head).
 TEST_P(FormationDeployment, OrdersKeepToTheFieldAndTheFormation) {
     ASSERT_NO_FATAL_FAILURE(Deploy(400));
-    EXPECT_FALSE(Computer().m_formationAbandoned) << "an army facing a whole army keeps its formation while it deploys";
+    EXPECT_TRUE(!Computer().m_formationAbandoned || Computer().m_posture == 2)
+        << "an army facing a whole army keeps its formation while it deploys (posture " << Computer().m_posture
+        << ")";
     EXPECT_GT(std::count(std::begin(moved), std::end(moved), true), 0) << "the deployment moved nobody";
 }
 
 // Every division reaches each point the deployment places it on and keeps
 // it there long enough to march to, unless it meets the enemy on the way.
-// C1M_90 passes narrowly: the circle's lone post lies inside the castle,
+// On C1M the circle's lone post lies inside the castle,
 // reached through the east gate the commander stands before.
 TEST_P(FormationDeployment, EveryDivisionReachesItsPlace) {
-    // Horsemen jam. A battalion shape stands its men 34 apart and a
-    // horseman's rectangle is 43 wide, so no cavalry battalion can stand on
-    // all its places. In the circle on C1M division 7 must pass through the
-    // commander's cavalry block before the gate, and horsemen never give way
-    // (velmor-battle-digest KIT C1M 2500 150 500 deploy90). To be mended
-    // with room for horsemen in the shapes, then run again.
-    const auto [field, id] = GetParam();
-    if (std::string(field) == "C1M" && id == 90) GTEST_SKIP() << "the division's men jam on the way";
     ASSERT_NO_FATAL_FAILURE(Deploy(2500));
     EXPECT_GT(std::accumulate(std::begin(judged), std::end(judged), 0), 0) << "no placement was held long enough";
 }

@@ -129,13 +129,11 @@ TEST(Scenario, TwoDivisionsFightUntilOneRouts) {
         CDivision* b = battle.AddDivision(1, 2200, 1000, 6, 0);
         EXPECT_TRUE(a && b);
         if (!a || !b) return std::vector<TickRecord>();
-        // The second division is worn before the fight begins, but keeps
-        // enough men and heart to fight: a division much weaker than this
-        // meets the first one's general on its way, can hardly reach him,
-        // and breaks before it has struck a blow worth the name.
+        // The second division is worn before the fight begins: few men and
+        // little heart. It still closes and strikes back before it breaks.
         CHeadlessBattle::ForUnits(b, [](CUnit* u) {
-            u->m_morale = 750;
-            u->m_headCount = 200;
+            u->m_morale = 700;
+            u->m_headCount = 60;
         });
         int startA = HeadCount(a), startB = HeadCount(b);
         battle.Order(a, ORDER_ATTACK, 2100, 1000, 2);

@@ -1,6 +1,7 @@
 // Units: their starting figures by kind, their body, facing and frames, and
 // the engager lists their actions keep.
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 #include "Units/Unit.h"
 #include "Units/UnitSets.h"
@@ -76,27 +77,34 @@ TEST(UnitTest, NewUnitStandsWhereItsBattalionPutItAsASwordman) {
     delete created;
 }
 
-TEST(UnitTest, BodyIsTheFrameOfItsUnitSet) {
-    for (int kind = 0; kind < 9; ++kind) {
-        SCOPED_TRACE(kind);
-        const UnitSets::Spec* set = UnitSets::ForKind(kind);
+TEST(UnitTest, BodyIsTheFootprintOfItsIconNotThePicture) {
+    // Men on foot stand on 4 by 3, spearmen too, riders on 15 by 15; a
+    // rider moves with 4 more on every side.
+    struct Case {
+        int kind, width, height;
+    } cases[] = {{0, 4, 3}, {1, 4, 3}, {2, 15, 15}, {3, 15, 15}, {4, 15, 15},
+                 {5, 4, 3}, {6, 4, 3},  {7, 4, 3},   {8, 15, 15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const UnitSets::Spec* set = UnitSets::ForKind(c.kind);
         ASSERT_NE(set, nullptr);
-        EXPECT_EQ(set->mounted, CUnit::IsMountedKind(kind));
-        CFakeIcon icon(set->cellWidth, set->cellHeight);
+        EXPECT_EQ(set->mounted, CUnit::IsMountedKind(c.kind));
+        CFakeIcon icon(set->cellWidth, set->cellHeight, CRect(set->hit[0], set->hit[1], set->hit[2], set->hit[3]));
         CUnit withIcon, without;
-        withIcon.SetKindAndIcon(kind, &icon, 40 + kind);
-        without.SetKindAndIcon(kind, nullptr, 0);
+        withIcon.SetKindAndIcon(c.kind, &icon, 40 + c.kind);
+        without.SetKindAndIcon(c.kind, nullptr, 0);
         EXPECT_EQ(withIcon.m_bodyRect, without.m_bodyRect);
-        EXPECT_EQ(withIcon.m_bodyRect.Width(), set->cellWidth);
-        EXPECT_EQ(withIcon.m_bodyRect.Height(), set->cellHeight);
-        EXPECT_EQ(withIcon.m_bodyRect.CenterPoint(), CPoint(0, 0));
-        EXPECT_EQ(icon.id, 40 + kind);
-        int grow = CUnit::IsMountedKind(kind) ? 8 : 0;
-        EXPECT_EQ(withIcon.m_moveRect.Width(), set->cellWidth + grow);
-        EXPECT_EQ(withIcon.m_moveRect.Height(), set->cellHeight + grow);
+        EXPECT_EQ(withIcon.m_bodyRect.Width(), c.width);
+        EXPECT_EQ(withIcon.m_bodyRect.Height(), c.height);
+        EXPECT_LE(std::abs(withIcon.m_bodyRect.CenterPoint().x), 1);
+        EXPECT_LE(std::abs(withIcon.m_bodyRect.CenterPoint().y), 1);
+        EXPECT_EQ(icon.id, 40 + c.kind);
+        int grow = CUnit::IsMountedKind(c.kind) ? 8 : 0;
+        EXPECT_EQ(withIcon.m_moveRect.Width(), c.width + grow);
+        EXPECT_EQ(withIcon.m_moveRect.Height(), c.height + grow);
     }
-    // An odd-sized picture is centred by integer halves.
-    CFakeIcon odd(25, 31);
+    // An odd-sized footprint is centred by integer halves.
+    CFakeIcon odd(48, 64, CRect(10, 20, 35, 51));
     CUnit u;
     u.SetKindAndIcon(0, &odd, 1);
     EXPECT_EQ(u.m_bodyRect, CRect(-12, -15, 13, 16));

@@ -65,8 +65,10 @@ private:
 
 class CFakeIcon : public IUnitIcon {
 public:
-    CFakeIcon(int w, int h) : rect(0, 0, w, h) {}
+    CFakeIcon(int w, int h) : rect(0, 0, w, h), hit(rect) {}
+    CFakeIcon(int w, int h, const CRect& footprint) : rect(0, 0, w, h), hit(footprint) {}
     CRect GetRect() const override { return rect; }
+    CRect GetHitRect() const override { return hit; }
     CPoint GetPosition() const override { return pos; }
     void SetId(int i) override { id = i; }
     void MoveTo(int x, int y) override { pos = CPoint(x, y); }
@@ -76,7 +78,7 @@ public:
     void SetClip(const CRect&) override {}
     void SetVisible(bool v) override { visible = v; }
 
-    CRect rect;
+    CRect rect, hit;
     CPoint pos;
     bool visible = true;
     int id = 0;
