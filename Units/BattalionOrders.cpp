@@ -118,15 +118,36 @@ void CBattalion::UpdateExposure() {
     m_exposure = a + b ? 1.0 - double(a) / (a + b) : 0.0;
 }
 
+namespace {
+// Where a man is bound: the end of his way (his current step is only its
+// next waypoint), or the order he has still to take.
+CPoint BoundFor(const CUnit& u) {
+    if (u.m_newOrder)
+        if (const CObjective* next = u.m_pending.GetHead()) return next->GetPoint();
+    if (const CObjective* last = u.m_steps.GetTail()) return last->GetPoint();
+    return u.m_action.GetPoint();
+}
+}  // namespace
+
 void CBattalion::KeepLeaderBehind() {
     if (!IsMissileBattalion() || m_routed) return;
     CUnit* u0 = m_units.FindById(0, TRUE, FALSE);
     CUnit* u1 = m_units.FindById(1, TRUE, FALSE);
     if (!u0 || !u1 || u0->m_routed || u1->m_routed || u0->m_mode == 5 || !u0->IsMeleeType()) return;
-    if (Dist2(u0->m_action.m_x, u0->m_action.m_y, u1->m_x, u1->m_y) <= 2500) return;
+    const CPoint bound = BoundFor(*u0);
+    if (Dist2(bound.x, bound.y, u1->m_x, u1->m_y) <= 2500) return;
     CPoint back = GetDirectionVector(NormalizeDirection(m_action.m_facing), 50);
+    const CPoint place(u1->m_x - back.x, u1->m_y - back.y);
+    // Ground may take the place behind the first man: the order then puts
+    // the leader on the open point nearest it, farther off. A leader already
+    // bound there walks on; sent again every tick he would plan his way
+    // afresh each time and never take a step.
+    if (m_grid) {
+        const CPoint open = m_grid->FindFreePointNear(place.x, place.y, u0, 10000, FALSE);
+        if (bound == u0->FindStandingPoint(open.x, open.y)) return;
+    }
     auto* order = new CObjective(&u0->m_action);
-    order->m_x = u1->m_x - back.x, order->m_y = u1->m_y - back.y;
+    order->m_x = place.x, order->m_y = place.y;
     OrderUnit(u0, order, TRUE, TRUE, 10);
 }
 

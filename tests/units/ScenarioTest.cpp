@@ -122,6 +122,57 @@ TEST(Scenario, AManSentToCloseWithTheEnemyDoesSoAllAlongHisWay) {
     man->m_steps.DeleteAll();
 }
 
+// The leader of archers keeps 50 behind his first man. Where a wall takes
+// that place, his order puts him on the open ground nearest it, farther
+// off: he is sent there once and walks, not sent again every tick (each
+// order makes him plan his way afresh, and a man planning every tick in a
+// corner of walls never takes a step).
+TEST(Scenario, AnArchersLeaderWhosePlaceIsWallIsSentToTheNearestOpenGroundOnce) {
+    CHeadlessBattle battle(1);
+    CDivision* d = battle.AddDivision(0, 1500, 1400, 2, 2);
+    ASSERT_NE(d, nullptr);
+    CBattalion* b = nullptr;
+    for (POSITION pos = d->m_battalions.GetHeadPosition(); pos && !b;) {
+        CBattalion* c = d->m_battalions.GetBattalion(pos);
+        if (c->IsMissileBattalion()) b = c;
+    }
+    ASSERT_NE(b, nullptr);
+    CUnit* u0 = b->m_units.FindById(0, TRUE, FALSE);
+    CUnit* u1 = b->m_units.FindById(1, TRUE, FALSE);
+    ASSERT_TRUE(u0 && u1 && u0->IsMeleeType());
+    CBattleGrid& grid = battle.field.grid;
+    const CPoint back = GetDirectionVector(CArmyElement::NormalizeDirection(b->m_action.m_facing), 50);
+    auto ground = [&](CPoint p) { return grid.IsRectGround(CRect(p.x - 3, p.y - 3, p.x + 3, p.y + 3)); };
+    // Open ground for the first man, with wall where his leader belongs.
+    CPoint spot(-1, -1);
+    for (int y = 100; y < 1900 && spot.x < 0; y += 5)
+        for (int x = 100; x < 2900 && spot.x < 0; x += 5) {
+            const CPoint place(x - back.x, y - back.y);
+            if (!ground(CPoint(x, y)) && ground(place) &&
+                Dist2(grid.FindFreePointNear(place.x, place.y, u0, 10000, FALSE), CPoint(x, y)) > 2500)
+                spot = CPoint(x, y);
+        }
+    ASSERT_GE(spot.x, 0) << "the field has walls";
+    u1->SetPositionExact(CVector(spot.x, spot.y), TRUE, FALSE);
+    u0->m_newOrder = 0;
+    b->KeepLeaderBehind();
+    ASSERT_EQ(u0->m_newOrder, 1) << "the leader is sent behind his first man";
+    u0->Tick();
+    const CPoint bound = u0->m_slot.GetPoint();
+    EXPECT_FALSE(ground(bound));
+    EXPECT_GT(Dist2(bound, spot), 2500);
+    for (int tick = 0; tick < 5; ++tick) {
+        b->KeepLeaderBehind();
+        EXPECT_EQ(u0->m_newOrder, 0) << "sent again at tick " << tick;
+        EXPECT_EQ(u0->m_slot.GetPoint(), bound);
+        u0->Tick();
+    }
+    // The first man moves on: his leader is sent after him.
+    u1->SetPositionExact(CVector(spot.x + 300, spot.y), TRUE, FALSE);
+    b->KeepLeaderBehind();
+    EXPECT_EQ(u0->m_newOrder, 1);
+}
+
 TEST(Scenario, TwoDivisionsFightUntilOneRouts) {
     RunTwice([] {
         CHeadlessBattle battle(0);

@@ -202,7 +202,7 @@ std::string MenSummary(const CDivision& d) {
 // Divisions that stand still out of contact while their order's point lies
 // far off: with CHECK_STILL=N every division is watched every tick, and one
 // that stays within kStillReach of where it stood for more than N ticks,
-// touching no enemy, with an order more than kFarOrder away, is reported
+// none of its men at blows, with an order more than kFarOrder away, is reported
 // once per spell ("still ..."). The spells end the run's last line.
 // What a division reported still is doing: its step, and for each battalion
 // its leg, standing order, hold, watch counts and its men's behaviours, with
@@ -251,7 +251,7 @@ public:
                 const bool onField = d->m_x >= 0 && d->m_y >= 0 && d->m_x < 3000 && d->m_y < 2000;
                 const bool ordered = d->m_order.m_x != -1000 && d->m_order.m_y != -1000;
                 const bool far = ordered && Dist2(d->m_x, d->m_y, d->m_order.m_x, d->m_order.m_y) > kFarOrder * kFarOrder;
-                const bool waiting = !d->m_routed && d->m_active && onField && far && d->m_contact == 0;
+                const bool waiting = !d->m_routed && d->m_active && onField && far && !InContact(*d);
                 if (!waiting || Dist2(d->m_x, d->m_y, s.x, s.y) > kStillReach * kStillReach) {
                     s = Spell{d->m_x, d->m_y, tick, false};
                     continue;
@@ -268,6 +268,19 @@ public:
     int Count() const { return m_count; }
 
 private:
+    // In contact: the division's own byte (its front battalions fight), or
+    // any of its men at blows, wherever he stands.
+    static bool InContact(const CDivision& d) {
+        if (d.m_contact) return true;
+        for (POSITION bp = d.m_battalions.GetHeadPosition(); bp;) {
+            const CBattalion* b = d.m_battalions.GetBattalion(bp);
+            for (POSITION up = b->m_units.GetHeadPosition(); up;) {
+                const CUnit* u = b->m_units.GetUnit(up);
+                if (u->m_active && u->m_contact) return true;
+            }
+        }
+        return false;
+    }
     static constexpr int64_t kFarOrder = 150, kStillReach = 25;
     static int64_t Dist2(int x1, int y1, int x2, int y2) {
         const int64_t dx = x2 - x1, dy = y2 - y1;
