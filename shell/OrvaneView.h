@@ -1076,6 +1076,12 @@ public:
     void FillSideResults();
     CSideResult SideResults[4];
     int32_t OpponentRating = 1000;
+    // A two-player battle counted begun and unfinished in the player's
+    // record: only its end (an army out of the battle) settles it; one the
+    // session lost, or the player left, stays unfinished.
+    BYTE NetBattleCounted = 0;
+    // True when an army of the battle on the field has left it.
+    bool BattleFoughtToItsEnd() const;
     int32_t PickedArmy = -1;  // army slot 0..4 of the player; -1 none
 
     // ---- State read by the screens
