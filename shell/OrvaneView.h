@@ -950,6 +950,8 @@ public:
     void DrawRosterPoints();
     void DrawArmyDetail(int clan);
     void OnRecordToggle();
+    // The record switch drawn as `RecordBattle` says, while the roster shows.
+    void ShowRecordSwitch();
     // The local clan's id in the loaded world.
     int RosterClanId() const;
     // A yes/no question about a general's division ("dialog confirm delete"):
