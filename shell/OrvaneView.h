@@ -609,6 +609,10 @@ public:
     // single-player battle waits while it is up; the pause (13) stops it in
     // every game.
     void DoSoldierInfoPopup(int message, int person, CArmyElement* element, int valueA, int valueB);
+    // The keys a popup that only informs gives way to (WM_KEYDOWN or
+    // WM_KEYUP, the key's code): the battle's pause, the chat key and the
+    // chat line being typed.
+    bool IsBattleKey(UINT message, UINT key) const;
     // A notice picture by name, closed by any click or key.
     void DoMessagePopup(const char* name);
     // A yes/no question by picture name ("popup dialog army retreat"): TRUE
@@ -1312,6 +1316,8 @@ public:
     void OnPeerCursor(int32_t x, int32_t y, bool wide);
     // Chat (T), the network statistics (F2); TRUE when the key was theirs.
     bool OnNetTypedKey(int character);
+    // Whether T would open a chat line on this screen now.
+    bool CanOpenChat() const;
     bool OnNetFunctionKey(UINT key);
     void DrawNetStatistics();
     // The host's choice on the battle menu reaches the peer: the battle,
