@@ -8,6 +8,7 @@
 #include "army/Army.h"
 #include "net/NetMessages.h"
 #include "tests/net/PeerBattle.h"
+#include "tests/support/ScreenShot.h"
 #include "ui/PopupMessageDlg.h"
 
 namespace {
@@ -75,6 +76,7 @@ TEST_F(BattlePopupKeys, ThePauseAndTheChatOfANetworkedBattleReachItWhileAnArmyMe
     run.Display().After(600, [&] {
         chatOpened = view.ChatOpen != 0;
         if (CPopupMessageDlg* p = PopupUp()) chatNews = p->m_nMessage;
+        KeepScreenShot(AfxGetScreen(), "battle-news-over-chat-1024");
         Press('I');
     });
     run.Display().After(700, [] { Press(VK_RETURN); });

@@ -361,6 +361,7 @@ TEST(ArmyRoster, TheRecordSwitchShowsWhetherABattleIsRecorded) {
         EXPECT_FALSE(v.GetButtons().FindById(225)->m_bPressed);
         EXPECT_TRUE(RecordSwitchPixels(v) == off) << "the switch still looks ticked";
     }
+    KeepScreenShot(AfxGetScreen(), "roster-recording-stopped-1024");
     // Every name taken: nothing is recorded and the switch stays off.
     const std::filesystem::path demos = g.m_user->SavedData() / "Demos";
     std::filesystem::create_directories(demos);
