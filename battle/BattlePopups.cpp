@@ -114,6 +114,10 @@ void COrvaneView::DoSoldierInfoPopup(int message, int person, CArmyElement* elem
         dlg.m_nExpected = 1;
     }
 
+    // One that only informs, and goes by itself, gives way to the battle's
+    // own keys: they close it and reach the battle as if it were not there.
+    if (autoClose) dlg.m_battleKeys = [this](UINT msg, UINT key) { return IsBattleKey(msg, key); };
+
     if (networked) NetworkPopup = 1;
     PopupOpen = 1;
     // A pending order waits no longer: it is dropped whole, its cursor put
@@ -128,6 +132,22 @@ void COrvaneView::DoSoldierInfoPopup(int message, int person, CArmyElement* elem
     if (GetDocument()) LoadLetterSet("Letter Set");
     if (hold) SetTimerInterval1(-1);
     PopupOpen = 0;
+    // A key the popup gave way to reaches the battle now that it is gone;
+    // what was typed behind it follows through the queue.
+    for (const MSG& later : dlg.m_laterKeys) ::PostMessage(this, later.message, later.wParam, later.lParam);
+    const MSG& passed = dlg.m_passedKey;
+    if (passed.message == WM_KEYDOWN)
+        OnKeyDown(UINT(passed.wParam), LOWORD(passed.lParam), HIWORD(passed.lParam));
+    else if (passed.message == WM_KEYUP)
+        OnKeyUp(UINT(passed.wParam), LOWORD(passed.lParam), HIWORD(passed.lParam));
+}
+
+bool COrvaneView::IsBattleKey(UINT message, UINT key) const {
+    if (GameMode != MODE_BATTLE) return false;
+    // Every key pressed while a chat line is typed is the line's.
+    if (ChatOpen) return message == WM_KEYDOWN;
+    if (message == WM_KEYUP) return key == UINT(kPauseKey) && !PauseRunning;
+    return message == WM_KEYDOWN && key == 'T' && CanOpenChat();
 }
 
 void COrvaneView::ShowArmyMessages() {

@@ -176,5 +176,9 @@ void COrvaneView::StopDemoRecording() {
     DemoMark = -1;
     const BYTE was = Recording;
     Recording = 0;
+    // However it stopped (the switch, the console key, a scenario that
+    // could not be copied), the roster's switch no longer shows it on.
+    RecordBattle = 0;
+    ShowRecordSwitch();
     if (was && !ClosingView && GameMode != MODE_AFTER_BATTLE) AddMessage("Recording cancelled");
 }

@@ -12,11 +12,15 @@ constexpr int kChatBottom = 70;
 constexpr UINT kKeyF2 = 0x71;
 }  // namespace
 
-bool COrvaneView::OnNetTypedKey(int character) {
-    if (character != 't' && character != 'T') return false;
+bool COrvaneView::CanOpenChat() const {
     const bool allowed = ChatAllowed || GameMode == MODE_SBTTL_MENU || GameMode == MODE_SINGLE_BATTLE ||
                          GameMode == MODE_BATTLE;
-    if (!IsConnected() || !allowed || ChatOpen) return false;
+    return IsConnected() && allowed && !ChatOpen;
+}
+
+bool COrvaneView::OnNetTypedKey(int character) {
+    if (character != 't' && character != 'T') return false;
+    if (!CanOpenChat()) return false;
     COrvaneDoc* doc = GetDocument();
     CString name = doc ? doc->GetPlayerName() : CString();
     CString line;

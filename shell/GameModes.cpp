@@ -328,8 +328,12 @@ BOOL COrvaneView::ExitMode(int mode) {
     case MODE_TACTIC: ExitTacticMode(); return FALSE;
     case MODE_BATTLE:
         // The battle's consequences are settled before the results show,
-        // while the armies still stand; a watched demo settles nothing.
-        if (!PlaybackBattle) ComputeBattleAftermath();
+        // while the armies still stand; a watched demo settles nothing, nor
+        // a two-player battle that never ended (the session lost, or the
+        // player gone): it stays unfinished in his record, win and loss
+        // untouched.
+        if (!PlaybackBattle && (!NetBattleCounted || BattleFoughtToItsEnd())) ComputeBattleAftermath();
+        NetBattleCounted = 0;
         ExitBattleMode();
         // A battle left for anywhere but its results (the options' Exit)
         // leaves no results behind for the next battle to score or show.

@@ -609,6 +609,10 @@ public:
     // single-player battle waits while it is up; the pause (13) stops it in
     // every game.
     void DoSoldierInfoPopup(int message, int person, CArmyElement* element, int valueA, int valueB);
+    // The keys a popup that only informs gives way to (WM_KEYDOWN or
+    // WM_KEYUP, the key's code): the battle's pause, the chat key and the
+    // chat line being typed.
+    bool IsBattleKey(UINT message, UINT key) const;
     // A notice picture by name, closed by any click or key.
     void DoMessagePopup(const char* name);
     // A yes/no question by picture name ("popup dialog army retreat"): TRUE
@@ -950,6 +954,8 @@ public:
     void DrawRosterPoints();
     void DrawArmyDetail(int clan);
     void OnRecordToggle();
+    // The record switch drawn as `RecordBattle` says, while the roster shows.
+    void ShowRecordSwitch();
     // The local clan's id in the loaded world.
     int RosterClanId() const;
     // A yes/no question about a general's division ("dialog confirm delete"):
@@ -1076,6 +1082,12 @@ public:
     void FillSideResults();
     CSideResult SideResults[4];
     int32_t OpponentRating = 1000;
+    // A two-player battle counted begun and unfinished in the player's
+    // record: only its end (an army out of the battle) settles it; one the
+    // session lost, or the player left, stays unfinished.
+    BYTE NetBattleCounted = 0;
+    // True when an army of the battle on the field has left it.
+    bool BattleFoughtToItsEnd() const;
     int32_t PickedArmy = -1;  // army slot 0..4 of the player; -1 none
 
     // ---- State read by the screens
@@ -1304,6 +1316,8 @@ public:
     void OnPeerCursor(int32_t x, int32_t y, bool wide);
     // Chat (T), the network statistics (F2); TRUE when the key was theirs.
     bool OnNetTypedKey(int character);
+    // Whether T would open a chat line on this screen now.
+    bool CanOpenChat() const;
     bool OnNetFunctionKey(UINT key);
     void DrawNetStatistics();
     // The host's choice on the battle menu reaches the peer: the battle,

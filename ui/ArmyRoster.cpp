@@ -466,10 +466,16 @@ void COrvaneView::DeleteRosterArmy(int slot) {
 void COrvaneView::OnRecordToggle() {
     // The demo's file is opened at once; switched off before the battle it
     // goes again, empty ("Recording cancelled").
-    RecordBattle = RecordBattle ? 0 : 1;
-    SetButtonState(225, RecordBattle ? FALSE : TRUE, FALSE, TRUE);
-    if (RecordBattle)
+    if (!RecordBattle)
         StartDemoRecording();
     else if (Recording)
         StopDemoRecording();
+    // A recording that could not start (no free name, no file) leaves the
+    // switch off.
+    RecordBattle = Recording;
+    ShowRecordSwitch();
+}
+
+void COrvaneView::ShowRecordSwitch() {
+    if (GameMode == MODE_SINGLE_BATTLE) SetButtonState(225, RecordBattle ? FALSE : TRUE, FALSE, TRUE);
 }

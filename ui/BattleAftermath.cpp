@@ -138,6 +138,12 @@ void COrvaneView::FillSideResults() {
     }
 }
 
+bool COrvaneView::BattleFoughtToItsEnd() const {
+    for (const IViewArmy* army : {BattleArmies[0], BattleArmies[1]})
+        if (army && !army->IsInBattle()) return true;
+    return false;
+}
+
 void COrvaneView::ComputeBattleAftermath() {
     COrvaneDoc* doc = GetDocument();
     if (!doc) return;

@@ -121,3 +121,14 @@ void CPopupMessageDlg::OnLButtonDown(UINT, CPoint) { EndDialog(kClosed); }
 void CPopupMessageDlg::OnKeyUp(UINT ch, UINT, UINT) {
     if (m_nCloseKey == -1 || (m_nCloseKey != 0 && int(ch) == m_nCloseKey)) EndDialog(kClosed);
 }
+
+BOOL CPopupMessageDlg::PreTranslateMessage(MSG* msg) {
+    const bool key = msg->message == WM_KEYDOWN || msg->message == WM_KEYUP;
+    if (key && m_battleKeys && !m_passedKey.message && m_battleKeys(msg->message, UINT(msg->wParam))) {
+        m_passedKey = *msg;
+        for (MSG later; PeekMessage(&later, this, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE);) m_laterKeys.push_back(later);
+        EndDialog(kClosed);
+        return TRUE;
+    }
+    return CNoticeDlg::PreTranslateMessage(msg);
+}

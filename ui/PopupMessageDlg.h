@@ -6,8 +6,13 @@
 // nothing.
 //
 // It ends with 1 on a left click, on the release of its close key (0 none,
-// -1 any), or by the notice timer (auto-close, watched word).
+// -1 any), or by the notice timer (auto-close, watched word). A popup that
+// only informs may give way to the keys of the battle under it: it ends,
+// and keeps the key for its creator to hand on.
 #pragma once
+
+#include <functional>
+#include <vector>
 
 #include "ui/MessageDlg.h"
 
@@ -40,10 +45,21 @@ public:
     CString m_strClanPrefix;  // the clan and a blank; empty for the home clan
     int m_nInfoLevel = -1;
     int m_nCloseKey;
+    // The keys the battle under the popup takes (WM_KEYDOWN or WM_KEYUP and
+    // the key's code): one it answers true for ends the popup and is kept
+    // in `m_passedKey` (message 0 while none was), with the keyboard
+    // messages already queued behind it in `m_laterKeys`, so that nothing
+    // typed in the same moment is lost with the popup.
+    std::function<bool(UINT message, UINT key)> m_battleKeys;
+    MSG m_passedKey{};
+    std::vector<MSG> m_laterKeys;
 
 protected:
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnKeyUp(UINT ch, UINT repeat, UINT flags) override;
+    // The battle's keys are taken before the dialog sees them (Enter and
+    // Escape included).
+    BOOL PreTranslateMessage(MSG* msg) override;
 
 private:
     // Loads a plain picture as sprite `id` and places it as icon `id`.

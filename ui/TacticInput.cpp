@@ -172,8 +172,12 @@ void COrvaneView::StartTacticBattle() {
             ++player->BattlesBegun;
             ++player->BattlesUnfinished;
             doc->StoreProfile();
+            NetBattleCounted = 1;
         }
-        if (!EnterNetBattle()) return;
+        if (!EnterNetBattle()) {
+            NetBattleCounted = 0;
+            return;
+        }
     }
     ChangeMode(MODE_BATTLE);
 }

@@ -58,7 +58,7 @@ struct CPeerPlan {
     // the joiner says a line while they deploy.
     bool record = false;
     // When this player types a chat line ("T", the letters, Enter): the
-    // host "go", the joiner "hi" (before its orders' popups hold the keys).
+    // host "go", the joiner "hi".
     uint32_t chatTick = 0;
 };
 

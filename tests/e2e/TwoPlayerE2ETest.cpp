@@ -450,6 +450,8 @@ TEST_F(TwoPlayerE2E, BothArmiesReachTheDeploymentInTheSameScenario) {
 // joiner too while it waits for the host's selection; the session holds:
 // from the roster both deploy again and go into the battle, where the
 // joiner's game is killed and the host returns to the lobby with the loss.
+// The battle never ended: it stays begun and unfinished in the host's
+// record, neither a win nor a loss.
 TEST_F(TwoPlayerE2E, TheHostsBackOnTheDeploymentTakesBothToTheRosterAndTheRoadGoesOnIntoTheBattle) {
     std::unique_ptr<CGameProcess> host, bob;
     ReachTheDeployment(host, bob);
@@ -477,6 +479,12 @@ TEST_F(TwoPlayerE2E, TheHostsBackOnTheDeploymentTakesBothToTheRosterAndTheRoadGo
     EXPECT_TRUE(host->WaitFor([](const GameState& s) {
         return Is(s, "mode", "13") && Is(s, "connected", "0") && Has(s, "message", "Session Lost!");
     }, 30000)) << host->Output();
+    const CPlayerRecord ann = StoredPlayer(*host);
+    EXPECT_EQ(ann.Name, "Ann");
+    EXPECT_EQ(ann.BattlesBegun, 1);
+    EXPECT_EQ(ann.BattlesUnfinished, 1) << "the lost battle was booked as finished";
+    EXPECT_EQ(ann.Wins, 0);
+    EXPECT_EQ(ann.Losses, 0);
 }
 
 // Then both put their commander in the first slot and press OK, the

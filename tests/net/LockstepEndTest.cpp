@@ -5,32 +5,12 @@
 
 #include "core/Random.h"
 #include "net/NetMessages.h"
-#include "tests/net/NetTestSupport.h"
-#include "tests/support/BattleChoice.h"
-#include "tests/support/GameRun.h"
+#include "tests/net/PeerBattle.h"
 
-TEST(LockstepEnd, AHostWhosePeerNeverEndsTheBattleLeavesForTheResults) {
-    CScopedEnv port{"VELMOR_NET_PORT", "0"};
-    CGameRun run;
-    ASSERT_TRUE(run.Start());
-    run.Run(100);
-    COrvaneView& view = *run.View();
-    CNetSession& session = *view.NetSession;
-    session.SetKitFolder(KitFolder().c_str());
-    CNetEnd peer;
-    peer.session.SetKitFolder(KitFolder().c_str());
-    WORD p = HostOnFreePort(session, "Ann|1");
-    ASSERT_NE(p, 0);
-    CNetListEntry* battle = FindBattle(peer.session, p, {&session});
-    ASSERT_NE(battle, nullptr);
-    ASSERT_TRUE(peer.session.Join(battle->guid, "Bob|3"));
-    ASSERT_TRUE(PumpUntil({&session, &peer.session}, [&] { return session.m_players.GetCount() == 1; }));
+class LockstepEnd : public CPeerBattleTest {};
 
-    std::string error;
-    ASSERT_TRUE(ChooseBattle(view, CBattleChoice{}, error)) << error;
-    view.ChangeMode(MODE_BATTLE);
-    ASSERT_EQ(view.GameMode, MODE_BATTLE);
-    ASSERT_TRUE(view.IsConnected());
+TEST_F(LockstepEnd, AHostWhosePeerNeverEndsTheBattleLeavesForTheResults) {
+    COrvaneView& view = View();
     EXPECT_EQ(view.WaitingForTick, 0) << "the host starts";
 
     // The peer takes the first tick; then the host's battle is over, and

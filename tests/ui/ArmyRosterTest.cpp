@@ -6,7 +6,9 @@
 // army asks a real yes/no question.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -320,6 +322,63 @@ TEST(ArmyRoster, TheRecordSwitchStartsADemoAndOneLeftBeforeTheBattleLeavesNoFile
         EXPECT_FALSE(std::filesystem::exists(file));
         EXPECT_TRUE(LogHas(&v, "Recording cancelled"));
     }
+}
+
+// What the screen shows of the record switch.
+std::vector<uint32_t> RecordSwitchPixels(COrvaneView& v) {
+    const CRect r = v.GetButtons().FindById(225)->GetRect();
+    const CPixelSurface& screen = AfxGetScreen();
+    std::vector<uint32_t> pixels;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) pixels.push_back(screen.GetRow(y)[x]);
+    return pixels;
+}
+
+// A recording that stops without the switch (the console key, a scenario
+// the exchange could not copy) or never starts (every name taken) leaves
+// the switch off, as it looks before any click; the next click starts one.
+TEST(ArmyRoster, TheRecordSwitchShowsWhetherABattleIsRecorded) {
+    RosterGame g;
+    COrvaneView& v = *g.view;
+    const std::vector<uint32_t> off = RecordSwitchPixels(v);
+    g.ClickRecord();
+    ASSERT_TRUE(v.Recording);
+    ASSERT_TRUE(RecordSwitchPixels(v) != off) << "the switch does not look ticked";
+    const std::pair<const char*, std::function<void()>> stops[] = {
+        {"the console key", [&] { v.OnTypedKey('`', 1, 0); }},
+        {"no scenario to copy", [&] {
+             v.TempFiles.RemoveAll();
+             v.RecordExchangedScenario();
+         }},
+    };
+    for (const auto& [how, stop] : stops) {
+        SCOPED_TRACE(how);
+        if (!v.Recording) g.ClickRecord();
+        ASSERT_TRUE(v.Recording);
+        stop();
+        EXPECT_FALSE(v.Recording);
+        EXPECT_FALSE(v.RecordBattle);
+        EXPECT_FALSE(v.GetButtons().FindById(225)->m_bPressed);
+        EXPECT_TRUE(RecordSwitchPixels(v) == off) << "the switch still looks ticked";
+    }
+    KeepScreenShot(AfxGetScreen(), "roster-recording-stopped-1024");
+    // Every name taken: nothing is recorded and the switch stays off.
+    const std::filesystem::path demos = g.m_user->SavedData() / "Demos";
+    std::filesystem::create_directories(demos);
+    for (int n = 0; n < 1000; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "demo%02d.dat", n);
+        std::ofstream(demos / name).put('x');
+    }
+    g.ClickRecord();
+    EXPECT_FALSE(v.Recording);
+    EXPECT_FALSE(v.RecordBattle);
+    EXPECT_TRUE(RecordSwitchPixels(v) == off) << "the switch looks ticked with nothing recorded";
+    std::filesystem::remove(demos / "demo07.dat");
+    g.ClickRecord();
+    EXPECT_TRUE(v.Recording);
+    EXPECT_EQ(std::filesystem::path(AfxResolvePath(v.DemoPath)).filename(), "demo07.dat");
+    EXPECT_TRUE(RecordSwitchPixels(v) != off);
 }
 
 }  // namespace
