@@ -197,7 +197,14 @@ void CTerrain::UpdateRegion() {
         }
         bool inside;
         int f = StepFrame(*next, m_frame, &inside);
-        if (!inside && current) f = StepFrame(*current, m_frame, &inside);
+        // Outside the next state's frames the current state's run on first;
+        // once they stand still at their end, the feature goes over to the
+        // next state's frames (a gate of one closed frame broken down to one
+        // open frame would otherwise never change).
+        if (!inside && current) {
+            const int g = StepFrame(*current, m_frame, &inside);
+            if (g != m_frame) f = g;
+        }
         if (f == next->lastFrame) {
             if (m_grid) m_grid->MoveTerrain(current ? current->rects : std::vector<CRect>{}, next->rects, this);
             m_currentState = m_nextState;

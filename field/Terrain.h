@@ -134,6 +134,9 @@ public:
     int32_t m_ownCount = 0;
     int32_t m_otherCount = 0;
     int32_t m_graceTicks = 0;
+    // The battle tick of the last blow at a shut gate: however many men
+    // batter it, its countdown runs one tick a tick (-1: none yet).
+    int32_t m_lastBlowTick = -1;
     CRoute m_route;
     int32_t m_armyFilter = -1;
     DWORD m_flags = 0;

@@ -532,4 +532,73 @@ TEST(MoveStep, AStepOffTheFieldIsBlockedOnFreeGround) {
     EXPECT_EQ(u->m_headingCheck, 1);
 }
 
+// A shut gate on a man's way: blocked against it he goes for it, batters
+// it down one tick of its countdown a tick, and once it stands open walks
+// on through; a fleeing man pushed against it breaks fifty ticks of it at
+// once. A broken gate whose closed and open pictures are single frames
+// opens too.
+TEST(MoveStep, AManBlockedByAShutGateBreaksItDownAndWalksThrough) {
+    CBattleGrid grid;
+    CTerrainRectRecord record;
+    record.countdownActive = 1;
+    record.countdown = 20;
+    // Shut: two posts and the door between them; broken: the posts alone.
+    record.states[0].used = 1;
+    record.states[0].rects[0] = CRect(-60, -10, -21, 10);
+    record.states[0].rects[1] = CRect(-20, -10, 20, 10);
+    record.states[0].rects[2] = CRect(21, -10, 60, 10);
+    record.states[3].used = 1;
+    record.states[3].firstFrame = record.states[3].lastFrame = 3;
+    record.states[3].rects[0] = CRect(-60, -10, -21, 10);
+    record.states[3].rects[1] = CRect(21, -10, 60, 10);
+    CTerrain gate(GetObjectResourceNumber(116), 0, -1, 1000, 1000, -1000, -1000);
+    gate.Setup(record, &grid, nullptr);
+    ASSERT_TRUE(gate.GetFlagBit2()) << "a castle gate is a garrison feature";
+
+    Troops t;
+    auto stand = [&](CUnit* m, int x, int y) {
+        m->m_grid = &grid;
+        m->SetPositionExact(CVector(x, y), FALSE, FALSE);
+        CRect r = m->m_moveRect;
+        r.OffsetRect(x, y);
+        m->m_rcOccupied = r;
+        grid.AddElement(m);
+        m->m_action = CAction();
+    };
+    CUnit* u = t.unit(1);
+    stand(u, 1000, 1060);
+    u->m_facing = 0;
+    u->m_action.m_type = 0;
+    u->m_action.m_x = 1000, u->m_action.m_y = 900, u->m_action.m_facing = 0;
+    u->m_slot = u->m_action;
+    u->SetBehaviour(0);
+    bool battered = false;
+    for (int tick = 0; tick < 300 && u->m_y > 905; ++tick) {
+        ++u->m_tickCount;  // without an army the man's own count keeps the blows one a tick
+        u->RunBehaviour(u->GetBehaviour());
+        battered = battered || u->GetBehaviour() == 16;
+        gate.UpdateRegion();
+        ASSERT_GE(u->m_y, gate.m_currentState == 0 ? 1010 : 0) << "through a shut gate at tick " << tick;
+    }
+    EXPECT_TRUE(battered) << "the man never went for the gate";
+    EXPECT_GE(gate.m_currentState, 3) << "the gate never opened";
+    EXPECT_EQ(gate.m_countdown, 0);
+    EXPECT_LE(u->m_y, 905) << "the man stands at " << u->m_x << "," << u->m_y;
+
+    // A fleeing man pushed against a shut gate.
+    CTerrain second(GetObjectResourceNumber(116), 0, -1, 2000, 1000, -1000, -1000);
+    record.countdown = 150;
+    second.Setup(record, &grid, nullptr);
+    CUnit* f = t.unit(2);
+    stand(f, 2000, 1013);  // a step short of the door
+    f->m_action.m_x = 2000, f->m_action.m_y = 800;
+    f->SetBehaviour(5);
+    f->m_speed = 4.0;
+    f->m_heading = CVector(0.0, -1.0);
+    EXPECT_FALSE(f->StepForward());
+    EXPECT_EQ(second.m_countdown, 100);
+    EXPECT_EQ(f->GetBehaviour(), 5) << "a fleeing man does not stop to batter";
+    grid.RemoveAll();
+}
+
 }  // namespace
