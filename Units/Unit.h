@@ -187,10 +187,13 @@ public:
     // Whether the rectangle meets the ground's obstacles or a terrain
     // feature (other units aside).
     BOOL IsGroundBlocked(const CRect& rect) const;
-    // The nearest shut gate within 200 that lies nearer than the man's goal
-    // (a blocked man goes for it); null when none.
-    CTerrain* FindGateOnTheWay() const;
-    // A shut gate the man's rectangle touches (he batters it); null when none.
+    // The nearest shut gate within 200 that lies nearer than the man's goal;
+    // null when none. With `own` clear, a gate his side does not hold (a
+    // blocked man goes for it: his own side's gates are never his to
+    // break); with `own` set, one his side holds and has not yet opened.
+    CTerrain* FindGateOnTheWay(BOOL own) const;
+    // A shut gate his side does not hold that the man's rectangle touches
+    // (he batters it); null when none.
     CTerrain* FindGateAtHand() const;
     // The point of the gate's ground nearest to (x, y).
     static CPoint GatePoint(const CTerrain& gate, int x, int y);

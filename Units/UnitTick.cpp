@@ -34,6 +34,9 @@ constexpr int kRouteBudget = 3000;
 // near his rectangle must come to its ground for him to batter it.
 constexpr int kGateReach = 200;
 constexpr int kGateTouch = 6;
+// How long a gate opened to its holders stays open before its garrison may
+// shut it again.
+constexpr int kGateOpenTicks = 50;
 
 }  // namespace
 
@@ -61,11 +64,19 @@ BOOL CUnit::IsGroundBlocked(const CRect& rect) const {
 }
 
 namespace {
-// A gate still shut: a garrison feature whose countdown runs and has not
+// A gate still standing: a garrison feature whose countdown runs and has not
 // yet broken it.
-bool IsShutGate(const CTerrain& t) {
+bool IsStandingGate(const CTerrain& t) {
     return t.GetFlagBit2() && t.m_countdownActive && t.m_countdown > 0 && t.m_currentState != 3 &&
            t.m_currentState != 4 && t.m_nextState != 3 && t.m_nextState != 4 && t.GetCurrentRegion();
+}
+// A gate still shut against `side`: a standing gate that side does not
+// hold. The holders never batter their own gates; only the side outside
+// breaks them down.
+bool IsShutGate(const CTerrain& t, int side) { return IsStandingGate(t) && !t.IsHeldBy(side); }
+// A gate of `side`'s own that stands shut and is not yet opening.
+bool IsOwnShutGate(const CTerrain& t, int side) {
+    return IsStandingGate(t) && t.IsHeldBy(side) && t.m_currentState == 0 && t.m_nextState == 0;
 }
 }  // namespace
 
@@ -75,7 +86,7 @@ CPoint CUnit::GatePoint(const CTerrain& gate, int x, int y) {
     return CPoint(std::clamp(x, int(area.left), int(area.right)), std::clamp(y, int(area.top), int(area.bottom)));
 }
 
-CTerrain* CUnit::FindGateOnTheWay() const {
+CTerrain* CUnit::FindGateOnTheWay(BOOL own) const {
     if (!m_grid) return nullptr;
     std::vector<CTerrain*> near;
     m_grid->NotifyElementsInRect(CRect(m_x - kGateReach, m_y - kGateReach, m_x + kGateReach, m_y + kGateReach), near);
@@ -85,7 +96,7 @@ CTerrain* CUnit::FindGateOnTheWay() const {
     best = std::min<int64_t>(best, int64_t(kGateReach) * kGateReach + 1);
     CTerrain* found = nullptr;
     for (CTerrain* t : near) {
-        if (!IsShutGate(*t)) continue;
+        if (own ? !IsOwnShutGate(*t, m_armyId) : !IsShutGate(*t, m_armyId)) continue;
         const CPoint p = GatePoint(*t, m_x, m_y);
         const int64_t d = Dist2(m_x, m_y, p.x, p.y);
         if (d < best) best = d, found = t;
@@ -101,7 +112,7 @@ CTerrain* CUnit::FindGateAtHand() const {
     std::vector<CTerrain*> near;
     m_grid->NotifyElementsInRect(body, near);
     for (CTerrain* t : near)
-        if (IsShutGate(*t)) return t;
+        if (IsShutGate(*t, m_armyId)) return t;
     return nullptr;
 }
 
@@ -696,7 +707,11 @@ BOOL CUnit::StepForward() {
     if (m_grid) {
         CObList own, others;
         m_grid->GetElementsInRect(r, &own, &others, m_armyId);
-        CTerrain* gate = FindGateOnTheWay();
+        CTerrain* gate = FindGateOnTheWay(FALSE);
+        // The holders' own gate on their way is opened to them while no
+        // enemy stands at it; it shuts again once they have gone.
+        CTerrain* ownGate = gate ? nullptr : FindGateOnTheWay(TRUE);
+        if (ownGate && !ownGate->GetFlagBit12()) ownGate->OpenGate(kGateOpenTicks);
         if (gate) {
             const int b = GetBehaviour();
             if (b == 5) {
@@ -708,7 +723,7 @@ BOOL CUnit::StepForward() {
                 SetBehaviour(16);
             }
         }
-        if (IsMounted() || m_blockedTicks > 5 || gate) {
+        if (IsMounted() || m_blockedTicks > 5 || gate || ownGate) {
             for (POSITION pos = own.GetHeadPosition(); pos;)
                 if (auto* u = dynamic_cast<CUnit*>(own.GetNext(pos)); u && u != this) u->GiveWay(this);
         }

@@ -310,6 +310,12 @@ void CTerrain::SetState(int state) {
     m_nextState = state;
 }
 
+void CTerrain::OpenGate(int ticks) {
+    if (m_currentState != 0 || m_nextState != 0 || !GetRegion(1)) return;
+    SetState(1);
+    m_graceTicks = ticks;
+}
+
 CKeyPoint::CKeyPoint() = default;
 
 CKeyPoint::CKeyPoint(int objectType, int value, int x, int y, IBattleArmy* owner)
