@@ -24,6 +24,7 @@ class CDivision;
 class CMissile;
 class CPerson;
 class CPathGrid;
+class CTerrain;
 
 enum UnitKind : int {
     KIND_SWORDMAN = 0,
@@ -186,6 +187,16 @@ public:
     // Whether the rectangle meets the ground's obstacles or a terrain
     // feature (other units aside).
     BOOL IsGroundBlocked(const CRect& rect) const;
+    // The nearest shut gate within 200 that lies nearer than the man's goal;
+    // null when none. With `own` clear, a gate his side does not hold (a
+    // blocked man goes for it: his own side's gates are never his to
+    // break); with `own` set, one his side holds and has not yet opened.
+    CTerrain* FindGateOnTheWay(BOOL own) const;
+    // A shut gate his side does not hold that the man's rectangle touches
+    // (he batters it); null when none.
+    CTerrain* FindGateAtHand() const;
+    // The point of the gate's ground nearest to (x, y).
+    static CPoint GatePoint(const CTerrain& gate, int x, int y);
     // The nearest point to (x, y) where the unit's move rectangle stands
     // clear of the ground's obstacles and features; (x, y) when none is
     // found within 200.

@@ -9,6 +9,7 @@
 #include "field/AltitudeMap.h"
 #include "field/BattleGrid.h"
 #include "field/PathGrid.h"
+#include "field/Terrain.h"
 #include "Units/Battalion.h"
 #include "Units/Division.h"
 #include "Units/Missile.h"
@@ -692,10 +693,31 @@ BOOL CUnit::StepAside() {
 }
 
 // Goes to its action point (a headquarters, a key point, an engagement)
-// and holds there.
+// and holds there. A man sent for a shut gate batters it once he stands
+// against it, and walks on when it breaks; the gate's countdown runs one
+// tick a tick while it is battered, by one man or many.
 BOOL CUnit::GoToPoint() {
     BuildReadiness();
     SetSpeed(0.75);
+    if (GetBehaviour() == 16) {
+        if (CTerrain* gate = FindGateAtHand()) {
+            m_contact = 1, m_fleeing = 0;
+            const CPoint p = GatePoint(*gate, m_x, m_y);
+            if (p != GetPosition()) TurnToward(GetDirection(m_x, m_y, p.x, p.y));
+            StepFrame(m_frames.rangeF[0], m_frames.rangeF[1]);
+            const IUnitsArmy* army = GetArmy();
+            const int tick = army ? army->GetTick() : m_tickCount;
+            if (gate->m_lastBlowTick != tick) {
+                gate->m_lastBlowTick = tick;
+                gate->Update(1, this);
+            }
+            if (gate->m_nextState == 3) {
+                SetBehaviour(0);
+                NextStep(FALSE);
+            }
+            return TRUE;
+        }
+    }
     int reach = int(m_speed) + m_coverBonus;
     if (Dist2(m_x, m_y, m_action.m_x, m_action.m_y) <= int64_t(reach) * reach) {
         SetBehaviour(IsMissileKind(m_kind) ? 11 : 1);

@@ -14,6 +14,7 @@
 #include "core/Random.h"
 #include "field/BattleGrid.h"
 #include "field/PathGrid.h"
+#include "field/Terrain.h"
 #include "Units/Battalion.h"
 #include "Units/Division.h"
 #include "Units/GeneralFigures.h"
@@ -28,6 +29,14 @@ int64_t Dist2(int x1, int y1, int x2, int y2) {
 
 // The search budget of a unit's route.
 constexpr int kRouteBudget = 3000;
+
+// How near a shut gate must lie for a blocked man to go for it, and how
+// near his rectangle must come to its ground for him to batter it.
+constexpr int kGateReach = 200;
+constexpr int kGateTouch = 6;
+// How long a gate opened to its holders stays open before its garrison may
+// shut it again.
+constexpr int kGateOpenTicks = 50;
 
 }  // namespace
 
@@ -52,6 +61,59 @@ BOOL CUnit::IsGroundBlocked(const CRect& rect) const {
                 if (o.left <= rect.right && rect.left <= o.right && o.top <= rect.bottom && rect.top <= o.bottom)
                     return TRUE;
     return FALSE;
+}
+
+namespace {
+// A gate still standing: a garrison feature whose countdown runs and has not
+// yet broken it.
+bool IsStandingGate(const CTerrain& t) {
+    return t.GetFlagBit2() && t.m_countdownActive && t.m_countdown > 0 && t.m_currentState != 3 &&
+           t.m_currentState != 4 && t.m_nextState != 3 && t.m_nextState != 4 && t.GetCurrentRegion();
+}
+// A gate still shut against `side`: a standing gate that side does not
+// hold. The holders never batter their own gates; only the side outside
+// breaks them down.
+bool IsShutGate(const CTerrain& t, int side) { return IsStandingGate(t) && !t.IsHeldBy(side); }
+// A gate of `side`'s own that stands shut and is not yet opening.
+bool IsOwnShutGate(const CTerrain& t, int side) {
+    return IsStandingGate(t) && t.IsHeldBy(side) && t.m_currentState == 0 && t.m_nextState == 0;
+}
+}  // namespace
+
+CPoint CUnit::GatePoint(const CTerrain& gate, int x, int y) {
+    CRect area;
+    gate.CollectRegion(area, FALSE);
+    return CPoint(std::clamp(x, int(area.left), int(area.right)), std::clamp(y, int(area.top), int(area.bottom)));
+}
+
+CTerrain* CUnit::FindGateOnTheWay(BOOL own) const {
+    if (!m_grid) return nullptr;
+    std::vector<CTerrain*> near;
+    m_grid->NotifyElementsInRect(CRect(m_x - kGateReach, m_y - kGateReach, m_x + kGateReach, m_y + kGateReach), near);
+    // Only a gate nearer than where the man is going stands on his way.
+    const CObjective* goal = m_steps.GetTail() ? m_steps.GetTail() : static_cast<const CObjective*>(&m_action);
+    int64_t best = goal->HasPoint() ? Dist2(m_x, m_y, goal->m_x, goal->m_y) : 0;
+    best = std::min<int64_t>(best, int64_t(kGateReach) * kGateReach + 1);
+    CTerrain* found = nullptr;
+    for (CTerrain* t : near) {
+        if (own ? !IsOwnShutGate(*t, m_armyId) : !IsShutGate(*t, m_armyId)) continue;
+        const CPoint p = GatePoint(*t, m_x, m_y);
+        const int64_t d = Dist2(m_x, m_y, p.x, p.y);
+        if (d < best) best = d, found = t;
+    }
+    return found;
+}
+
+CTerrain* CUnit::FindGateAtHand() const {
+    if (!m_grid) return nullptr;
+    CRect body = m_moveRect;
+    body.OffsetRect(m_x, m_y);
+    body.InflateRect(kGateTouch, kGateTouch);
+    std::vector<CTerrain*> near;
+    m_grid->NotifyElementsInRect(body, near);
+    for (CTerrain* t : near)
+        if (IsShutGate(*t, m_armyId)) return t;
+    return nullptr;
 }
 
 void CUnit::BuildRouteGrid(const CBattleGrid& grid, CPathGrid& out) {
@@ -639,12 +701,29 @@ BOOL CUnit::StepForward() {
             return TRUE;
         }
     }
-    // Blocked: friends in the way are asked to give way, a charge drives
-    // others back.
+    // Blocked: a shut gate on the way is pushed at by a fleeing man and
+    // gone for by any other; friends in the way are asked to give way, a
+    // charge drives others back.
     if (m_grid) {
         CObList own, others;
         m_grid->GetElementsInRect(r, &own, &others, m_armyId);
-        if (IsMounted() || m_blockedTicks > 5) {
+        CTerrain* gate = FindGateOnTheWay(FALSE);
+        // The holders' own gate on their way is opened to them while no
+        // enemy stands at it; it shuts again once they have gone.
+        CTerrain* ownGate = gate ? nullptr : FindGateOnTheWay(TRUE);
+        if (ownGate && !ownGate->GetFlagBit12()) ownGate->OpenGate(kGateOpenTicks);
+        if (gate) {
+            const int b = GetBehaviour();
+            if (b == 5) {
+                gate->Update(50, this);
+            } else if (b != 16) {
+                const CPoint p = GatePoint(*gate, m_x, m_y);
+                m_action.m_x = p.x, m_action.m_y = p.y;
+                m_atSlot = 0;
+                SetBehaviour(16);
+            }
+        }
+        if (IsMounted() || m_blockedTicks > 5 || gate || ownGate) {
             for (POSITION pos = own.GetHeadPosition(); pos;)
                 if (auto* u = dynamic_cast<CUnit*>(own.GetNext(pos)); u && u != this) u->GiveWay(this);
         }

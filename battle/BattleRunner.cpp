@@ -200,6 +200,8 @@ bool CBattleRunner::Load(const CBattleSetupSpec& spec, std::string& error) {
             }
         }
     view.BattleTerrain = &s.terrain;
+    // The side that leads on this field holds its castle, as in the game.
+    view.SetLoadingBattlefieldFlags();
     view.PlaceBattleUnits(&s.grid, &s.routes);
     view.BattleTick = 0;
     view.StepCount = 1;

@@ -197,7 +197,14 @@ void CTerrain::UpdateRegion() {
         }
         bool inside;
         int f = StepFrame(*next, m_frame, &inside);
-        if (!inside && current) f = StepFrame(*current, m_frame, &inside);
+        // Outside the next state's frames the current state's run on first;
+        // once they stand still at their end, the feature goes over to the
+        // next state's frames (a gate of one closed frame broken down to one
+        // open frame would otherwise never change).
+        if (!inside && current) {
+            const int g = StepFrame(*current, m_frame, &inside);
+            if (g != m_frame) f = g;
+        }
         if (f == next->lastFrame) {
             if (m_grid) m_grid->MoveTerrain(current ? current->rects : std::vector<CRect>{}, next->rects, this);
             m_currentState = m_nextState;
@@ -301,6 +308,12 @@ void CTerrain::PrepareRoute() {
 void CTerrain::SetState(int state) {
     if (m_nextState == 3 && state != 4) return;
     m_nextState = state;
+}
+
+void CTerrain::OpenGate(int ticks) {
+    if (m_currentState != 0 || m_nextState != 0 || !GetRegion(1)) return;
+    SetState(1);
+    m_graceTicks = ticks;
 }
 
 CKeyPoint::CKeyPoint() = default;

@@ -101,11 +101,19 @@ public:
     void GetAnchorPoint(CPoint& out) const;
     void PrepareRoute();
     void SetState(int state);
+    // A garrison opens its shut gate to its own men: the feature goes over
+    // to its open state (1) and stays open for `ticks` at least, after
+    // which its occupancy shuts it once its men have gone or an enemy
+    // comes. Nothing for a feature without an open state or not shut.
+    void OpenGate(int ticks);
 
     BOOL GetFlagBit2() const { return (m_flags & kFlagGarrison) != 0; }
     BOOL GetFlagBit3() const { return (m_flags & kFlagBit3) != 0; }
     BOOL GetFlagBit7() const { return (m_flags & kFlagBit7) != 0; }
     BOOL GetFlagBit12() const { return (m_flags & kFlagEnemy) != 0; }
+    // The side whose garrison holds the feature (the battle's leading side,
+    // given through the list's battlefield flag); none before it is given.
+    BOOL IsHeldBy(int side) const { return m_armyFilter >= 0 && m_armyFilter == side; }
 
     int GetX() const { return m_x; }
     int GetY() const { return m_y; }
@@ -134,6 +142,9 @@ public:
     int32_t m_ownCount = 0;
     int32_t m_otherCount = 0;
     int32_t m_graceTicks = 0;
+    // The battle tick of the last blow at a shut gate: however many men
+    // batter it, its countdown runs one tick a tick (-1: none yet).
+    int32_t m_lastBlowTick = -1;
     CRoute m_route;
     int32_t m_armyFilter = -1;
     DWORD m_flags = 0;

@@ -25,6 +25,8 @@
 #include "core/Random.h"
 #include "field/BattleGrid.h"
 #include "field/PathGrid.h"
+#include "field/Terrain.h"
+#include "field/TerrainList.h"
 #include "shell/OrvaneView.h"
 #include "tests/support/TestFolders.h"
 
@@ -327,6 +329,15 @@ protected:
         p = Placement{};
     }
     const CArmy& Computer() const { return *run.Army(kComputer); }
+    // A gate or keep the computer's army holds was broken down.
+    bool CastleBroken() {
+        const CTerrainList* features = run.View().BattleTerrain;
+        for (POSITION pos = features ? features->GetHeadPosition() : nullptr; pos;) {
+            const CTerrain* t = features->GetTerrain(pos);
+            if (t->GetFlagBit2() && t->IsHeldBy(kComputer) && t->m_nextState >= 3) return true;
+        }
+        return false;
+    }
 
     // The other division of the computer's army with the most men standing
     // within kHeld of `target`, and how many (0: nobody stands there). A
@@ -384,10 +395,13 @@ protected:
 // The army keeps its formation while it deploys against a whole army, and
 // its deployment sends divisions on from their slots. It leaves the
 // formation early only to engage (the posture that gives every division
-// its head).
+// its head), or once the enemy broke the gate or keep of a castle it holds:
+// its men lose heart (on C1M the passive army's formation stands a division
+// against the castle's west wall, whose men break the north gate and the
+// keep within the first 400 ticks).
 TEST_P(FormationDeployment, OrdersKeepToTheFieldAndTheFormation) {
     ASSERT_NO_FATAL_FAILURE(Deploy(400));
-    EXPECT_TRUE(!Computer().m_formationAbandoned || Computer().m_posture == 2)
+    EXPECT_TRUE(!Computer().m_formationAbandoned || Computer().m_posture == 2 || CastleBroken())
         << "an army facing a whole army keeps its formation while it deploys (posture " << Computer().m_posture
         << ")";
     EXPECT_GT(std::count(std::begin(moved), std::end(moved), true), 0) << "the deployment moved nobody";

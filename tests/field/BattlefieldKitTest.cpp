@@ -133,6 +133,50 @@ TEST(BattlefieldKit, BlockedCellsAreThePaintedWaterAndWalls) {
     }
 }
 
+// A castle is held by the side that leads on its field (the battlefield
+// flags give its gates and keep to that side), so it stands before that
+// side's camp: its gates and keep lie nearer the holders' headquarters than
+// the attackers'. A field that names no leader has no castle.
+TEST(BattlefieldKit, EachCastleStandsBeforeTheCampOfTheSideThatHoldsIt) {
+    const std::string data = KitFolder().string() + "/Data/";
+    CTerrainDB db;
+    ASSERT_TRUE(db.Load((data + "terrain_rect_db.trm").c_str()));
+    int castles = 0;
+    for (int id = 0; id < kBattlefieldCount; ++id) {
+        SCOPED_TRACE(GetBattlefieldKey(id).GetString());
+        CTerrainList terrain;
+        CTerrainFileInfo info;
+        CBattleGrid grid;
+        ASSERT_TRUE(LoadTerrainFile(GetTerrainName(data.c_str(), id), info, terrain));
+        SetupTerrainFeatures(terrain, db, grid);
+        BYTE firstLeads, secondLeads;
+        const int holder = GetLoadingBattlefieldFlags(id, firstLeads, secondLeads);
+        terrain.ApplyBattlefieldFlag(holder);
+        double x = 0;
+        int garrisons = 0;
+        for (POSITION pos = terrain.GetHeadPosition(); pos;) {
+            const CTerrain* t = terrain.GetTerrain(pos);
+            if (!t->GetFlagBit2()) continue;
+            EXPECT_TRUE(t->IsHeldBy(holder));
+            x += t->m_x, ++garrisons;
+        }
+        grid.RemoveAll();
+        if (!firstLeads && !secondLeads) {
+            EXPECT_EQ(garrisons, 0) << "a castle on a field where no side leads";
+            continue;
+        }
+        ASSERT_GT(garrisons, 0);
+        ++castles;
+        x /= garrisons;
+        // Side 0's flags are map objects 361 and 362, side 1's 363 and 364.
+        const double own = FeatureOf(terrain, holder == 0 ? 361 : 363).x;
+        const double other = FeatureOf(terrain, holder == 0 ? 363 : 361).x;
+        EXPECT_LT(std::abs(x - own), std::abs(x - other))
+            << "the castle (x " << x << ") stands before the camp of side " << 1 - holder << ", not its holders'";
+    }
+    EXPECT_EQ(castles, 21);
+}
+
 // The menus' maps stand where their screens put them and must fit there:
 // the tactic map at (393, 30) / (456, 38), the preview of the single-battle
 // menu at (341, 14) / (476, 101), the roster's picture in its region

@@ -12,10 +12,12 @@
 #include "field/BattleGrid.h"
 #include "field/Terrain.h"
 #include "field/TerrainDB.h"
+#include "field/TerrainList.h"
 #include "Units/Battalion.h"
 #include "Units/Division.h"
 #include "Units/Missile.h"
 #include "Units/Unit.h"
+#include "tests/units/UnitsFixtures.h"
 
 namespace {
 
@@ -530,6 +532,146 @@ TEST(MoveStep, AStepOffTheFieldIsBlockedOnFreeGround) {
     EXPECT_EQ(u->GetPosition(), CPoint(2998, 1000));
     EXPECT_EQ(u->m_blockedSteps, 1);
     EXPECT_EQ(u->m_headingCheck, 1);
+}
+
+// A castle gate at (x, y) across a way running north and south: shut, two
+// posts and the door between them; broken, the posts alone.
+struct GateAhead {
+    GateAhead() {
+        record.countdownActive = 1;
+        record.countdown = 20;
+        record.moralePenalty = 250;
+        record.states[0].used = 1;
+        record.states[0].rects[0] = CRect(-60, -10, -21, 10);
+        record.states[0].rects[1] = CRect(-20, -10, 20, 10);
+        record.states[0].rects[2] = CRect(21, -10, 60, 10);
+        record.states[3].used = 1;
+        record.states[3].firstFrame = record.states[3].lastFrame = 3;
+        record.states[3].rects[0] = CRect(-60, -10, -21, 10);
+        record.states[3].rects[1] = CRect(21, -10, 60, 10);
+    }
+    ~GateAhead() { grid.RemoveAll(); }
+    // A gate of the field's list (which owns it).
+    CTerrain* Gate(int x, int y) {
+        auto* gate = new CTerrain(GetObjectResourceNumber(116), 0, -1, x, y, -1000, -1000);
+        gate->Setup(record, &grid, nullptr);
+        features.AddUnique(gate, TRUE);
+        return gate;
+    }
+    void Stand(CUnit* m, int x, int y) {
+        m->m_grid = &grid;
+        m->SetPositionExact(CVector(x, y), FALSE, FALSE);
+        CRect r = m->m_moveRect;
+        r.OffsetRect(x, y);
+        m->m_rcOccupied = r;
+        grid.AddElement(m);
+        m->m_action = CAction();
+    }
+    // The man, 60 south of the gate, is sent 100 north of it and walks
+    // until he is there or `ticks` have run; whether he ever went for the
+    // gate. He never passes the gate while it stands shut.
+    bool WalkThrough(CUnit* u, const CTerrain& gate, int ticks, int* clock) {
+        Stand(u, gate.m_x, gate.m_y + 60);
+        u->m_facing = 0;
+        u->m_action.m_type = 0;
+        u->m_action.m_x = gate.m_x, u->m_action.m_y = gate.m_y - 100, u->m_action.m_facing = 0;
+        u->m_slot = u->m_action;
+        u->SetBehaviour(0);
+        bool battered = false;
+        for (int tick = 0; tick < ticks && u->m_y > gate.m_y - 95; ++tick) {
+            ++*clock;
+            u->RunBehaviour(u->GetBehaviour());
+            battered = battered || u->GetBehaviour() == 16;
+            for (POSITION pos = features.GetHeadPosition(); pos;) static_cast<CTerrain*>(features.GetNext(pos))->UpdateRegion();
+            EXPECT_GE(u->m_y, gate.m_currentState == 0 ? gate.m_y + 10 : 0) << "through a shut gate at tick " << tick;
+            if (u->m_y < (gate.m_currentState == 0 ? gate.m_y + 10 : 0)) break;
+        }
+        return battered;
+    }
+    // A fleeing man a step short of the gate's door, pushed against it.
+    BOOL FleeInto(CUnit* f, const CTerrain& gate) {
+        Stand(f, gate.m_x, gate.m_y + 13);
+        f->m_action.m_x = gate.m_x, f->m_action.m_y = gate.m_y - 200;
+        f->SetBehaviour(5);
+        f->m_speed = 4.0;
+        f->m_heading = CVector(0.0, -1.0);
+        return f->StepForward();
+    }
+    void Leave(CUnit* m) { grid.MoveElement(CRect(-1000, -1000, -1000, -1000), m); }
+
+    CBattleGrid grid;
+    CTerrainRectRecord record;
+    CTerrainList features;
+};
+
+// A shut gate on a man's way: blocked against it he goes for it, batters
+// it down one tick of its countdown a tick, and once it stands open walks
+// on through; a fleeing man pushed against it breaks fifty ticks of it at
+// once. A broken gate whose closed and open pictures are single frames
+// opens too.
+TEST(MoveStep, AManBlockedByAShutGateBreaksItDownAndWalksThrough) {
+    GateAhead field;
+    CTerrain& gate = *field.Gate(1000, 1000);
+    ASSERT_TRUE(gate.GetFlagBit2()) << "a castle gate is a garrison feature";
+    Troops t;
+    CUnit* u = t.unit(1);
+    // Without an army the man's own count keeps the blows one a tick.
+    EXPECT_TRUE(field.WalkThrough(u, gate, 300, &u->m_tickCount)) << "the man never went for the gate";
+    EXPECT_GE(gate.m_currentState, 3) << "the gate never opened";
+    EXPECT_EQ(gate.m_countdown, 0);
+    EXPECT_LE(u->m_y, 905) << "the man stands at " << u->m_x << "," << u->m_y;
+
+    field.record.countdown = 150;
+    CTerrain& second = *field.Gate(2000, 1000);
+    CUnit* f = t.unit(2);
+    EXPECT_FALSE(field.FleeInto(f, second));
+    EXPECT_EQ(second.m_countdown, 100);
+    EXPECT_EQ(f->GetBehaviour(), 5) << "a fleeing man does not stop to batter";
+}
+
+// A castle's gates are its holders' (the side the field gives them to):
+// their own men, walking or fleeing, never batter them; a shut gate on a
+// holder's way is opened to him and he walks through. The other side's men
+// break them down, and the holders' army pays the gate's morale while the
+// breakers hear that their division broke it.
+TEST(MoveStep, OnlyTheSideOutsideACastleBattersItsGatesAndTheHoldersPay) {
+    GateAhead field;
+    field.record.states[1].used = 1;  // open: the posts alone
+    field.record.states[1].firstFrame = 0, field.record.states[1].lastFrame = 3;
+    field.record.states[1].rects[0] = CRect(-60, -10, -21, 10);
+    field.record.states[1].rects[1] = CRect(21, -10, 60, 10);
+    CTerrain& walked = *field.Gate(500, 1000);
+    CTerrain& fled = *field.Gate(1500, 1000);
+    CTerrain& stormed = *field.Gate(2500, 1000);
+    field.features.ApplyBattlefieldFlag(1);
+    ASSERT_TRUE(walked.IsHeldBy(1) && fled.IsHeldBy(1) && stormed.IsHeldBy(1));
+    CFakeArmy armies[2];
+    armies[0].opposing = &armies[1], armies[1].opposing = &armies[0];
+    armies[0].showsMessages = armies[1].showsMessages = true;
+    Troops troops[2];
+    for (int side = 0; side < 2; ++side) {
+        troops[side].division.m_army = &armies[side];
+        for (int i = 1; i <= 2; ++i) troops[side].unit(i)->m_armyId = side;
+    }
+
+    CUnit* holder = troops[1].unit(1);
+    EXPECT_FALSE(field.WalkThrough(holder, walked, 300, &armies[1].tick)) << "a holder went for his own gate";
+    EXPECT_EQ(walked.m_currentState, 1) << "the gate was not opened to its holder";
+    EXPECT_LE(holder->m_y, 905) << "the holder stands at " << holder->m_x << "," << holder->m_y;
+    CUnit* fleeing = troops[1].unit(2);
+    EXPECT_FALSE(field.FleeInto(fleeing, fled));
+    for (const CTerrain* gate : {&walked, &fled}) EXPECT_EQ(gate->m_countdown, 20) << "the holders battered their own gate";
+    EXPECT_DOUBLE_EQ(armies[1].morale, 0);
+
+    CUnit* outsider = troops[0].unit(1);
+    EXPECT_TRUE(field.WalkThrough(outsider, stormed, 300, &armies[0].tick)) << "the attacker never went for the gate";
+    EXPECT_EQ(stormed.m_countdown, 0);
+    EXPECT_GE(stormed.m_currentState, 3);
+    EXPECT_DOUBLE_EQ(armies[1].morale, -250) << "the holders pay for their broken gate";
+    EXPECT_DOUBLE_EQ(armies[0].morale, 0);
+    ASSERT_EQ(armies[0].messages.size(), 1u);
+    EXPECT_EQ(armies[0].messages[0].first, 24) << "the breakers hear that their division broke the gate";
+    EXPECT_TRUE(armies[1].messages.empty());
 }
 
 }  // namespace

@@ -12,10 +12,10 @@
 
 class CFakeArmy : public IUnitsArmy {
 public:
-    int GetTick() const override { return 0; }
+    int GetTick() const override { return tick; }
     bool ShowsBattleMessages() const override { return showsMessages; }
     void AddBattleMessage(int id, int, int division) override { messages.push_back({id, division}); }
-    void AdjustMorale(double) override {}
+    void AdjustMorale(double delta) override { morale += delta; }
     IBattleArmy* GetOpposingArmy() const override { return opposing; }
     CKeyPoint* GetHeadquarters(int place) const override { return place >= 0 && place < 4 ? headquarters[place] : nullptr; }
     CUnit* GetLeadUnit(BOOL) const override { return lead; }
@@ -36,6 +36,8 @@ public:
     DivisionBudgets* GetDivisionBudgets() override { return &budgets; }
 
     int number = 0;
+    int tick = 0;
+    double morale = 0;  // the sum of the changes the army was given
     int posture = -1;
     bool showsMessages = false;
     IBattleArmy* opposing = nullptr;

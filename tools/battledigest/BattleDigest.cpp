@@ -17,7 +17,7 @@
 // men of division N with their watch counts and what stands a step away
 // from each man, TRACE_ZONES=1 the battalions' watch zones, TRACE_MAP="X0
 // Y0 X1 Y1" a map of that part of the field, TRACE_FEATURES=1 the field's
-// terrain features once loaded). With CHECK_STILL=N it reports every
+// terrain features when loaded and at the end). With CHECK_STILL=N it reports every
 // division that stood still for more than N ticks out of contact while its
 // order's point lay more than 150 away, with how its men stand then
 // (STILL_DETAIL=1 adds what its battalions and men were doing then).
@@ -199,6 +199,23 @@ std::string MenSummary(const CDivision& d) {
     return text;
 }
 
+// The field's terrain features with their states and countdowns.
+void TraceFeatures(CBattleRunner& runner) {
+    std::vector<CTerrain*> features;
+    runner.Grid().NotifyElementsInRect(CRect(0, 0, 2999, 1999), features);
+    for (const CTerrain* t : features)
+    {
+        std::printf("feature type %d at %d,%d holder %d frame %d animated %d state %d next %d countdown %d running %d flags %x", t->m_objectType, t->m_x,
+                    t->m_y, t->m_armyFilter, t->m_frame, int(t->m_animated), t->m_currentState, t->m_nextState, t->m_countdown, t->m_countdownActive, t->m_flags);
+        for (int st = 0; st < 5; ++st)
+            if (const CTerrainRegion* r = t->GetRegion(st)) {
+                const CRect b = r->GetBounds();
+                std::printf(" [%d: %d rects %d,%d-%d,%d frames %d-%d]", st, int(r->rects.size()), b.left, b.top, b.right, b.bottom, r->firstFrame, r->lastFrame);
+            }
+        std::printf("\n");
+    }
+}
+
 // Divisions that stand still out of contact while their order's point lies
 // far off: with CHECK_STILL=N every division is watched every tick, and one
 // that stays within kStillReach of where it stood for more than N ticks,
@@ -327,13 +344,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ERROR: %s\n", error.c_str());
         return 1;
     }
-    if (getenv("TRACE_FEATURES")) {
-        std::vector<CTerrain*> features;
-        runner.Grid().NotifyElementsInRect(CRect(0, 0, 2999, 1999), features);
-        for (const CTerrain* t : features)
-            std::printf("feature type %d at %d,%d state %d countdown %d running %d flags %x\n", t->m_objectType, t->m_x,
-                        t->m_y, t->m_currentState, t->m_countdown, t->m_countdownActive, t->m_flags);
-    }
+    if (getenv("TRACE_FEATURES")) TraceFeatures(runner);
     if (scripted) runner.ScriptAttackAcross(1);
     if (assault) runner.ScriptAttackAcross(1, 0);
     Digest digest;
@@ -350,6 +361,7 @@ int main(int argc, char** argv) {
         }
         if (still) watch.Tick(runner);
     }
+    if (getenv("TRACE_FEATURES")) TraceFeatures(runner);
     for (double v : runner.Snapshot()) digest.Add(&v, sizeof v);
     CBattleResult r = runner.Result();
     std::printf("divisions %d %d units %d %d\n", r.sides[0].divisions, r.sides[1].divisions, r.sides[0].units, r.sides[1].units);

@@ -418,12 +418,13 @@ std::vector<FieldDesign> Build() {
         AddSide(d, 1, 2000, 780, 2320, 1320, {2450, 1170}, {2560, 1180});
         all.push_back(d);
     }
-    {  // The great mountain castle, bailey above bailey, held from the west.
-        // The castle hill stands before its holders' camp round (500, 1000),
-        // with gates in its back walls: the commander and his guards' posts
-        // stay on open ground behind it, between the crags, and its
-        // headquarters flags stay in the camp. The castle town lies between
-        // the east gates and the river.
+    {  // The great mountain castle, bailey above bailey, held from the east.
+        // Drawn here as seen from the other side: the castle hill stands
+        // before its holders' camp round (500, 1000), with gates in its back
+        // walls: the commander and his guards' posts stay on open ground
+        // behind it, between the crags, and its headquarters flags stay in
+        // the camp. The castle town lies between the east gates and the
+        // river.
         FieldDesign d = Start("C3L", 1403, 28, 8, 0.4);
         AddHill(d, 1150, 1000, 650, 750, 95);
         AddHill(d, 300, 230, 400, 300, 150);
@@ -439,7 +440,8 @@ std::vector<FieldDesign> Build() {
         AddWood(d, 1500, 280, 250, 170, W::Pine);
         AddWood(d, 1500, 1740, 240, 160, W::Pine);
         AddSide(d, 0, 880, 650, 1500, 1350, {420, 1070}, {560, 1060});
-        all.push_back(d);
+        // Mirrored: the side that leads on this field holds the castle.
+        all.push_back(Mirrored(d, "C3L", 1403));
     }
     {  // The coast road under the cliffs, the sea on the south.
         FieldDesign d = Start("A9L", 1509, 18, 6, 0.4);
@@ -653,8 +655,9 @@ std::vector<FieldDesign> Build() {
         AddSide(d, 0, 200, 300, 800, 1350, {300, 730}, {300, 930});
         all.push_back(d);
     }
-    {  // The same castle from the north-west: a river, marsh and open fields.
-        // The castle stands before its holders' camp round (2500, 1000): the
+    {  // The same castle from the north-east: a river, marsh and open fields,
+        // held from the west. Drawn here as seen from the other side:
+        // the castle stands before its holders' camp round (2500, 1000): the
         // commander and his guards' posts stay on open ground behind it.
         // Its headquarters flags stay in the camp, beyond the reach of the
         // attackers' front as the battle opens.
@@ -670,10 +673,12 @@ std::vector<FieldDesign> Build() {
         AddWood(d, 2500, 350, 250, 150, W::Pine);
         AddSide(d, 0, 200, 400, 700, 1700, {300, 950}, {300, 1150});
         AddSide(d, 1, 1470, 850, 2020, 1500, {2330, 1300}, {2480, 1300});
-        all.push_back(d);
+        // Mirrored: the side that leads on this field holds the castle.
+        all.push_back(Mirrored(d, "C15L", 2615));
     }
-    {  // Hanazawa again, from the south-west: the castle hill and its tarn.
-        // The castle hill stands before its holders' camp round (2500, 1000),
+    {  // Hanazawa again, from the south-east: the castle hill and its tarn,
+        // held from the west. Drawn here as seen from the other side: the
+        // castle hill stands before its holders' camp round (2500, 1000),
         // and the tarn lies north of the camp: the commander and his guards'
         // posts stay on open ground.
         // Its headquarters flags stay in the camp, beyond the reach of the
@@ -689,7 +694,8 @@ std::vector<FieldDesign> Build() {
         AddWood(d, 900, 1550, 250, 150, W::Pine);
         AddRoad(d, {{0, 1200}, {900, 1150}, {1300, 1300}, {1550, 1475}});
         AddSide(d, 1, 1580, 1150, 2180, 1750, {2330, 1540}, {2490, 1530});
-        all.push_back(d);
+        // Mirrored: the side that leads on this field holds the castle.
+        all.push_back(Mirrored(d, "C16L", 2716));
     }
     FieldDesign takatenjin = Start("C17M", 2817, 24, 8, 0.4);
     {  // A ridge castle of two baileys, held from the west.
@@ -779,8 +785,9 @@ std::vector<FieldDesign> Build() {
         AddSide(d, 1, 1780, 700, 2130, 1100, {2330, 990}, {2450, 980});
         all.push_back(d);
     }
-    {  // The fortress island of the delta, channels on two sides.
-        // The castle stands before its holders' camp round (2500, 1000): the
+    {  // The fortress island of the delta, channels on two sides, held from
+        // the west. Drawn here as seen from the other side: the castle
+        // stands before its holders' camp round (2500, 1000): the
         // commander and his guards' posts stay on open ground behind it.
         FieldDesign d = Start("C20L", 3320, 8, 3, 0.3);
         AddRiver(d, {{1700, 0}, {1780, 900}, {1700, 2000}}, 130);
@@ -800,7 +807,8 @@ std::vector<FieldDesign> Build() {
         AddVillage(d, 1250, 1000, 110, 5, V::Farm);
         Scatter(d, 1600, 1150, 140, 8, 12, 19);
         AddSide(d, 1, 1800, 1200, 2600, 1800, {2160, 1620}, {2260, 1610});
-        all.push_back(d);
+        // Mirrored: the side that leads on this field holds the castle.
+        all.push_back(Mirrored(d, "C20L", 3320));
     }
     {  // The basin of the crossroads, ringed by the hills the armies held.
         FieldDesign d = Start("A14L", 3414, 18, 7, 0.45);
