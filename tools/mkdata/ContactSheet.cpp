@@ -153,10 +153,14 @@ int WriteContactSheet(const std::string& kitRoot, const std::string& pngPath, in
                       const std::vector<std::string>& filters) {
     std::vector<std::string> names;
     std::error_code error;
+    // Pages of an earlier sheet written into the same folder are not pictures
+    // of the kit.
+    const std::string ownPages = fs::path(pngPath).stem().string() + "-";
     for (fs::recursive_directory_iterator it(kitRoot, error), end; !error && it != end; it.increment(error)) {
         if (!it->is_regular_file()) continue;
         std::string ext = Lower(it->path().extension().string());
         if (ext != ".giz" && ext != ".bmp" && ext != ".jpg" && ext != ".png") continue;
+        if (ext == ".png" && it->path().filename().string().rfind(ownPages, 0) == 0) continue;
         const std::string name = fs::relative(it->path(), kitRoot).generic_string();
         const bool wanted = filters.empty() || std::any_of(filters.begin(), filters.end(), [&](const std::string& f) {
                                 return Lower(name).find(Lower(f)) != std::string::npos;
