@@ -52,18 +52,20 @@ Pt Turn(Pt p, int facing) {
 }
 
 // A formation's places at `facing`: turned, and on the four slanting
-// facings spread a quarter wider. A man's body on the field is an upright
-// rectangle whatever way he faces, so ranks that stand clear of each other
-// square on would overlap at a slant without the spread.
+// facings spread a quarter wider. A man's picture is an upright rectangle
+// whatever way he faces, so ranks that stand clear of each other square on
+// would overlap at a slant without the spread.
 Pt Spread(Pt p, int facing) {
     Pt q = Turn(p, facing);
     if (facing & 1) q = {int(std::lround(q.x * 1.25)), int(std::lround(q.y * 1.25))};
     return q;
 }
 
-// The body of a man on foot (the widest and deepest of the foot kinds'
+// The picture of a man on foot (the widest and deepest of the foot kinds'
 // pictures): the battalion formations stand their men farther apart than
-// this, across and in depth, so that close ranks do not meet at any facing.
+// this, across and in depth, so that close ranks standing at their places
+// do not cover each other at any facing. (Their bodies on the field, the
+// icons' footprints, are far smaller.)
 constexpr int kFootWidth = 24, kFootDepth = 32;
 
 // ------------------------------------------------------------ battalions
@@ -683,8 +685,8 @@ const char* PictureName(int id) {
     }
 }
 
-// Two men's bodies at these centres meet (touching edges count, as on the
-// battle grid), or stand closer than `gap`.
+// Two men's pictures at these centres meet (touching edges count), or stand
+// closer than `gap`.
 bool Crowded(Pt a, Pt b, int gap) {
     return std::abs(a.x - b.x) <= kFootWidth + gap && std::abs(a.y - b.y) <= kFootDepth + gap;
 }
