@@ -636,8 +636,10 @@ void COrvaneView::DrawBattleScene() {
     }
     const bool drawing = !GetDirtyRects().empty();
     FlushDirtyRects(FALSE);
+    // The chat line being typed stands over the field, the panels over both.
+    const bool entry = DrawBattleTextEntry(drawing);
     // What was drawn again may lie under an open panel.
-    if (drawing && OverlayFlags) RefreshOverlayIcons();
+    if ((drawing || entry) && OverlayFlags) RefreshOverlayIcons();
     // The small map's dots and the strength bars follow the battle a few
     // times a second.
     if (stepped && BattleFrame % 8 == 0) {

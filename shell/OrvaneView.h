@@ -1119,6 +1119,17 @@ public:
     CString EntryText;
     int EntryX = 0, EntryY = 0, EntryMinimum = 0, EntryMaximum = 0, EntryPos = 0;
     BYTE EntryChanged = 0;
+    // The entry on the battle screen, where the back buffer holds the whole
+    // field (shell/TimerChannels.cpp, battle/BattleLoad.cpp): the battle's
+    // drawing pass draws the line, when a key changed it or the field under
+    // it was drawn again; the keys only ask for it.
+    BYTE EntryRedraw = 0;
+    CRect EntryDrawnOver;  // the visible field when the line was last drawn
+    bool DrawBattleTextEntry(bool fieldDrawn);
+    // Draws the window's rectangle `r` again without what was drawn over it:
+    // on the battle screen the field and its icons under it, elsewhere the
+    // screen's background and icons; then shows it.
+    void RedrawWindowRect(const CRect& r);
 
     // Command line.
     int ArgCount = 0;

@@ -105,16 +105,61 @@ bool COrvaneView::WaitWhileFlag(BYTE* flag, int timeoutSeconds) {
     return !*flag;
 }
 
+namespace {
+// The battle screen draws into a back buffer that holds the whole field, of
+// which the window shows the visible part; every other screen's back buffer
+// is the window itself.
+bool DrawsOnField(const COrvaneView& view) { return view.GameMode == MODE_BATTLE && !view.m_bFullWindow; }
+}  // namespace
+
+void COrvaneView::RedrawWindowRect(const CRect& r) {
+    if (!DrawsOnField(*this)) {
+        RedrawRect(&r, &GetIcons());
+        Render(&r);
+        return;
+    }
+    const CRect onField = r & m_rcFieldArea;
+    if (onField.IsRectEmpty()) return;
+    RedrawRect(&onField, &GetVisibleIcons(), FALSE, FALSE);
+    // The open panels stand over the field.
+    if (OverlayFlags) RefreshOverlayIcons();
+    RenderFieldRect(onField);
+}
+
 void COrvaneView::DrawTextEntry() {
     int lw = GetLetterWidth(), lh = GetLetterHeight();
     CRect line(EntryX, EntryY, m_nScreenWidth, EntryY + lh);
-    RedrawRect(&line, &GetIcons());
+    // Where the line is drawn in the back buffer: on the battle screen, the
+    // field's point shown at the entry's place.
+    CPoint at(EntryX, EntryY);
+    if (DrawsOnField(*this)) {
+        line &= m_rcFieldArea;
+        if (line.IsRectEmpty()) return;
+        RedrawRect(&line, &GetVisibleIcons(), FALSE, FALSE);
+        ScreenToField(at);
+        EntryDrawnOver = m_rcVisible;
+    } else {
+        RedrawRect(&line, &GetIcons());
+    }
     CString shown = EntryText + " ";
-    DrawLetterText(shown, EntryX, EntryY);
-    int caretX = EntryX + EntryText.GetLength() * lw;
+    DrawLetterText(shown, at.x, at.y);
+    int caretX = at.x + EntryText.GetLength() * lw;
     // The caret: a gold block one letter wide.
-    FillRect(caretX, EntryY, caretX + lw, EntryY + lh, 0xE0DD00, FALSE);
-    Render(&line);
+    FillRect(caretX, at.y, caretX + lw, at.y + lh, 0xE0DD00, FALSE);
+    if (DrawsOnField(*this))
+        RenderFieldRect(line);
+    else
+        Render(&line);
+}
+
+bool COrvaneView::DrawBattleTextEntry(bool fieldDrawn) {
+    if (!TextEntryActive || !ChatOpen || !IsConnected() || !DrawsOnField(*this)) return false;
+    // The line was drawn into the field: whatever the field drew again may
+    // have covered it, and a scroll has.
+    if (!EntryRedraw && !fieldDrawn && EntryDrawnOver == m_rcVisible) return false;
+    EntryRedraw = 0;
+    DrawTextEntry();
+    return true;
 }
 
 void COrvaneView::EditTextOnScreen(CString& text, int x, int y, int maximum, int minimum) {
@@ -127,6 +172,7 @@ void COrvaneView::EditTextOnScreen(CString& text, int x, int y, int maximum, int
     EntryMaximum = maximum;
     EntryMinimum = minimum;
     EntryChanged = 0;
+    EntryRedraw = 0;
     while (ShowCursor(FALSE) >= 0) {
     }
     DrawTextEntry();
@@ -141,9 +187,7 @@ void COrvaneView::EditTextOnScreen(CString& text, int x, int y, int maximum, int
     if (completed && GameMode == mode && IsConnected()) {
         int lw = GetLetterWidth();
         int caretX = EntryX + EntryText.GetLength() * lw;
-        CRect caret(caretX, EntryY, caretX + lw, EntryY + GetLetterHeight());
-        RedrawRect(&caret, &GetIcons());
-        Render(&caret);
+        RedrawWindowRect(CRect(caretX, EntryY, caretX + lw, EntryY + GetLetterHeight()));
         text = EntryText;
     }
     while (ShowCursor(TRUE) < 0) {
@@ -169,6 +213,10 @@ bool COrvaneView::OnTextEntryKey(int character) {
     } else if (character == 13) {
         if (EntryText.GetLength() >= EntryMinimum) TextEntryActive = 0;
     }
-    if (GameMode != MODE_BATTLE && TextEntryActive) DrawTextEntry();
+    // On the battle screen the battle's drawing pass shows the line.
+    if (GameMode == MODE_BATTLE)
+        EntryRedraw = 1;
+    else if (TextEntryActive)
+        DrawTextEntry();
     return true;
 }
