@@ -636,10 +636,12 @@ void COrvaneView::DrawBattleScene() {
     }
     const bool drawing = !GetDirtyRects().empty();
     FlushDirtyRects(FALSE);
-    // The chat line being typed stands over the field, the panels over both.
-    const bool entry = DrawBattleTextEntry(drawing);
     // What was drawn again may lie under an open panel.
-    if ((drawing || entry) && OverlayFlags) RefreshOverlayIcons();
+    if (drawing && OverlayFlags) RefreshOverlayIcons();
+    // The chat stands over the field: the line being typed and the lines
+    // said.
+    DrawBattleTextEntry(drawing);
+    DrawBattleChatLines(drawing);
     // The small map's dots and the strength bars follow the battle a few
     // times a second.
     if (stepped && BattleFrame % 8 == 0) {

@@ -1125,11 +1125,24 @@ public:
     // it was drawn again; the keys only ask for it.
     BYTE EntryRedraw = 0;
     CRect EntryDrawnOver;  // the visible field when the line was last drawn
-    bool DrawBattleTextEntry(bool fieldDrawn);
-    // Draws the window's rectangle `r` again without what was drawn over it:
-    // on the battle screen the field and its icons under it, elsewhere the
-    // screen's background and icons; then shows it.
+    void DrawBattleTextEntry(bool fieldDrawn);
+    // Text over the screen at a place in the window: on the battle screen
+    // the back buffer holds the whole field, of which the window shows the
+    // visible part; on the others it is the window itself.
+    bool DrawsOnField() const;
+    CPoint WindowToBuffer(CPoint p) const;
+    // Puts back the ground under the window's rectangle `r` (on the battle
+    // screen only its part on the field) without showing it; returns the
+    // part put back.
+    CRect RestoreWindowRect(const CRect& r);
+    // Shows the window's rectangle `r`, the battle's open panels over it.
+    void ShowWindowRect(const CRect& r);
     void RedrawWindowRect(const CRect& r);
+    // The chat's lines in the battle, on the field at their place in the
+    // window; again when the field under them was drawn or moved.
+    void DrawBattleChatLines(bool fieldDrawn);
+    CRect ChatDrawnOver;
+    DWORD ChatDrawnAt = 0;
 
     // Command line.
     int ArgCount = 0;

@@ -105,61 +105,57 @@ bool COrvaneView::WaitWhileFlag(BYTE* flag, int timeoutSeconds) {
     return !*flag;
 }
 
-namespace {
-// The battle screen draws into a back buffer that holds the whole field, of
-// which the window shows the visible part; every other screen's back buffer
-// is the window itself.
-bool DrawsOnField(const COrvaneView& view) { return view.GameMode == MODE_BATTLE && !view.m_bFullWindow; }
-}  // namespace
+bool COrvaneView::DrawsOnField() const { return GameMode == MODE_BATTLE && !m_bFullWindow; }
 
-void COrvaneView::RedrawWindowRect(const CRect& r) {
-    if (!DrawsOnField(*this)) {
+CPoint COrvaneView::WindowToBuffer(CPoint p) const {
+    if (DrawsOnField()) ScreenToField(p);
+    return p;
+}
+
+CRect COrvaneView::RestoreWindowRect(const CRect& r) {
+    if (!DrawsOnField()) {
         RedrawRect(&r, &GetIcons());
+        return r;
+    }
+    const CRect onField = r & m_rcFieldArea;
+    if (!onField.IsRectEmpty()) RedrawRect(&onField, &GetVisibleIcons(), FALSE, FALSE);
+    return onField;
+}
+
+void COrvaneView::ShowWindowRect(const CRect& r) {
+    if (r.IsRectEmpty()) return;
+    if (!DrawsOnField()) {
         Render(&r);
         return;
     }
-    const CRect onField = r & m_rcFieldArea;
-    if (onField.IsRectEmpty()) return;
-    RedrawRect(&onField, &GetVisibleIcons(), FALSE, FALSE);
-    // The open panels stand over the field.
+    // The open panels stand over whatever is drawn on the field.
     if (OverlayFlags) RefreshOverlayIcons();
-    RenderFieldRect(onField);
+    RenderFieldRect(r);
 }
+
+void COrvaneView::RedrawWindowRect(const CRect& r) { ShowWindowRect(RestoreWindowRect(r)); }
 
 void COrvaneView::DrawTextEntry() {
     int lw = GetLetterWidth(), lh = GetLetterHeight();
-    CRect line(EntryX, EntryY, m_nScreenWidth, EntryY + lh);
-    // Where the line is drawn in the back buffer: on the battle screen, the
-    // field's point shown at the entry's place.
-    CPoint at(EntryX, EntryY);
-    if (DrawsOnField(*this)) {
-        line &= m_rcFieldArea;
-        if (line.IsRectEmpty()) return;
-        RedrawRect(&line, &GetVisibleIcons(), FALSE, FALSE);
-        ScreenToField(at);
-        EntryDrawnOver = m_rcVisible;
-    } else {
-        RedrawRect(&line, &GetIcons());
-    }
+    const CRect line = RestoreWindowRect(CRect(EntryX, EntryY, m_nScreenWidth, EntryY + lh));
+    if (line.IsRectEmpty()) return;
+    const CPoint at = WindowToBuffer(CPoint(EntryX, EntryY));
+    EntryDrawnOver = m_rcVisible;
     CString shown = EntryText + " ";
     DrawLetterText(shown, at.x, at.y);
     int caretX = at.x + EntryText.GetLength() * lw;
     // The caret: a gold block one letter wide.
     FillRect(caretX, at.y, caretX + lw, at.y + lh, 0xE0DD00, FALSE);
-    if (DrawsOnField(*this))
-        RenderFieldRect(line);
-    else
-        Render(&line);
+    ShowWindowRect(line);
 }
 
-bool COrvaneView::DrawBattleTextEntry(bool fieldDrawn) {
-    if (!TextEntryActive || !ChatOpen || !IsConnected() || !DrawsOnField(*this)) return false;
+void COrvaneView::DrawBattleTextEntry(bool fieldDrawn) {
+    if (!TextEntryActive || !ChatOpen || !IsConnected() || !DrawsOnField()) return;
     // The line was drawn into the field: whatever the field drew again may
     // have covered it, and a scroll has.
-    if (!EntryRedraw && !fieldDrawn && EntryDrawnOver == m_rcVisible) return false;
+    if (!EntryRedraw && !fieldDrawn && EntryDrawnOver == m_rcVisible) return;
     EntryRedraw = 0;
     DrawTextEntry();
-    return true;
 }
 
 void COrvaneView::EditTextOnScreen(CString& text, int x, int y, int maximum, int minimum) {
