@@ -1,7 +1,8 @@
-// The chat line a player types in a battle against a peer stands on the
-// field above the panel, in the window, and follows every letter: the
-// battle's drawing pass shows it, on whatever part of the field is in view.
-// Enter sends it and takes it away.
+// The chat in a battle against a peer: the line a player types stands on
+// the field above the panel, in the window, and follows every letter; the
+// battle's drawing pass shows it on whatever part of the field is in view,
+// and Enter sends it and takes it away. The lines said stand at the top of
+// the field for four seconds.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -144,30 +145,25 @@ TEST_P(BattleChatEntry, TheLineTypedInABattleIsShownOnTheFieldLetterByLetterAndG
     EXPECT_NE(seen[0].pixels, Pixels(line)) << "the prompt was not drawn";
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, BattleChatEntry, ::testing::ValuesIn(kScreenLayouts));
-
 TEST_P(BattleChatEntry, TheLinesSaidInABattleStandAtTheTopOfTheFieldForFourSeconds) {
     if (HasFatalFailure()) return;
     COrvaneView& view = *run->View();
     const int lw = COrvaneView::GetLetterWidth(), lh = COrvaneView::GetLetterHeight();
     run->Run(200);
-    // The top left of the field, where the chat's lines stand.
+    // The top left of the field, where the chat's lines stand: the first
+    // from two letters in, one line down.
     const CRect top(0, 0, view.m_rcFieldArea.Width() / 2, 4 * lh);
-    const std::vector<uint32_t> before = Pixels(top);
+    const CRect first(2 * lw, lh, 15 * lw, 2 * lh);
+    const std::vector<uint32_t> before = Pixels(top), firstBefore = Pixels(first);
 
     ASSERT_TRUE(peer.session.SendChat("Bob: well met"));
     run->Run(300);
-    const std::vector<uint32_t> shown = Pixels(top);
     KeepScreenShot(AfxGetScreen(), "battle-chat-lines-" + std::to_string(GetParam().width));
-    EXPECT_NE(shown, before) << "the peer's line is not shown";
-    // Where: from two letters in, one line down.
-    const CRect first(2 * lw, lh, 2 * lw + 13 * lw, 2 * lh);
-    size_t changed = 0;
-    for (int y = first.top; y < first.bottom; ++y)
-        for (int x = first.left; x < first.right; ++x) changed += shown[y * top.Width() + x] != before[y * top.Width() + x];
-    EXPECT_GT(changed, 0u);
+    EXPECT_NE(Pixels(first), firstBefore) << "the peer's line is not shown";
 
     run->Run(4000);
     EXPECT_TRUE(Pixels(top) == before) << "the line stayed after four seconds";
     EXPECT_TRUE(view.NetSession->m_chatLines.IsEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, BattleChatEntry, ::testing::ValuesIn(kScreenLayouts));
