@@ -2,7 +2,8 @@
 // the field above the panel, in the window, and follows every letter; the
 // battle's drawing pass shows it on whatever part of the field is in view,
 // and Enter sends it and takes it away. The lines said stand at the top of
-// the field for four seconds.
+// the field for four seconds. A line cut off by the loss of the peer closes
+// unsent.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -176,3 +177,32 @@ TEST_P(BattleChatEntry, TheLinesSaidInABattleStandAtTheTopOfTheFieldForFourSecon
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, BattleChatEntry, ::testing::ValuesIn(kScreenLayouts));
+
+namespace {
+class BattleChatCut : public CPeerBattleTest {};
+}  // namespace
+
+// The peer gone while a line is typed: the battle gives way to the lobby,
+// the line closes unsent and leaves nothing on the lobby's screen.
+TEST_F(BattleChatCut, ALineCutOffByTheLossOfThePeerClosesUnsent) {
+    if (HasFatalFailure()) return;
+    COrvaneView& view = View();
+    bool opened = false;
+    int row = -1;
+    run.Display().After(100, [] { Press('T'); });
+    run.Display().After(200, [] { Press('H'); });
+    run.Display().After(300, [&] {
+        opened = view.ChatOpen != 0;
+        row = view.EntryY + COrvaneView::GetLetterHeight() / 2;
+        peer.session.Stop();
+    });
+    run.Run(2000);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(view.GameMode, MODE_DUAL);
+    EXPECT_FALSE(view.ChatOpen);
+    EXPECT_FALSE(view.TextEntryActive);
+    EXPECT_TRUE(peer.view.chats.empty());
+    ASSERT_GE(row, 0);
+    for (int x = 0; x < view.GetScreenWidth(); ++x)
+        ASSERT_NE(run.ScreenPixel(x, row), kCaretColour) << "the caret was left at " << x;
+}
