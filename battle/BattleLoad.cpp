@@ -636,6 +636,10 @@ void COrvaneView::DrawBattleScene() {
     FlushDirtyRects(FALSE);
     // What was drawn again may lie under an open panel.
     if (drawing && OverlayFlags) RefreshOverlayIcons();
+    // The chat stands over the field: the line being typed and the lines
+    // said.
+    DrawBattleTextEntry(drawing);
+    DrawBattleChatLines(drawing);
     // The small map's dots and the strength bars follow the battle a few
     // times a second.
     if (stepped && BattleFrame % 8 == 0) {

@@ -27,7 +27,10 @@ bool COrvaneView::OnNetTypedKey(int character) {
     line.Format("%s: ", (const char*)GetFirstToken(name));
     const int lw = std::max(1, GetLetterWidth());
     ChatOpen = 1;
-    EditTextOnScreen(line, lw, m_nScreenHeight - kChatBottom, m_nScreenWidth / lw - 2, line.GetLength());
+    // In the battle the line stands on the field, as high above the panel
+    // as it stands above the screen's foot elsewhere.
+    const int bottom = GameMode == MODE_BATTLE ? int(m_rcFieldArea.bottom) : m_nScreenHeight;
+    EditTextOnScreen(line, lw, bottom - kChatBottom, m_nScreenWidth / lw - 2, line.GetLength());
     // The sender's own line joins the chat as it goes, and the demo being
     // recorded.
     if (IsConnected()) {
@@ -36,9 +39,7 @@ bool COrvaneView::OnNetTypedKey(int character) {
     }
     ChatOpen = 0;
     // The entry's line goes; what stood under it comes back.
-    const CRect entry(0, m_nScreenHeight - kChatBottom, m_nScreenWidth, m_nScreenHeight - kChatBottom + GetLetterHeight());
-    RedrawRect(&entry, &GetIcons());
-    Render(&entry);
+    RedrawWindowRect(CRect(0, EntryY, m_nScreenWidth, EntryY + GetLetterHeight()));
     return true;
 }
 

@@ -24,7 +24,9 @@ public:
     }
     int GetChatCapacity() override {
         const int lh = std::max(1, COrvaneView::GetLetterHeight());
-        return std::max(0, m_view.GetScreenHeight() / lh - 1 - (m_view.ChatOpen ? 1 : 0));
+        // In the battle the lines stand on the field, above the panel.
+        const int height = m_view.DrawsOnField() ? m_view.m_rcFieldArea.Height() : m_view.GetScreenHeight();
+        return std::max(0, height / lh - 1 - (m_view.ChatOpen ? 1 : 0));
     }
     // The chat stands at the top left: the ground under every line is put
     // back first, then the lines still alive are drawn over it.
@@ -41,9 +43,17 @@ public:
             }
         }
         CRect area(x, y, x + widest * lw, y + lines * lh);
-        if (!area.IsRectEmpty()) m_view.RedrawRect(&area, &m_view.GetIcons());
-        if (!visible.IsEmpty()) m_view.DrawLetterText(visible, x, y);
-        if (m_view.GameMode != MODE_BATTLE) m_view.Render(&area);
+        if (!area.IsRectEmpty()) area = m_view.RestoreWindowRect(area);
+        const CPoint at = m_view.WindowToBuffer(CPoint(x, y));
+        if (!visible.IsEmpty()) m_view.DrawLetterText(visible, at.x, at.y);
+        // The battle shows them itself, over its field.
+        if (m_view.DrawsOnField()) {
+            m_view.ChatDrawnOver = m_view.m_rcVisible;
+            m_view.ChatDrawnAt = GetTickCount();
+            m_view.ShowWindowRect(area);
+        } else if (m_view.GameMode != MODE_BATTLE) {
+            m_view.Render(&area);
+        }
         if (noneLeft) m_view.SetButtonState(-1, 1, 0, 1);
     }
     void AfterNetPump() override {}
@@ -60,6 +70,17 @@ void COrvaneView::CreateNetSession() {
     NetSession = std::make_unique<CNetSession>(m_pNetViewLink.get(), &GameMode);
     // Files may be offered on any screen of a session.
     NetFileOfferHandler = [this](uint32_t size, const CString& name) { OnNetFileOffer(size, name); };
+}
+
+void COrvaneView::DrawBattleChatLines(bool fieldDrawn) {
+    if (!NetSession || NetSession->m_chatLines.IsEmpty() || !DrawsOnField()) return;
+    // A played-back demo's lines are shown while its chat stream is on.
+    if (!IsConnected() && !(DemoPlayback && ChatStream)) return;
+    // The lines age as they are drawn: often enough that a new one shows
+    // at once and an old one goes in time.
+    constexpr DWORD kChatRedrawMs = 100;
+    if (!fieldDrawn && ChatDrawnOver == m_rcVisible && GetTickCount() - ChatDrawnAt < kChatRedrawMs) return;
+    NetSession->UpdateChatLines();
 }
 
 bool COrvaneView::IsConnected() const { return NetSession && NetSession->m_bConnected; }

@@ -1119,6 +1119,30 @@ public:
     CString EntryText;
     int EntryX = 0, EntryY = 0, EntryMinimum = 0, EntryMaximum = 0, EntryPos = 0;
     BYTE EntryChanged = 0;
+    // The entry on the battle screen, where the back buffer holds the whole
+    // field (shell/TimerChannels.cpp, battle/BattleLoad.cpp): the battle's
+    // drawing pass draws the line, when a key changed it or the field under
+    // it was drawn again; the keys only ask for it.
+    BYTE EntryRedraw = 0;
+    CRect EntryDrawnOver;  // the visible field when the line was last drawn
+    void DrawBattleTextEntry(bool fieldDrawn);
+    // Text over the screen at a place in the window: on the battle screen
+    // the back buffer holds the whole field, of which the window shows the
+    // visible part; on the others it is the window itself.
+    bool DrawsOnField() const;
+    CPoint WindowToBuffer(CPoint p) const;
+    // Puts back the ground under the window's rectangle `r` (on the battle
+    // screen only its part on the field) without showing it; returns the
+    // part put back.
+    CRect RestoreWindowRect(const CRect& r);
+    // Shows the window's rectangle `r`, the battle's open panels over it.
+    void ShowWindowRect(const CRect& r);
+    void RedrawWindowRect(const CRect& r);
+    // The chat's lines in the battle, on the field at their place in the
+    // window; again when the field under them was drawn or moved.
+    void DrawBattleChatLines(bool fieldDrawn);
+    CRect ChatDrawnOver;
+    DWORD ChatDrawnAt = 0;
 
     // Command line.
     int ArgCount = 0;

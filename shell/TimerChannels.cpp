@@ -105,16 +105,57 @@ bool COrvaneView::WaitWhileFlag(BYTE* flag, int timeoutSeconds) {
     return !*flag;
 }
 
+bool COrvaneView::DrawsOnField() const { return GameMode == MODE_BATTLE && !m_bFullWindow; }
+
+CPoint COrvaneView::WindowToBuffer(CPoint p) const {
+    if (DrawsOnField()) ScreenToField(p);
+    return p;
+}
+
+CRect COrvaneView::RestoreWindowRect(const CRect& r) {
+    if (!DrawsOnField()) {
+        RedrawRect(&r, &GetIcons());
+        return r;
+    }
+    const CRect onField = r & m_rcFieldArea;
+    if (!onField.IsRectEmpty()) RedrawRect(&onField, &GetVisibleIcons(), FALSE, FALSE);
+    return onField;
+}
+
+void COrvaneView::ShowWindowRect(const CRect& r) {
+    if (r.IsRectEmpty()) return;
+    if (!DrawsOnField()) {
+        Render(&r);
+        return;
+    }
+    // The open panels stand over whatever is drawn on the field.
+    if (OverlayFlags) RefreshOverlayIcons();
+    RenderFieldRect(r);
+}
+
+void COrvaneView::RedrawWindowRect(const CRect& r) { ShowWindowRect(RestoreWindowRect(r)); }
+
 void COrvaneView::DrawTextEntry() {
     int lw = GetLetterWidth(), lh = GetLetterHeight();
-    CRect line(EntryX, EntryY, m_nScreenWidth, EntryY + lh);
-    RedrawRect(&line, &GetIcons());
+    const CRect line = RestoreWindowRect(CRect(EntryX, EntryY, m_nScreenWidth, EntryY + lh));
+    if (line.IsRectEmpty()) return;
+    const CPoint at = WindowToBuffer(CPoint(EntryX, EntryY));
+    EntryDrawnOver = m_rcVisible;
     CString shown = EntryText + " ";
-    DrawLetterText(shown, EntryX, EntryY);
-    int caretX = EntryX + EntryText.GetLength() * lw;
+    DrawLetterText(shown, at.x, at.y);
+    int caretX = at.x + EntryText.GetLength() * lw;
     // The caret: a gold block one letter wide.
-    FillRect(caretX, EntryY, caretX + lw, EntryY + lh, 0xE0DD00, FALSE);
-    Render(&line);
+    FillRect(caretX, at.y, caretX + lw, at.y + lh, 0xE0DD00, FALSE);
+    ShowWindowRect(line);
+}
+
+void COrvaneView::DrawBattleTextEntry(bool fieldDrawn) {
+    if (!TextEntryActive || !ChatOpen || !IsConnected() || !DrawsOnField()) return;
+    // The line was drawn into the field: whatever the field drew again may
+    // have covered it, and a scroll has.
+    if (!EntryRedraw && !fieldDrawn && EntryDrawnOver == m_rcVisible) return;
+    EntryRedraw = 0;
+    DrawTextEntry();
 }
 
 void COrvaneView::EditTextOnScreen(CString& text, int x, int y, int maximum, int minimum) {
@@ -127,6 +168,7 @@ void COrvaneView::EditTextOnScreen(CString& text, int x, int y, int maximum, int
     EntryMaximum = maximum;
     EntryMinimum = minimum;
     EntryChanged = 0;
+    EntryRedraw = 0;
     while (ShowCursor(FALSE) >= 0) {
     }
     DrawTextEntry();
@@ -141,9 +183,7 @@ void COrvaneView::EditTextOnScreen(CString& text, int x, int y, int maximum, int
     if (completed && GameMode == mode && IsConnected()) {
         int lw = GetLetterWidth();
         int caretX = EntryX + EntryText.GetLength() * lw;
-        CRect caret(caretX, EntryY, caretX + lw, EntryY + GetLetterHeight());
-        RedrawRect(&caret, &GetIcons());
-        Render(&caret);
+        RedrawWindowRect(CRect(caretX, EntryY, caretX + lw, EntryY + GetLetterHeight()));
         text = EntryText;
     }
     while (ShowCursor(TRUE) < 0) {
@@ -169,6 +209,10 @@ bool COrvaneView::OnTextEntryKey(int character) {
     } else if (character == 13) {
         if (EntryText.GetLength() >= EntryMinimum) TextEntryActive = 0;
     }
-    if (GameMode != MODE_BATTLE && TextEntryActive) DrawTextEntry();
+    // On the battle screen the battle's drawing pass shows the line.
+    if (GameMode == MODE_BATTLE)
+        EntryRedraw = 1;
+    else if (TextEntryActive)
+        DrawTextEntry();
     return true;
 }

@@ -246,6 +246,19 @@ TEST_P(DemoRun, ChatAndTheCameraComeBackAtTheirTicks) {
     v.SendMessage(WM_KEYUP, VK_F1 + 8, 1);
     EXPECT_TRUE(v.ChatStream);
     EXPECT_TRUE(LogHas(view, "chat stream is ON"));
+    // The next step shows the line where the chat stands in the window, at
+    // the top of the field, wherever the field is scrolled.
+    const int lw = COrvaneView::GetLetterWidth(), lh = COrvaneView::GetLetterHeight();
+    const CRect first(2 * lw, lh, 10 * lw, 2 * lh);
+    auto pixels = [&] {
+        std::vector<uint32_t> out;
+        for (int y = first.top; y < first.bottom; ++y)
+            for (int x = first.left; x < first.right; ++x) out.push_back(run->ScreenPixel(x, y));
+        return out;
+    };
+    const std::vector<uint32_t> hidden = pixels();
+    v.BattleStep();
+    EXPECT_NE(pixels(), hidden) << "the played-back line is not shown";
 }
 
 // The player's own line, typed after "T" in a battle against a peer, goes
