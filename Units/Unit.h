@@ -187,11 +187,12 @@ public:
     // Whether the rectangle meets the ground's obstacles or a terrain
     // feature (other units aside).
     BOOL IsGroundBlocked(const CRect& rect) const;
-    // The nearest shut gate within 200 that lies nearer than the man's goal;
-    // null when none. With `own` clear, a gate his side does not hold (a
-    // blocked man goes for it: his own side's gates are never his to
-    // break); with `own` set, one his side holds and has not yet opened.
-    CTerrain* FindGateOnTheWay(BOOL own) const;
+    // The nearest shut gates within 200 that lie nearer than the man's goal
+    // (null where none): `theirs`, one his side does not hold (a blocked
+    // man goes for it: his own side's gates are never his to break), and,
+    // only when there is none, `own`, one his side holds and has not yet
+    // opened. One look at the grid serves both.
+    void FindGatesOnTheWay(CTerrain*& theirs, CTerrain*& own) const;
     // A shut gate his side does not hold that the man's rectangle touches
     // (he batters it); null when none.
     CTerrain* FindGateAtHand() const;

@@ -86,22 +86,25 @@ CPoint CUnit::GatePoint(const CTerrain& gate, int x, int y) {
     return CPoint(std::clamp(x, int(area.left), int(area.right)), std::clamp(y, int(area.top), int(area.bottom)));
 }
 
-CTerrain* CUnit::FindGateOnTheWay(BOOL own) const {
-    if (!m_grid) return nullptr;
+void CUnit::FindGatesOnTheWay(CTerrain*& theirs, CTerrain*& own) const {
+    theirs = own = nullptr;
+    if (!m_grid) return;
     std::vector<CTerrain*> near;
     m_grid->NotifyElementsInRect(CRect(m_x - kGateReach, m_y - kGateReach, m_x + kGateReach, m_y + kGateReach), near);
     // Only a gate nearer than where the man is going stands on his way.
     const CObjective* goal = m_steps.GetTail() ? m_steps.GetTail() : static_cast<const CObjective*>(&m_action);
-    int64_t best = goal->HasPoint() ? Dist2(m_x, m_y, goal->m_x, goal->m_y) : 0;
-    best = std::min<int64_t>(best, int64_t(kGateReach) * kGateReach + 1);
-    CTerrain* found = nullptr;
+    int64_t limit = goal->HasPoint() ? Dist2(m_x, m_y, goal->m_x, goal->m_y) : 0;
+    limit = std::min<int64_t>(limit, int64_t(kGateReach) * kGateReach + 1);
+    int64_t bestTheirs = limit, bestOwn = limit;
     for (CTerrain* t : near) {
-        if (own ? !IsOwnShutGate(*t, m_armyId) : !IsShutGate(*t, m_armyId)) continue;
+        const bool isTheirs = IsShutGate(*t, m_armyId), isOwn = IsOwnShutGate(*t, m_armyId);
+        if (!isTheirs && !isOwn) continue;
         const CPoint p = GatePoint(*t, m_x, m_y);
         const int64_t d = Dist2(m_x, m_y, p.x, p.y);
-        if (d < best) best = d, found = t;
+        if (isTheirs && d < bestTheirs) bestTheirs = d, theirs = t;
+        if (isOwn && d < bestOwn) bestOwn = d, own = t;
     }
-    return found;
+    if (theirs) own = nullptr;
 }
 
 CTerrain* CUnit::FindGateAtHand() const {
@@ -707,10 +710,10 @@ BOOL CUnit::StepForward() {
     if (m_grid) {
         CObList own, others;
         m_grid->GetElementsInRect(r, &own, &others, m_armyId);
-        CTerrain* gate = FindGateOnTheWay(FALSE);
+        CTerrain *gate, *ownGate;
+        FindGatesOnTheWay(gate, ownGate);
         // The holders' own gate on their way is opened to them while no
         // enemy stands at it; it shuts again once they have gone.
-        CTerrain* ownGate = gate ? nullptr : FindGateOnTheWay(TRUE);
         if (ownGate && !ownGate->GetFlagBit12()) ownGate->OpenGate(kGateOpenTicks);
         if (gate) {
             const int b = GetBehaviour();
