@@ -104,6 +104,7 @@ void CArmyAI::Think(CArmy& army) {
     AssessSituation(army);
     army.MeasureHeadquartersThreat();
     army.m_rootFormationId = RootOf(army);
+    for (POSITION pos = army.m_divisions.GetHeadPosition(); pos;) UpdateGroupKey(army.m_divisions.GetDivision(pos));
     if (army.m_humanControlled) return;
 
     const CArmy* opp = army.m_opponent;
@@ -130,9 +131,8 @@ void CArmyAI::Think(CArmy& army) {
     case 1: RunPosture(army, army.m_posture); break;
     case 2: army.Deploy(); break;
     case 3:
-        // The special behaviour's own orders are not built: an army in this
-        // mode keeps its orders until its posture turns to 2 or 4096.
         if (army.m_posture == 2 || army.m_posture == 4096) RunPosture(army, army.m_posture);
+        else PostureSpecial(army);
         break;
     default: break;
     }
@@ -155,6 +155,17 @@ void CArmyAI::ApplyPosture(CArmy& army) {
     int candidate = 1;
     if (army.m_aiMode == 1 || army.m_aiMode == 3) candidate = ChoosePosture(army);
     else if (army.m_aiMode == 2) candidate = ChoosePostureSpecial(army);
+    // Each posture weighs the bands its own way. A candidate that, weighed
+    // as its own, would choose the current posture again is not taken: two
+    // postures would hand the army to each other on every think (the
+    // centre attack and the wing attacks at an even strength).
+    if (candidate != army.m_posture && (army.m_aiMode == 1 || army.m_aiMode == 3)) {
+        const int current = army.m_posture;
+        army.m_posture = candidate;
+        const int back = ChoosePosture(army);
+        army.m_posture = current;
+        if (back == current) candidate = current;
+    }
 
     if (army.m_aiMode == 3 && (candidate == 2 || candidate == 4096) && candidate != army.m_posture) {
         for (POSITION pos = army.m_divisions.GetHeadPosition(); pos;) ClearFlagBit(army.m_divisions.GetDivision(pos), 14);
@@ -180,7 +191,7 @@ int CArmyAI::ChoosePostureSpecial(CArmy& army) {
 int CArmyAI::ChoosePosture(CArmy& army) {
     const CArmy* opp = army.m_opponent;
     const int root = army.m_rootFormationId;
-    if (opp && opp->m_divisions.GetCount() < 1 && army.m_divisions.GetCount() >= 1) return 4096;
+    if (opp && opp->m_divisions.GetCount(TRUE) < 1 && army.m_divisions.GetCount(TRUE) >= 1) return 4096;
     if (army.m_aiLevel < 1 && army.m_aiMode != 3 && !IsScenarioFamily(root)) return 2;
 
     const float T = float(BandSum(army, true, 0, 1, 0, 11) + 2), ET = float(BandSum(army, false, 0, 1, 0, 11) + 2);
@@ -333,7 +344,8 @@ void CArmyAI::SeizeOpportunities(CArmy& army) {
     if (army.m_battlefieldFlag) return;
     for (POSITION pos = army.m_divisions.GetHeadPosition(); pos;) {
         CDivision* d = army.m_divisions.GetDivision(pos);
-        if (!MaySeize(d)) continue;
+        // A division already on an attack keeps its target.
+        if (!MaySeize(d) || IsAttacking(d)) continue;
         if (const CDivision* e = opp->m_divisions.FindNearest(d->m_x, d->m_y, FALSE, TRUE, 800))
             OrderAllOut(army, d, e->GetPosition());
     }
@@ -343,7 +355,7 @@ void CArmyAI::OrderDetachmentsToHeadquarters(CArmy& army) {
     if (!army.m_detachmentsInPlay || army.m_tickCount % 100 != 0) return;
     for (int i = 12; i <= 14; ++i) {
         CDivision* d = army.GetDivision(i, FALSE);
-        if (!d || DetachmentValue(d) == 0 || IsHeld(d)) continue;
+        if (!d || DetachmentValue(d) != 0 || IsHeld(d)) continue;
         const CPoint t = GetHeadquartersTarget(army, d->m_x, d->m_y);
         army.OrderDivision(d, 2, t.x, t.y, 2048, -2, FALSE, 100, 0);
     }

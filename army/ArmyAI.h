@@ -7,6 +7,8 @@
 // the deployment's own (army/Deployment.h); this class hands them over.
 #pragma once
 
+#include <vector>
+
 #include "army/BattleAI.h"
 #include "platform/afx/Afx.h"
 
@@ -57,6 +59,15 @@ public:
     void PostureCentreAttack(CArmy& army);
     void PostureHoldLine(CArmy& army);
     void PosturePursuit(CArmy& army);
+    // AI mode 3: once the battle is joined the army takes the field's key
+    // features, answers the enemy divisions attacking it, and gives the
+    // divisions left over their own orders.
+    void PostureSpecial(CArmy& army);
+    // Its steps: each listed division that answers an enemy division
+    // attacking in contact leaves `list`; the divisions still listed at the
+    // end get the remaining orders.
+    void AnswerAttacks(CArmy& army, std::vector<CDivision*>& list);
+    void RemainingOrders(CArmy& army, std::vector<CDivision*>& list);
     // Posture 256 leads with the left wing, 512 with the right.
     void PostureStaggeredAdvance(CArmy& army, bool leadLeft);
     // Posture 64 attacks along the left band, 128 along the right.

@@ -21,6 +21,14 @@ inline BYTE& Stance(CDivision* d) { return d->m_bytes3[0]; }
 inline int Stance(const CDivision* d) { return d->m_bytes3[0]; }
 inline bool HasFlagBit(const CDivision* d, int bit) { return (d->m_flags >> bit) & 1; }
 inline void ClearFlagBit(CDivision* d, int bit) { d->m_flags &= ~(1 << bit); }
+// The division's state 4: it carries out an attack (its standing order is
+// an attack or an all-out attack).
+inline bool IsAttacking(const CDivision* d) {
+    return d->m_order.m_type == ORDER_ALLOUT_ATTACK || d->m_order.m_type == ORDER_ATTACK;
+}
+// The group a division's list counts it in: its general's kind (4: the
+// riflemen).
+inline void UpdateGroupKey(CDivision* d) { d->m_groupKey = d->m_type; }
 // Detachments 12..14.
 inline bool IsDetachmentIndex(int index) { return index >= 12 && index <= 14; }
 // The division's figures summed by the detachment arbitration: its live

@@ -39,16 +39,17 @@ void CArmyAI::CommandDivisionStep(CArmy& army) {
     CDivision* first = army.GetDivision(0, FALSE);
     if (!first || IsLost(first)) return;
     if (RootOf(army) == kFormationWithCommander && !army.m_humanControlled) {
+        // Defence while the army stands within `threshold` of its point,
+        // else an all-out attack, whatever point the placement aims at.
+        const int d = Dist(army.m_armyPoint, army.GetPosition());
         auto place = [&](int threshold, CPoint at, int radius, int reachA, int reachB) {
-            army.SetDivisionTargetEx(first, 3, at.x, at.y, radius, reachA, reachB, 0, radius <= threshold ? 512 : 1,
-                                     1);
+            army.SetDivisionTargetEx(first, 3, at.x, at.y, radius, reachA, reachB, 0, d <= threshold ? 512 : 1, 1);
         };
         auto attack = [&] {
             const CPoint t = GetHeadquartersTarget(army, first->m_x, first->m_y);
             army.OrderDivision(first, 1, t.x, t.y, 0x4000, -2, FALSE, 200, 50);
             army.m_posture = 2;
         };
-        const int d = Dist(army.m_armyPoint, army.GetPosition());
         if (army.m_randomTie < 2) {
             place(300, army.m_armyPoint, d, d + 500, d + 1000);
         } else if (army.m_battleJoined) {

@@ -16,11 +16,12 @@ constexpr int kDrumSound = 24;
 
 bool IsLostHeadquarters(const CKeyPoint* k) { return k && (k->m_currentState == 3 || k->m_currentState == 4); }
 
-// 0.25 and the leadership of the general whose unit commands the army.
+// 0.25 and the leadership factor of the unit that commands the army (the
+// lead unit of the commander's division); 0.25 alone without one.
 double LeadershipOf(const CArmy& army) {
     const CDivision* first = army.GetDivision(0, FALSE);
-    if (!first || !first->GetLeadUnit() || !first->m_general) return 0.25;
-    return 0.25 + first->m_general->ratio;
+    const CUnit* lead = first ? first->GetLeadUnit() : nullptr;
+    return 0.25 + (lead ? lead->GetLeadershipFactor() : 0.0);
 }
 
 }  // namespace

@@ -242,6 +242,9 @@ BOOL COrvaneView::LoadBattleSprites() {
 void COrvaneView::SetLoadingBattlefieldFlags() {
     if (!Armies[0] || !Armies[1]) return;
     const int leader = GetLoadingBattlefieldFlags(BattleMap, Armies[0]->m_leading, Armies[1]->m_leading);
+    // The side the field favours keeps to its ground and its computer
+    // holds its line.
+    for (int side = 0; side < 2; ++side) Armies[side]->m_battlefieldFlag = Armies[side]->m_leading;
     if (BattleTerrain) BattleTerrain->ApplyBattlefieldFlag(leader);
 }
 
@@ -351,6 +354,8 @@ CKeyPoint* COrvaneView::PlaceSideFlag(int side, int kind, int x, int y) {
     if (!hq) return nullptr;
     CTerrainIconLink* icon = PlaceFeatureIcon(*hq, type, resource, kFlagIconId + side + 2 * (kind - 1));
     hq->Setup(b.terrainDB.GetRecord(type), &b.grid, icon);
+    // The other army marches on it: its enemy headquarters of this kind.
+    if (CArmy* other = Armies[1 - side]) other->m_markers[kind - 1] = hq;
     b.terrain.AddTail(hq);
     return hq;
 }

@@ -151,14 +151,18 @@ bool COrvaneView::IsBattleKey(UINT message, UINT key) const {
 }
 
 void COrvaneView::ShowArmyMessages() {
-    int sides[2] = {LocalSide, OtherSide};
-    int mode = GameMode;
-    for (int side : sides) {
+    // One message at a time, the local army's first, and the next only a
+    // while of battle later: a burst of news does not bury the battle under
+    // popups one after another. A new battle starts the count afresh.
+    const int64_t now = BattleTick;
+    if (ArmyMessageTick >= 0 && now >= ArmyMessageTick && now - ArmyMessageTick < kArmyMessageGap) return;
+    for (int side : {LocalSide, OtherSide}) {
         CArmy* army = Armies[side & 3];
-        if (!army) continue;
         CBattleMessage m;
-        while (GameMode == mode && army->TakeBattleMessage(m))
-            DoSoldierInfoPopup(m.messageId, m.speaker, nullptr, -1, -1);
+        if (!army || !army->TakeBattleMessage(m)) continue;
+        ArmyMessageTick = now;
+        DoSoldierInfoPopup(m.messageId, m.speaker, nullptr, -1, -1);
+        return;
     }
 }
 

@@ -175,6 +175,7 @@ bool CBattleRunner::Load(const CBattleSetupSpec& spec, std::string& error) {
         army->m_humanControlled = spec.computer[side] ? 0 : 1;
         army->SetBattleAI(std::make_unique<CArmyAI>());
         if (spec.computer[side]) army->SetAILevel(spec.aiLevel[side]);
+        if (spec.computer[side] && spec.aiMode[side] >= 0) army->m_aiMode = spec.aiMode[side];
         s.links[side] = std::make_unique<CArmyLink>(army.get());
         view.Armies[side] = army.get();
         view.BattleClans[side] = clans[side];

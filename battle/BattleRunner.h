@@ -40,6 +40,10 @@ struct CBattleSetupSpec {
     int32_t divisionsOf[2] = {-1, -1};     // per side, in place of divisionsPerSide when not -1
     bool computer[2] = {false, true};      // the computer commands the side; else the player's script
     int32_t aiLevel[2] = {3, 3};           // the computer's skill, 1..5
+    // The computer's AI mode as the battle opens; -1 leaves the one its
+    // level gives (it deploys in its formation). The game's battles open
+    // in mode 3.
+    int32_t aiMode[2] = {-1, -1};
     int32_t formation[2] = {-2, -2};       // the army formation's id; -2: a preset at random
     // How each side's detachments (divisions 12..14) join the battle, as
     // the deployment screen's Strike (0) and Delay (1) set it; 2: they stay

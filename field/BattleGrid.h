@@ -85,6 +85,8 @@ public:
     void AddObstacle(CObstacleRect* record);
     void SetZoneGrid(CZoneGrid* zones) { m_zones = zones; }
     void SetTerrainList(CTerrainList* terrain) { m_terrain = terrain; }
+    // The battlefield's features (null before they are set up).
+    CTerrainList* GetTerrainList() const { return m_terrain; }
     CAltitudeMap* GetAltitudeMap() const { return m_altitude; }
     CZoneGrid* GetZoneGrid() const { return m_zones; }
 

@@ -1098,6 +1098,10 @@ public:
     UINT_PTR TimerHandle = 0;
     BYTE TickGuard = 0;
     BYTE PopupOpen = 0;
+    // The battle tick at which the last army message was shown (-1: none
+    // yet): the next waits kArmyMessageGap ticks.
+    int64_t ArmyMessageTick = -1;
+    static constexpr int64_t kArmyMessageGap = 60;
     DWORD PopupWatch = 0;  // set to 1 by a popup's creator; a mode change sets 0
     BYTE ShiftHeld = 0;
     BYTE CtrlHeld = 0;

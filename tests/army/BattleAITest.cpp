@@ -3,6 +3,8 @@
 // that turns a slot target into an order.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "army/ArmyAI.h"
 #include "army/Army.h"
 #include "army/DivisionState.h"
@@ -145,6 +147,12 @@ TEST_F(AIArmies, PostureChoiceSpecialCases) {
     Fill(a, false, 0, 5, 0, 11, 1000);
     EXPECT_EQ(ai.ChoosePosture(a), 4096);
     a.m_opponent = &b;
+    // So is one whose divisions are all lost, though its list still holds
+    // them; one division left standing is not.
+    for (POSITION pos = b.m_divisions.GetHeadPosition(); pos;) MarkLost(b.m_divisions.GetDivision(pos));
+    EXPECT_EQ(ai.ChoosePosture(a), 4096);
+    b.GetDivision(3, FALSE)->m_routed = 0;
+    EXPECT_NE(ai.ChoosePosture(a), 4096);
 
     // The scenario families hold the line until the battle runs long.
     ClearGrid(a);
@@ -178,6 +186,32 @@ TEST_F(AIArmies, ANewPostureWaitsForTheNextThinkOnAHundredthTick) {
     a.m_tickCount = 110;
     ai.ApplyPosture(a);
     EXPECT_EQ(a.m_posture, 64);
+}
+
+// At level 3 with the first tie and a force ratio of 0.65 on an even field,
+// the centre attack chooses the right wing's attack (its strength above 0.6,
+// the middle band not strong enough), and the wing attack, which weighs the
+// strength down by 0.8, chooses the centre attack. The army keeps the
+// posture it has instead of changing on every think; a real change goes
+// through.
+TEST_F(AIArmies, TwoPosturesThatChooseEachOtherDoNotAlternate) {
+    a.m_aiLevel = 3;
+    a.m_randomTie = 1;
+    a.m_aiMode = 1;
+    a.m_forceRatio = 0.65f;
+    for (int start : {4, 128}) {
+        a.m_posture = start;
+        ASSERT_EQ(ai.ChoosePosture(a), start == 4 ? 128 : 4) << "the two choose each other";
+        for (int tick = 10; tick < 100; tick += 10) {
+            a.m_tickCount = tick;
+            ai.ApplyPosture(a);
+            EXPECT_EQ(a.m_posture, start) << "tick " << tick;
+        }
+    }
+    a.m_forceRatio = 0.3f;  // weak: the tie's choice holds under both
+    a.m_tickCount = 110;
+    ai.ApplyPosture(a);
+    EXPECT_EQ(a.m_posture, 4);
 }
 
 TEST_F(AIArmies, AHumanArmyIsMeasuredButGivesNoOrders) {
@@ -230,17 +264,24 @@ protected:
 
 TEST_F(Drum, BeatsGainLessWhenCloseTogetherAndRunOutAfterThree) {
     a.m_messageFlags[0] = a.m_messageFlags[1] = 1;
-    // First beat: t = 15, 15 beats' worth left: 30% of 2000 is 600, times
-    // the leadership 0.25 + 0.7.
-    EXPECT_EQ(a.BeatDrum(), 570);
-    EXPECT_EQ(a.GetAverageMorale(), 2570);
+    // The gain is weighed by the commanding unit's leadership factor, not
+    // by the commander's aggression: a bold commander gains no more.
+    a.GetCommander()->ratio = 0.95f;
+    const double lead = 0.25 + a.GetDivision(0, FALSE)->GetLeadUnit()->GetLeadershipFactor();
+    ASSERT_LT(lead, 0.25 + a.GetCommander()->ratio);
+    // First beat: t = 15, 15 beats' worth left: 30% of 2000 is 600.
+    const int first = int(std::lround(600 * lead));
+    EXPECT_EQ(a.BeatDrum(), first);
+    EXPECT_EQ(a.GetAverageMorale(), 2000 + first);
     a.m_tickCount += 10;  // t = -10, left 10: no gain
     EXPECT_EQ(a.BeatDrum(), 0);
     a.m_tickCount += 10;  // t = -10, left 5: a loss
-    EXPECT_EQ(a.BeatDrum(), -123);  // -0.05 x 2570 = -128.5 -> -129; x 0.95 = -122.55 -> -123
-    EXPECT_EQ(a.GetAverageMorale(), 2447);
+    const int loss = int(std::lround(std::lround(-0.05 * (2000 + first)) * lead));
+    ASSERT_LT(loss, 0);
+    EXPECT_EQ(a.BeatDrum(), loss);
+    EXPECT_EQ(a.GetAverageMorale(), 2000 + first + loss);
     EXPECT_EQ(a.BeatDrum(), CWarDrum::kNoBeatsLeft);
-    EXPECT_EQ(a.GetAverageMorale(), 2447);
+    EXPECT_EQ(a.GetAverageMorale(), 2000 + first + loss);
     EXPECT_EQ(a.m_warDrum.m_beatsUsed, 3);
 
     std::vector<int> ids;
@@ -248,7 +289,8 @@ TEST_F(Drum, BeatsGainLessWhenCloseTogetherAndRunOutAfterThree) {
         EXPECT_EQ(m.speaker, a.GetDivision(0, FALSE)->m_general->id) << "the commander speaks";
         ids.push_back(m.messageId);
     }
-    EXPECT_EQ(ids, (std::vector<int>{kMsgMoraleUp, kMsgMoraleNoEffect, kMsgMoraleRunOut}));
+    EXPECT_EQ(ids, (std::vector<int>{first > 300 ? kMsgMoraleUp : kMsgMoraleUpSlightly, kMsgMoraleNoEffect,
+                                     kMsgMoraleRunOut}));
 }
 
 TEST_F(Drum, LowMoraleNeverFallsFurther) {
@@ -315,6 +357,66 @@ TEST_F(AIArmies, TheDrumIsBeatenWhileMoraleSinks) {
         ai.UpdateAverageValue(a);
         ai.DrumStep(a);
         EXPECT_EQ(a.m_warDrum.m_beatsUsed, c.used + (c.beats ? 1 : 0)) << c.used << " used, morale " << c.morale;
+    }
+}
+
+// Every hundredth tick the detachments in play march on the enemy's
+// headquarters; one still held back, or held by an order, is left alone.
+TEST_F(AIArmies, DetachmentsInPlayMarchOnTheHeadquarters) {
+    a.m_detachmentsInPlay = 1;
+    struct Case {
+        int index, value, hold;
+        bool ordered;
+    };
+    const Case cases[] = {{12, 0, 0, true}, {13, 40, 0, false}, {14, 0, 150, false}};
+    for (const Case& c : cases) {
+        CDivision* d = a.GetDivision(c.index, FALSE);
+        ASSERT_NE(d, nullptr);
+        d->m_detachCountdown = c.value;
+        d->m_wait = c.hold;
+        Ordered(d) = 0;
+        d->m_flags = 0;
+    }
+    a.m_tickCount = 110;
+    ai.OrderDetachmentsToHeadquarters(a);
+    EXPECT_EQ(Ordered(a.GetDivision(12, FALSE)), 0) << "only on the hundredth ticks";
+    a.m_tickCount = 200;
+    ai.OrderDetachmentsToHeadquarters(a);
+    for (const Case& c : cases) {
+        const CDivision* d = a.GetDivision(c.index, FALSE);
+        EXPECT_EQ(bool(Ordered(d)), c.ordered) << "detachment " << c.index;
+        if (c.ordered) EXPECT_EQ(d->m_order.m_type, ORDER_ATTACK);
+        if (c.ordered) EXPECT_EQ(d->m_flags, 2048);
+    }
+}
+
+// The opportunistic attack takes a division to the nearest enemy within
+// 800, unless it is already on an attack of its own.
+TEST_F(AIArmies, AnOpportunityDoesNotTurnADivisionFromItsAttack) {
+    b.m_headquartersIntact = 0;  // no headquarters to go for
+    for (POSITION pos = a.m_divisions.GetHeadPosition(); pos;) a.m_divisions.GetDivision(pos)->SetPosition(100, 100);
+    for (POSITION pos = b.m_divisions.GetHeadPosition(); pos;) b.m_divisions.GetDivision(pos)->SetPosition(2900, 1900);
+    b.GetDivision(0, FALSE)->SetPosition(2900, 1900);
+    CDivision* enemy = b.GetDivision(4, FALSE);
+    enemy->SetPosition(1500, 1000);
+    struct Case {
+        int index, order;
+        bool seizes;
+    };
+    const Case cases[] = {{1, ORDER_DEFENSE, true}, {2, ORDER_ATTACK, false}, {3, ORDER_ALLOUT_ATTACK, false},
+                          {7, ORDER_DEFENSE, false}};
+    for (const Case& c : cases) {
+        CDivision* d = a.GetDivision(c.index, FALSE);
+        d->SetPosition(1200, 1000);
+        d->m_order = CObjective(c.order, 0, 0);
+        Ordered(d) = 0;
+        d->m_wait = 0;
+    }
+    ai.SeizeOpportunities(a);
+    for (const Case& c : cases) {
+        const CDivision* d = a.GetDivision(c.index, FALSE);
+        EXPECT_EQ(bool(Ordered(d)), c.seizes) << "division " << c.index;
+        if (c.seizes) EXPECT_EQ(CPoint(d->m_order.m_x, d->m_order.m_y), enemy->GetPosition());
     }
 }
 

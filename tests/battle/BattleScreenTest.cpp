@@ -394,6 +394,7 @@ TEST_P(BattleScreen, HeadquartersFlyTheirSidesFlags) {
             CKeyPoint* hq = v.Armies[side]->m_headquarters[kind - 1];
             ASSERT_NE(hq, nullptr);
             EXPECT_EQ(v.Armies[1 - side]->GetHeadquarters(kind + 1), hq);
+            EXPECT_EQ(v.Armies[1 - side]->m_markers[kind - 1], hq) << "the other army marches on it";
             EXPECT_NE(v.BattleTerrain->Find(hq), nullptr);
             const int type = GetSideFlagObjectType(v.BattleClanName(side), side, kind);
             EXPECT_EQ(hq->m_objectType, GetObjectResourceNumber(type));
@@ -405,6 +406,11 @@ TEST_P(BattleScreen, HeadquartersFlyTheirSidesFlags) {
             ASSERT_NE(link, nullptr);
             EXPECT_EQ(link->Icon(), flag);
         }
+    // The field's flag goes to the side it names, and to that side alone.
+    BYTE first = 0, second = 0;
+    GetLoadingBattlefieldFlags(v.BattleMap, first, second);
+    EXPECT_EQ(v.Armies[0]->m_battlefieldFlag, first);
+    EXPECT_EQ(v.Armies[1]->m_battlefieldFlag, second);
     // A clan with no flags of its own flies the first clan's: its
     // headquarters is the first clan's flag object, never none.
     v.BattleClans[1] = 11;

@@ -225,8 +225,11 @@ TEST_F(Commanding, ArmyMessagesPopUpWhileTheClockWaits) {
     EXPECT_FALSE(run.Army(1)->TakeBattleMessage(silent));
     std::vector<int> clockDuring;
     std::vector<BYTE> openDuring;
-    for (DWORD at : {100u, 300u}) {
-        scope.Display().After(at, [&] {
+    // One message a popup, and the next only a while of battle later: the
+    // queue is not emptied in one go.
+    auto showAt = [&](uint32_t tick, DWORD when) {
+        v.BattleTick = tick;
+        scope.Display().After(when, [&] {
             clockDuring.push_back(v.Channels[0].Interval);
             openDuring.push_back(v.PopupOpen);
             CWnd* popup = CWnd::GetCapture();
@@ -235,11 +238,19 @@ TEST_F(Commanding, ArmyMessagesPopUpWhileTheClockWaits) {
             AfxInputMouseButton(0, true, r.left + 4, r.top + 4);
             AfxInputMouseButton(0, false, r.left + 4, r.top + 4);
         });
-    }
+        v.ShowArmyMessages();
+    };
+    v.ArmyMessageTick = -1;
+    showAt(500, 100);
+    EXPECT_EQ(openDuring.size(), 1u);
+    EXPECT_EQ(v.Channels[0].Interval, -1) << "the clock runs again";
+    EXPECT_EQ(v.PopupOpen, 0);
+    v.BattleTick = 500 + COrvaneView::kArmyMessageGap - 1;
     v.ShowArmyMessages();
+    EXPECT_EQ(openDuring.size(), 1u) << "too soon for the next";
+    showAt(500 + COrvaneView::kArmyMessageGap, 300);
     EXPECT_EQ(clockDuring, (std::vector<int>{0, 0}));
     EXPECT_EQ(openDuring, (std::vector<BYTE>{1, 1}));
-    EXPECT_EQ(v.Channels[0].Interval, -1) << "the clock runs again";
     EXPECT_EQ(v.PopupOpen, 0);
     CBattleMessage left;
     EXPECT_FALSE(own->TakeBattleMessage(left));

@@ -205,8 +205,8 @@ void TraceFeatures(CBattleRunner& runner) {
     runner.Grid().NotifyElementsInRect(CRect(0, 0, 2999, 1999), features);
     for (const CTerrain* t : features)
     {
-        std::printf("feature type %d at %d,%d holder %d frame %d animated %d state %d next %d countdown %d running %d flags %x", t->m_objectType, t->m_x,
-                    t->m_y, t->m_armyFilter, t->m_frame, int(t->m_animated), t->m_currentState, t->m_nextState, t->m_countdown, t->m_countdownActive, t->m_flags);
+        std::printf("feature type %d at %d,%d value %d holder %d frame %d animated %d state %d next %d countdown %d running %d flags %x", t->m_objectType, t->m_x,
+                    t->m_y, t->m_value, t->m_armyFilter, t->m_frame, int(t->m_animated), t->m_currentState, t->m_nextState, t->m_countdown, t->m_countdownActive, t->m_flags);
         for (int st = 0; st < 5; ++st)
             if (const CTerrainRegion* r = t->GetRegion(st)) {
                 const CRect b = r->GetBounds();
