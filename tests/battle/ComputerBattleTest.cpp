@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <numeric>
 #include <sstream>
 #include <string>
@@ -24,6 +25,7 @@
 #include "core/Helpers.h"
 #include "core/Random.h"
 #include "field/BattleGrid.h"
+#include "field/BattlefieldTables.h"
 #include "field/PathGrid.h"
 #include "field/Terrain.h"
 #include "field/TerrainList.h"
@@ -450,5 +452,79 @@ TEST_P(PresetAgainstComputer, EndsAndRepeats) {
 INSTANTIATE_TEST_SUITE_P(FieldsAndFormations, PresetAgainstComputer,
                          ::testing::Combine(::testing::ValuesIn(kFields), ::testing::ValuesIn(kFormations)),
                          CaseName);
+
+}  // namespace
+
+namespace {
+
+// ------------------------------------------------------ AI mode 3
+
+// The field `key` and its id.
+int FieldId(const char* key) {
+    for (int id = 0; id <= 38; ++id)
+        if (GetBattlefieldKey(id) == key) return id;
+    return -1;
+}
+
+// An order as the division holds it.
+struct HeldOrder {
+    int type = 0, x = 0, y = 0;
+    bool operator==(const HeldOrder&) const = default;
+};
+
+// The order's point stands at a work of the field: a building, a castle
+// work, a gate or a bridge (30 behind it, as a division holds one).
+bool AtAWork(const CBattleGrid& grid, const HeldOrder& o) {
+    const CTerrainList* terrain = grid.GetTerrainList();
+    for (POSITION pos = terrain ? terrain->GetHeadPosition() : nullptr; pos;) {
+        const CTerrain* t = terrain->GetTerrain(pos);
+        const bool work = t->m_flags & (CTerrain::kFlagBit7 | CTerrain::kFlagGarrison | CTerrain::kFlagBit3);
+        if (work && Round(GetDistance(t->m_x, t->m_y, o.x, o.y, false)) <= 31) return true;
+    }
+    return false;
+}
+
+// The computer opens in AI mode 3, as in the game, against a player whose
+// divisions attack straight across at once. Once the battle is joined its
+// divisions take the field's works and stand there, and it answers the
+// attack: its orders change after the contact, divisions going for the
+// player's.
+TEST(ComputerInModeThree, HoldsTheWorksAndAnswersTheAttack) {
+    CBattleSetupSpec spec = Battle("A1M", 5);
+    spec.computer[kPlayer] = false;
+    spec.computer[kComputer] = true;
+    spec.aiMode[kComputer] = 3;
+    spec.divisionsOf[kComputer] = 5;
+    spec.divisionsOf[kPlayer] = 4;
+    CBattleRunner run;
+    std::string error;
+    ASSERT_TRUE(run.Load(spec, error)) << error;
+    BYTE first = 0, second = 0;
+    GetLoadingBattlefieldFlags(FieldId("A1M"), first, second);
+    EXPECT_EQ(run.Army(0)->m_battlefieldFlag, first);
+    EXPECT_EQ(run.Army(1)->m_battlefieldFlag, second);
+    run.ScriptAttackAcross(1, kPlayer);
+    CArmy& ai = *run.Army(kComputer);
+    std::map<int, HeldOrder> atJoining;
+    uint32_t joined = 0;
+    int special = 0, answers = 0;
+    while (run.View().BattleTick < 6000 && run.Step()) {
+        if (!ai.m_battleJoined) continue;
+        for (POSITION pos = ai.m_divisions.GetHeadPosition(); pos;) {
+            const CDivision* d = ai.m_divisions.GetDivision(pos);
+            const HeldOrder o{d->m_order.m_type, d->m_order.m_x, d->m_order.m_y};
+            if (!joined) { atJoining[d->m_number] = o; continue; }
+            if (o == atJoining[d->m_number]) continue;
+            special += d->m_flags == 0x4000 && o.type == ORDER_STAND_GROUND && AtAWork(run.Grid(), o);
+            const CDivision* e = ai.m_opponent->m_divisions.FindNearest(o.x, o.y, FALSE, FALSE, 200);
+            answers += IsAttacking(d) && e != nullptr;
+            atJoining[d->m_number] = o;
+        }
+        if (!joined) joined = run.View().BattleTick;
+    }
+    ASSERT_GT(joined, 0u) << "the battle was never joined";
+    EXPECT_GT(special, 0) << "no division was sent to stand at a work of the field";
+    EXPECT_GT(answers, 0) << "no division went for the attackers";
+}
 
 }  // namespace
