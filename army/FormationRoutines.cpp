@@ -119,8 +119,10 @@ void CDeployment::RunRoutineTree(int id) {
         if (id == 26) {
             Front(200);
             const int p = a.m_posture;
-            if (p == 128 || p == 512) RunList("BcA");
-            else if (p == 64 || p == 256) RunList("AcB");
+            // The pressing wing goes forward alone; the centre and the
+            // other wing hold.
+            if (p == 128 || p == 512) RunList("Bca");
+            else if (p == 64 || p == 256) RunList("Acb");
             else if (p == 4) RunList("aCb");
             return;
         }

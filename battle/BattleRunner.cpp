@@ -7,6 +7,7 @@
 #include "army/Army.h"
 #include "army/ArmyAI.h"
 #include "army/FormationList.h"
+#include "army/StartPlaces.h"
 #include "battle/ArmyLink.h"
 #include "ui/TacticScreen.h"
 #include "core/Random.h"
@@ -25,9 +26,9 @@
 
 namespace {
 // Where the two armies stand at the start, and which way they face.
-constexpr int kArmyX[2] = {500, 2500};
-constexpr int kFacing[2] = {2, 6};
-constexpr int kArmyY = 1000;
+using StartPlaces::kArmyX;
+using StartPlaces::kArmyY;
+constexpr const int (&kFacing)[2] = StartPlaces::kArmyFacing;
 // The clan year the battle is fought in, and its date: a summer morning.
 constexpr int kYear = 1560 + 428;
 
@@ -141,16 +142,17 @@ bool CBattleRunner::Load(const CBattleSetupSpec& spec, std::string& error) {
         army->Setup(&s.formations.army, spec.formation[side], &s.grid, kArmyX[side], kArmyY, kFacing[side]);
         // Where the army was placed, as the tactic screen places it.
         army->m_armyPoint = CPoint(kArmyX[side], kArmyY);
-        // The divisions stand in their slots of the army's formation; the
-        // detachments wait off the field until they arrive.
+        // The divisions stand in their slots of the army's formation, where
+        // the deployment screen shows them; the detachments wait off the
+        // field until they arrive.
+        std::array<CPoint, StartPlaces::kSlots> places{};
+        if (army->m_formation)
+            places = StartPlaces::DivisionPoints(s.formations, *army->m_formation, CPoint(kArmyX[side], kArmyY),
+                                                 kFacing[side], &s.altitude);
         for (POSITION dp = army->m_divisions.GetHeadPosition(); dp;) {
             CDivision* d = army->m_divisions.GetDivision(dp);
             CPoint at(-1000, -1000);
-            if (d->m_number < CArmyFormation::kSlots && army->m_formation) {
-                at = CPoint(kArmyX[side], kArmyY) + army->m_formation->GetSlotPoint(d->m_number, kFacing[side]);
-                at.x = std::clamp(int(at.x), 150, 2850);
-                at.y = std::clamp(int(at.y), 150, 1850);
-            }
+            if (d->m_number < CArmyFormation::kSlots && army->m_formation) at = places[size_t(d->m_number)];
             // Each division in the formation its slot names, facing the
             // slot's way.
             int formation = 15, facing = kFacing[side];

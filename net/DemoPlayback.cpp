@@ -11,6 +11,7 @@
 #include "Units/Division.h"
 #include "Units/Objective.h"
 #include "army/Army.h"
+#include "army/StartPlaces.h"
 #include "core/Random.h"
 #include "net/DemoFile.h"
 #include "net/DemoList.h"
@@ -21,11 +22,6 @@
 #include "world/Person.h"
 
 namespace {
-// Where the armies stand when a recorded battle starts, as on the
-// deployment screen.
-constexpr int kArmyX[2] = {500, 2500};
-constexpr int kArmyFacing[2] = {2, 6};
-constexpr int kArmyY = 1000;
 // A demo is its scenario and its records; a file far larger is no demo.
 constexpr uintmax_t kMaxDemoBytes = DemoFormat::kMaxScenarioBytes + (16u << 20);
 constexpr DWORD kCameraRest = 5000;
@@ -153,7 +149,10 @@ BOOL COrvaneView::PlayDemo(const char* path) {
 
     GameSrand(BattleSeed);
     RandCallCount = 0;
-    for (int side = 0; side < 2; ++side) PlaceArmyAt(side, kArmyX[side], kArmyY, kArmyFacing[side]);
+    // Where the armies stand when a recorded battle starts, as on the
+    // deployment screen.
+    for (int side = 0; side < 2; ++side)
+        PlaceArmyAt(side, StartPlaces::kArmyX[side], StartPlaces::kArmyY, StartPlaces::kArmyFacing[side]);
     DemoPlayback = 1;
     PlaybackBattle = 1;
     ChangeMode(MODE_BATTLE);

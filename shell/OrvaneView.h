@@ -247,7 +247,8 @@ public:
     // it away while the slot is empty.
     void DrawDivisionSymbol(int slot);
     void DrawDivisionSymbols();
-    // The player's third of the tactic map, where his symbols stand.
+    // The player's own ground on the tactic map (the five grid columns
+    // from his edge of the field), where his symbols stand.
     CRect OwnDeploymentZone();
     // The slot of the division under the point (its slot's picture or its
     // symbol on the map); -1 none.

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "army/Army.h"
+#include "army/StartPlaces.h"
 #include "core/Random.h"
 #include "field/BattlefieldTables.h"
 #include "shell/OrvaneView.h"
@@ -272,16 +273,19 @@ void COrvaneView::PlaceEnemyArmy(CArmyFormation* formation, BOOL redraw) {
     CSprite* set = GetSprites().Find(kPreviewEnemy);
     if (!set) return;
     const int facing = 6;
-    // The enemy's third of the map: his divisions' symbols stand inside it.
+    // The enemy's own ground on the map: his divisions' symbols stand
+    // inside it.
     const CRect area = m & t.mapArea;
-    const CRect zone(area.right - (area.right - area.left) / 3, area.top, area.right, area.bottom);
+    const CRect zone(area.right - (area.right - area.left) * StartPlaces::kOwnFront / 3000, area.top, area.right,
+                     area.bottom);
+    const std::array<CPoint, 12> offsets = StartOffsets(*this, *formation, side);
     for (int slot = 0; slot < kTacticPreviewSlots; ++slot) {
         GetIcons().RemoveById(kEnemySymbolIcon + slot, TRUE);
         CDivision* d = army->GetDivision(slot, FALSE);
         const CDivFormation* df = FormationLists.div.FindByID(formation->GetDivFormationID(slot));
         if (!d || !df) continue;
-        long long sumX = 0, sumY = 0, men = 0;
-        CPoint s = formation->GetSlotPoint(slot, facing);
+        int men = 0;
+        const CPoint s = offsets[size_t(slot)];
         int code = formation->GetSlotValue(slot, facing);
         int row = 0;
         for (POSITION bp = d->m_battalions.GetHeadPosition(); bp && row < CDivFormation::kRows; ++row) {
@@ -304,8 +308,7 @@ void COrvaneView::PlaceEnemyArmy(CArmyFormation* formation, BOOL redraw) {
                 icon->m_dKey = -1.0;
                 // His men carry the places; the division shows as its symbol.
                 icon->m_bEnabled = FALSE;
-                const CPoint c = icon->GetRect().CenterPoint();
-                sumX += c.x, sumY += c.y, ++men;
+                ++men;
             }
         }
         CSprite* symbol = nullptr;
@@ -316,8 +319,10 @@ void COrvaneView::PlaceEnemyArmy(CArmyFormation* formation, BOOL redraw) {
         }
         if (!symbol || men == 0) continue;
         const int w = symbol->GetWidth(), h = symbol->GetHeight();
-        const int x = std::clamp(int(sumX / men) - w / 2, int(zone.left), std::max(int(zone.left), int(zone.right) - w));
-        const int y = std::clamp(int(sumY / men) - h / 2, int(zone.top), std::max(int(zone.top), int(zone.bottom) - h));
+        // Where the battle will place the division.
+        const int cx = origin.x + int(s.x * xFactor), cy = origin.y + int(s.y * yFactor);
+        const int x = std::clamp(cx - w / 2, int(zone.left), std::max(int(zone.left), int(zone.right) - w));
+        const int y = std::clamp(cy - h / 2, int(zone.top), std::max(int(zone.top), int(zone.bottom) - h));
         CIcon* mark = AddIcon(symbol, x, y, kEnemySymbolIcon + slot, TRUE, 0, 24, 40, 29, 42);
         mark->SetDepth(kSymbolDepth, TRUE);
     }

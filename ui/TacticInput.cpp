@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "army/Army.h"
+#include "army/StartPlaces.h"
 #include "core/Random.h"
 #include "field/BattlefieldTables.h"
 #include "net/NetSession.h"
@@ -23,10 +24,6 @@ const CRect kNarrowListArea(16, 478, 609, 754), kWideListArea(17, 628, 760, 1003
 const CRect kLineStrip(110, 530, 160, 675);
 // A marker soldier on the map counts as hit this far around it.
 constexpr int kMarkerReach = 20;
-// Where each side's army stands when the battle starts.
-constexpr int kArmyX[2] = {500, 2500};
-constexpr int kArmyY = 1000;
-constexpr int kArmyFacing[2] = {2, 6};
 }  // namespace
 
 void COrvaneView::OnLButtonDownTactic(UINT, CPoint point) {
@@ -156,7 +153,8 @@ void COrvaneView::StartTacticBattle() {
         RandCallCount = 0;
         RecordDemoArmies();
     }
-    for (int side = 0; side < 2; ++side) PlaceArmyAt(side, kArmyX[side], kArmyY, kArmyFacing[side]);
+    for (int side = 0; side < 2; ++side)
+        PlaceArmyAt(side, StartPlaces::kArmyX[side], StartPlaces::kArmyY, StartPlaces::kArmyFacing[side]);
     // The computer's skill is its commander's rank; it opens the battle
     // choosing its posture.
     if (CArmy* enemy = Armies[OtherSide & 1]; enemy && !IsConnected()) {

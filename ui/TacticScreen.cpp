@@ -7,7 +7,9 @@
 
 #include "Animate/TacticPictureNames.h"
 #include "army/Army.h"
+#include "army/StartPlaces.h"
 #include "core/Random.h"
+#include "field/AltitudeMap.h"
 #include "field/BattlefieldTables.h"
 #include "net/NetSession.h"
 #include "shell/OrvaneView.h"
@@ -259,12 +261,13 @@ void COrvaneView::CreateSlotSprites(int slot, int side) {
 // Moves the preview soldiers of one slot to where the formation puts them,
 // scaled into the army's third of the map; `pictureSet` (0: keep) decides
 // their look, by whether the division has that battalion and unit.
+// `s` is where the division stands, from the army point (StartOffsets).
 static void PlacePreviewSlot(COrvaneView& view, CIconList& icons, const CFormationLists& lists,
-                             const CArmyFormation& army, int slot, const PreviewFrame& f, const CRect& mapArea, int base,
-                             const CDivision* division, CSprite* look, CSprite* empty, bool showMen) {
+                             const CArmyFormation& army, int slot, CPoint s, const PreviewFrame& f,
+                             const CRect& mapArea, int base, const CDivision* division, CSprite* look, CSprite* empty,
+                             bool showMen) {
     const CDivFormation* div = lists.div.FindByID(army.GetDivFormationID(slot));
     if (!div) return;
-    CPoint s = army.GetSlotPoint(slot, f.facing);
     int divFacing = army.GetSlotValue(slot, f.facing);
     std::vector<const CBattalion*> battalions;
     if (division)
@@ -313,7 +316,8 @@ void COrvaneView::PlaceDivisionFormation(int slot, int pictureSet, int side) {
     if (!formation) return;
     CArmy* army = Armies[side & 1];
     const CDivision* division = army ? army->GetDivision(slot, FALSE) : nullptr;
-    PlacePreviewSlot(*this, GetIcons(), FormationLists, *formation, slot, f, t.mapArea,
+    const CPoint at = StartOffsets(*this, *formation, side)[size_t(slot)];
+    PlacePreviewSlot(*this, GetIcons(), FormationLists, *formation, slot, at, f, t.mapArea,
                      side == (LocalSide & 1) ? kOwnPreviewBase : kEnemyPreviewBase, division,
                      GetSprites().Find(pictureSet), GetSprites().Find(kPreviewEmpty), side != (LocalSide & 1));
     if (side == (LocalSide & 1)) DrawDivisionSymbol(slot);
@@ -374,9 +378,10 @@ void COrvaneView::DeployDivisions(BOOL postureCycle, BOOL redraw, BOOL forward) 
     else
         t.armyFormationId = choice->m_nID;
 
+    const std::array<CPoint, 12> offsets = StartOffsets(*this, *choice, side);
     for (int slot = 0; slot < kTacticPreviewSlots; ++slot)
-        PlacePreviewSlot(*this, GetIcons(), FormationLists, *choice, slot, f, t.mapArea, kOwnPreviewBase, nullptr,
-                         nullptr, nullptr, false);
+        PlacePreviewSlot(*this, GetIcons(), FormationLists, *choice, slot, offsets[size_t(slot)], f, t.mapArea,
+                         kOwnPreviewBase, nullptr, nullptr, nullptr, false);
     DrawDivisionSymbols();
     RedrawRect(&mapRect, &GetIcons());
     if (redraw) Render(&mapRect, FALSE);
@@ -395,6 +400,40 @@ CDetachmentPlace PlanDetachment(const CDivFormationList& formations, int armyFac
     return place;
 }
 
+const CAltitudeMap* DeploymentGround(COrvaneView& view) {
+    CTacticState& t = view.GetTacticState();
+    if (t.groundMap != view.BattleMap || !t.ground) {
+        COrvaneDoc* doc = view.GetDocument();
+        const CString data = doc ? doc->GetDataPath() : CString("Data\\");
+        t.ground = std::make_shared<CAltitudeMap>();
+        t.ground->Load(GetDataMapName(data, view.BattleMap));
+        t.groundMap = view.BattleMap;
+    }
+    return t.ground->IsLoaded() ? t.ground.get() : nullptr;
+}
+
+std::array<CPoint, 12> StartOffsets(COrvaneView& view, const CArmyFormation& formation, int side) {
+    const int s = side & 1;
+    const CPoint army(StartPlaces::kArmyX[s], StartPlaces::kArmyY);
+    std::array<CPoint, 12> at = StartPlaces::DivisionPoints(view.FormationLists, formation, army,
+                                                            StartPlaces::kArmyFacing[s], DeploymentGround(view));
+    for (CPoint& p : at) p = CPoint(p.x - army.x, p.y - army.y);
+    return at;
+}
+
+bool OwnStartOnMap(COrvaneView& view, int slot, CPoint& out) {
+    CTacticState& t = view.GetTacticState();
+    const CArmyFormation* formation =
+        t.armyFormationId != -1 ? view.FormationLists.army.GetFormation(t.armyFormationId) : nullptr;
+    if (!formation || slot < 0 || slot >= kTacticPreviewSlots) return false;
+    const int side = view.LocalSide & 1;
+    CIcon* map = view.GetIcons().FindById(kTacticMapIcon);
+    const PreviewFrame f = FrameFor(map ? map->GetRect() : t.mapArea, side);
+    const CPoint at = StartOffsets(view, *formation, side)[size_t(slot)];
+    out = CPoint(f.origin.x + int(at.x * f.xFactor), f.origin.y + int(at.y * f.yFactor));
+    return true;
+}
+
 BOOL COrvaneView::PlaceArmyAt(int side, int x, int y, int facing) {
     CArmy* army = Armies[side & 1];
     if (!army) return TRUE;
@@ -402,6 +441,10 @@ BOOL COrvaneView::PlaceArmyAt(int side, int x, int y, int facing) {
     army->m_armyPoint = CPoint(x, y);
     army->Setup(&FormationLists.army, formationId, nullptr, x, y, facing);
     const CArmyFormation* formation = army->m_formation;
+    // Each division where the deployment screen showed it.
+    std::array<CPoint, 12> places{};
+    if (formation)
+        places = StartPlaces::DivisionPoints(FormationLists, *formation, CPoint(x, y), facing, DeploymentGround(*this));
     for (POSITION pos = army->m_divisions.GetHeadPosition(); pos;) {
         CDivision* d = army->m_divisions.GetDivision(pos);
         int index = d->GetIndex();
@@ -409,8 +452,7 @@ BOOL COrvaneView::PlaceArmyAt(int side, int x, int y, int facing) {
         int divFacing = facing;
         int divFormation = -1;
         if (index < kTacticPreviewSlots && formation) {
-            CPoint s = formation->GetSlotPoint(index, facing);
-            at = CPoint(s.x + x, s.y + y);
+            at = places[size_t(index)];
             divFormation = formation->GetDivFormationID(index);
             divFacing = formation->GetSlotValue(index, facing);
         } else if (index < kTacticSlots) {

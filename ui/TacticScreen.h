@@ -7,10 +7,14 @@
 // screen builds them and the battle takes them over.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/afx/Afx.h"
+
+class CAltitudeMap;
 
 class CDivFormationList;
 class CDivision;
@@ -145,9 +149,30 @@ struct CTacticState {
     int32_t strengthSlot = -1;
     CRect strengthRect{0, 0, 0, 0};
 
+    // The ground of the battlefield being deployed on (the altitude map of
+    // `groundMap`, loaded once): where the armies' men can stand.
+    std::shared_ptr<CAltitudeMap> ground;
+    int32_t groundMap = -1;
+
     CTacticState() { Reset(); }
     void Reset();
     // The first slot whose rectangle holds the point, -1 none.
     int SlotAt(CPoint p) const;
     int FilledSlots() const;
 };
+
+class COrvaneView;
+class CArmyFormation;
+
+// The battlefield's ground the armies deploy on, loaded once for the
+// battle's field (null when its altitude map cannot be read: then every
+// place will do).
+const CAltitudeMap* DeploymentGround(COrvaneView& view);
+// Where each division slot of `formation` stands at the start of the
+// battle for the army of `side`, relative to its army point: the
+// deployment screen shows it there and the battle places it there.
+std::array<CPoint, 12> StartOffsets(COrvaneView& view, const CArmyFormation& formation, int side);
+// Where the division of `slot` (0..11) of the player's army stands on the
+// tactic map at the start of the battle, in the formation the screen shows;
+// false when no formation is chosen.
+bool OwnStartOnMap(COrvaneView& view, int slot, CPoint& out);

@@ -8,6 +8,7 @@
 
 #include "Animate/BattlePictureNames.h"
 #include "army/Army.h"
+#include "army/StartPlaces.h"
 #include "shell/OrvaneView.h"
 #include "ui/TacticScreen.h"
 #include "Units/Battalion.h"
@@ -82,17 +83,15 @@ void COrvaneView::DrawDivisionSymbol(int slot) {
         const int index = TacticSymbolIndex(arm, TacticSymbolGrade(d->m_general->GetAbilityValue(arm)));
         if (index != -1) symbol = GetSprites().Find(kTacticSymbolSpriteBase + index);
     }
-    // It stands on the middle of the places the formation gives the
-    // division's men, kept inside the player's third of the map (his
-    // deployment zone), so that no symbol lies on the enemy's ground.
-    long long x = 0, y = 0, n = 0;
-    if (symbol)
-        for (int i = 0; i < 40; ++i)
-            if (CIcon* s = icons.FindById(kOwnPreviewBase + 40 * slot + i); s && s->m_x > -1000) {
-                const CPoint c = s->GetRect().CenterPoint();
-                x += c.x, y += c.y, ++n;
-            }
-    if (n == 0) {
+    // It stands where the battle will place the division (its men round
+    // that point), kept inside the player's own ground on the map, so that
+    // no symbol lies on the enemy's. A slot shows only while the formation
+    // gives its men places.
+    int n = 0;
+    for (int i = 0; symbol && i < 40; ++i)
+        if (CIcon* s = icons.FindById(kOwnPreviewBase + 40 * slot + i); s && s->m_x > -1000) ++n;
+    CPoint at;
+    if (n == 0 || !OwnStartOnMap(*this, slot, at)) {
         if (old) {
             icons.RemoveById(kDivisionSymbolIcon + slot, TRUE);
             RedrawRect(&dirty, &icons);
@@ -105,8 +104,8 @@ void COrvaneView::DrawDivisionSymbol(int slot) {
     }
     const CRect zone = OwnDeploymentZone();
     const int w = symbol->GetWidth(), h = symbol->GetHeight();
-    const int left = std::clamp(int(x / n) - w / 2, int(zone.left), std::max(int(zone.left), int(zone.right) - w));
-    const int top = std::clamp(int(y / n) - h / 2, int(zone.top), std::max(int(zone.top), int(zone.bottom) - h));
+    const int left = std::clamp(int(at.x) - w / 2, int(zone.left), std::max(int(zone.left), int(zone.right) - w));
+    const int top = std::clamp(int(at.y) - h / 2, int(zone.top), std::max(int(zone.top), int(zone.bottom) - h));
     old->SetPosition(left, top, TRUE);
     old->SetDepth(kSymbolDepth, TRUE);
     dirty |= old->GetRect();
@@ -118,9 +117,9 @@ CRect COrvaneView::OwnDeploymentZone() {
     CIcon* map = GetIcons().FindById(kTacticMapIcon);
     const CRect m = map ? map->GetRect() : t.mapArea;
     const CRect area = m & t.mapArea;
-    const int third = (area.right - area.left) / 3;
-    return (LocalSide & 1) == 0 ? CRect(area.left, area.top, area.left + third, area.bottom)
-                                : CRect(area.right - third, area.top, area.right, area.bottom);
+    const int own = (area.right - area.left) * StartPlaces::kOwnFront / 3000;
+    return (LocalSide & 1) == 0 ? CRect(area.left, area.top, area.left + own, area.bottom)
+                                : CRect(area.right - own, area.top, area.right, area.bottom);
 }
 
 void COrvaneView::DrawDivisionSymbols() {

@@ -316,6 +316,37 @@ TEST_F(Bare, SpareDivisionWithoutAFormationStillTakesItsSlot) {
     EXPECT_EQ(Own(4)->m_flags & 0x4000, 0);
 }
 
+// Formation 26 in contact and a wing posture presses the posture's wing
+// alone: the centre and the other wing hold their ground.
+TEST_F(Bare, Formation26InContactPressesOnlyThePosturesWing) {
+    const int wingA[3] = {2, 5, 9}, wingB[3] = {3, 6, 10};
+    for (int posture : {128, 512, 64, 256}) {
+        SCOPED_TRACE(posture);
+        OneFormation f(26);
+        a.Setup(&f.list, 26, nullptr, 500, 1000, 2);
+        PostureLog ai;
+        a.m_tickCount = 100;
+        a.m_posture = posture;
+        a.m_divisionShare = 0.5;
+        NoEnemy();
+        CDeployment dep(a, ai);
+        for (POSITION pos = a.m_divisions.GetHeadPosition(); pos;) {
+            CDivision* d = a.m_divisions.GetDivision(pos);
+            d->SetPosition(dep.SlotTarget(d->m_number, 0, 0).x, dep.SlotTarget(d->m_number, 0, 0).y);
+            d->m_order = CObjective();
+        }
+        dep.RunRoutine(26);
+        const bool wingBPresses = posture == 128 || posture == 512;
+        for (int i = 0; i < 3; ++i) {
+            const CDivision* pressed = Own(wingBPresses ? wingB[i] : wingA[i]);
+            const CDivision* held = Own(wingBPresses ? wingA[i] : wingB[i]);
+            const int slotX = dep.SlotTarget(pressed->m_number, 0, 0).x;
+            EXPECT_GT(pressed->m_order.GetPoint().x, slotX + 300) << pressed->m_number;
+            EXPECT_LE(held->m_order.GetPoint().x, dep.SlotTarget(held->m_number, 0, 0).x) << held->m_number;
+        }
+    }
+}
+
 TEST_F(Bare, Formation133SupportersWaitForContact) {
     OneFormation f(133);
     a.Setup(&f.list, 133, nullptr, 500, 1000, 2);

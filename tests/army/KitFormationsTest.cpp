@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <set>
+#include <string>
 
 #include "Units/UnitSets.h"
 #include "army/CommanderGuards.h"
+#include "army/StartPlaces.h"
+#include "field/AltitudeMap.h"
+#include "field/BattlefieldTables.h"
 #include "core/Helpers.h"
 #include "core/Random.h"
 #include "tests/support/KitFormations.h"
@@ -321,6 +326,55 @@ TEST(KitFormations, ArmiesAtTheBattleStartPointsStandOnTheField) {
             for (int s = 0; s < CArmyFormation::kSlots; ++s)
                 for (const CPoint& p : UnitPlaces(lists, *army, s, facing, origin))
                     ASSERT_TRUE(inner.PtInRect(p)) << id << " slot " << s << " at " << p.x << ", " << p.y;
+    }
+}
+
+// Every preset army formation on every kit battlefield: each army starts
+// on its own ground (the five grid columns from its edge), every man of it
+// where he can stand (no water, wall or crag), and the two armies' nearest
+// men far apart. The deployment screen and the battle both take their
+// places from here.
+TEST(KitFormations, EveryArmyStartsOnItsOwnGroundWhereItsMenCanStand) {
+    CFormationLists& lists = KitFormationLists();
+    const std::string data = KitFolder().string() + "/Data/";
+    std::set<std::string> seen;
+    for (int field = 0; field < kBattlefieldCount; ++field) {
+        const std::string key = GetBattlefieldKey(field).GetString();
+        if (!seen.insert(key).second) continue;
+        SCOPED_TRACE(key);
+        CAltitudeMap ground;
+        ASSERT_TRUE(ground.Load(GetDataMapName(data.c_str(), field)));
+        for (int id : ArmyFormationID::kPresets) {
+            SCOPED_TRACE(id);
+            const CArmyFormation* army = lists.army.GetFormation(id);
+            ASSERT_NE(army, nullptr);
+            std::vector<CPoint> men[2];  // every man of each side
+            for (int side = 0; side < 2; ++side) {
+                const int facing = StartPlaces::kArmyFacing[side];
+                const CPoint origin(StartPlaces::kArmyX[side], StartPlaces::kArmyY);
+                const auto places = StartPlaces::DivisionPoints(lists, *army, origin, facing, &ground);
+                const CRect zone = StartPlaces::Zone(facing);
+                for (int s = 0; s < CArmyFormation::kSlots; ++s) {
+                    const CDivFormation* div = lists.div.FindByID(army->GetDivFormationID(s));
+                    ASSERT_NE(div, nullptr);
+                    int wet = 0;
+                    const CPoint at = places[size_t(s)];
+                    for (const CPoint& p : DivisionPlaces(lists, *div, at, army->GetSlotValue(s, facing))) {
+                        ASSERT_TRUE(zone.PtInRect(p) || p.x == zone.right || p.y == zone.bottom)
+                            << "side " << side << " slot " << s << " at " << p.x << ", " << p.y;
+                        wet += ground.GetByte(p.x / 5, p.y / 5) >= 128;
+                        men[side].push_back(p);
+                    }
+                    EXPECT_EQ(wet, 0) << "side " << side << " slot " << s << " has men in water or on walls";
+                }
+            }
+            // The armies face each other across the field: no man of one
+            // stands within 500 of the other's front.
+            int front0 = INT_MIN, front1 = INT_MAX;
+            for (const CPoint& p : men[0]) front0 = std::max(front0, int(p.x));
+            for (const CPoint& p : men[1]) front1 = std::min(front1, int(p.x));
+            EXPECT_GE(front1 - front0, 500);
+        }
     }
 }
 

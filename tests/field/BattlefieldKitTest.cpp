@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -181,6 +182,33 @@ TEST(BattlefieldKit, EachCastleStandsBeforeTheCampOfTheSideThatHoldsIt) {
 // the tactic map at (393, 30) / (456, 38), the preview of the single-battle
 // menu at (341, 14) / (476, 101), the roster's picture in its region
 // (546, 83, 978, 353), the mini-map in its 150 x 100 panel.
+// The key ground a general takes is marked in the terrain files: each
+// village's heart (its well, or a town's middle house) is a feature of
+// positive value, and nothing else is.
+TEST(BattlefieldKit, VillageHeartsAreTheKeyFeatures) {
+    const std::string data = KitFolder().string() + "/Data/";
+    int fieldsWithKeys = 0, fields = 0;
+    std::set<std::string> seen;
+    for (int id = 0; id < kBattlefieldCount; ++id) {
+        if (!seen.insert(GetBattlefieldKey(id).GetString()).second) continue;
+        SCOPED_TRACE(GetBattlefieldKey(id).GetString());
+        CTerrainList terrain;
+        CTerrainFileInfo info;
+        ASSERT_TRUE(LoadTerrainFile(GetTerrainName(data.c_str(), id), info, terrain));
+        int keys = 0;
+        for (POSITION pos = terrain.GetHeadPosition(); pos;) {
+            const CTerrain* t = terrain.GetTerrain(pos);
+            if (t->m_value <= 0) continue;
+            const int type = GetObjectTypeFromResource(t->m_objectType);
+            EXPECT_TRUE((type >= 293 && type <= 295) || (type >= 60 && type <= 114)) << "type " << type;
+            ++keys;
+        }
+        ++fields;
+        fieldsWithKeys += keys > 0;
+    }
+    EXPECT_GT(fieldsWithKeys * 2, fields) << fieldsWithKeys << " of " << fields << " fields have key features";
+}
+
 TEST(BattlefieldKit, MenuMapsFitWhereTheScreensShowThem) {
     struct Picture {
         const char* prefix;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "Units/Battalion.h"
+#include "Units/Division.h"
+#include "Units/Unit.h"
 #include "army/Army.h"
 #include "army/FormationList.h"
 #include "Animate/BattlePictureNames.h"
@@ -109,9 +111,10 @@ TEST(TacticScreen, EnteringForAKitBattleShowsBothArmiesOnTheMap) {
         EXPECT_EQ(g.view->GetIcons().FindById(kDivisionSymbolIcon + slot), nullptr) << slot;
     CRect map = g.view->GetIcons().FindById(kTacticMapIcon)->GetRect();
     int third = (map.right - map.left) / 3;
-    // The enemy's third of the map as it lies on the screen.
+    // The enemy's own ground (his five columns of the field) as it lies on
+    // the screen.
     const CRect shown = map & t.mapArea;
-    const CRect enemyZone(shown.right - (shown.right - shown.left) / 3, shown.top, shown.right, shown.bottom);
+    const CRect enemyZone(shown.right - (shown.right - shown.left) * 5 / 12, shown.top, shown.right, shown.bottom);
     int enemy = 0;
     for (int slot = 0; slot < kTacticPreviewSlots; ++slot)
         if (CIcon* symbol = g.view->GetIcons().FindById(kEnemySymbolIcon + slot)) {
@@ -145,6 +148,10 @@ TEST(TacticScreen, EnteringForAKitBattleShowsBothArmiesOnTheMap) {
     EXPECT_GT(enemyArmy->m_divisions.GetCount(), 0);
     for (POSITION pos = enemyArmy->m_divisions.GetHeadPosition(); pos;)
         EXPECT_NE(enemyArmy->m_divisions.GetDivision(pos)->m_general, nullptr);
+    // His commander leads division 0, the commander's division.
+    const CDivision* headquarters = enemyArmy->GetDivision(0, FALSE);
+    ASSERT_NE(headquarters, nullptr);
+    EXPECT_EQ(headquarters->m_general, enemyArmy->GetCommander());
     // The player's army: fifteen divisions, one per slot, all empty.
     EXPECT_EQ(g.Own()->m_divisions.GetCount(), kTacticSlots);
 }
@@ -295,6 +302,66 @@ TEST(TacticScreen, AGeneralDraggedIntoSlotZeroCommandsDivisionZeroInTheBattle) {
     EXPECT_NE(g.view->Armies[g.view->OtherSide], nullptr);
     EXPECT_EQ(own->m_armyPoint, CPoint(500, 1000));
     EXPECT_EQ(t.lastPopup, -1);
+}
+
+// The player deploys five divisions and goes to battle: each division's men
+// stand under the symbol the screen showed for it, on ground they can stand
+// on, and the armies start apart, each in its own third of the field.
+TEST(TacticScreen, TheBattlePlacesEachDivisionWhereTheScreenShowedIt) {
+    TacticGame g;
+    CTacticState& t = g.State();
+    g.Drag(g.Centre(kPortraitIconBase + t.commanderId), t.slotRects[0].CenterPoint());
+    const std::vector<int> page = t.pageGenerals;
+    ASSERT_GE(page.size(), 4u);
+    for (int slot = 1; slot <= 4; ++slot)
+        g.Drag(g.Centre(kPortraitIconBase + page[size_t(slot - 1)]), t.slotRects[slot].CenterPoint());
+    std::map<int, CRect> symbols;
+    for (int slot = 0; slot <= 4; ++slot) {
+        CIcon* symbol = g.view->GetIcons().FindById(kDivisionSymbolIcon + slot);
+        ASSERT_NE(symbol, nullptr) << slot;
+        symbols[slot] = symbol->GetRect();
+    }
+    // The scale of the map: the player's third shows the west third of
+    // the field, its middle the army point.
+    const CRect map = g.view->GetIcons().FindById(kTacticMapIcon)->GetRect();
+    const int right = map.left + (map.right - map.left) / 3;
+    const double xFactor = float((right - map.left) * 0.001), yFactor = float((map.bottom - map.top) * 0.0005);
+    const CPoint origin((map.left + right) / 2, (map.top + map.bottom) / 2);
+
+    g.ClickOK();
+    ASSERT_EQ(g.view->GameMode, MODE_BATTLE);
+    const CAltitudeMap& ground = g.view->GetBattleState().altitude;
+    double front[2] = {-1e9, 1e9};
+    for (int side = 0; side < 2; ++side) {
+        CArmy* army = g.view->Armies[side];
+        ASSERT_NE(army, nullptr);
+        for (POSITION dp = army->m_divisions.GetHeadPosition(); dp;) {
+            CDivision* d = army->m_divisions.GetDivision(dp);
+            if (d->GetIndex() >= kTacticPreviewSlots) continue;
+            int n = 0;
+            for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
+                CBattalion* b = d->m_battalions.GetBattalion(bp);
+                for (POSITION up = b->m_units.GetHeadPosition(); up;) {
+                    const CUnit* u = b->m_units.GetUnit(up);
+                    EXPECT_LT(ground.GetByte(u->m_x / 5, u->m_y / 5), 128)
+                        << "side " << side << " division " << d->GetIndex() << " stands in water or on a wall";
+                    front[side] = side == 0 ? std::max(front[side], double(u->m_x)) : std::min(front[side], double(u->m_x));
+                    ++n;
+                }
+            }
+            if (side != g.view->LocalSide || n == 0) continue;
+            // The division (the middle of its battalions) by its symbol: the
+            // battle stands the men round the point the symbol marks, within
+            // a symbol's breadth of it.
+            const CPoint shown(origin.x + int((d->m_x - 500) * xFactor), origin.y + int((d->m_y - 1000) * yFactor));
+            CRect symbol = symbols[d->GetIndex()];
+            symbol.InflateRect(symbol.Width() / 2, symbol.Height() / 2);
+            EXPECT_TRUE(symbol.PtInRect(shown)) << "division " << d->GetIndex() << " stands at " << shown.x << ", "
+                                                << shown.y << " on the map, its symbol at " << symbol.left << ", "
+                                                << symbol.top;
+        }
+    }
+    EXPECT_GE(front[1] - front[0], 500) << "the armies start " << front[1] - front[0] << " apart";
 }
 
 // Strike and Delay say how the player's detachments join the battle: with

@@ -825,8 +825,11 @@ void FieldRaster::PlaceObjects() {
                 m_objects.push_back({type, px, py, -1});
             }
     }
-    // Houses around each village's centre, on yards of beaten earth.
+    // Houses around each village's centre, on yards of beaten earth. The
+    // well in its middle, or in a town (which has none) the house nearest
+    // its middle, is the village's heart: key ground a general takes.
     for (const Village& v : d.villages) {
+        const size_t first = m_objects.size();
         for (int i = 0; i < v.houses; ++i) {
             double a = rnd.Range(0, 2 * kPi), r = v.radius * std::sqrt(rnd.Range(0.05, 1.0));
             int px = int(v.c.x + r * std::cos(a)), py = int(v.c.y + r * std::sin(a));
@@ -846,6 +849,13 @@ void FieldRaster::PlaceObjects() {
             int wx = int(v.c.x + rnd.Range(-20, 20)), wy = int(v.c.y + rnd.Range(-20, 20));
             if (free(wx, wy, 10)) m_objects.push_back({293 + rnd.Int(0, 2), wx, wy, -1});
         }
+        size_t heart = m_objects.size();
+        double nearest = 1e9;
+        for (size_t i = first; i < m_objects.size(); ++i) {
+            const double away = std::hypot(m_objects[i].x - v.c.x, m_objects[i].y - v.c.y);
+            if (away < nearest) nearest = away, heart = i;
+        }
+        if (heart < m_objects.size()) m_objects[heart].value = 1;
     }
     // The garrison's halls and storehouses in the corners of a roomy inner
     // ring, clear of the ways from the gates to the keep.

@@ -56,6 +56,9 @@ struct PlacedObject {
     int x, y;
     int facing;
     bool fixed = false;  // a castle piece or a flag place: stands whatever lies about it
+    // The feature's worth to a general taking the field's key ground
+    // (positive for the heart of a village); 0 for the others.
+    int value = 0;
 };
 
 // One piece of a ring of castle wall, along the grid of whole pieces: an

@@ -96,7 +96,7 @@ void WriteFieldTerrain(const KitContext& kit, const FieldRaster& raster) {
     kit::BuildTerrainDB(db);
     CTerrainList list;
     for (const PlacedObject& o : FreeObjects(raster, db))
-        list.AddTail(new CTerrain(GetObjectResourceNumber(o.type), 0, -1, o.x, o.y, -1000, -1000));
+        list.AddTail(new CTerrain(GetObjectResourceNumber(o.type), o.value, -1, o.x, o.y, -1000, -1000));
     CAltitudeMap altitude;
     const std::vector<uint8_t>& bytes = raster.AltitudeBytes();
     for (int r = 0; r < kCellsY; ++r)

@@ -567,7 +567,9 @@ CArmyFormation* MakeArmy(int id, const std::string& name, const char* picture, D
         }
         f->m_divFormationIDs[s] = sh.divFormation[s];
         f->m_orderTypes[s] = int32_t(orders[s]);
-        f->m_slotBytes[s] = BYTE(s);
+        // The order in which the computer's set-up fills the slots, from 1:
+        // the commander's slot first, so that every army it builds has him.
+        f->m_slotBytes[s] = BYTE(s + 1);
         SlotValues(s, f->m_slotValues[s]);
     }
     return f;
