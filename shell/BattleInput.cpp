@@ -381,10 +381,15 @@ void COrvaneView::CompletePendingCommand() {
         auto* order = new CObjective(Command.orderType, Command.targetX, Command.targetY, second, facing,
                                      Command.targetX - kOrderBox, Command.targetY - kOrderBox,
                                      Command.targetX + kOrderBox, Command.targetY + kOrderBox);
+        // The division keeps its place in the army's formation as it has it
+        // now; the peer queues the very same record, so an army-wide move
+        // after the order takes the division along on both machines or on
+        // neither.
+        const BYTE slot = d->m_formationByte ? 1 : 0;
         if (IsConnected())
-            PostNetOrder(order->m_type, order->m_x, order->m_y, second, facing, d->m_number, 0, 1, 1, 0,
+            PostNetOrder(order->m_type, order->m_x, order->m_y, second, facing, d->m_number, slot, 1, 1, 0,
                          order->m_extra1, order->m_extra2, order->m_extra3, order->m_extra4);
-        QueueTargetOrder(d, order, LocalSide, tick, 255, 0, 1, 1);
+        QueueTargetOrder(d, order, LocalSide, tick, slot, 0, 1, 1);
     }
     CancelPendingCommand();
 }

@@ -19,6 +19,16 @@ bool MergeArmyState(CFile& file, int clan, int year, CPersonList& persons, CNati
         error = "ERROR: The file holds one record in two lists.";
         return false;
     }
+    // The file's army is the clan's whole army now: what the clan held
+    // before (an earlier battle's army of the same player) goes, so that no
+    // stale division rides along into this battle.
+    for (POSITION pos = persons.GetHeadPosition(); pos;) {
+        const POSITION at = pos;
+        CPerson* g = persons.GetPerson(pos);
+        if (g->clan != clan) continue;
+        persons.RemoveAt(at);
+        delete g;
+    }
     // Two armies never share an id: a general whose id is taken stays out.
     std::set<int32_t> taken;
     for (POSITION pos = persons.GetHeadPosition(); pos;) taken.insert(persons.GetPerson(pos)->id);

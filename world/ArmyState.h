@@ -6,8 +6,10 @@
 #include "world/Nation.h"
 #include "world/PersonList.h"
 
-// Reads the world file in `file` whole into fresh lists; then every general
-// of clan `clan` whose id `persons` does not hold yet moves into `persons`
+// Reads the world file in `file` whole into fresh lists; then the generals
+// of clan `clan` that `persons` held go (the file's army replaces them) and
+// every general of that clan in the file whose id `persons` does not hold
+// moves into `persons`
 // (in use when alive, his last action set from `year`), and the clan's lord
 // (its record's `group`) is copied into the clan of the same id in
 // `nations`. The rest is freed. False, with `error` saying why and nothing

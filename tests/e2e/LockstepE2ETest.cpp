@@ -60,6 +60,10 @@ struct CPeerPlan {
     // When this player types a chat line ("T", the letters, Enter): the
     // host "go", the joiner "hi".
     uint32_t chatTick = 0;
+    // The host sends his army forward by its key, then orders a division
+    // of the line as a player does, by a click on the field, and sends the
+    // army forward again.
+    bool clickThenForward = false;
 };
 
 // What a game's battle came to, as the child writes it.
@@ -154,7 +158,7 @@ int RunPeer(CPeerPlan plan, int portWrite, int portRead, const std::string& out)
 int FightToTheEnd(CGameRun& run, const CPeerPlan& plan, const std::string& out) {
     COrvaneView* view = run.View();
     CPeerReport report;
-    bool ordered = false, withdrawn = false, ended = false, said = false;
+    bool ordered = false, withdrawn = false, ended = false, said = false, clicked = false, forward = false;
     // The battle as it stood in the step that ended it.
     view->NetBattleEndWatch = [&] {
         if (ended) return;
@@ -188,13 +192,37 @@ int FightToTheEnd(CGameRun& run, const CPeerPlan& plan, const std::string& out) 
             // orders of both kinds travel both ways.
             CArmy* own = view->Armies[view->LocalSide];
             if (plan.host) {
-                for (POSITION pos = own->m_divisions.GetHeadPosition(); pos;)
-                    view->IssueDivisionOrder(own->m_divisions.GetDivision(pos)->m_number, 11, 0, -1, 1);
+                for (POSITION pos = own->m_divisions.GetHeadPosition(); pos;) {
+                    CDivision* d = own->m_divisions.GetDivision(pos);
+                    // The division to be clicked keeps its place in the line.
+                    if (!plan.clickThenForward || d->m_number != 1) view->IssueDivisionOrder(d->m_number, 11, 0, -1, 1);
+                }
+                // The army forward, by its key: the line moves up.
+                if (plan.clickThenForward) view->OnCommandKey('f');
             } else {
                 view->IssueDivisionOrder(0, 14, 0, -1, 1);
                 view->PostNetUnitOrder(29, 1, 0);
                 view->QueueUnitOrder(29, 1, 0, view->LocalSide, view->BattleTick + 1, 255);
             }
+        }
+        if (plan.clickThenForward && !clicked && view->BattleTick >= plan.orderTick + 6) {
+            clicked = true;
+            // The division of the line chosen on the field: selected, and a
+            // move to a point well behind it completed by the button-up.
+            CDivision* d = view->Armies[view->LocalSide]->GetDivision(1, FALSE);
+            view->SelectDivision(d, TRUE, FALSE);
+            view->Command.Reset();
+            view->Command.division = d->m_number;
+            view->Command.orderType = 16;
+            view->Command.targetX = d->m_x - 800;
+            view->Command.targetY = d->m_y;
+            view->CommandPending = 1;
+            view->CompletePendingCommand();
+        }
+        // And the army forward once more.
+        if (plan.clickThenForward && !forward && view->BattleTick >= plan.orderTick + 12) {
+            forward = true;
+            view->OnCommandKey('f');
         }
         if (!plan.host && !withdrawn && view->BattleTick >= plan.withdrawTick) {
             withdrawn = true;
@@ -456,7 +484,7 @@ void ExpectTheSameEnd(const CPeerReport& host, const CPeerReport& joiner) {
 }  // namespace
 
 TEST_F(Lockstep, TwoGamesFightOneBattleToItsEndAlike) {
-    auto [host, joiner] = Fight(CPeerPlan{}, CPeerPlan{.orderTick = 8});
+    auto [host, joiner] = Fight(CPeerPlan{.clickThenForward = true}, CPeerPlan{.orderTick = 8});
     ExpectTheSameEnd(host, joiner);
     EXPECT_EQ(host.lost + joiner.lost, 0) << host.messages << joiner.messages;
 }

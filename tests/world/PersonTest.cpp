@@ -2,7 +2,9 @@
 // sorts and command links.
 #include <gtest/gtest.h>
 
+#include "world/ArmyState.h"
 #include "world/PersonList.h"
+#include "world/WorldLists.h"
 #include "core/Random.h"
 #include "tests/support/ArchiveBytes.h"
 #include "tests/support/LoadFailure.h"
@@ -408,4 +410,43 @@ TEST(PersonList, CollectorsKeepMeritOrder) {
     EXPECT_EQ(list.CountQualified(2, 1550, 0, true), 1);
     EXPECT_EQ(list.GetMaxID(1), 5);
     EXPECT_EQ(list.GetMaxID(7), 0);
+}
+
+// The other player's army as the host takes it before a two-player battle:
+// the file's generals of his clan become that clan's whole army. An army
+// of his from an earlier battle of the session goes, whatever its ids;
+// the host's own army and the file's other clans are left as they are.
+TEST(Person, TheOtherPlayersArmyReplacesWhatHisClanHeldBefore) {
+    CWorldLists sent;
+    Add(sent.persons, 10001, 2000, 3);
+    Add(sent.persons, 10002, 1500, 3, 10001);
+    Add(sent.persons, 10003, 1500, 1);  // the host's clan in his file: not taken
+    auto* lask = new CNation;
+    lask->id = 3;
+    lask->group = 10001;
+    sent.nations.AddTail(lask);
+    const std::vector<BYTE> file = StoreBytes([&](CArchive& ar) { sent.Serialize(ar); });
+
+    CPersonList host(true);
+    CNationList nations;
+    Add(host, 1, 2000, 1);
+    Add(host, 2, 1500, 1, 1);
+    Add(host, 10001, 2000, 3);            // the earlier battle's lord, the same id
+    Add(host, 10007, 1500, 3, 10001);     // and a captain this army no longer has
+    auto* known = new CNation;
+    known->id = 3;
+    nations.AddTail(known);
+    CMemFile in(file.data(), file.size());
+    CString error;
+    ASSERT_TRUE(MergeArmyState(in, 3, 1600, host, nations, error)) << error.GetString();
+    EXPECT_EQ(Ids(host), (std::vector<int>{1, 2, 10001, 10002}));
+    EXPECT_EQ(host.FindByID(10001)->merit, 2000);
+    EXPECT_EQ(known->group, 10001);
+
+    // A file that cannot be read leaves the clan's army as it stood.
+    const std::vector<BYTE> cut(file.begin(), file.begin() + file.size() / 2);
+    CMemFile broken(cut.data(), cut.size());
+    EXPECT_FALSE(MergeArmyState(broken, 3, 1600, host, nations, error));
+    EXPECT_EQ(Ids(host), (std::vector<int>{1, 2, 10001, 10002}));
+    host.DeleteAll(true);
 }
