@@ -10,6 +10,7 @@
 // written under a temporary name in the user's cache folder and renamed
 // only when whole. Every wait ends when the session does, and a transfer
 // that makes no progress for TransferStallMs is given up on both sides.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -171,12 +172,23 @@ int COrvaneView::ReceiveNetFile(const char* path, uint32_t size, DWORD sender) {
     ReceivedBlocks.RemoveAll();
     DrawTransferProgress(0, 0, -1, 900);
     uint32_t remaining = size, expected = 0;
-    DWORD last = GetTickCount();
+    const DWORD start = GetTickCount();
+    DWORD last = start;
+    // However it comes, the whole file has the stall time and its size at
+    // the slowest pace allowed: each piece restarts the stall clock, never
+    // this one.
+    const uint64_t allowedMs = uint64_t(TransferStallMs) + uint64_t(size) * 1000 / std::max<DWORD>(TransferMinRate, 1);
     CString fault;
     auto stalled = [&] { return GetTickCount() - last > TransferStallMs; };
+    auto tooSlow = [&] { return uint64_t(GetTickCount() - start) > allowedMs; };
     while (remaining > 0 && IsConnected() && fault.IsEmpty()) {
         if (stalled()) {
             fault = "ERROR: The file stopped coming; it was given up.";
+            break;
+        }
+        if (tooSlow()) {
+            fault.Format("ERROR: The file came too slowly (%u of %u bytes in %u seconds); it was given up.",
+                         unsigned(size - remaining), unsigned(size), unsigned((GetTickCount() - start) / 1000));
             break;
         }
         PumpTransfer();
@@ -230,26 +242,6 @@ int COrvaneView::ReceiveNetFile(const char* path, uint32_t size, DWORD sender) {
     }
     FileTransferWanted = 0;
     DrawTransferProgress(-1, 0, -1, 900);
-    // Offers that came meanwhile are answered now, one after the other.
-    while (!PendingOffers.empty() && IsConnected()) {
-        CNetFileOffer next = PendingOffers.front();
-        PendingOffers.pop_front();
-        const std::string name = BaseName(next.path);
-        std::error_code e2;
-        const std::string there = AfxResolvePath(next.path);
-        const bool have = !AlwaysTransfer && std::filesystem::exists(there, e2) &&
-                          std::filesystem::file_size(there, e2) == next.size;
-        NetBytes answer = BuildFileAck(have ? NET_FILE_REFUSED : NET_FILE_OFFER, name.c_str());
-        NetSession->SendRaw(answer.data(), DWORD(answer.size()), next.sender, 0);
-        if (!have) {
-            ReceivingFile = 1;
-            ReceiveNetFile(next.path, next.size, next.sender);
-            ReceivingFile = 0;
-            return whole ? kFileSent : kFileRefused;
-        }
-    }
-    FileOffersPending = 0;
-    WaitingForAck = 0;
     return whole ? kFileSent : kFileRefused;
 }
 
@@ -265,18 +257,51 @@ void COrvaneView::OnNetFileOffer(uint32_t size, const CString& name) {
     const DWORD sender = NetSession->m_remote.id;
     const CString path = GetCacheFolder() + name;
     if (ReceivingFile) {
+        if (PendingOffers.size() >= kMaxPendingOffers) {
+            // A peer that offers without end is told no, and the player
+            // hears of it once, not once an offer.
+            NetBytes no = BuildFileRefused();
+            NetSession->SendRaw(no.data(), DWORD(no.size()), sender, 0);
+            if (!OffersOverflowSaid) {
+                OffersOverflowSaid = 1;
+                AddMessage("ERROR: The other player offered more files than one battle needs; the rest were refused.");
+            }
+            return;
+        }
         PendingOffers.push_back({size, sender, path});
         FileOffersPending = 1;
         return;
     }
-    std::error_code ec;
-    const std::string there = AfxResolvePath(path);
-    const bool have =
-        !AlwaysTransfer && std::filesystem::exists(there, ec) && std::filesystem::file_size(there, ec) == size;
-    NetBytes answer = BuildFileAck(have ? NET_FILE_REFUSED : NET_FILE_OFFER, name);
-    NetSession->SendRaw(answer.data(), DWORD(answer.size()), sender, 0);
-    if (have) return;
+    // This offer, then those that came while it was received, one after
+    // the other; a file that fails ends the peer's other offers too.
     ReceivingFile = 1;
-    if (ReceiveNetFile(path, size, sender) == kFileSent) FileWait = 0;
+    OffersOverflowSaid = 0;
+    CNetFileOffer offer{size, sender, path};
+    for (;;) {
+        std::error_code ec;
+        const std::string there = AfxResolvePath(offer.path);
+        const bool have = !AlwaysTransfer && std::filesystem::exists(there, ec) &&
+                          std::filesystem::file_size(there, ec) == offer.size;
+        const std::string base = BaseName(offer.path);
+        NetBytes answer = BuildFileAck(have ? NET_FILE_REFUSED : NET_FILE_OFFER, base.c_str());
+        NetSession->SendRaw(answer.data(), DWORD(answer.size()), offer.sender, 0);
+        bool failed = false;
+        if (!have) {
+            if (ReceiveNetFile(offer.path, offer.size, offer.sender) == kFileSent) FileWait = 0;
+            else failed = true;
+        }
+        if (PendingOffers.empty() || !IsConnected()) break;
+        if (failed) {
+            NetBytes no = BuildFileRefused();
+            for (const CNetFileOffer& dropped : PendingOffers)
+                NetSession->SendRaw(no.data(), DWORD(no.size()), dropped.sender, 0);
+            break;
+        }
+        offer = PendingOffers.front();
+        PendingOffers.pop_front();
+    }
+    PendingOffers.clear();
+    FileOffersPending = 0;
+    WaitingForAck = 0;
     ReceivingFile = 0;
 }

@@ -19,21 +19,42 @@ std::string Lower(std::string s) {
 }
 
 // What the battle reads of the kit, by lower-case path relative to the
-// kit's root: the data folder's formation lists, world and scenario files,
-// and the battlefields' files other than their pictures (the altitude and
-// zone maps, "Data Map ...", are pictures the rules read).
+// kit's root: every file of the data folder but the pictures of the menus
+// (the world and scenario files, the formation lists, the terrain
+// rectangle database) and every file of the battlefield folder but the
+// pictures that are only shown (the altitude and zone maps, "Data Map ...",
+// are pictures the rules read).
 bool BattleReads(const std::string& rel) {
     const std::string dataDir = "data/";
     const std::string mapDir = "data/mapdata/";
-    auto ext = fs::path(rel).extension().string();
-    if (rel.rfind(mapDir, 0) == 0 && rel.find('/', mapDir.size()) == std::string::npos) {
-        std::string name = rel.substr(mapDir.size());
-        if (ext != ".giz" && ext != ".jpg" && ext != ".bmp") return true;
-        return name.rfind("data map ", 0) == 0;
+    const std::string ext = fs::path(rel).extension().string();
+    const bool picture = ext == ".giz" || ext == ".jpg" || ext == ".bmp";
+    if (rel.rfind(mapDir, 0) == 0) return !picture || rel.compare(mapDir.size(), 9, "data map ") == 0;
+    return rel.rfind(dataDir, 0) == 0 && !picture && ext != ".vlm";
+}
+
+// The sub-folder of `folder` whose name is `lower` in any case (the kit's
+// names are matched as the game matches them); empty when none. A folder
+// that is a symbolic link is taken as the folder it points at.
+fs::path SubFolder(const fs::path& folder, const std::string& lower) {
+    std::error_code ec;
+    for (fs::directory_iterator d(folder, ec), end; !ec && d != end; d.increment(ec))
+        if (Lower(d->path().filename().string()) == lower && d->is_directory(ec)) return d->path();
+    return {};
+}
+
+// The files directly in `folder` that the battle reads, named `prefix` +
+// their lower-case name: the same names wherever the kit stands, and
+// whether its folders or files are links or not.
+void CollectFiles(const fs::path& folder, const std::string& prefix,
+                  std::vector<std::pair<std::string, fs::path>>& files) {
+    if (folder.empty()) return;
+    std::error_code ec;
+    for (fs::directory_iterator d(folder, ec), end; !ec && d != end; d.increment(ec)) {
+        if (!d->is_regular_file(ec)) continue;
+        const std::string rel = prefix + Lower(d->path().filename().string());
+        if (BattleReads(rel)) files.emplace_back(rel, d->path());
     }
-    if (rel.rfind(dataDir, 0) == 0 && rel.find('/', dataDir.size()) == std::string::npos)
-        return ext == ".fed" || ext == ".ste" || ext == ".vmd";
-    return false;
 }
 
 struct Fnv {
@@ -55,12 +76,9 @@ void ComputeKitDigest(const CString& folder, uint8_t digest[kNetDigestBytes]) {
     auto it = done.find(root);
     if (it == done.end()) {
         std::vector<std::pair<std::string, fs::path>> files;
-        std::error_code ec;
-        for (fs::recursive_directory_iterator d(root, ec), end; !ec && d != end; d.increment(ec)) {
-            if (!d->is_regular_file(ec)) continue;
-            std::string rel = Lower(fs::relative(d->path(), root, ec).generic_string());
-            if (BattleReads(rel)) files.emplace_back(rel, d->path());
-        }
+        const fs::path data = SubFolder(root, "data");
+        CollectFiles(data, "data/", files);
+        if (!data.empty()) CollectFiles(SubFolder(data, "mapdata"), "data/mapdata/", files);
         std::sort(files.begin(), files.end());
         // Two independent 64-bit hashes side by side.
         Fnv a{0xCBF29CE484222325ull}, b{0x84222325CBF29CE4ull};

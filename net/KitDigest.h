@@ -1,7 +1,9 @@
 // The digest of the data kit files a battle reads, which two games compare
 // before they may play: the battlefields' terrain, altitude and path files,
-// the formation lists and the world and scenario files. Two kits that
-// differ in any of them would compute different battles.
+// the terrain rectangle database, the formation lists and the world and
+// scenario files. Two kits that differ in any of them would compute
+// different battles; two identical kits agree wherever they stand, through
+// symbolic links or not.
 #pragma once
 
 #include <cstdint>

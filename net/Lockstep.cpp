@@ -183,6 +183,7 @@ void COrvaneView::ProcessBattleMessages() {
         std::unique_ptr<NetQueuedMessage> q(queue.DetachHead());
         if (!q) break;
         const uint32_t type = NetMessageTypeOf(q->pBytes, q->size);
+        if (!IsNetMessageInPlace(type, GameMode, !NetSession->m_bIsHost)) continue;
         if (type == NET_TICK || type == NET_TICK_RECEIPT) {
             TakeTickMessage(*this, *q);
             continue;

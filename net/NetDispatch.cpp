@@ -50,6 +50,28 @@ constexpr Confirmation kConfirmations[] = {
     {MODE_AFTER_BATTLE, MODE_SBTTL_MENU},
 };
 
+// Where each message of the peer has a place: the modes it may come in
+// (none listed: any) and who may send it.
+enum class From { Either, Host, Client };
+struct MessagePlace {
+    uint32_t type;
+    From from;
+    int32_t modes[3];  // -1 ends the list
+};
+constexpr MessagePlace kMessagePlaces[] = {
+    {NET_TICK, From::Host, {MODE_BATTLE, -1, -1}},
+    {NET_TICK_RECEIPT, From::Client, {MODE_BATTLE, -1, -1}},
+    // File pieces on the roster; the generals' selection (the same type)
+    // on the deployment, where the peer may already be.
+    {NET_FILE_CHUNK, From::Either, {MODE_SINGLE_BATTLE, MODE_TACTIC, -1}},
+    {NET_FILE_OFFER, From::Either, {MODE_SINGLE_BATTLE, -1, -1}},
+    {NET_FILE_REFUSED, From::Either, {MODE_SINGLE_BATTLE, -1, -1}},
+    {NET_ALL_DONE, From::Either, {MODE_SINGLE_BATTLE, -1, -1}},
+    {NET_PAUSE, From::Either, {MODE_BATTLE, -1, -1}},
+    {NET_BUTTON, From::Host, {MODE_SBTTL_MENU, -1, -1}},
+    {NET_OUT_OF_SYNC, From::Either, {MODE_TACTIC, MODE_BATTLE, MODE_AFTER_BATTLE}},
+};
+
 uint32_t TickOf(const NetQueuedMessage& q) { return q.size >= 12 ? AfxGetLE32(q.pBytes + 8) : 0; }
 
 }  // namespace
@@ -58,6 +80,17 @@ bool COrvaneView::IsNetModeStep(int32_t current, int32_t requested, bool fromHos
     for (const ModeStep& s : kModeSteps)
         if (s.current == current && s.requested == requested && (s.by == Sender::Host) == fromHost) return true;
     return false;
+}
+
+bool COrvaneView::IsNetMessageInPlace(uint32_t type, int32_t mode, bool fromHost) {
+    for (const MessagePlace& p : kMessagePlaces) {
+        if (p.type != type) continue;
+        if ((p.from == From::Host && !fromHost) || (p.from == From::Client && fromHost)) return false;
+        for (int32_t m : p.modes)
+            if (m == mode) return true;
+        return false;
+    }
+    return true;
 }
 
 bool COrvaneView::IsNetModeConfirmation(int32_t current, int32_t requested) {
@@ -102,6 +135,15 @@ int COrvaneView::ProcessNetMessages() {
         std::unique_ptr<NetQueuedMessage> q(taken);
         const uint32_t type = NetMessageTypeOf(q->pBytes, q->size);
         std::string error;
+        if (!IsNetMessageInPlace(type, GameMode, !NetSession->m_bIsHost)) {
+            // An offer out of place still gets its no, so that a sender
+            // never waits on it.
+            if (type == NET_FILE_OFFER) {
+                NetBytes no = BuildFileRefused();
+                NetSession->SendRaw(no.data(), DWORD(no.size()), NetSession->m_remote.id, 0);
+            }
+            continue;
+        }
         if (type == NET_TICK || type == NET_TICK_RECEIPT) {
             if (NetTickHandler) NetTickHandler(q->pBytes, q->size);
             continue;
@@ -195,17 +237,11 @@ int COrvaneView::ProcessNetMessages() {
             FileTransferWanted = 0;
             break;
         case NET_BUTTON: {
-            if (GameMode == MODE_SBTTL_MENU) {
-                // Only a battle of the catalogue.
-                if (msg.value > kLastBattle) break;
-                BattleNumber = int32_t(msg.value);
-                BattleMap = CCampaign::getHostileATtackID(BattleNumber);
-            } else if (LocalSelection != int32_t(msg.value) || NetSession->m_bIsHost) {
-                if (RemoteSelection != -1) SetButtonState(RemoteSelection, 1, 0, 1);
-                RemoteSelection = int32_t(msg.value);
-                if (msg.word8 >= 1 && msg.word8 <= 8) SideClan[OtherSide & 1] = int32_t(msg.word8);
-                SetButtonState(RemoteSelection, 0, 0, 1);
-            }
+            // The host's choice on the battle menu (the only screen that
+            // sends one), and only a battle of the catalogue.
+            if (msg.value > kLastBattle) break;
+            BattleNumber = int32_t(msg.value);
+            BattleMap = CCampaign::getHostileATtackID(BattleNumber);
             NetBytes ack = BuildButtonAck(msg.value);
             if (NetSession) NetSession->SendToAll(ack.data(), DWORD(ack.size()), 1, 0);
             break;

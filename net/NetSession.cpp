@@ -86,6 +86,8 @@ BOOL CNetSession::Reset() {
     m_bConnectionReady = 0;
     m_bConnected = m_bConnectionInitialised = m_bIsHost = 0;
     m_chatLines.RemoveAll();
+    m_chatFloodSaid = 0;
+    m_chatWindowCount = 0;
     m_sessionList.RemoveAll();
     m_playerList.RemoveAll();
     m_incoming.RemoveAll();
@@ -475,11 +477,22 @@ void CNetSession::HandleSystemMessage() {
         }
         break;
     case DPSYS_CHAT: {
-        auto* line = new CNetChatLine;
-        line->stamp = GetTickCount();
-        line->text = msg.text.c_str();
-        if (line->text.IsEmpty() || line->text[line->text.GetLength() - 1] != '\n') line->text += "\n";
-        m_chatLines.AddTail(line);
+        // A peer that talks faster than anyone reads is flooding: the
+        // surplus is dropped here, before it is shown or recorded, and the
+        // player hears of it once a session.
+        const DWORD now = GetTickCount();
+        if (now - m_chatWindowStart >= 1000) {
+            m_chatWindowStart = now;
+            m_chatWindowCount = 0;
+        }
+        if (++m_chatWindowCount > kNetMaxChatPerSecond) {
+            if (!m_chatFloodSaid && m_pView)
+                m_pView->ReportNetError("ERROR: The other player sends chat faster than it can be read; lines were "
+                                        "dropped.");
+            m_chatFloodSaid = 1;
+            break;
+        }
+        AddChatLine(msg.text.c_str());
         if (m_pView) {
             m_pView->OnNetTraffic();
             m_pView->OnNetChat(msg.text.c_str());
@@ -497,6 +510,8 @@ void CNetSession::AddChatLine(const char* text) {
     line->text = text ? text : "";
     if (line->text.IsEmpty() || line->text[line->text.GetLength() - 1] != '\n') line->text += "\n";
     m_chatLines.AddTail(line);
+    // No screen shows more; the oldest go first.
+    while (m_chatLines.GetCount() > kNetMaxChatLines) m_chatLines.RemoveHead();
 }
 
 BOOL CNetSession::SendChat(const char* text) {

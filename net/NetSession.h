@@ -94,6 +94,11 @@ struct NetQueuedMessage {
     }
 };
 
+// The most chat lines kept (more than any screen shows), and the most the
+// peer's may add in one second; the peer's surplus is dropped.
+constexpr int kNetMaxChatLines = 64;
+constexpr int kNetMaxChatPerSecond = 20;
+
 struct CNetChatLine {
     int32_t lifetime = 4000;  // ms left
     DWORD stamp = 0;          // GetTickCount when last aged
@@ -146,6 +151,8 @@ public:
     // when receiving is off.
     int Pump();
 
+    // Appends a line (a line feed added when missing); past
+    // kNetMaxChatLines the oldest goes.
     void AddChatLine(const char* text);
     BOOL SendChat(const char* text);
     void UpdateChatLines();
@@ -215,6 +222,9 @@ private:
     CString m_kitFolder = ".";
     CString m_lastError;
     CString m_statsTime, m_statsText;
+    DWORD m_chatWindowStart = 0;  // the peer's chat counted per second
+    int m_chatWindowCount = 0;
+    BYTE m_chatFloodSaid = 0;
     DWORD m_keepaliveMs = kNetKeepaliveMs;
     DWORD m_lostMs = kNetLostMs;
 };

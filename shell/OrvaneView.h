@@ -66,6 +66,7 @@ class CTerrainList;
 class CNetSession;
 class INetSessionView;
 struct NetQueuedMessage;
+struct CDemoFile;
 
 // The base of the main view: where the animation view chain joins.
 using COrvaneViewBase = CAnimFocusView;
@@ -994,7 +995,9 @@ public:
     // transfer or the exchange.
     void PumpTransfer();
     // A checked offer of the peer: answered (have it or send it) and, when
-    // wanted, received; offers that come during a transfer wait their turn.
+    // wanted, received; offers that come during a transfer wait their turn
+    // (at most kMaxPendingOffers of them, the rest are refused) and are
+    // served one after the other, in a loop, once the file is whole.
     void OnNetFileOffer(uint32_t size, const CString& name);
     // An offer that failed its check: refused to the peer, said to the
     // player with `why`.
@@ -1023,6 +1026,12 @@ public:
     int32_t SentFileCount = 0, ReceivedFileCount = 0;
     CGameTime StoredClock;
     DWORD TransferStallMs = 20000;     // a transfer with no progress this long is given up
+    // The slowest a file may come, in bytes a second: past the stall time
+    // and the file's size at this pace the whole transfer is given up, so
+    // a peer that trickles its file cannot hold the screen.
+    DWORD TransferMinRate = 32768;
+    static constexpr size_t kMaxPendingOffers = 8;
+    BYTE OffersOverflowSaid = 0;       // the refusal of surplus offers was said once this transfer
 
     // ---- The results screen, mode 16 (ui/AfterBattle.cpp)
     BOOL InitAfterBattleMode();
@@ -1311,6 +1320,12 @@ public:
     // The confirmation forms: the peer names the mode this view is about
     // to leave for (a seed and a clock, no change of mode).
     static bool IsNetModeConfirmation(int32_t current, int32_t requested);
+    // Whether a message of `type` has a place in `mode` when the peer (the
+    // host when `fromHost`) sends it: a tick only from the host in the
+    // battle, a battle choice only from the host on the battle menu, files
+    // only on the roster, a pause only in the battle, a divergence only
+    // from the deployment to the results. Everything else is dropped.
+    static bool IsNetMessageInPlace(uint32_t type, int32_t mode, bool fromHost);
     // The mode the peer asked for, at the top of the loop, when this game
     // is still in the mode the request came in.
     void TakePendingNetMode();
@@ -1415,6 +1430,10 @@ public:
     // the mode unchanged, for a file that is not a demo (silently) or whose
     // set-up is damaged or cannot be built ("ERROR: ..." in the log).
     BOOL PlayDemo(const char* path);
+    // Queues every order record of `demo` on the battle's order lists, in
+    // file order, each for its tick; the number skipped because the army
+    // of its side has no such division.
+    int QueueDemoOrders(const CDemoFile& demo);
     // A demo of the list picked from an uncounted stream; empty when none.
     void PickRandomDemo(CString& result);
     // The player's demo folder (written, listed, deleted) and the kit's.

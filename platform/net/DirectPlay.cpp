@@ -30,6 +30,10 @@ namespace {
 // How long a connection may take to say hello, and how long a joiner waits
 // for the host's answer; how long a found session stays listed unheard.
 constexpr DWORD kHandshakeMs = 5000;
+// Connections that have not yet said who they are, at most.
+constexpr size_t kMaxPending = 8;
+// The magic word and the kind before a datagram's payload.
+constexpr size_t kNetDatagramHeader = 8;
 constexpr DWORD kFoundMs = 3000;
 constexpr DWORD kSearchEveryMs = 1000;
 // What waits unread in the receive queue at most; a peer that sends more
@@ -182,6 +186,8 @@ void IDirectPlay3A::SetIdentity(const GUID& application, const uint8_t digest[kN
     m_application = application;
     std::memcpy(m_digest, digest, kNetDigestBytes);
 }
+
+DWORD IDirectPlay3A::HandshakeMs() const { return std::min(kHandshakeMs, m_lostMs); }
 
 void IDirectPlay3A::SetLinkTimes(DWORD keepaliveMs, DWORD lostMs) {
     m_keepaliveMs = std::max<DWORD>(keepaliveMs, 1);
@@ -663,6 +669,11 @@ static void ServiceLink(IDirectPlay3A& owner, CNetLink& link, DWORD keepaliveMs,
 
 void IDirectPlay3A::Service() {
     if (m_open && m_host) ServiceHost();
+    // A joiner let in must bring its player at once; one that only keeps
+    // the link alive would hold the battle closed to everyone else.
+    if (m_host && m_link && !m_link->playerCreated && !m_link->dead && !m_link->closeAfterFlush &&
+        GetTickCount() - m_link->opened > HandshakeMs())
+        m_link->End("ERROR: A joining game never brought its player; it was dropped.");
     if (m_link) {
         if (m_link->closeAfterFlush) {
             m_link->Flush();
@@ -690,9 +701,17 @@ void IDirectPlay3A::ServiceHost() {
         int fd = accept4(m_listen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) break;
         NetSetNoDelay(fd);
-        if (m_pending.size() >= 8) {
-            close(fd);
-            continue;
+        if (m_pending.size() >= kMaxPending) {
+            // The newcomer takes the place of the oldest that has still not
+            // said who it is, so idle connections never hold the door.
+            auto oldest = std::find_if(m_pending.begin(), m_pending.end(),
+                                       [](const auto& p) { return p->peerId == 0 && !p->closeAfterFlush; });
+            if (oldest == m_pending.end()) {
+                close(fd);
+                continue;
+            }
+            m_lastError = "ERROR: A connecting program never said who it is.";
+            m_pending.erase(oldest);
         }
         m_pending.push_back(std::make_unique<CNetLink>(fd, now));
     }
@@ -714,7 +733,7 @@ void IDirectPlay3A::ServiceHost() {
                 link.End("ERROR: A connecting program sent something other than a greeting.");
             }
         });
-        if (!p->dead && !p->closeAfterFlush && p->peerId == 0 && now - p->opened > kHandshakeMs)
+        if (!p->dead && !p->closeAfterFlush && p->peerId == 0 && now - p->opened > HandshakeMs())
             p->End("ERROR: A connecting program never said who it is.");
     }
     for (auto it = m_pending.begin(); it != m_pending.end();) {
@@ -731,10 +750,12 @@ void IDirectPlay3A::ServiceHost() {
     }
     NetReadDatagrams(m_udp, [&](NetFrameKind kind, const std::vector<uint8_t>& payload, const sockaddr_in& from) {
         CNetEnumerate request;
-        if (kind != NetFrameKind::Enumerate || !NetReadEnumerate(payload, request) ||
+        if (kind != NetFrameKind::Enumerate || !NetReadSearch(payload, request) ||
             request.application != m_application)
             return;
         auto reply = NetPackDatagram(NetFrameKind::SessionInfo, NetPackSessionInfo(Describe()));
+        // Never more bytes out than came in.
+        if (reply.size() > kNetDatagramHeader + payload.size()) return;
         sendto(m_udp, reply.data(), reply.size(), 0, reinterpret_cast<const sockaddr*>(&from), sizeof from);
     });
 }
@@ -799,7 +820,7 @@ HRESULT IDirectPlay3A::EnumSessions(DPSESSIONDESC2* desc, DWORD, LPDPENUMSESSION
                 NetSetNonBlocking(m_udp);
             }
         }
-        auto ask = NetPackDatagram(NetFrameKind::Enumerate, NetPackEnumerate({m_application, kNetProtocolVersion}));
+        auto ask = NetPackSearchDatagram({m_application, kNetProtocolVersion});
         uint32_t broadcast;
         WORD port = NetDefaultPort();
         if (m_udp >= 0 && port != 0 && inet_pton(AF_INET, m_broadcast.c_str(), &broadcast) == 1) {

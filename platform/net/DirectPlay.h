@@ -220,7 +220,8 @@ public:
     // The application id and the kit digest that a joiner must match.
     void SetIdentity(const GUID& application, const uint8_t digest[kNetDigestBytes]);
     // Keepalive and loss times (tests shorten them; the game keeps 1 s and
-    // 20 s).
+    // 20 s). A loss time below the handshake's 5 s also bounds the
+    // handshake.
     void SetLinkTimes(DWORD keepaliveMs, DWORD lostMs);
     void SetFaults(const CNetFaults& faults) { m_faults = faults; }
     // The port a host listens on (0: any free one); before Open.
@@ -253,6 +254,10 @@ private:
     void Queue(DPID from, DPID to, std::vector<BYTE> bytes);
     void QueueSystem(const DPSYSMSG& msg);
     void Fail(const std::string& text) { m_lastError = text; }
+    // How long a connection may take to say who it is and, let in, to
+    // bring its player: the handshake's time, or the loss time when that
+    // is shorter.
+    DWORD HandshakeMs() const;
     void ServiceHost();
     void ServiceSearch();
     void OnLinkFrame(CNetLink& link, CNetFrame& frame);

@@ -255,6 +255,20 @@ std::vector<uint8_t> NetPackDatagram(NetFrameKind kind, const std::vector<uint8_
     return out;
 }
 
+std::vector<uint8_t> NetPackSearchDatagram(const CNetEnumerate& request) {
+    std::vector<uint8_t> out = NetPackDatagram(NetFrameKind::Enumerate, NetPackEnumerate(request));
+    if (out.size() < kNetSearchDatagramBytes) out.resize(kNetSearchDatagramBytes, 0);
+    return out;
+}
+
+bool NetReadSearch(const std::vector<uint8_t>& payload, CNetEnumerate& out) {
+    const std::vector<uint8_t> bare = NetPackEnumerate(CNetEnumerate());
+    if (payload.size() < bare.size()) return false;
+    for (size_t i = bare.size(); i < payload.size(); ++i)
+        if (payload[i] != 0) return false;
+    return NetReadEnumerate(std::vector<uint8_t>(payload.begin(), payload.begin() + ptrdiff_t(bare.size())), out);
+}
+
 bool NetReadDatagram(const uint8_t* bytes, size_t size, NetFrameKind& kind, std::vector<uint8_t>& payload) {
     if (size < 8 || size > 8 + 1024 || AfxGetLE32(bytes) != kDatagramMagic) return false;
     uint32_t k = AfxGetLE32(bytes + 4);

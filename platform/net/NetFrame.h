@@ -154,6 +154,15 @@ bool NetReadEnumerate(const std::vector<uint8_t>& payload, CNetEnumerate& out);
 // The datagrams of the local-network search: a magic word, then an
 // Enumerate or SessionInfo payload.
 std::vector<uint8_t> NetPackDatagram(NetFrameKind kind, const std::vector<uint8_t>& payload);
+// A search is padded with zeros to this many bytes, and a host answers no
+// search smaller than its answer (at most 8 + 56 + 4 + kNetMaxName bytes):
+// a forged sender address can never make a host send more than was sent
+// to it.
+constexpr size_t kNetSearchDatagramBytes = 400;
+std::vector<uint8_t> NetPackSearchDatagram(const CNetEnumerate& request);
+// The request of a search datagram's payload: an Enumerate payload and
+// nothing after it but zeros.
+bool NetReadSearch(const std::vector<uint8_t>& payload, CNetEnumerate& out);
 // False for anything but a datagram of ours with a known kind.
 bool NetReadDatagram(const uint8_t* bytes, size_t size, NetFrameKind& kind, std::vector<uint8_t>& payload);
 

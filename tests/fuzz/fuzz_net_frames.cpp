@@ -42,7 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NetFrameKind kind;
     std::vector<uint8_t> payload;
     CNetSessionInfo info;
-    if (NetReadDatagram(data, size, kind, payload)) NetReadSessionInfo(payload, info);
+    CNetEnumerate search;
+    if (NetReadDatagram(data, size, kind, payload)) {
+        NetReadSessionInfo(payload, info);
+        NetReadSearch(payload, search);
+    }
     DPSYSMSG msg;
     DPReadSystemMessage(data, DWORD(size), msg);
     return 0;

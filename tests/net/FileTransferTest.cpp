@@ -244,3 +244,79 @@ TEST_F(FileTransferTest, APeerKilledInTheMiddleLeavesAClearMessageAndNoFile) {
     EXPECT_EQ(view->ReceivingFile, 0);
 }
 
+
+// What the other game heard back of one type, counted as it pumps.
+static int CountAnswers(CNetSession& session, uint32_t type, int& count) {
+    while (NetQueuedMessage* q = session.m_incoming.DetachHead()) {
+        if (NetMessageTypeOf(q->pBytes, q->size) == type) ++count;
+        delete q;
+    }
+    return count;
+}
+
+// A peer that offers without end while a file comes: a few offers wait
+// their turn and are served one after the other (no deeper call for each),
+// the rest are refused at once and the player is told once; an offer
+// answered but never sent ends with the peer's other offers refused.
+TEST_F(FileTransferTest, EndlessOffersAreBoundedAndServedInTurn) {
+    constexpr int kMore = 100;
+    StartChild<CNetEnd>([](CNetEnd&, CNetSession& session) {
+        auto send = [&](const NetBytes& m) { session.SendRaw(m.data(), DWORD(m.size()), session.m_remote.id, 1); };
+        send(Control64(NET_FILE_OFFER, 10, "first.tmp"));
+        int acks = 0, refusals = 0;
+        if (!PumpUntil({&session}, [&] { return CountAnswers(session, NET_ACK, acks) > 0; })) return 1;
+        for (int i = 0; i < kMore; ++i) send(Control64(NET_FILE_OFFER, 10, ("more" + std::to_string(i) + ".tmp").c_str()));
+        // All but those that may wait are refused while the first file
+        // is still coming.
+        const int waiting = int(COrvaneView::kMaxPendingOffers);
+        if (!PumpUntil({&session}, [&] { return CountAnswers(session, NET_FILE_REFUSED, refusals) >= kMore - waiting; }))
+            return 2;
+        std::vector<BYTE> data(10, 5);
+        send(BuildFileChunk(0, data.data(), 10));
+        send(BuildAllDone());
+        // The first waiting offer is asked for and never sent: it and the
+        // others behind it are refused in the end.
+        if (!PumpUntil({&session}, [&] { return CountAnswers(session, NET_FILE_REFUSED, refusals) >= kMore; }, 15000))
+            return 3;
+        return refusals == kMore ? 0 : 4;
+    });
+    view->TransferStallMs = 500;
+    EXPECT_EQ(PumpUntilChildEnds(), 0);
+    EXPECT_EQ(ReadAll(Received("first.tmp")), std::vector<BYTE>(10, 5));
+    for (int i = 0; i < kMore; ++i) EXPECT_FALSE(fs::exists(Received("more" + std::to_string(i) + ".tmp"))) << i;
+    EXPECT_EQ(view->ReceivedFileCount, 1);
+    int said = 0;
+    for (CLinkNode<CLogEntry>* n = view->GetMessageLog().GetHeadNode(); n; n = n->next)
+        said += n->element->Text.Find("more files than one battle needs") >= 0;
+    EXPECT_EQ(said, 1);
+    EXPECT_TRUE(view->PendingOffers.empty());
+    EXPECT_EQ(view->ReceivingFile, 0);
+    EXPECT_EQ(view->FileOffersPending, 0);
+}
+
+// A file trickled a byte at a time: every piece comes well within the
+// stall time, but the whole file is given up once it is late by the
+// slowest pace allowed, with a clear message, and nothing is kept.
+TEST_F(FileTransferTest, AFileTrickledSlowlyIsGivenUpWithAClearMessage) {
+    StartChild<CNetEnd>([](CNetEnd&, CNetSession& session) {
+        auto send = [&](const NetBytes& m) { session.SendRaw(m.data(), DWORD(m.size()), session.m_remote.id, 1); };
+        send(Control64(NET_FILE_OFFER, 400, "slow.tmp"));
+        int acks = 0, refusals = 0;
+        if (!PumpUntil({&session}, [&] { return CountAnswers(session, NET_ACK, acks) > 0; })) return 1;
+        const BYTE byte = 9;
+        for (uint32_t i = 0; i < 400; ++i) {
+            send(BuildFileChunk(i, &byte, 1));
+            // A byte every 50 ms, until the receiver gives up.
+            if (PumpUntil({&session}, [&] { return CountAnswers(session, NET_FILE_REFUSED, refusals) > 0; }, 50))
+                return 0;
+        }
+        return 2;
+    });
+    view->TransferStallMs = 1000;
+    view->TransferMinRate = 400;  // the whole file within 1 s + 1 s
+    EXPECT_EQ(PumpUntilChildEnds(), 0) << "the trickle was taken to its end";
+    EXPECT_TRUE(SaidAnError("came too slowly")) << (boxes.empty() ? std::string("no message") : boxes.back());
+    EXPECT_FALSE(fs::exists(Received("slow.tmp")));
+    EXPECT_FALSE(fs::exists(Received("slow.tmp.part.tmp")));
+    EXPECT_EQ(view->ReceivingFile, 0);
+}

@@ -37,6 +37,41 @@ TEST(NetDispatch, ThePeerLeadsOnlyAlongTheTwoPlayerRoad) {
     EXPECT_FALSE(COrvaneView::IsNetModeConfirmation(MODE_DUAL, MODE_BATTLE));
 }
 
+// Each message of the peer only where it has a place, and only from the
+// player who may send it.
+TEST(NetDispatch, AMessageIsTakenOnlyWhereItHasAPlaceAndFromWhoMaySendIt) {
+    struct Case {
+        uint32_t type;
+        int32_t mode;
+        bool fromHost, taken;
+    } cases[] = {
+        {NET_BUTTON, MODE_SBTTL_MENU, true, true},       // the host's choice of battle
+        {NET_BUTTON, MODE_SBTTL_MENU, false, false},     // the joiner chooses nothing
+        {NET_BUTTON, MODE_DUAL, true, false},
+        {NET_PAUSE, MODE_BATTLE, false, true},
+        {NET_PAUSE, MODE_DUAL, true, false},             // no pause in the lobby
+        {NET_PAUSE, MODE_SINGLE_BATTLE, true, false},
+        {NET_OUT_OF_SYNC, MODE_BATTLE, true, true},
+        {NET_OUT_OF_SYNC, MODE_TACTIC, false, true},     // a bad selection of generals
+        {NET_OUT_OF_SYNC, MODE_DUAL, true, false},       // nothing to part from in the lobby
+        {NET_OUT_OF_SYNC, MODE_SBTTL_MENU, true, false},
+        {NET_TICK, MODE_BATTLE, true, true},
+        {NET_TICK, MODE_BATTLE, false, false},           // only the host ticks
+        {NET_TICK_RECEIPT, MODE_BATTLE, true, false},
+        {NET_TICK, MODE_DUAL, true, false},
+        {NET_FILE_OFFER, MODE_SINGLE_BATTLE, true, true},
+        {NET_FILE_OFFER, MODE_DUAL, true, false},        // files cross on the roster only
+        {NET_FILE_CHUNK, MODE_TACTIC, false, true},      // the generals' selection
+        {NET_FILE_CHUNK, MODE_MAIN_MENU, false, false},
+        {NET_CURSOR, MODE_DUAL, false, true},
+        {NET_OPPONENT_LEFT, MODE_TACTIC, true, true},
+        {NET_PAUSE_END, MODE_AFTER_BATTLE, true, true},  // a popup still up ends anywhere
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(COrvaneView::IsNetMessageInPlace(c.type, c.mode, c.fromHost), c.taken)
+            << "type " << c.type << " in mode " << c.mode << (c.fromHost ? " from the host" : " from the joiner");
+}
+
 // A bare view joined to a host session of the test's own.
 class NetDispatchLive : public ::testing::Test {
 protected:
@@ -148,6 +183,27 @@ TEST_F(NetDispatchLive, EveryPointerIsClampedToTheScreenAndRescaledBetweenLayout
     }
 }
 
+// Out of place, a divergence asks nothing, a pause opens no popup and a
+// battle choice chooses nothing; nothing is answered.
+TEST_F(NetDispatchLive, MessagesOutOfPlaceAreDroppedUnanswered) {
+    view->GameMode = MODE_DUAL;
+    view->BattleNumber = 3;
+    for (const NetBytes& m : {BuildOutOfSync("tick 40"), BuildPause(true), BuildButtonBattle(7)})
+        ASSERT_TRUE(Deliver(m, [this] { return view->NetSession->m_incoming.IsEmpty(); }));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(view->OutOfSyncAsked, 0);
+    EXPECT_EQ(view->PausedByPeer, 0);
+    EXPECT_EQ(view->BattleNumber, 3);
+    EXPECT_TRUE(Replies().empty());
+    EXPECT_TRUE(view->IsConnected());
+    // On the battle menu the host's choice is taken and acknowledged.
+    view->GameMode = MODE_SBTTL_MENU;
+    ASSERT_TRUE(Deliver(BuildButtonBattle(7), [this] { return view->BattleNumber == 7; }));
+    std::vector<NetControlMessage> replies = Replies();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].value, uint32_t(NET_BUTTON));
+}
+
 TEST_F(NetDispatchLive, TheQuestionOfADivergenceIsAskedOnceAndTheLeavingPeerEndsTheSession) {
     view->GameMode = MODE_BATTLE;
     for (int i = 0; i < 2; ++i)
@@ -170,7 +226,7 @@ TEST_F(NetDispatchLive, TheQuestionOfADivergenceIsAskedOnceAndTheLeavingPeerEnds
 // ends; a popup that closes first (here it has no pictures to show) ends
 // the pause on both sides.
 TEST_F(NetDispatchLive, APauseThatEndsHereEndsItForThePeer) {
-    view->GameMode = MODE_SBTTL_MENU;
+    view->GameMode = MODE_BATTLE;
     ASSERT_TRUE(Deliver(BuildPause(true), [this] { return view->NetSession->m_incoming.IsEmpty() && !view->PausedByPeer; }));
     EXPECT_EQ(view->NetPauseOpen, 0u);
     std::vector<NetControlMessage> replies = Replies();

@@ -11,10 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 
+#include "net/KitDigest.h"
 #include "platform/afx/Bytes.h"
+#include "platform/net/NetLink.h"
 #include "tests/net/NetTestSupport.h"
 
 namespace {
@@ -243,4 +246,94 @@ TEST_F(NetPeerTest, AJoinerLosesTheSessionOnAMalformedFrame) {
     ASSERT_TRUE(joiner.session.Join(battle->guid, "Aki"));
     EXPECT_TRUE(PumpUntil({&joiner.session}, [&] { return joiner.view.lost == 1; }));
     EXPECT_TRUE(joiner.view.chats.empty());
+}
+
+// Connections that never say who they are, more of them than may wait, and
+// a joiner let in that only keeps the link alive and never brings its
+// player: none of them holds the door, and a real joiner gets in while
+// they are all still open.
+TEST_F(NetPeerTest, IdleConnectionsAndAJoinerWithoutAPlayerNeverHoldTheDoor) {
+    CNetEnd host;
+    host.session.SetKitFolder(kit.Path().c_str());
+    host.session.SetLinkTimes(100, 1000);  // a second to say hello and to bring the player
+    WORD p = HostOnFreePort(host.session);
+    ASSERT_NE(p, 0);
+    // Connected while the host takes them in (more than its listen queue
+    // holds).
+    auto connect = [&] {
+        int fd = NetStartConnect(htonl(INADDR_LOOPBACK), p);
+        EXPECT_TRUE(PumpUntil({&host.session}, [&] { return NetConnectState(fd) != 0; }));
+        EXPECT_EQ(NetConnectState(fd), 1);
+        return fd;
+    };
+    std::vector<int> idle;
+    for (int i = 0; i < 10; ++i) idle.push_back(connect());
+    // The one that greets as a game would and then only keeps alive.
+    CNetHello hello;
+    hello.application = VELMOR_APPLICATION_GUID;
+    hello.version = kNetProtocolVersion;
+    ComputeKitDigest(kit.Path().c_str(), hello.digest);
+    std::vector<uint8_t> greeting;
+    NetWriteFrame(greeting, NetFrameKind::Hello, 0, 0, NetPackHello(hello));
+    const int silent = connect();
+    ASSERT_EQ(send(silent, greeting.data(), greeting.size(), MSG_NOSIGNAL), ssize_t(greeting.size()));
+    std::vector<uint8_t> alive;
+    NetWriteFrame(alive, NetFrameKind::Keepalive, 0, 0, nullptr, 0);
+
+    CNetEnd joiner;
+    joiner.session.SetKitFolder(kit.Path().c_str());
+    bool joined = false;
+    auto start = std::chrono::steady_clock::now();
+    while (!joined && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+        send(silent, alive.data(), alive.size(), MSG_NOSIGNAL);
+        CNetListEntry* battle = FindBattle(joiner.session, p, {&host.session});
+        ASSERT_NE(battle, nullptr);
+        joined = joiner.session.Join(battle->guid, "Aki");
+        host.session.Pump();
+    }
+    ASSERT_TRUE(joined) << joiner.session.GetLastError().GetString();
+    EXPECT_TRUE(PumpUntil({&host.session, &joiner.session}, [&] { return host.session.m_players.GetCount() == 1; }));
+    for (int fd : idle) close(fd);
+    close(silent);
+}
+
+// A search over the local network is answered with no more bytes than it
+// brought: a forged sender cannot turn the host against a third machine.
+// A bare request, shorter than the answer, is not answered at all.
+TEST_F(NetPeerTest, ASearchIsAnsweredWithNoMoreBytesThanItBrought) {
+    CNetEnd host;
+    host.session.SetKitFolder(kit.Path().c_str());
+    WORD p = HostOnFreePort(host.session);
+    ASSERT_NE(p, 0);
+    // The bare request from one socket, the padded one from another, in
+    // that order: the host reads them in that order.
+    int bareFd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0), fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(bareFd, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(p);
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const CNetEnumerate request{VELMOR_APPLICATION_GUID, kNetProtocolVersion};
+    const std::vector<uint8_t> bare = NetPackDatagram(NetFrameKind::Enumerate, NetPackEnumerate(request));
+    const std::vector<uint8_t> padded = NetPackSearchDatagram(request);
+    ASSERT_EQ(sendto(bareFd, bare.data(), bare.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa),
+              ssize_t(bare.size()));
+    ASSERT_EQ(sendto(fd, padded.data(), padded.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa),
+              ssize_t(padded.size()));
+    std::vector<uint8_t> reply(2048);
+    ssize_t n = -1;
+    ASSERT_TRUE(PumpUntil({&host.session}, [&] { return (n = recv(fd, reply.data(), reply.size(), 0)) > 0; }));
+    EXPECT_LE(size_t(n), padded.size());
+    NetFrameKind kind;
+    std::vector<uint8_t> payload;
+    CNetSessionInfo info;
+    ASSERT_TRUE(NetReadDatagram(reply.data(), size_t(n), kind, payload));
+    ASSERT_TRUE(NetReadSessionInfo(payload, info));
+    EXPECT_EQ(info.port, p);
+    // An answer to the bare request would have gone out first.
+    EXPECT_EQ(recv(bareFd, reply.data(), reply.size(), 0), -1);
+    EXPECT_EQ(errno, EAGAIN);
+    close(bareFd);
+    close(fd);
 }

@@ -3,10 +3,13 @@
 // cache. The other process's side is in NetPeerTest.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "core/Random.h"
+#include "net/KitDigest.h"
 #include "net/NetMessages.h"
 #include "platform/afx/Bytes.h"
 #include "platform/afx/Time.h"
@@ -257,6 +260,27 @@ TEST_F(NetSessionTest, TheFaultInjectorDropsAndDelaysUnguaranteedMessages) {
     EXPECT_EQ(AfxGetLE32(joiner.session.m_incoming.GetAt(1)->pBytes), uint32_t(NET_CURSOR));
 }
 
+// A peer that floods the chat: what it says past a reader's pace is
+// dropped before it is kept or shown, the lines kept stay few, the player
+// is told once, and the game's own messages still come through.
+TEST_F(NetSessionTest, AChatFloodIsDroppedAndTheSessionGoesOn) {
+    Connect();
+    constexpr int kLines = 2000;
+    const std::string text(4000, 'w');
+    for (int i = 0; i < kLines; ++i) ASSERT_TRUE(joiner.session.SendChat(text.c_str()));
+    EXPECT_LE(joiner.session.m_chatLines.GetCount(), kNetMaxChatLines) << "our own lines too";
+    NetBytes after = BuildAllDone();
+    joiner.session.SendToPeer(after.data(), DWORD(after.size()), DPSEND_GUARANTEED, 0);
+    ASSERT_TRUE(PumpUntil({&host.session, &joiner.session}, [&] { return !host.session.m_incoming.IsEmpty(); }, 30000));
+    EXPECT_EQ(AfxGetLE32(host.session.m_incoming.GetHead()->pBytes), uint32_t(NET_ALL_DONE));
+    EXPECT_LT(host.view.chats.size(), size_t(kLines / 2)) << "the flood was taken whole";
+    EXPECT_LE(host.session.m_chatLines.GetCount(), kNetMaxChatLines);
+    ASSERT_EQ(host.view.errors.size(), 1u);
+    EXPECT_NE(host.view.errors[0].Find("chat faster than it can be read"), -1);
+    EXPECT_TRUE(host.session.m_bConnected);
+    EXPECT_TRUE(joiner.session.m_bConnected);
+}
+
 // A joiner with another data kit is refused before it is in, and told why.
 TEST_F(NetSessionTest, AJoinerWithAnotherKitIsRefusedWithAClearMessage) {
     CScratchFolder otherKit{"velmor-netkit2"};
@@ -275,6 +299,83 @@ TEST_F(NetSessionTest, AJoinerWithAnotherKitIsRefusedWithAClearMessage) {
     host.session.Pump();
     EXPECT_TRUE(host.session.m_bConnected);
     EXPECT_TRUE(host.session.m_players.IsEmpty());
+}
+
+// Two kits agree when every file the battle reads is the same, wherever
+// they stand: through a link to the folder or to its data folder, and in
+// any letter case of the names. A kit that differs in one such file (the
+// terrain rectangle database, an altitude map the rules read) is refused
+// at the door with words that say so; one that differs only in a picture
+// that is only shown is not.
+TEST_F(NetSessionTest, KitsAgreeWhereverTheyStandAndDifferInAnyFileTheBattleReads) {
+    namespace fs = std::filesystem;
+    CScratchFolder place{"velmor-kits"};
+    const fs::path base = place.Path() / "base";
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"Data/Default.STE", "world"},
+        {"Data/terrain_rect_db.trm", "rectangles"},
+        {"Data/Default.fed", "formations"},
+        {"Data/MapData/Terrain A1M.TED", "terrain"},
+        {"Data/MapData/Paths A1M.pth", "paths"},
+        {"Data/MapData/Data Map A1M.giz", "altitudes"},
+        {"Data/MapData/Bkgnd A1M.giz", "background"},
+        {"Pictures/Cmb OK med Up.giz", "button"},
+    };
+    auto write = [](const fs::path& root, const std::string& rel, const std::string& text) {
+        fs::create_directories((root / rel).parent_path());
+        std::ofstream(root / rel, std::ios::binary | std::ios::trunc) << text;
+    };
+    for (const auto& [rel, text] : files) write(base, rel, text);
+    auto copyWith = [&](const std::string& name, const std::string& rel, const std::string& text) {
+        fs::copy(base, place.Path() / name, fs::copy_options::recursive);
+        write(place.Path() / name, rel, text);
+        return place.Path() / name;
+    };
+    fs::create_directory_symlink(base, place.Path() / "link");
+    fs::create_directories(place.Path() / "datalink");
+    fs::create_directory_symlink(base / "Data", place.Path() / "datalink" / "Data");
+    fs::create_directories(place.Path() / "cased" / "DATA" / "mapdata");
+    for (const auto& [rel, text] : files) {
+        std::string lower = rel;
+        for (char& c : lower) c = char(std::tolower(c));
+        write(place.Path() / "cased", rel.rfind("Data/", 0) == 0 ? "DATA/" + lower.substr(5) : rel, text);
+    }
+    struct Case {
+        fs::path kit;
+        bool same;
+    } cases[] = {
+        {place.Path() / "link", true},
+        {place.Path() / "datalink", true},
+        {place.Path() / "cased", true},
+        {copyWith("shown", "Data/MapData/Bkgnd A1M.giz", "another background"), true},
+        {copyWith("picture", "Pictures/Cmb OK med Up.giz", "another button"), true},
+        {copyWith("rects", "Data/terrain_rect_db.trm", "other rectangles"), false},
+        {copyWith("heights", "Data/MapData/Data Map A1M.giz", "other altitudes"), false},
+        {copyWith("paths", "Data/MapData/Paths A1M.pth", "other paths"), false},
+        {copyWith("added", "Data/Extra.fed", "more formations"), false},
+    };
+    uint8_t want[kNetDigestBytes], got[kNetDigestBytes];
+    ComputeKitDigest(base.c_str(), want);
+    for (const Case& c : cases) {
+        ComputeKitDigest(c.kit.c_str(), got);
+        EXPECT_EQ(std::memcmp(want, got, kNetDigestBytes) == 0, c.same) << c.kit;
+    }
+
+    // At the door: the linked kit is let in, the one with other rectangles
+    // told why not.
+    host.session.SetKitFolder(base.c_str());
+    WORD p = HostOnFreePort(host.session);
+    CNetEnd other;
+    other.session.SetKitFolder((place.Path() / "rects").c_str());
+    CNetListEntry* battle = FindBattle(other.session, p, {&host.session});
+    ASSERT_NE(battle, nullptr);
+    EXPECT_FALSE(other.session.Join(battle->guid, "Aki"));
+    EXPECT_NE(other.session.GetLastError().Find("data kit differs"), -1) << other.session.GetLastError().GetString();
+    joiner.session.SetKitFolder((place.Path() / "link").c_str());
+    battle = FindBattle(joiner.session, p, {&host.session});
+    ASSERT_NE(battle, nullptr);
+    EXPECT_TRUE(joiner.session.Join(battle->guid, "Aki")) << joiner.session.GetLastError().GetString();
+    EXPECT_TRUE(PumpUntil({&host.session, &joiner.session}, [&] { return host.session.m_players.GetCount() == 1; }));
 }
 
 // The stand-alone pieces of the session: chat lines age out oldest first,
