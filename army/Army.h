@@ -193,6 +193,11 @@ public:
     // from what each side lost and a factor from the strength ratio, which
     // the node gathers (CStatusSummary15::Gather).
     void FillStatus(CStatusSummary15* node);
+    // The battle's score of this army as its summary takes it: a beaten
+    // army's penalty by how little it cost the enemy, an active army's gain
+    // by what the enemy lost. Reads the battle, changes nothing; `ratio`,
+    // when given, receives the enemy's strength over its own (each + 1).
+    int GetStatusScore(double* ratio = nullptr) const;
 
     void SetBattleAI(std::unique_ptr<IBattleAI> ai) { m_ai = ai ? std::move(ai) : std::make_unique<CNullBattleAI>(); }
 

@@ -37,6 +37,16 @@ void CArmy::FillStatus(CStatusSummary15* node) {
         if (node->SetChild(d->m_number, child)) ++node->m_childCount;
     }
 
+    double r = 1.0;
+    const int score = GetStatusScore(&r);
+
+    r = std::clamp(r, 0.1, 10.0);
+    double factor = (ExactMath::Sin(r * 0.1 * 90.0 * ExactMath::kPi / 180.0) + 1.0) * 0.5;
+    if (m_active) factor *= m_resultFactor;
+    node->Gather(factor, score);
+}
+
+int CArmy::GetStatusScore(double* ratio) const {
     const int own = SumLosses(m_divisions, FALSE);
     int enemyLost = 0, enemyLeft = 0, enemyTotal = 0;
     if (m_opponent) {
@@ -45,7 +55,8 @@ void CArmy::FillStatus(CStatusSummary15* node) {
         enemyTotal = m_opponent->m_strengthTotal;
     }
     if (m_active) enemyLost = 0;
-    double r = 1.0 / ((double(m_strengthTotal) + 1.0) / (double(enemyTotal) + 1.0));
+    const double r = 1.0 / ((double(m_strengthTotal) + 1.0) / (double(enemyTotal) + 1.0));
+    if (ratio) *ratio = r;
 
     int score = 0;
     if (!m_active && m_tickCount <= kEarlyTicks) {
@@ -58,9 +69,5 @@ void CArmy::FillStatus(CStatusSummary15* node) {
         else if (d < q(6)) score = -1000;
     }
     if (m_active) score += m_tickCount <= kEarlyTicks ? 2 * (enemyLost + 3 * enemyLeft) : enemyLost + 2 * enemyLeft;
-
-    r = std::clamp(r, 0.1, 10.0);
-    double factor = (ExactMath::Sin(r * 0.1 * 90.0 * ExactMath::kPi / 180.0) + 1.0) * 0.5;
-    if (m_active) factor *= m_resultFactor;
-    node->Gather(factor, score);
+    return score;
 }

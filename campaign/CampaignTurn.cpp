@@ -43,6 +43,8 @@ void CCampaignTurn::UpdateClanStrengths() {
         m_doc.ReinforceCastles(clan);
         m_doc.ReinforceCastles2(clan);
         m_doc.AssignGenerals(clan, f);
+        // The generals who now lead more men get the captains they call for.
+        m_doc.AssignCaptains(clan, false);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/win/MessageQueue.h"
 #include "core/Helpers.h"
 #include "core/NameTables.h"
+#include "world/StoryEvent.h"
 #include "core/Random.h"
 
 // ---- Construction and folders
@@ -33,6 +34,7 @@ COrvaneDoc::~COrvaneDoc() {
 }
 
 void COrvaneDoc::BuildFolders(const char* wf) {
+    RegisterStoryRecords();
     CString w(wf);
     m_strInstall = w + "\\";
     m_strPictures = w + "\\Pictures\\";
@@ -412,12 +414,7 @@ int COrvaneDoc::CountTroops(int clan) const {
     return int(3 * rifles + 2 * horses + units);
 }
 
-int COrvaneDoc::GetNationStrength(int clan) const {
-    CPersonList generals;
-    m_persons.CollectByClan(clan, generals, GetCurrentYear());
-    int h = 0, r = 0, u = 0, s = 0;
-    return generals.GetClanTotals(h, r, u, s, false);
-}
+int COrvaneDoc::GetNationStrength(int clan) const { return m_persons.GetClanStrength(clan, GetCurrentYear()); }
 
 void COrvaneDoc::ReinforceCastles(int clan) {
     if (clan < 1 || clan > 8) return;
@@ -466,8 +463,9 @@ int COrvaneDoc::GetGarrisonSize(int kind) const {
     case 11: return 80;
     case 12: return 100;
     default:
-        // The great clans stand as strong as their generals this year.
-        return GetNationStrength(kind);
+        // A percentage, as the fixed ones: the clan's generals this year
+        // against the strongest great clan's.
+        return m_persons.GetClanPercent(kind, GetCurrentYear());
     }
 }
 

@@ -132,6 +132,8 @@ public:
     // stocks and rates, and its generals stop acting this year.
     void RefillWeakNations();
     void RefillWeakNations2(int clan, int amount);
+    // A percentage: 75, 72, 80 and 100 for clans 9..12; any other clan's
+    // strength this year against the strongest of the eight great clans.
     int GetGarrisonSize(int kind) const;
     void AssignCaptains(int clan, bool force);
     void MakeCaptains(CPerson* general, bool force);

@@ -1070,8 +1070,14 @@ public:
 
     // ---- The battle aftermath (ui/BattleAftermath.cpp)
     // Settles the local player's points, wins, losses and rating when the
-    // battle mode is left, and stores the army slot and the profile.
+    // battle mode is left, and stores the army slot and the profile; only a
+    // rated (two-player) battle touches them.
     void ComputeBattleAftermath();
+    // The roster army's slot earns the battle's points and its win or loss
+    // and is stored; FALSE when it could not be stored.
+    BOOL SettleArmySlot(CGameInfoRecord& slot, int slotIndex, int side, bool won);
+    // The rated battle's win or loss and both ratings, and the profile.
+    void RecordRatedResult(int side, bool won);
     // The award rule of one commander: points his results add to (or take
     // from) the player's slot.
     int AwardGeneral(const CSideResultEntry& entry, int score, int total, int divisor);

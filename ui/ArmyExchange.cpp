@@ -96,6 +96,10 @@ void COrvaneView::RunArmyExchange() {
     if (CGameInfoRecord* rec = doc->GetCurrentPlayerSlot(PickedArmy)) rec->PointsB = RosterPoints;
     RebuildRosterSlots();
     doc->SerializePlayerSlot(PickedArmy, true);
+    // The points go with the army into the battle; an exchange that never
+    // gets there (timed out, refused, the link lost) leaves them with the
+    // army on the roster, where the next save of the slot writes them.
+    const int32_t points = RosterPoints;
     RosterPoints = 0;
     ExchangeUnderWay = 1;
     // The scenario files always cross: a file of the same name and size in
@@ -103,12 +107,14 @@ void COrvaneView::RunArmyExchange() {
     AlwaysTransfer = 1;
     struct Done {
         COrvaneView& v;
+        int32_t points;
         ~Done() {
             v.ExchangeUnderWay = 0;
             v.AlwaysTransfer = 0;
             v.FileWait = 0;
+            if (v.GameMode != MODE_TACTIC) v.RosterPoints = points;
         }
-    } done{*this};
+    } done{*this, points};
     const CString cache = GetCacheFolder();
     const bool host = NetSession->m_bIsHost;
     auto banner = [&] {

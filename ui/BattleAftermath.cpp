@@ -1,8 +1,9 @@
-// The battle aftermath: when the battle mode is left, the local player's
-// army slot earns points for the battle, counts a win or a loss and is
-// stored, and the player's rating moves against the opponent's. The side
-// results it reads are those the battle filled; a battle that ended without
-// filling them has them taken from the armies as they stand.
+// The battle aftermath: when a rated battle's mode is left, the local
+// player's roster army slot earns points for the battle, counts a win or a
+// loss and is stored, and the player's rating moves against the opponent's.
+// The side results it reads are those the battle filled; a battle that
+// ended without filling them has them taken from the armies as they stand,
+// each side's score from its army's summary.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -131,7 +132,8 @@ void COrvaneView::FillSideResults() {
         if (r.filled || !Armies[side]) continue;
         const CArmy* own = Armies[side];
         const CArmy* other = Armies[1 - side];
-        r.score = 10 * (live[side] - live[1 - side]);
+        // The side's score is the one its army's summary takes.
+        r.score = own->GetStatusScore();
         bool otherOut = !other || !other->m_active;
         r.won = own->m_active && (otherOut || live[side] > live[1 - side]);
         r.filled = 1;
@@ -165,16 +167,25 @@ void COrvaneView::ComputeBattleAftermath() {
         if (RequestedMode == MODE_AFTER_BATTLE) RecordCampaignBattle();
         return;
     }
+    // Only a rated battle, one against another player, moves the record:
+    // a single battle against the computer leaves every army slot, its file,
+    // the wins, the losses and the rating as they were.
+    if (!NetBattleCounted) return;
     const bool won = result.won != 0;
 
-    // The army the player fought with; in single play without a chosen
-    // army, his first slot.
-    const int slotIndex = PickedArmy >= 0 && PickedArmy <= 4 ? PickedArmy : 0;
-    CGameInfoRecord* slot = doc->GetCurrentPlayerSlot(slotIndex);
-    if (!slot) return;
+    // The roster's army the player fought with earns the battle's points;
+    // without one no slot is touched.
+    CGameInfoRecord* slot = PickedArmy >= 0 && PickedArmy <= 4 ? doc->GetCurrentPlayerSlot(PickedArmy) : nullptr;
+    if (slot && !SettleArmySlot(*slot, PickedArmy, s, won)) return;
+    RecordRatedResult(s, won);
+}
+
+BOOL COrvaneView::SettleArmySlot(CGameInfoRecord& slot, int slotIndex, int s, bool won) {
+    COrvaneDoc* doc = GetDocument();
+    const CSideResult& result = SideResults[s];
 
     const BOOL settled = UpdateGenerals(s);
-    int points = slot->PointsB + (won ? kWonFirst : kLostFirst);
+    int points = slot.PointsB + (won ? kWonFirst : kLostFirst);
     if (!settled) {
         if (result.score > kRoutScore) {
             int gained = 0, taken = 0;
@@ -197,16 +208,19 @@ void COrvaneView::ComputeBattleAftermath() {
         }
         if (points < 0) points = 0;
     } else {
-        slot->Flag = 1;
+        slot.Flag = 1;
     }
     points += won ? kWonSecond : kLostSecond;
-    slot->PointsB = points;
-    ++(won ? slot->ValueB : slot->ValueC);
+    slot.PointsB = points;
+    ++(won ? slot.ValueB : slot.ValueC);
 
-    if (!doc->SerializePlayerSlot(slotIndex, true)) return;
+    return doc->SerializePlayerSlot(slotIndex, true);
+}
 
+void COrvaneView::RecordRatedResult(int s, bool won) {
+    COrvaneDoc* doc = GetDocument();
     CPlayerRecord* player = doc->GetCurrentPlayer();
-    // A single battle was never counted as begun; the count stays at 0.
+    // The battle was counted begun and unfinished when it started.
     if (player->BattlesUnfinished > 0) --player->BattlesUnfinished;
     ++(won ? player->Wins : player->Losses);
     const int32_t own = player->Rating;

@@ -28,11 +28,19 @@ void COrvaneView::SummariseBattle(CBattleSummary sides[2]) {
         sides[side].figure = SideResults[side].score;
         const CArmy* army = Armies[side];
         if (!army) continue;
+        int fallen = 0;
         for (POSITION dp = army->m_divisions.GetHeadPosition(); dp;) {
             const CDivision* d = army->m_divisions.GetDivision(dp);
-            for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;)
-                sides[side].record.Add(d->m_battalions.GetBattalion(bp)->m_record);
+            for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
+                const CBattalion* b = d->m_battalions.GetBattalion(bp);
+                sides[side].record.Add(b->m_record);
+                for (POSITION up = b->m_units.GetHeadPosition(); up;) fallen += !Stands(b->m_units.GetUnit(up));
+            }
         }
+        // The side's losses are its men who no longer stand: the tournament's
+        // panel reads them as its own fallen and the other side's foe.
+        sides[side].record.c18 = fallen;
+        sides[side].record.c19 = 0;
     }
 }
 

@@ -23,8 +23,10 @@ public:
 
     BOOL OnInitDialog() override;
     BOOL DestroyWindow() override;
-    // Escape does not close a notice.
+    // Neither Escape nor the press of Enter closes a notice: each notice
+    // answers the keys it takes when they are released (OnKeyUp).
     void OnCancel() override {}
+    void OnOK() override {}
 
     BOOL m_bAutoClose;
     int m_nAutoCloseSeconds;

@@ -52,9 +52,13 @@ void CNewPlayerDlg::DrawLine(const CString& oldLine) {
     CRect old = LetterTextRect(oldLine, TextX, TextY);
     old.right += GetLetterWidth();
     ComposeRect(&old, &m_icons);
-    DrawLetterText(Line, TextX, TextY);
-    int caretX = TextX + Line.GetLength() * GetLetterWidth();
-    FillSurfaceRect(caretX, TextY, caretX + GetLetterWidth(), TextY + GetLetterHeight(), kCaretColour);
+    // A dialog that takes no key shows no line to type into: its name, when
+    // it was given one, without a caret, and nothing otherwise.
+    if (m_bKeys || NameTyped) DrawLetterText(Line, TextX, TextY);
+    if (m_bKeys) {
+        int caretX = TextX + Line.GetLength() * GetLetterWidth();
+        FillSurfaceRect(caretX, TextY, caretX + GetLetterWidth(), TextY + GetLetterHeight(), kCaretColour);
+    }
     CRect now = LetterTextRect(Line, TextX, TextY);
     now.right += GetLetterWidth();
     old |= now;

@@ -117,6 +117,14 @@ int COrvaneView::InitTournament() {
     if (dlg.RestartFlag) {
         if (!loadDefault()) return 0;
         doc->SerializeGameFile(kTournamentFile, true);
+    } else if (!doc->m_campaign.m_lstHistory.IsEmpty()) {
+        // The time since the last battle: its two clans' castles are
+        // reinforced when they are weak, and every castle yields. Not stored
+        // here: the next battle's results store it with them, so a battle
+        // chosen and then abandoned lets no time pass.
+        doc->ReinforceCastles(profile.TournamentClan);
+        doc->ReinforceCastles(profile.TournamentOpponent);
+        doc->m_castles.UpdateEconomy(doc->GetCurrentYear() > 1549);
     }
     profile.TournamentClan = dlg.PlayerClan;
     profile.TournamentOpponent = dlg.Opponent;
@@ -138,8 +146,9 @@ void COrvaneView::RecordTournamentBattle() {
     // of his division's men still standing.
     for (int side = 0; side < 2; ++side) ShrinkCommandersTroops(side);
     doc->m_campaign.CreateStageBattle(sides[own], sides[1 - own], 0, 1);
-    for (int side = 0; side < 2; ++side) doc->ReinforceCastles(BattleClans[side]);
-    doc->m_castles.UpdateEconomy(doc->GetCurrentYear() > 1549);
+    // The time between two battles (reinforcements and the castles' yield)
+    // passes when the next battle is chosen: the figures the player reads
+    // now are what this battle left.
     doc->RefillWeakNations();
     doc->ReplaceDeadLeaders();
     // The battle is part of the tournament now: the next one goes on from

@@ -25,7 +25,6 @@ constexpr int kRowDy[4] = {69, 85, 101, 117};
 constexpr int kColumns[2][4] = {{1, 4, 6, 7}, {2, 3, 5, 8}};
 // The statistics a resignation keeps: the first two (the battles won and
 // lost stay part of the player's record).
-constexpr int kKeptStats = 2;
 }  // namespace
 
 CTournamentDlg::CTournamentDlg(CWnd* parent) : CGameDialog(0, parent) {}
@@ -205,7 +204,7 @@ void CTournamentDlg::OnLButtonUp(UINT, CPoint point) {
     bool inside = m_buttons.HitTestId(point.x, point.y, FALSE) == pressed;
     if (pressed == kOk && inside) OnOK();
     else if (pressed == kCancel && inside) OnCancel();
-    else if (pressed == kResign && IsClan(PlayerClan)) {
+    else if (pressed == kResign && inside && IsClan(PlayerClan)) {
         CYesNoImageDlg ask(m_strPictureFolder + kResignQuestion + kExtension, m_strButtonFolder, m_nColourDepth,
                            m_pPalette, this, FALSE, 0, 0, 4);
         if (ask.InitButtons() && ask.DoModal() == CYesNoImageDlg::kYes) Resign();
@@ -213,7 +212,9 @@ void CTournamentDlg::OnLButtonUp(UINT, CPoint point) {
 }
 
 void CTournamentDlg::Resign() {
-    std::fill(std::begin(Stats) + kKeptStats, std::end(Stats), 0);
+    // Seven of the nine statistics start again; the seventh and eighth stay.
+    for (int i = 0; i < 9; ++i)
+        if (i != 6 && i != 7) Stats[i] = 0;
     PlayerClan = kNone;
     Opponent = kNone;
     std::copy(std::begin(InitialTroops), std::end(InitialTroops), Troops);

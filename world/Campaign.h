@@ -201,7 +201,11 @@ private:
     // The stage that the current stage's time-out falls to; FALSE when its
     // years have not run out.
     BOOL StageTimeoutTarget(int& target) const;
-    // The three hand-overs; a castle the world lacks is passed over.
+    // TRUE when the castle belongs to the clan of `slot`; never for a clan
+    // missing from the world.
+    bool IsOwnedBy(const CCastle* castle, int slot) const;
+    // The three hand-overs; a castle the world lacks is passed over, and a
+    // clan missing from the world (-1) is given nothing.
     void GiveCastle(const char* name, int slot);
     void AssignCastle(CCastle* castle, int clanId);
     void AssignCastle(const char* name, int clanId);

@@ -277,9 +277,15 @@ BOOL CCampaign::CreateStageBattle(const CBattleSummary& first, const CBattleSumm
 
 CCastle* CCampaign::FindCastle(const char* name) const { return m_pCastles ? m_pCastles->FindByName(name) : nullptr; }
 
+bool CCampaign::IsOwnedBy(const CCastle* c, int slot) const {
+    // A clan missing from the world has slot -1, which no castle matches,
+    // even one whose owner is -1.
+    return c != nullptr && Slot(slot) != -1 && c->owner == Slot(slot);
+}
+
 void CCampaign::GiveCastleToVelmor(const char* name) {
     CCastle* c = FindCastle(name);
-    if (c == nullptr) return;
+    if (c == nullptr || Slot(1) == -1) return;
     c->ScaleFigures(0.25);
     if (c->isHome && c->name != "Kai") c->isHome = 0;
     c->owner = Slot(1);
@@ -287,12 +293,13 @@ void CCampaign::GiveCastleToVelmor(const char* name) {
 
 void CCampaign::GiveCastle(const char* name, int slot) {
     CCastle* c = FindCastle(name);
-    if (c == nullptr) return;
+    if (c == nullptr || Slot(slot) == -1) return;
     c->ScaleFigures(0.25);
     c->owner = Slot(slot);
 }
 
 void CCampaign::AssignCastle(CCastle* c, int clanId) {
+    if (clanId == -1) return;  // a missing clan takes no castle
     c->ScaleFigures(0.75);
     // Wenmarch keeps its seat at Okazaki and Sabe at Osaka.
     const bool seat = (clanId == Slot(6) && c->name == "Okazaki") || (clanId == Slot(7) && c->name == "Osaka");
@@ -305,7 +312,7 @@ void CCampaign::AssignCastle(const char* name, int clanId) {
 }
 
 void CCampaign::SetOwner(const char* name, int clanId) {
-    if (CCastle* c = FindCastle(name)) c->owner = clanId;
+    if (CCastle* c = FindCastle(name); c && clanId != -1) c->owner = clanId;
 }
 
 void CCampaign::SetUpStageCastles(BOOL won) {
@@ -370,7 +377,7 @@ void CCampaign::SetUpStageCastles(BOOL won) {
             // Zem's conquests in the west go over to Sabe.
             for (const char* n : {"Warrior Monk Castle", "Azuchi", "Ruel Castle", "Kyoto"}) {
                 CCastle* c = FindCastle(n);
-                if (c && c->owner == Slot(5)) AssignCastle(c, Slot(7));
+                if (IsOwnedBy(c, 5)) AssignCastle(c, Slot(7));
             }
         }
         if (battle == 51) claim({"Azuchi", "Kyoto", "Osaka"});
@@ -389,10 +396,7 @@ void CCampaign::SetUpStageCastles(BOOL won) {
 }
 
 void CCampaign::GiveStageCastles(int stage) {
-    auto ownedByPlayer = [this](const char* name) {
-        CCastle* c = FindCastle(name);
-        return c != nullptr && c->owner == Slot(1);
-    };
+    auto ownedByPlayer = [this](const char* name) { return IsOwnedBy(FindCastle(name), 1); };
     switch (stage) {
     case 6: AssignCastle("Hollendane", Slot(1)); break;
     case 7:

@@ -187,11 +187,19 @@ void CCastleList::GetTotalsEx(int clan, CCastleEconomy& out, int year) {
 }
 
 void CCastleList::DepositToHome(int clan, const CCastleEconomy& record) {
-    if (CCastle* home = FindLinked(clan)) {
-        home->economy.horses = record.horses;
-        home->economy.rifles = record.rifles;
-        home->economy.units = record.units;
+    // A clan without a home castle keeps its troops in its first castle.
+    CCastle* home = FindLinked(clan);
+    for (POSITION pos = GetHeadPosition(); pos && home == nullptr;) {
+        CCastle* c = GetCastle(pos);
+        if (c->owner == clan) home = c;
     }
+    if (home == nullptr) return;
+    // Added, not set: what GetTotalsEx gathered left the castles at 0, and
+    // rifles it left in place (before 1550) stay counted where they are.
+    CCastleEconomy& e = home->economy;
+    e.horses = AddCounts(e.horses, record.horses);
+    e.rifles = AddCounts(e.rifles, record.rifles);
+    e.units = AddCounts(e.units, record.units);
 }
 
 void CCastleList::SumIncome(int clan, CCastleEconomy& out, bool withRifles) const {

@@ -106,7 +106,9 @@ public:
     // As GetTotals, but moves the stocks out of the castles; the rifles are
     // counted and moved only after 1549.
     void GetTotalsEx(int clan, CCastleEconomy& out, int year);
-    // Sets the stocks of the clan's home castle to those of `record`.
+    // Puts the stocks of `record` back into the clan's home castle (its
+    // first castle when it has no home), on top of what stayed there after
+    // GetTotalsEx; nothing happens only when the clan holds no castle.
     void DepositToHome(int clan, const CCastleEconomy& record);
     // Projected income of the clan's castles, added to `out`.
     void SumIncome(int clan, CCastleEconomy& out, bool withRifles) const;

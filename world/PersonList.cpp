@@ -109,6 +109,23 @@ int CPersonList::GetClanTotals(int& horses, int& rifles, int& units, int& streng
     return strength / counted * 12;
 }
 
+int CPersonList::GetClanStrength(int clan, int turn) const {
+    CPersonList generals;
+    CollectByClan(clan, generals, turn);
+    int h = 0, r = 0, u = 0, s = 0;
+    const int strength = generals.GetClanTotals(h, r, u, s, false);
+    generals.RemoveAll();
+    return strength;
+}
+
+int CPersonList::GetClanPercent(int clan, int turn) const {
+    int strongest = 0;
+    for (int k = 1; k <= 8; ++k) strongest = std::max(strongest, GetClanStrength(k, turn));
+    if (strongest <= 0) return 0;
+    const int64_t percent = int64_t(std::max(GetClanStrength(clan, turn), 0)) * 100 / strongest;
+    return int(std::min<int64_t>(percent, 100));
+}
+
 CPerson* CPersonList::FindStrongestForArm(int arm) const {
     CPerson* best = nullptr;
     int bestStrength = 0;

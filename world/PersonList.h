@@ -37,6 +37,12 @@ public:
     // Totals over the living veterans (every veteran with `includeInactive`);
     // returns the strength total, averaged up to 12 generals past 12.
     int GetClanTotals(int& horses, int& rifles, int& units, int& strength, bool includeInactive) const;
+    // The strength of the clan's rested generals this turn (GetClanTotals
+    // over CollectByClan).
+    int GetClanStrength(int clan, int turn) const;
+    // The clan's strength as a percentage of the strongest of the eight
+    // great clans this turn, 0..100; 0 when none of them has any.
+    int GetClanPercent(int clan, int turn) const;
 
     // Selections.
     CPerson* FindStrongestForArm(int arm) const;

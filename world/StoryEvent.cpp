@@ -26,3 +26,11 @@ void CStoryEventList::Serialize(CArchive& ar) { SerializeOwnedList(ar, *this, RU
 
 IMPLEMENT_SERIAL(CSceneList, CObList, 1)
 void CSceneList::Serialize(CArchive& ar) { SerializeOwnedList(ar, *this, RUNTIME_CLASS(CScene)); }
+
+void RegisterStoryRecords() {
+    // Taking the classes' addresses keeps this file, and with it their
+    // registration, in every program that has a document.
+    static const CRuntimeClass* const kClasses[] = {RUNTIME_CLASS(CStoryEvent), RUNTIME_CLASS(CScene),
+                                                    RUNTIME_CLASS(CStoryEventList), RUNTIME_CLASS(CSceneList)};
+    (void)kClasses;
+}

@@ -44,3 +44,8 @@ public:
     ~CSceneList() override { DeleteListElements(*this); }
     void Serialize(CArchive& ar) override;
 };
+
+// Makes the four story classes known to archives: an archive that names
+// them creates them by name, which works only when this file is linked into
+// the program. The document calls it once when it is made.
+void RegisterStoryRecords();

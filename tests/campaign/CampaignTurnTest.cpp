@@ -3,6 +3,9 @@
 // its date, the rest button, the year's end and the document's upkeep.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "core/Random.h"
 #include "core/WorldNames.h"
 #include "platform/afx/MessageBox.h"
@@ -190,8 +193,77 @@ TEST(CampaignTurn, ClanFactorsAndGarrisons) {
     COrvaneDoc& doc = d.Doc();
     const int fixed[4] = {75, 72, 80, 100};
     for (int k = 9; k <= 12; ++k) EXPECT_EQ(doc.GetGarrisonSize(k), fixed[k - 9]);
-    for (int k = 1; k <= 8; ++k) EXPECT_EQ(doc.GetGarrisonSize(k), doc.GetNationStrength(k)) << k;
-    EXPECT_EQ(doc.GetGarrisonSize(13), doc.GetNationStrength(13));
+    // The great clans' figures are percentages of the strongest, so their
+    // strength factors tell them apart instead of all standing at the cap.
+    int strongest = 0;
+    for (int k = 1; k <= 8; ++k) strongest = std::max(strongest, doc.GetNationStrength(k));
+    ASSERT_GT(strongest, 0);
+    std::set<double> factors;
+    for (int k = 1; k <= 8; ++k) {
+        const int v = doc.GetGarrisonSize(k);
+        EXPECT_EQ(v, int(int64_t(doc.GetNationStrength(k)) * 100 / strongest)) << k;
+        factors.insert(CCampaignTurn::ClanStrengthFactor(k, v));
+    }
+    EXPECT_EQ(factors.size(), 8u);
+    EXPECT_GE(doc.GetGarrisonSize(13), 0);
+    EXPECT_LE(doc.GetGarrisonSize(13), 100);
+}
+
+namespace {
+// Men, horses and rifles of a clan: in its castles and with its generals.
+int64_t ClanTroops(COrvaneDoc& doc, int clan) {
+    int64_t n = 0;
+    for (POSITION pos = doc.m_castles.GetHeadPosition(); pos;) {
+        const CCastle* c = doc.m_castles.GetCastle(pos);
+        if (c->owner == clan) n += int64_t(c->economy.units) + c->economy.horses + c->economy.rifles;
+    }
+    for (POSITION pos = doc.m_persons.GetHeadPosition(); pos;) {
+        const CPerson* p = doc.m_persons.GetPerson(pos);
+        if (p->clan == clan) n += int64_t(p->units) + p->horses + p->rifles;
+    }
+    return n;
+}
+}  // namespace
+
+// Handing a clan's castle troops to its generals moves men, it makes or
+// loses none: with a home castle, and without one, where what is left goes
+// back to the clan's castles. New generals come with their captains.
+TEST(CampaignTurn, AssigningGeneralsKeepsEveryMan) {
+    CCampaignDriver d(1);
+    ASSERT_TRUE(d.Loaded());
+    COrvaneDoc& doc = d.Doc();
+    for (int year : {1545, 1560}) {
+        doc.m_campaign.m_nYear = year;
+        for (bool home : {true, false}) {
+            for (int clan = 1; clan <= 8; ++clan) {
+                for (POSITION pos = doc.m_castles.GetHeadPosition(); pos;) {
+                    CCastle* c = doc.m_castles.GetCastle(pos);
+                    if (c->owner != clan) continue;
+                    if (!home) c->isHome = 0;
+                    c->economy.units += 1300;
+                    c->economy.horses += 490;
+                    c->economy.rifles += 260;
+                }
+                const int64_t before = ClanTroops(doc, clan);
+                doc.AssignGenerals(clan, 0.6);
+                EXPECT_EQ(ClanTroops(doc, clan), before) << "clan " << clan << (home ? " with" : " without")
+                                                         << " a home castle in " << year;
+            }
+        }
+    }
+    // Every veteran who leads more than ten men has his captains.
+    const int persons = doc.m_persons.GetCount();
+    d.Turn().UpdateClanStrengths();
+    EXPECT_GT(doc.m_persons.GetCount(), persons);
+    for (POSITION pos = doc.m_persons.GetHeadPosition(); pos;) {
+        CPerson* p = doc.m_persons.GetPerson(pos);
+        if (!p->IsVeteran() || p->units <= 10 || !p->CanActAgain(doc.GetCurrentYear()) || p->clan < 1 || p->clan > 8)
+            continue;
+        CPerson* leader = doc.GetNationLeader(p->clan);
+        if (p != leader && (!leader || p->commanderId != leader->id)) continue;
+        const int wanted = p->units < 15 ? 1 : p->units < 24 ? 2 : 3;
+        EXPECT_GE(doc.m_persons.CountSubordinates(p, doc.GetCurrentYear()), wanted) << p->GetFullName();
+    }
 }
 
 TEST(CampaignTurn, ADeadLeaderIsReplaced) {

@@ -677,3 +677,18 @@ TEST_F(WorldFolder, DistributionPlacesEveryTroopOnce) {
     EXPECT_EQ(brenmoor->economy.horses, 30);
     EXPECT_EQ(brenmoor->economy.rifles, 6);
 }
+
+// A saved world may hold story events and scenes: their classes must be
+// known by name to any program with a document, though the game never
+// builds those lists itself.
+TEST(OrvaneDocUpkeep, StoryRecordsAreKnownToArchives) {
+    COrvaneDoc doc("C:\\Game");
+    for (const char* name : {"CStoryEvent", "CScene", "CStoryEventList", "CSceneList"}) {
+        const CRuntimeClass* c = CRuntimeClass::FromName(name);
+        ASSERT_NE(c, nullptr) << name;
+        CObject* made = c->CreateObject();
+        ASSERT_NE(made, nullptr) << name;
+        EXPECT_EQ(made->GetRuntimeClass(), c) << name;
+        delete made;
+    }
+}

@@ -5,6 +5,11 @@
 // the single-battle menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "Animate/DialogPictureNames.h"
 #include "Animate/GameDialog.h"
 #include "Units/Division.h"
@@ -93,7 +98,18 @@ TEST(ArmyRetreat, NoKeepsTheBattleYesLeavesItLostAndTheResultsLeadBackToTheMenu)
 
     // Yes, by its button: the clock stood still while it was asked, and
     // every division is sent off the field.
-    const int losses = doc->GetCurrentPlayer()->Losses;
+    // A battle against the computer is not rated: the player's record and
+    // army slots, and the files of his folder, stay as they were.
+    const CPlayerRecord record = *doc->GetCurrentPlayer();
+    auto savedFiles = [&] {
+        std::vector<std::pair<std::string, uintmax_t>> files;
+        if (std::filesystem::exists(run.SavedDataFolder()))
+            for (const auto& e : std::filesystem::directory_iterator(run.SavedDataFolder()))
+                if (e.path().filename() != "Profile.VLM") files.emplace_back(e.path().filename().string(), e.file_size());
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    const auto filesBefore = savedFiles();
     DuringQuestion yes = AskRetreat(run, [&](const CRect& r) {
         CWnd* question = CWnd::GetCapture();
         auto* dlg = dynamic_cast<CGameDialog*>(question);
@@ -115,7 +131,20 @@ TEST(ArmyRetreat, NoKeepsTheBattleYesLeavesItLostAndTheResultsLeadBackToTheMenu)
     ASSERT_EQ(view.GameMode, MODE_AFTER_BATTLE) << "the battle never ended";
     EXPECT_FALSE(view.SideResults[side].won);
     EXPECT_TRUE(view.SideResults[1 - side].won);
-    EXPECT_EQ(doc->GetCurrentPlayer()->Losses, losses + 1);
+    // The side that left the field scores no more than the one that stood.
+    EXPECT_LE(view.SideResults[side].score, view.SideResults[1 - side].score);
+    const CPlayerRecord& now = *doc->GetCurrentPlayer();
+    EXPECT_EQ(now.Wins, record.Wins);
+    EXPECT_EQ(now.Losses, record.Losses);
+    EXPECT_EQ(now.Rating, record.Rating);
+    EXPECT_EQ(now.BattlesUnfinished, record.BattlesUnfinished);
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(now.ArmySlots[k].PointsB, record.ArmySlots[k].PointsB) << "slot " << k;
+        EXPECT_EQ(now.ArmySlots[k].ValueB, record.ArmySlots[k].ValueB) << "slot " << k;
+        EXPECT_EQ(now.ArmySlots[k].ValueC, record.ArmySlots[k].ValueC) << "slot " << k;
+        EXPECT_EQ(now.ArmySlots[k].FileName, record.ArmySlots[k].FileName) << "slot " << k;
+    }
+    EXPECT_EQ(savedFiles(), filesBefore) << "no army slot's file was written";
     const int shown = view.ResultsShown;
 
     // OK leads back to the menu, once.

@@ -283,6 +283,29 @@ TEST(ArmyRoster, OkAsksForAnArmyAndForADivision) {
     EXPECT_EQ(g.view->GameMode, MODE_SINGLE_BATTLE);
 }
 
+// OK sends the army into the exchange with its points; an exchange that
+// never reaches the battle (here the other player never answers and the
+// link goes) leaves them with the army, on the screen and in its slot.
+TEST(ArmyRoster, AnExchangeThatNeverEndsKeepsTheArmysPoints) {
+    RosterGame g;
+    g.TypeAfter(60, "Ken");
+    g.ClickNew(0);
+    g.ClickPlus(3);
+    ASSERT_EQ(g.view->RosterPoints, 800);
+    int32_t pointsDuring = -1;
+    g.run->Display().After(300, [&] {
+        pointsDuring = g.view->RosterPoints;
+        g.view->NetSession->Stop();
+    });
+    g.ClickOk();
+    EXPECT_EQ(pointsDuring, 0) << "the points went with the army while it was under way";
+    EXPECT_EQ(g.view->ExchangeUnderWay, 0);
+    EXPECT_EQ(g.slot(0)->PointsB, 800);
+    if (g.view->GameMode == MODE_SINGLE_BATTLE) EXPECT_EQ(g.view->RosterPoints, 800);
+    ASSERT_TRUE(g.doc()->SerializePlayerSlot(0, true));
+    EXPECT_EQ(g.slot(0)->PointsB, 800);
+}
+
 // The record switch opens the demo's file at once; switched off again, or
 // the roster left for the battle menu or the lobby, before any battle: the
 // empty file goes and the player is told.

@@ -78,6 +78,7 @@ public:
             roster.Players[0].Name = "Ann";
             roster.Players[0].Clan = 1;
             roster.CurrentPlayer = 0;
+            Doc()->StoreProfile();
         }
         run->Click(500, 500);
         ASSERT_EQ(view->GameMode, MODE_MAIN_MENU);
@@ -174,22 +175,22 @@ public:
         ASSERT_EQ(view->GameMode, MODE_AFTER_BATTLE);
     }
 
-    // The results, shown once, and what the battle paid the player.
+    // The results, shown once. A battle against the computer is not rated:
+    // the player's record and his army slot stay as they were.
     void CheckResults() {
         EXPECT_EQ(view->ResultsShown, resultsBefore + 1);
         const int local = view->LocalSide;
         ASSERT_TRUE(view->SideResults[local].filled);
         won = view->SideResults[local].won != 0;
         const CPlayerRecord* player = Doc()->GetCurrentPlayer();
-        EXPECT_EQ(player->Wins, won ? 1 : 0);
-        EXPECT_EQ(player->Losses, won ? 0 : 1);
-        EXPECT_EQ(player->Rating, CPlayerRecord::UpdateRating(ratingBefore, opponentBefore, won));
-        EXPECT_NE(player->Rating, ratingBefore);
-        // A battle pays at least its last share, whatever its figures took.
+        EXPECT_EQ(player->Wins, 0);
+        EXPECT_EQ(player->Losses, 0);
+        EXPECT_EQ(player->Rating, ratingBefore);
+        EXPECT_EQ(view->OpponentRating, opponentBefore);
         const CGameInfoRecord* slot = Doc()->GetCurrentPlayerSlot(0);
-        EXPECT_GE(slot->PointsB, won ? 150 : 75);
-        EXPECT_EQ(slot->ValueB, won ? 1 : 0);
-        EXPECT_EQ(slot->ValueC, won ? 0 : 1);
+        EXPECT_EQ(slot->PointsB, pointsBefore);
+        EXPECT_EQ(slot->ValueB, 0);
+        EXPECT_EQ(slot->ValueC, 0);
         EXPECT_NE(view->GetIcons().FindById(50), nullptr) << "the first clan's panel";
     }
 
@@ -268,10 +269,10 @@ INSTANTIATE_TEST_SUITE_P(EveryScenario, HistoricalBattle,
                                     std::to_string(std::get<1>(info.param));
                          });
 
+// The battle, not rated, leaves the stored record and writes no army slot.
 TEST(HistoricalBattleProfile, ThePlayersRatingAndPointsOutliveARestart) {
     std::shared_ptr<CScratchUserFolders> user;
     int rating = 0, points = 0;
-    bool won = false;
     {
         CWholeWay game(1024);
         ASSERT_NO_FATAL_FAILURE(game.Start());
@@ -282,8 +283,8 @@ TEST(HistoricalBattleProfile, ThePlayersRatingAndPointsOutliveARestart) {
         ASSERT_NO_FATAL_FAILURE(game.BackToTheMenu());
         rating = game.Doc()->GetCurrentPlayer()->Rating;
         points = game.Doc()->GetCurrentPlayerSlot(0)->PointsB;
-        won = game.won;
         user = game.run->UserFolders();
+        EXPECT_FALSE(std::filesystem::exists(game.run->SavedDataFolder() / "D0A0.sav"));
     }
     // A new game on the same profile.
     CWholeWay again(1024, user);
@@ -292,7 +293,8 @@ TEST(HistoricalBattleProfile, ThePlayersRatingAndPointsOutliveARestart) {
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->Name, "Ann");
     EXPECT_EQ(player->Rating, rating);
-    EXPECT_EQ(player->Wins, won ? 1 : 0);
-    EXPECT_EQ(player->Losses, won ? 0 : 1);
+    EXPECT_EQ(player->Rating, 1000);
+    EXPECT_EQ(player->Wins, 0);
+    EXPECT_EQ(player->Losses, 0);
     EXPECT_EQ(again.Doc()->GetCurrentPlayerSlot(0)->PointsB, points);
 }

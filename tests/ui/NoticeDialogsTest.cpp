@@ -9,7 +9,9 @@
 #include "tests/support/Headless.h"
 #include "tests/support/TestFolders.h"
 #include "ui/MessageDlg.h"
+#include "ui/PictureDlg.h"
 #include "ui/PopupMessageDlg.h"
+#include "ui/YesNoDlg.h"
 #include "ui/YesNoImageDlg.h"
 
 namespace {
@@ -199,6 +201,39 @@ TEST(YesNoImageDlg, AnswersByItsButtonsAndKeys) {
                            FALSE, 5, 0, 4);
     EXPECT_FALSE(missing.InitButtons());
     EXPECT_EQ(missing.GetButtons().GetCount(), 0);
+}
+
+// The question with a general's figures answers Y and N alone; the world
+// map's picture closes on a click and on no key.
+TEST(YesNoDlg, AnswersYAndNOnlyAndThePictureNoKey) {
+    auto key = [](UINT k) { return [k](const CRect&) { AfxInputKey(k, true), AfxInputKey(k, false); }; };
+    struct Case {
+        const char* what;
+        UINT key;
+        int yesNo, picture;  // the results, -99 for still open
+    };
+    const Case cases[] = {
+        {"Y", 'Y', 1, -99},          {"N", 'N', 2, -99},          {"Enter", VK_RETURN, -99, -99},
+        {"Escape", VK_ESCAPE, -99, -99}, {"another key", 'Q', -99, -99},
+    };
+    const std::string buttons = Pictures() + "Cmb/";
+    for (const Case& c : cases) {
+        {
+            CHeadlessScope scope;
+            CYesNoDlg dlg((Pictures() + "dialog confirm delete.giz").c_str(), Pictures().c_str(), buttons.c_str(),
+                          nullptr, 300, 24, nullptr, nullptr, FALSE, 5, 0, 4);
+            ASSERT_TRUE(dlg.InitButtons());
+            EXPECT_EQ(RunWith(scope, dlg, key(c.key), 600), c.yesNo) << "yes/no: " << c.what;
+        }
+        CHeadlessScope scope;
+        CPictureDlg dlg((Pictures() + "world/dlg_rest.giz").c_str(), 24, nullptr, nullptr);
+        ASSERT_TRUE(dlg.Run());
+        EXPECT_EQ(RunWith(scope, dlg, key(c.key), 600), c.picture) << "picture: " << c.what;
+    }
+    CHeadlessScope scope;
+    CPictureDlg dlg((Pictures() + "world/dlg_rest.giz").c_str(), 24, nullptr, nullptr);
+    ASSERT_TRUE(dlg.Run());
+    EXPECT_EQ(RunWith(scope, dlg, [](const CRect& r) { AfxInputMouseButton(0, true, r.left + 5, r.top + 5); }), 1);
 }
 
 }  // namespace

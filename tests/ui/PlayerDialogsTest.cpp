@@ -136,14 +136,38 @@ TEST(PlayerDialogs, ANewPlayerNeedsAClan) {
     EXPECT_EQ(dlg.ResultName, "ken");
 }
 
-// The dual-player dialog starts with the caller's clan and takes no typing:
-// OK at once gives it back with a default name.
+namespace {
+// Pixels of the name line's caret colour on the dialog's surface.
+int CaretPixels(CGameDialog& dlg) {
+    CDIBSurface* s = dlg.GetSurface();
+    if (!s || s->GetBitCount() < 24) return -1;
+    int n = 0;
+    const int step = s->GetBitCount() / 8;
+    for (int y = 0; y < s->GetHeight(); ++y) {
+        const BYTE* row = s->GetPixelAddress(0, y);
+        for (int x = 0; x < s->GetWidth(); ++x, row += step) n += row[0] == 0x00 && row[1] == 0xDD && row[2] == 0xE0;
+    }
+    return n;
+}
+}  // namespace
+
+// The dual-player dialog starts with the caller's clan and takes no typing,
+// so it shows no line to type into (the new-player dialog does): OK at once
+// gives it back with a default name.
 TEST(PlayerDialogs, TheDualPlayerDialogAcceptsAtOnce) {
     CHeadlessScope scope;
     CDualPlayerDlg dlg;
     dlg.Clan = 6;
-    int result = RunDialog(dlg, kPlayerInputBackground, {Keys({'Z', VK_ESCAPE}), Click(90 + 60, 110 + 16)},
+    int dualCaret = -1, newCaret = -1;
+    int result = RunDialog(dlg, kPlayerInputBackground,
+                           {[&](const CRect&) { dualCaret = CaretPixels(dlg); }, Keys({'Z', VK_ESCAPE}),
+                            Click(90 + 60, 110 + 16)},
                            scope.Display());
+    CNewPlayerDlg typed;
+    RunDialog(typed, kPlayerInputBackground, {[&](const CRect&) { newCaret = CaretPixels(typed); }, Keys({VK_ESCAPE})},
+              scope.Display());
+    EXPECT_GT(newCaret, 0) << "the new-player dialog's caret";
+    EXPECT_EQ(dualCaret, 0) << "a caret where no key is taken";
     EXPECT_EQ(result, IDOK) << "Escape changes nothing here";
     EXPECT_EQ(dlg.Clan, 6);
     EXPECT_EQ(dlg.Line, "Name: ");

@@ -147,6 +147,12 @@ TEST(Tournament, ABattleFoughtIsShownAgainAndResignStartsAfresh) {
     EXPECT_EQ(stats[1], 1) << "one battle lost";
     int32_t after[8];
     for (int c = 1; c <= 8; ++c) after[c - 1] = doc->CountTroops(c) < 200 ? 0 : doc->CountTroops(c);
+    // The figures are what the battle left: the two clans that fought lost
+    // what they lost and gained nothing; the others stand as they were.
+    for (int c = 1; c <= 8; ++c) {
+        if (c == 3 || c == 4) EXPECT_LE(after[c - 1], initial[c - 1]) << "clan " << c << " grew in a battle";
+        else EXPECT_EQ(after[c - 1], initial[c - 1]) << "clan " << c << " did not fight";
+    }
 
     // Back on the menu the dialog shows the tournament as the battle left it.
     CCommandButton* ok = view.GetButtons().FindById(1);
@@ -180,7 +186,7 @@ TEST(Tournament, ABattleFoughtIsShownAgainAndResignStartsAfresh) {
     EXPECT_TRUE(std::equal(std::begin(after), std::end(after), shownTroops)) << "the troops the battle left";
     EXPECT_TRUE(std::equal(std::begin(stats), std::end(stats), shownStats)) << "the statistics of the battle";
     EXPECT_EQ(resignedClan, 14);
-    EXPECT_TRUE(std::all_of(resignedStats + 2, resignedStats + 9, [](int v) { return v == 0; }));
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(resignedStats[i], i == 6 || i == 7 ? shownStats[i] : 0) << "statistic " << i + 1;
     EXPECT_TRUE(std::equal(std::begin(initial), std::end(initial), resignedTroops));
 
     // OK after resigning: no tournament runs and the next starts afresh.

@@ -11,7 +11,12 @@
 
 #include "Animate/MenuPictureNames.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/HistoricalBattle.h"
 #include "tests/support/ScreenShot.h"
+#include "Units/Battalion.h"
+#include "Units/Division.h"
+#include "Units/Unit.h"
+#include "army/Army.h"
 #include "ui/BattleResults.h"
 #include "world/PlayerRoster.h"
 
@@ -195,24 +200,33 @@ void StandInResult(CSideResult& r, int score, bool won, std::initializer_list<st
 }
 }  // namespace
 
-TEST_P(SingleBattle, AFinishedBattleShowsItsResultsOncePaysThePlayerAndReturnsToTheMenu) {
+// A rated battle pays the roster army the player fought with and moves his
+// record; the same results of a historical battle against the computer
+// touch neither.
+TEST_P(SingleBattle, AFinishedBattleShowsItsResultsOncePaysOnlyARatedOneAndReturnsToTheMenu) {
     struct Case {
-        bool won;
+        bool rated, won;
         int score;
         int points;  // the army slot's points afterwards
     } cases[] = {
         // 200, then the divisions' figures (-10 + 0 - 10), then 150.
-        {true, 300, 330},
+        {true, true, 300, 330},
         // 50, a quarter of the score (-150) stops at 0, then 75.
-        {false, -600, 75},
+        {true, false, -600, 75},
+        // Not rated: the slot keeps the 75 of the battle before.
+        {false, true, 300, 75},
+        {false, false, -600, 75},
     };
     COrvaneDoc* doc = view->GetDocument();
     int wins = 0, losses = 0;
     int rating = 1000, opponent = 1000;
+    const std::filesystem::path slotFile = run->SavedDataFolder() / "D0A0.sav";
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.won ? "won" : "lost");
+        SCOPED_TRACE(std::string(c.rated ? "rated, " : "not rated, ") + (c.won ? "won" : "lost"));
         ASSERT_TRUE(view->SetupBattle(9, true, nullptr));
-        doc->GetCurrentPlayerSlot(0)->PointsB = 0;
+        if (c.rated) doc->GetCurrentPlayerSlot(0)->PointsB = 0;
+        const auto slotWritten =
+            std::filesystem::exists(slotFile) ? std::filesystem::last_write_time(slotFile) : std::filesystem::file_time_type{};
         StandInResult(view->SideResults[0], c.score, c.won, {{0, -10}, {0, 0}, {4, -4}});
         StandInResult(view->SideResults[1], -c.score, !c.won, {{0, -30}});
         // Two commanders who lost nobody (their awards are 0): a general
@@ -226,24 +240,39 @@ TEST_P(SingleBattle, AFinishedBattleShowsItsResultsOncePaysThePlayerAndReturnsTo
         led->commander = &marshal;
         view->SideResults[0].slots[3] = led;
         int setUps = view->ResultsShown;
-        // The battle ends: its mode is left for the results.
+        // The battle ends: its mode is left for the results. A rated one
+        // was fought with the roster's first army against a player.
+        if (c.rated) {
+            view->PickedArmy = 0;
+            view->NetBattleCounted = 1;
+            view->ComputeBattleAftermath();
+            view->NetBattleCounted = 0;
+            view->PickedArmy = -1;
+        }
         view->ExitMode(-1);
         view->GameMode = MODE_BATTLE;
         view->ChangeMode(MODE_AFTER_BATTLE);
         ASSERT_EQ(view->GameMode, MODE_AFTER_BATTLE);
         EXPECT_EQ(view->ResultsShown, setUps + 1);
         EXPECT_EQ(doc->GetCurrentPlayerSlot(0)->PointsB, c.points);
-        // Both are settled; after a rout only the marshal's placement moves.
-        for (const CPerson* p : {&general, &marshal}) {
-            EXPECT_EQ(p->flags[1], 1);
-            EXPECT_EQ(p->version, 11);
+        if (c.rated) {
+            // Both are settled; after a rout only the marshal's placement moves.
+            for (const CPerson* p : {&general, &marshal}) {
+                EXPECT_EQ(p->flags[1], 1);
+                EXPECT_EQ(p->version, 11);
+            }
+            EXPECT_EQ(general.value1, c.won ? 3 : 1);
+            EXPECT_EQ(marshal.value1, 2);
+            (c.won ? wins : losses)++;
+            int newRating = CPlayerRecord::UpdateRating(rating, opponent, c.won);
+            opponent = CPlayerRecord::UpdateRating(opponent, rating, !c.won);
+            rating = newRating;
+        } else {
+            for (const CPerson* p : {&general, &marshal}) EXPECT_EQ(p->flags[1], 0) << "a commander settled";
+            EXPECT_EQ(marshal.value1, 4);
+            ASSERT_TRUE(std::filesystem::exists(slotFile));
+            EXPECT_EQ(std::filesystem::last_write_time(slotFile), slotWritten) << "the slot's file was written";
         }
-        EXPECT_EQ(general.value1, c.won ? 3 : 1);
-        EXPECT_EQ(marshal.value1, 2);
-        (c.won ? wins : losses)++;
-        int newRating = CPlayerRecord::UpdateRating(rating, opponent, c.won);
-        opponent = CPlayerRecord::UpdateRating(opponent, rating, !c.won);
-        rating = newRating;
         EXPECT_EQ(doc->GetCurrentPlayer()->Rating, rating);
         EXPECT_EQ(doc->GetCurrentPlayer()->Wins, wins);
         EXPECT_EQ(doc->GetCurrentPlayer()->Losses, losses);
@@ -290,6 +319,58 @@ TEST_P(SingleBattle, AFinishedBattleShowsItsResultsOncePaysThePlayerAndReturnsTo
     EXPECT_EQ(ann.ArmySlots[0].ValueB, 1);
     EXPECT_EQ(ann.ArmySlots[0].ValueC, 1);
     EXPECT_TRUE(std::filesystem::exists(run->SavedDataFolder() / "D0A0.sav"));
+}
+
+// On one field with the same men lost, the side that won scores above the
+// side that lost: each side's score is its army's summary's, not a count of
+// the men left standing on both sides. The battle's record counts the fallen.
+TEST(BattleScore, AWonBattleScoresAboveALostOneOfTheSameField) {
+    CGameRun run;
+    ASSERT_TRUE(run.Start());
+    CHistoricalBattleWay way;
+    ASSERT_TRUE(way.ToBattle(run));
+    COrvaneView* view = run.View();
+    ASSERT_NE(view->Armies[0], nullptr);
+    ASSERT_NE(view->Armies[1], nullptr);
+    // Each side loses its first twelve men (all it has, if fewer).
+    int fallen[2] = {0, 0};
+    for (int s = 0; s < 2; ++s) {
+        CArmy* army = view->Armies[s];
+        int n = 12;
+        for (POSITION dp = army->m_divisions.GetHeadPosition(); dp && n > 0;) {
+            CDivision* d = army->m_divisions.GetDivision(dp);
+            for (POSITION bp = d->m_battalions.GetHeadPosition(); bp && n > 0;) {
+                CBattalion* b = d->m_battalions.GetBattalion(bp);
+                for (POSITION up = b->m_units.GetHeadPosition(); up && n > 0; --n) {
+                    CUnit* u = b->m_units.GetUnit(up);
+                    u->m_active = 0;
+                    u->m_dead = 1;
+                    ++fallen[s];
+                }
+            }
+        }
+    }
+    // The same field, ended both ways: the beaten army leaves the battle.
+    const int side = view->LocalSide;
+    int scores[2] = {0, 0};
+    for (int won = 0; won < 2; ++won) {
+        for (CSideResult& r : view->SideResults) r.Clear();
+        view->Armies[side]->m_active = won ? 1 : 0;
+        view->Armies[1 - side]->m_active = won ? 0 : 1;
+        view->FillSideResults();
+        ASSERT_EQ(view->SideResults[side].won != 0, won == 1);
+        scores[won] = view->SideResults[side].score;
+        EXPECT_EQ(scores[won], view->Armies[side]->GetStatusScore());
+    }
+    // The battle's record counts each side's fallen: the tournament's
+    // panel shows them as its own and the foe's.
+    CBattleSummary sides[2];
+    view->SummariseBattle(sides);
+    ASSERT_GT(fallen[0], 0);
+    EXPECT_EQ(sides[0].record.GetLosses(), fallen[0]);
+    EXPECT_EQ(sides[1].record.GetLosses(), fallen[1]);
+    for (CSideResult& r : view->SideResults) r.Clear();
+    EXPECT_GT(scores[1], scores[0]) << "won " << scores[1] << ", lost " << scores[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SingleBattle,

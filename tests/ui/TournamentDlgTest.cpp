@@ -11,6 +11,14 @@
 
 namespace {
 
+// The dialog on the kit's pictures and buttons.
+void UseKitPictures(CTournamentDlg& dlg) {
+    std::string pictures = (KitFolder() / "Pictures").string() + "/";
+    dlg.m_strPictureFolder = pictures.c_str();
+    dlg.m_strButtonFolder = (pictures + "Cmb/").c_str();
+    dlg.m_strBackgroundName = (pictures + "Bkgnd Dlg Tournament.giz").c_str();
+}
+
 struct Outcome {
     int result = 0;
     int ended = -1;
@@ -25,10 +33,7 @@ struct Outcome {
 Outcome RunTournament(int playerClan, int opponent, std::vector<int> troops, std::vector<int> clicks) {
     CHeadlessScope scope;
     CTournamentDlg dlg;
-    std::string pictures = (KitFolder() / "Pictures").string() + "/";
-    dlg.m_strPictureFolder = pictures.c_str();
-    dlg.m_strButtonFolder = (pictures + "Cmb/").c_str();
-    dlg.m_strBackgroundName = (pictures + "Bkgnd Dlg Tournament.giz").c_str();
+    UseKitPictures(dlg);
     dlg.PlayerClan = playerClan;
     dlg.Opponent = opponent;
     for (int c = 0; c < 8; ++c) {
@@ -96,4 +101,47 @@ TEST(TournamentDlg, OutClansVictoryAndDefeat) {
 TEST(TournamentDlg, TroopsArePrintedInSixCharacters) {
     EXPECT_EQ(CTournamentDlg::TroopText(250), "   250");
     EXPECT_EQ(CTournamentDlg::TroopText(1234567), "123456");
+}
+
+// Resign acts on a release inside its button, after its question; a press
+// dragged off the button and released outside does nothing. Resigning
+// clears every statistic but the seventh and eighth.
+TEST(TournamentDlg, ResignOnlyOnAReleaseInsideIt) {
+    for (bool inside : {false, true}) {
+        CHeadlessScope scope;
+        CTournamentDlg dlg;
+        UseKitPictures(dlg);
+        dlg.PlayerClan = 4;
+        dlg.Opponent = 3;
+        for (int c = 0; c < 8; ++c) dlg.InitialTroops[c] = dlg.Troops[c] = 1000 + c;
+        for (int i = 0; i < 9; ++i) dlg.Stats[i] = i + 1;
+        bool asked = false;
+        scope.Display().After(50, [&] {
+            CRect w;
+            dlg.GetWindowRect(&w);
+            CPoint p = dlg.GetButtons().FindById(CTournamentDlg::kResign)->GetRect().CenterPoint();
+            AfxInputMouseButton(0, true, w.left + p.x, w.top + p.y);
+            const CPoint release = inside ? p : CPoint(p.x, p.y + 150);
+            AfxInputMouseButton(0, false, w.left + release.x, w.top + release.y);
+        });
+        scope.Display().After(120, [&] {
+            // The question, when asked, is answered with Y.
+            if (AfxGetModal() != &dlg) {
+                asked = true;
+                AfxInputKey('Y', true);
+                AfxInputKey('Y', false);
+            }
+        });
+        scope.Display().After(300, [&dlg] {
+            if (dlg.m_hWnd) dlg.EndDialog(IDCANCEL);
+        });
+        dlg.DoModal();
+        EXPECT_EQ(asked, inside) << (inside ? "inside" : "outside");
+        EXPECT_EQ(dlg.PlayerClan, inside ? 14 : 4);
+        EXPECT_EQ(dlg.RestartFlag, inside ? 1 : 0);
+        for (int i = 0; i < 9; ++i) {
+            const bool kept = !inside || i == 6 || i == 7;
+            EXPECT_EQ(dlg.Stats[i], kept ? i + 1 : 0) << "statistic " << i + 1 << (inside ? " inside" : " outside");
+        }
+    }
 }

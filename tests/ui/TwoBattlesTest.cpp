@@ -3,7 +3,7 @@
 // order waiting, clicked through its results, then another battle; a
 // battle left through the options' Exit, then another. Each battle starts
 // with nothing of the one before (selection, waiting order, results), and
-// each is scored, shown and played out on its own outcome.
+// each is scored, shown and played out on its own outcome; neither is rated.
 #include <gtest/gtest.h>
 
 #include "Animate/GameDialog.h"
@@ -131,11 +131,14 @@ void WinTheNextBattle(CGameRun& run, CHistoricalBattleWay& way) {
     EndBattleLostBy(run, view.OtherSide);
     EXPECT_TRUE(view.SideResults[view.LocalSide].won);
     EXPECT_TRUE(VictoryMusic(view));
-    EXPECT_EQ(doc.GetCurrentPlayer()->Wins, before.wins + 1);
+    EXPECT_GE(view.SideResults[view.LocalSide].score, view.SideResults[view.OtherSide].score);
+    // A battle against the computer is not rated: the record and the army
+    // slot stay as they were.
+    EXPECT_EQ(doc.GetCurrentPlayer()->Wins, before.wins);
     EXPECT_EQ(doc.GetCurrentPlayer()->Losses, before.losses);
-    EXPECT_EQ(doc.GetCurrentPlayer()->Rating, CPlayerRecord::UpdateRating(before.rating, opponent, 1));
-    // A won battle pays at least its 200 and 150.
-    EXPECT_GE(doc.GetCurrentPlayerSlot(0)->PointsB, before.points + 350 - 200);
+    EXPECT_EQ(doc.GetCurrentPlayer()->Rating, before.rating);
+    EXPECT_EQ(view.OpponentRating, opponent);
+    EXPECT_EQ(doc.GetCurrentPlayerSlot(0)->PointsB, before.points);
 }
 
 }  // namespace
@@ -159,7 +162,8 @@ TEST(TwoBattles, ALostBattleThenSekigaharaEachOnItsOwn) {
     EndBattleLostBy(run, view.LocalSide);
     EXPECT_FALSE(view.SideResults[view.LocalSide].won);
     EXPECT_FALSE(VictoryMusic(view));
-    EXPECT_EQ(doc.GetCurrentPlayer()->Losses, before.losses + 1);
+    EXPECT_LE(view.SideResults[view.LocalSide].score, view.SideResults[view.OtherSide].score);
+    EXPECT_EQ(doc.GetCurrentPlayer()->Losses, before.losses) << "not rated";
     // The selection and the waiting order went with the battle.
     EXPECT_EQ(view.SelectedDivisions.GetCount(), 0);
     EXPECT_EQ(view.CommandPending, 0);

@@ -297,6 +297,44 @@ TEST(CampaignProgress, NewStagesHandCastlesOver) {
     }
 }
 
+// A clan missing from the world keeps slot -1: castles of owner -1 are not
+// its, so a new stage or a battle hands none of them over, and no castle
+// goes to a missing clan.
+TEST(CampaignProgress, AMissingClanHoldsNoCastle) {
+    struct Case {
+        int missing;  // the clan index taken out of the world
+        int stage, leaving;
+        const char* castle;
+    } cases[] = {
+        // The player's clan missing: ownerless castles are not his.
+        {1, 10, 1, "Uehara"}, {1, 7, 6, "Hamamatsu"}, {1, 11, 5, "Sunpu"},
+        // The receiving clan missing: the player's castles stay his.
+        {2, 10, 1, "Katsurao"}, {6, 7, 6, "Okazaki"}, {6, 11, 5, "Sunpu"},
+    };
+    for (const Case& c : cases) {
+        CKitCampaign kit;
+        const int holder = c.missing == 1 ? -1 : kit.campaign.Slot(1);
+        kit.campaign.m_aNationSlot[c.missing] = -1;
+        for (const char* name : {"Uehara", "Merrowby", "Katsurao", "Iiyamajo", "Hamamatsu", "Okazaki", "Brenmoor",
+                                 "Sunpu", "Hanazawa", "Hollendane", "Fukazawajo"}) {
+            kit.Castle(name)->owner = holder;
+            kit.Castle(name)->economy.units = 400;
+        }
+        kit.campaign.m_nStage = c.leaving;
+        kit.campaign.GiveStageCastles(c.stage);
+        EXPECT_EQ(kit.Castle(c.castle)->owner, holder) << "missing " << c.missing << ", stage " << c.stage;
+        EXPECT_EQ(kit.Castle(c.castle)->economy.units, 400) << c.castle;
+    }
+    // A won battle gives the player's missing clan nothing either.
+    CKitCampaign kit;
+    kit.campaign.m_aNationSlot[1] = -1;
+    const int owner = kit.Castle("Uehara")->owner;
+    kit.Castle("Uehara")->economy.units = 400;
+    kit.Fought(1, 10, true);
+    EXPECT_EQ(kit.Castle("Uehara")->owner, owner);
+    EXPECT_EQ(kit.Castle("Uehara")->economy.units, 400);
+}
+
 TEST(CampaignProgress, BattleStatsSumTheFoughtBattles) {
     CCampaign c;
     Fill(c, {{1, 9, true}, {1, 10, false}, {1, 11, true}});
