@@ -332,8 +332,10 @@ TEST_F(Bare, Formation26InContactPressesOnlyThePosturesWing) {
         CDeployment dep(a, ai);
         for (POSITION pos = a.m_divisions.GetHeadPosition(); pos;) {
             CDivision* d = a.m_divisions.GetDivision(pos);
-            d->SetPosition(dep.SlotTarget(d->m_number, 0, 0).x, dep.SlotTarget(d->m_number, 0, 0).y);
             d->m_order = CObjective();
+            if (d->m_number >= CArmyFormation::kSlots) continue;  // detachments have no slot
+            const CPoint slot = dep.SlotTarget(d->m_number, 0, 0);
+            d->SetPosition(slot.x, slot.y);
         }
         dep.RunRoutine(26);
         const bool wingBPresses = posture == 128 || posture == 512;
