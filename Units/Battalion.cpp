@@ -113,7 +113,7 @@ void CBattalion::SetArmyValue(int value) {
 void CBattalion::AdjustMorale(double delta) {
     for (POSITION pos = m_units.GetHeadPosition(); pos;) {
         CUnit* u = m_units.GetUnit(pos);
-        if (u->m_able) u->ShiftMorale(delta);
+        if (u->m_able) u->AdjustMorale(delta);
     }
 }
 

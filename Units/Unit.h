@@ -167,6 +167,21 @@ public:
     BOOL Flee();             // 5
     BOOL BackOffStep();      // 6
     BOOL Melee();            // 7
+    // The melee routine: the man fights the enemy at hand. He keeps his
+    // target while it stands within reach, else turns on the nearest man
+    // striking him, else on the nearest enemy within reach, so that a man
+    // beset by two or three fights on. He faces the man he fights and
+    // strikes each time his own arm is free again (kStrikePace ticks after
+    // his last blow), whatever blows he takes meanwhile. FALSE, with nothing
+    // done, when no enemy stands within reach.
+    BOOL FightAtHand();
+    // Ticks between two blows of one man in melee.
+    static constexpr int kStrikePace = 2;
+    // How far beyond his reach a man in melee still strikes.
+    static constexpr int kMeleeReachSlack = 10;
+    // An enemy standing, alive and within reach of a blow.
+    bool IsAtHand(const CUnit* e) const;
+    CUnit* NearestAttackerAtHand() const;
     BOOL ShootBehaviour();   // 8
     BOOL HoldPlace();        // 11
     // Spearmen holding their place turn on every enemy coming at their
@@ -223,7 +238,10 @@ public:
     BOOL TakeHit(int strength, class CMissile* missile);
     void ApplyLastMan();
     void GiveKillCredits(CUnit* attacker);
+    // The parry reserve's most: the reserve a man starts with (Defence / 7)
+    // times his condition times kParryShare.
     void RecomputeParryMax();
+    static constexpr double kParryShare = 0.5;
 
     // --- missiles -----------------------------------------------------------
     BOOL Fire(int targetX, int targetY);

@@ -560,6 +560,47 @@ BOOL CUnit::BackOffStep() {
     return MoveTo(m_frames.close[0], m_frames.close[1], 2, -1000, -1000, TRUE);
 }
 
+bool CUnit::IsAtHand(const CUnit* e) const {
+    const int reach = m_reach + kMeleeReachSlack;
+    return e && e->m_active && e->m_headCount > 0 && !e->m_removed &&
+           Dist2(m_x, m_y, e->m_x, e->m_y) <= int64_t(reach) * reach;
+}
+
+CUnit* CUnit::NearestAttackerAtHand() const {
+    CUnit* best = nullptr;
+    int64_t bestD = -1;
+    for (const CUnitList* list : {&m_engagers, &m_engagers2})
+        for (POSITION pos = list->GetHeadPosition(); pos;) {
+            CUnit* e = list->GetUnit(pos);
+            if (e->m_sideId == m_sideId || !IsAtHand(e)) continue;
+            const int64_t d = Dist2(m_x, m_y, e->m_x, e->m_y);
+            if (bestD < 0 || d < bestD) bestD = d, best = e;
+        }
+    return best;
+}
+
+BOOL CUnit::FightAtHand() {
+    CUnit* t = m_action.m_target;
+    if (!IsAtHand(t)) {
+        // His man is gone or out of reach: he turns on whoever strikes him,
+        // else on the nearest enemy within reach.
+        t = NearestAttackerAtHand();
+        if (!t) {
+            t = NearestEnemy(m_reach + kMeleeReachSlack);
+            if (t && !IsAtHand(t)) t = nullptr;
+        }
+        if (!t) return FALSE;
+        if (!m_action.SetTarget(this, t, TRUE, TRUE)) m_action.SetTarget(this, t, FALSE, FALSE);
+    }
+    const int facing = GetDirection(m_x, m_y, t->m_x, t->m_y);
+    if (facing != m_facing)
+        TurnToward(facing);
+    else if (m_tickCount - m_lastTick >= kStrikePace)
+        MeleeStrike(t);
+    StepFrame(m_frames.rangeF[0], m_frames.rangeF[1]);
+    return TRUE;
+}
+
 BOOL CUnit::Melee() {
     m_contact = 1, m_fleeing = 0;
     AdjustMorale(0);
@@ -573,19 +614,10 @@ BOOL CUnit::Melee() {
     if (roll < threshold) {
         m_action.SetTarget(this, nullptr, FALSE, FALSE);
         t = nullptr;
-    } else if (t && t->m_headCount > 0 && t->m_active) {
-        // Within reach the unit faces its enemy and strikes when its arm is free.
-        if (Dist2(m_x, m_y, t->m_x, t->m_y) <= int64_t(m_reach + 10) * (m_reach + 10)) {
-            int facing = GetDirection(m_x, m_y, t->m_x, t->m_y);
-            if (facing != m_facing) {
-                TurnToward(facing);
-            } else if (m_strikeTimer <= 0) {
-                MeleeStrike(t);
-            }
-            StepFrame(m_frames.rangeF[0], m_frames.rangeF[1]);
-            return TRUE;
-        }
+    } else if (FightAtHand()) {
+        return TRUE;
     }
+    t = m_action.m_target;
     if (t && (!t->m_active || t->m_headCount <= 0)) {
         m_action.SetTarget(this, nullptr, FALSE, FALSE);
         t = nullptr;

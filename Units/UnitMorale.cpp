@@ -287,7 +287,10 @@ int CUnit::GetDefenceChance() const {
     return std::min(95, int(d * c * 0.7 + c * 0.1 + d * 0.2));
 }
 
-void CUnit::RecomputeParryMax() { m_parryMax = std::max(0.0, double(m_defence / 7) * m_condition); }
+// Once spent, a man's guard comes back to half of the reserve he starts
+// with, less as his condition fails: a parried blow still costs him men,
+// fewer, and a man beset by blow after blow soon has none left.
+void CUnit::RecomputeParryMax() { m_parryMax = std::max(0.0, double(m_defence / 7) * m_condition * kParryShare); }
 
 namespace {
 

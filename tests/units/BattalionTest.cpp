@@ -96,11 +96,16 @@ TEST(BattalionTest, LosingUnitsTellsTheDivisionOnce) {
     ASSERT_NE(b, nullptr);
 
     CUnit* first = b->m_units.GetHead();
-    double moraleBefore = b->m_units.FindById(5, TRUE, FALSE)->m_morale;
+    CUnit* comrade = b->m_units.FindById(5, TRUE, FALSE);
+    const double moraleBefore = comrade->m_morale;
     b->OnUnitLost(first);
     EXPECT_EQ(b->m_liveUnits, 9);
     EXPECT_TRUE(first->m_routed);
-    EXPECT_EQ(b->m_units.FindById(5, TRUE, FALSE)->m_morale, moraleBefore - 50.0);
+    // One change of -50, by the morale rule as the battalion now stands.
+    const double after = comrade->m_morale;
+    comrade->m_morale = moraleBefore;
+    EXPECT_EQ(after, moraleBefore + MoraleRuleChange(*comrade, -50.0));
+    EXPECT_LT(after, moraleBefore);
     // Losing it again only recounts.
     b->OnUnitLost(first);
     EXPECT_EQ(b->m_liveUnits, 9);
@@ -136,9 +141,10 @@ TEST(BattalionTest, ShockWithANegativeSpreadDrawsFromTheMirroredRange) {
         for (POSITION pos = b.m_units.GetHeadPosition(); pos;) {
             const CUnit* u = b.m_units.GetUnit(pos);
             if (u->m_active) {
-                // Shaken by 250, and by 50 more for every unit knocked out.
+                // Shaken by 250, and more for every unit knocked out (the
+                // loss of a comrade, by the morale rule).
+                EXPECT_EQ(u->m_morale < 1750.0 - 250, b.m_liveUnits < 10) << spread;
                 EXPECT_LE(u->m_morale, 1750.0 - 250) << spread;
-                EXPECT_EQ(std::fmod(1750.0 - 250 - u->m_morale, 50.0), 0.0) << spread;
                 EXPECT_EQ(u->m_strengthValue, 500) << spread;
             } else {
                 EXPECT_TRUE(u->m_routed) << spread;

@@ -188,10 +188,11 @@ TEST(DivisionBehaviour, ARearGuardNeedsAStrongDivisionABudgetAndAGeneralWhoWould
         staff.army.figures.opening = c.opening;
         staff.army.figures.control = staff.army.figures.acknowledge = true;
         const double before = staff.MoraleOfFirstUnit();
+        const double stand = MoraleRuleChange(*staff.Battalion(1)->m_units.GetHead(), 30 * 30.0);
         staff.division.UpdateBehaviour();
         EXPECT_EQ(staff.division.m_moraleEvent, c.stands ? 1 : 0) << c.what;
         EXPECT_EQ(staff.army.budgets.rearGuards, c.budget - (c.stands ? 1 : 0)) << c.what;
-        EXPECT_DOUBLE_EQ(staff.MoraleOfFirstUnit() - before, c.stands ? 30 * 30.0 : 0.0) << c.what;
+        EXPECT_DOUBLE_EQ(staff.MoraleOfFirstUnit() - before, c.stands ? stand : 0.0) << c.what;
         const bool told = !staff.army.messages.empty() && staff.army.messages[0] == std::make_pair(27, c.number);
         EXPECT_EQ(told, c.stands) << c.what;
     }
@@ -225,6 +226,7 @@ TEST(DivisionBehaviour, AShakenDivisionMakesItsStandOnlyWhileTheArmyHasStandsLef
         staff.division.UpdateFigures();
         ASSERT_LT(staff.division.m_strength1, 1200);
         const double before = staff.MoraleOfFirstUnit();
+        const double stand = MoraleRuleChange(*staff.Battalion(1)->m_units.GetHead(), 50 * 20.0);
         int tick = 0;
         while (tick++ < 2000 && !staff.division.m_moraleEvent && staff.division.m_order.m_type != 256)
             staff.division.UpdateBehaviour();
@@ -232,7 +234,7 @@ TEST(DivisionBehaviour, AShakenDivisionMakesItsStandOnlyWhileTheArmyHasStandsLef
             EXPECT_EQ(staff.division.m_moraleEvent, 1) << c.what;
             EXPECT_NE(staff.division.m_order.m_type, 256) << c.what;
             EXPECT_EQ(staff.army.budgets.noRetreats, 0) << c.what;
-            EXPECT_DOUBLE_EQ(staff.MoraleOfFirstUnit() - before, 50 * 20.0) << c.what;
+            EXPECT_DOUBLE_EQ(staff.MoraleOfFirstUnit() - before, stand) << c.what;
             ASSERT_EQ(staff.army.messages.size(), 1u) << c.what;
             EXPECT_EQ(staff.army.messages[0].first, 28) << c.what;
             // A stand is made once: the next time the men falter they go.
@@ -304,12 +306,14 @@ TEST(DivisionBehaviour, AThinnedPlayerDivisionRetreatsOrRegroupsOfItsOwnAccordOn
     // his line instead, and his men lose heart.
     Thinned regrouping(90);
     const double before = regrouping.MoraleOfFirstUnit();
+    const double heart = MoraleRuleChange(*regrouping.Battalion(1)->m_units.GetHead(), -1000.0);
     for (int t = 0; t < 50 && !regrouping.division.m_moraleEvent; ++t) regrouping.division.UpdateBehaviour();
     EXPECT_EQ(regrouping.division.m_order.m_type, 64);
     EXPECT_EQ(regrouping.division.m_order.GetPoint(), CPoint(700, 1000)) << "800 behind an east-facing army";
     EXPECT_EQ(regrouping.division.m_busyTimer, 300);
     EXPECT_EQ(regrouping.division.m_turn, 1);
-    EXPECT_DOUBLE_EQ(regrouping.MoraleOfFirstUnit() - before, -1000.0);
+    EXPECT_DOUBLE_EQ(regrouping.MoraleOfFirstUnit() - before, heart);
+    EXPECT_LT(heart, -500.0);
     EXPECT_EQ(regrouping.army.budgets.selfRetreats, 1);
     EXPECT_EQ(regrouping.army.budgets.selfRegroups, 0);
     ASSERT_EQ(regrouping.army.messages.size(), 1u);

@@ -223,10 +223,15 @@ TEST(DivisionTest, BattalionRoutedLowersTheOthersMoraleOnce) {
     CDivision d(5, 0, 0, &army);
     CBattalion* b0 = d.m_battalions.FindByID(0, FALSE, TRUE);
     CBattalion* b1 = d.m_battalions.FindByID(1, FALSE, TRUE);
-    double before = b1->m_units.GetHead()->m_morale;
+    CUnit* u = b1->m_units.GetHead();
+    const double before = u->m_morale;
     d.OnBattalionRouted(b0);
     d.OnBattalionRouted(b0);
-    EXPECT_EQ(b1->m_units.GetHead()->m_morale, before - 120);
+    // One change of -120, by the morale rule as the division now stands.
+    const double after = u->m_morale;
+    u->m_morale = before;
+    EXPECT_EQ(after, before + MoraleRuleChange(*u, -120.0));
+    EXPECT_LT(after, before);
     EXPECT_EQ(d.GetBattalionCount(FALSE), 3);
     EXPECT_EQ(d.GetBattalionCount(TRUE), 3);
     EXPECT_EQ(d.m_battalions.FindByID(0, TRUE, TRUE), nullptr);

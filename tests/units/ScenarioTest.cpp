@@ -322,3 +322,53 @@ TEST(Scenario, ADivisionHoldingUnderOrder1024FallsBackToDefendWhenPressed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two divisions at blows, the second shaken before the fight: the men it
+// loses, dead or fled, weigh on the rest, its men break first and the
+// melee is over within minutes; every minute of it costs men.
+TEST(Scenario, AMeleeBetweenTwoDivisionsIsDecidedInMinutesTheWeakerSideBreakingFirst) {
+    RunTwice([] {
+        CHeadlessBattle battle(0);
+        CDivision* a = battle.AddDivision(0, 1500, 1000, 2, 0);
+        CDivision* b = battle.AddDivision(1, 1750, 1000, 6, 0);
+        EXPECT_TRUE(a && b);
+        if (!a || !b) return std::vector<TickRecord>();
+        CHeadlessBattle::ForUnits(b, [](CUnit* u) { u->m_morale = 800; });
+        // Both go for the same ground between them.
+        battle.Order(a, ORDER_ATTACK, 1625, 1000, 2);
+        battle.Order(b, ORDER_ATTACK, 1625, 1000, 6);
+        constexpr int kMinute = 480;
+        int firstRout[2] = {-1, -1}, tick = 0, meleeTicks = 0;
+        int soldiersAtMinute = HeadCount(a) + HeadCount(b);
+        CDivision* sides[2] = {a, b};
+        auto records = battle.Run(8 * kMinute, [&] {
+            ++tick;
+            bool blows = false;
+            for (int s = 0; s < 2; ++s)
+                CHeadlessBattle::ForUnits(sides[s], [&](CUnit* u) {
+                    blows |= u->m_active && u->GetBehaviour() == 7;
+                    if (u->GetBehaviour() == 5 && firstRout[s] < 0) firstRout[s] = tick;
+                });
+            meleeTicks += blows;
+            if (tick % kMinute == 0) {
+                // A whole minute at blows kills men or sends them running.
+                const int soldiers = HeadCount(a) + HeadCount(b);
+                if (meleeTicks == kMinute) {
+                    EXPECT_LT(soldiers, soldiersAtMinute) << "minute " << tick / kMinute;
+                }
+                soldiersAtMinute = soldiers;
+                meleeTicks = 0;
+            }
+            return !battle.armies[1].lost.empty();
+        });
+        EXPECT_EQ(battle.armies[1].lost.size(), 1u) << "the weaker division is beaten within eight minutes";
+        EXPECT_TRUE(battle.armies[0].lost.empty());
+        EXPECT_GT(firstRout[1], 0) << "its men break rather than stand to the last";
+        EXPECT_TRUE(firstRout[0] < 0 || firstRout[0] > firstRout[1]) << firstRout[0] << " " << firstRout[1];
+        return records;
+    });
+}
+
+}  // namespace

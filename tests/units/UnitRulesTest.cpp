@@ -61,6 +61,22 @@ TEST(UnitMorale, GainsFollowTheBattalionAndLossesAreKeptInBounds) {
     EXPECT_NEAR(u->m_morale, 2000 + (0.5 * -300 * 0.2 + (2.2 - T) * -300 * 0.3 - 150), 1e-9);
 }
 
+// The loss of a man weighs on every able man of his battalion by the
+// morale rule (the battalion's quality, the man's training, his leaders),
+// not as a flat change: a battalion of high quality takes it better.
+TEST(UnitMorale, ALostComradeWeighsOnTheBattalionByTheMoraleRule) {
+    for (double quality : {0.0, 1.0}) {
+        Troops t;
+        t.battalion()->m_commandFactor = quality;
+        CUnit* u = t.unit(1);
+        u->m_morale = 1000;
+        const double T = u->m_trainingFactor, L = u->GetLeadershipFactor();
+        t.battalion()->OnUnitLost(t.unit(2));
+        const double change = ((1 - quality) * -50 * 0.45 + (2.2 - T) * -50 * 0.45 - 5) * (1.25 - 0.5 * L);
+        EXPECT_NEAR(u->m_morale, 1000 + change, 1e-9) << "quality " << quality;
+    }
+}
+
 TEST(UnitMorale, TrainingFactorFollowsTheLevel) {
     CUnit u;
     for (int kind : {KIND_SWORDMAN, KIND_SPEARMAN, KIND_ARCHER}) {
