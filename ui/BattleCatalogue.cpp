@@ -8,6 +8,7 @@
 #include "core/Random.h"
 #include "core/WorldNames.h"
 #include "shell/OrvaneView.h"
+#include "ui/BattleCatalogue.h"
 
 namespace {
 
@@ -107,6 +108,14 @@ const ResultButton kOkButton = {1, "Cmb OK Med", 877, 686, 980, 956};
 const ResultButton kStrengthButton = {2, "Cmb Velmor Strength", 877, 717, 1115, 956};
 
 }  // namespace
+
+bool FindCatalogueBattle(int battleNumber, std::string& scenario, std::string& opposingClan) {
+    const CatalogueRow* row = FindRow(battleNumber);
+    if (!row) return false;
+    scenario = row->scenario;
+    opposingClan = row->clanB;
+    return true;
+}
 
 BOOL COrvaneView::SetupBattle(int battleNumber, bool setSides, const char* scenarioPath) {
     COrvaneDoc* doc = GetDocument();

@@ -22,24 +22,42 @@
 // order's point lay more than 150 away, with how its men stand then
 // (STILL_DETAIL=1 adds what its battalions and men were doing then).
 // "deployN" with seed 60 + N on a field is the deployment test's battle of
-// formation N there.
+// formation N there. "passive" gives the first army to a player who gives no
+// order, the second to the computer; "charge" is the same player sending
+// every division of his to attack all out across the field at the first
+// second. BATTLE=N fights battle N of the catalogue (its world file, its
+// two houses and its battlefield; FIELD is then ignored); SPOT=N the battle
+// of the single-battle menu's spot N (0..15). With TABLE=1 the
+// run ends with a "table" line: the smallest distance between the two
+// armies' men at the first tick, when they first came to blows, when the
+// second army's divisions first changed their orders after that and how
+// often, which side won and when, and per side the men lost a minute of
+// melee and the soldiers lost a minute per man at blows
+// (scripts/battle-table runs it over many battles).
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "Animate/MenuPictureNames.h"
 #include "army/Army.h"
 #include "battle/BattleRunner.h"
 #include "core/Random.h"
 #include "field/BattleGrid.h"
+#include "field/BattlefieldTables.h"
 #include "field/Terrain.h"
 #include "shell/OrvaneView.h"
 #include "Units/Battalion.h"
 #include "Units/Division.h"
 #include "Units/Unit.h"
+#include "core/WorldNames.h"
+#include "ui/BattleCatalogue.h"
+#include "world/Campaign.h"
 
 namespace {
 
@@ -313,6 +331,122 @@ private:
     int m_count = 0;
 };
 
+// Battle ticks a second at the game's usual pace.
+constexpr uint32_t kTicksPerSecond = 8;
+
+std::string Clock(int64_t tick) {
+    if (tick < 0) return "-";
+    char text[16];
+    const int64_t s = tick / kTicksPerSecond;
+    std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(s / 60), static_cast<long long>(s % 60));
+    return text;
+}
+
+// What the battle table asks of one battle, watched tick by tick.
+class TableWatch {
+public:
+    void Tick(CBattleRunner& runner) {
+        const uint32_t tick = runner.View().BattleTick;
+        if (tick == 1) m_firstDistance = SmallestDistance(runner);
+        bool blows = false;
+        for (int side = 0; side < 2; ++side)
+            ForUnits(runner, side, [&](const CUnit& u) {
+                const bool fighting = u.m_active && u.m_headCount > 0 && u.GetBehaviour() != 5;
+                UnitState& st = m_units[&u];
+                if (!st.seen) st = UnitState{true, false, false, u.m_headCount};
+                if (fighting) st.stood = true;
+                else if (st.stood && !st.lost) st.lost = true, ++m_lost[side];
+                if (u.m_headCount < st.headCount) m_soldiersLost[side] += st.headCount - std::max(0, u.m_headCount);
+                st.headCount = std::max(0, u.m_headCount);
+                if (u.m_active && u.GetBehaviour() == 7) {
+                    ++m_meleeManTicks[side];
+                    blows = true;
+                }
+            });
+        if (blows) {
+            ++m_meleeTicks;
+            if (m_contact < 0) {
+                m_contact = tick;
+                m_orders = Orders(runner);
+            }
+        }
+        if (m_contact >= 0 && int64_t(tick) > m_contact) {
+            const std::vector<CObjective> now = Orders(runner);
+            if (now.size() != m_orders.size() || !std::equal(now.begin(), now.end(), m_orders.begin(), SameOrder)) {
+                if (m_answer < 0) m_answer = tick;
+                ++m_changes;
+                m_orders = now;
+            }
+        }
+    }
+    void Print(CBattleRunner& runner, bool ended) const {
+        const CBattleResult r = runner.Result();
+        std::string won = "-";
+        if (ended) won = r.sides[0].inBattle && !r.sides[1].inBattle ? "first" : r.sides[1].inBattle && !r.sides[0].inBattle ? "second" : "none";
+        const double minutes = double(m_meleeTicks) / (60.0 * kTicksPerSecond);
+        auto perMinute = [&](int side) { return minutes > 0 ? m_lost[side] / minutes : 0.0; };
+        auto perManMinute = [&](int side) {
+            const double manMinutes = double(m_meleeManTicks[side]) / (60.0 * kTicksPerSecond);
+            return manMinutes > 0 ? m_soldiersLost[side] / manMinutes : 0.0;
+        };
+        std::printf("table distance %d contact %s answer %s changes %d won %s at %s melee %s lost/min %.1f %.1f "
+                    "soldiers/man-min %.1f %.1f men %d %d\n",
+                    m_firstDistance, Clock(m_contact).c_str(), Clock(m_answer).c_str(), m_changes, won.c_str(),
+                    Clock(ended ? int64_t(r.ticks) : -1).c_str(), Clock(m_meleeTicks).c_str(), perMinute(0), perMinute(1),
+                    perManMinute(0), perManMinute(1), m_lost[0], m_lost[1]);
+    }
+
+private:
+    struct UnitState {
+        bool seen = false, stood = false, lost = false;
+        int headCount = 0;
+    };
+    template <typename F>
+    static void ForUnits(CBattleRunner& runner, int side, F&& fn) {
+        for (POSITION dp = runner.Army(side)->m_divisions.GetHeadPosition(); dp;) {
+            const CDivision* d = runner.Army(side)->m_divisions.GetDivision(dp);
+            for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
+                const CBattalion* b = d->m_battalions.GetBattalion(bp);
+                for (POSITION up = b->m_units.GetHeadPosition(); up;) fn(*b->m_units.GetUnit(up));
+            }
+        }
+    }
+    static int SmallestDistance(CBattleRunner& runner) {
+        std::vector<CPoint> men[2];
+        for (int side = 0; side < 2; ++side)
+            ForUnits(runner, side, [&](const CUnit& u) {
+                if (u.m_active && u.m_x >= 0 && u.m_y >= 0) men[side].push_back(u.GetPosition());
+            });
+        int64_t best = -1;
+        for (const CPoint& a : men[0])
+            for (const CPoint& b : men[1]) {
+                const int64_t dx = a.x - b.x, dy = a.y - b.y, d = dx * dx + dy * dy;
+                if (best < 0 || d < best) best = d;
+            }
+        return best < 0 ? -1 : int(std::sqrt(double(best)) + 0.5);
+    }
+    // The second army's divisions' orders, in its list's order.
+    static std::vector<CObjective> Orders(CBattleRunner& runner) {
+        std::vector<CObjective> orders;
+        for (POSITION dp = runner.Army(1)->m_divisions.GetHeadPosition(); dp;)
+            orders.push_back(runner.Army(1)->m_divisions.GetDivision(dp)->m_order);
+        return orders;
+    }
+    static bool SameOrder(const CObjective& a, const CObjective& b) {
+        return a.m_type == b.m_type && a.m_x == b.m_x && a.m_y == b.m_y;
+    }
+
+    std::unordered_map<const CUnit*, UnitState> m_units;  // looked up only, never walked
+    int m_firstDistance = -1;
+    int64_t m_contact = -1, m_answer = -1;
+    int m_changes = 0;
+    int64_t m_meleeTicks = 0;
+    int64_t m_meleeManTicks[2] = {};
+    int64_t m_soldiersLost[2] = {};
+    int m_lost[2] = {};
+    std::vector<CObjective> m_orders;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -328,7 +462,26 @@ int main(int argc, char** argv) {
     int trace = argc > 5 ? std::atoi(argv[5]) : 0;
     const bool scripted = argc > 6 && std::strcmp(argv[6], "attack") == 0;
     const bool assault = argc > 6 && std::strcmp(argv[6], "assault") == 0;
+    const bool passive = argc > 6 && std::strcmp(argv[6], "passive") == 0;
+    const bool charge = argc > 6 && std::strcmp(argv[6], "charge") == 0;
     spec.computer[0] = spec.computer[1] = !(scripted || assault);
+    if (passive || charge) spec.computer[0] = false;
+    const char* spot = getenv("SPOT");
+    const char* battle = getenv("BATTLE");
+    if (spot || battle) {
+        const int number = spot ? MenuPictures::kSpotBattles[std::clamp(std::atoi(spot), 0, MenuPictures::kSpotCount - 1)]
+                                : std::atoi(battle);
+        std::string scenario, clan;
+        if (!FindCatalogueBattle(number, scenario, clan)) {
+            std::fprintf(stderr, "ERROR: the catalogue has no battle %d\n", number);
+            return 1;
+        }
+        spec.scenario = scenario;
+        spec.battlefieldKey = static_cast<const char*>(GetBattlefieldKey(CCampaign::getHostileATtackID(number)));
+        spec.clans[0] = 1;  // the player's house
+        for (int c = 1; c < 14; ++c)
+            if (kClanNames[c] && clan == kClanNames[c]) spec.clans[1] = c;
+    }
     // "deployN": the computer's twelve divisions (side 1, level 3) deploy
     // in formation N while the other side's twelve are given no orders.
     if (argc > 6 && std::strncmp(argv[6], "deploy", 6) == 0) {
@@ -347,6 +500,9 @@ int main(int argc, char** argv) {
     if (getenv("TRACE_FEATURES")) TraceFeatures(runner);
     if (scripted) runner.ScriptAttackAcross(1);
     if (assault) runner.ScriptAttackAcross(1, 0);
+    if (charge) runner.ScriptAttackAcross(kTicksPerSecond, 0);
+    const bool table = getenv("TABLE") != nullptr;
+    TableWatch tableWatch;
     Digest digest;
     bool going = true;
     const char* still = getenv("CHECK_STILL");
@@ -360,6 +516,7 @@ int main(int argc, char** argv) {
             if (const char* map = getenv("TRACE_MAP")) TraceMap(runner, map);
         }
         if (still) watch.Tick(runner);
+        if (table) tableWatch.Tick(runner);
     }
     if (getenv("TRACE_FEATURES")) TraceFeatures(runner);
     for (double v : runner.Snapshot()) digest.Add(&v, sizeof v);
@@ -369,5 +526,12 @@ int main(int argc, char** argv) {
                 r.sides[0].liveUnits, r.sides[1].liveUnits, r.sides[0].inBattle, r.sides[1].inBattle,
                 static_cast<unsigned long long>(digest.h));
     if (still) std::printf("still divisions %d\n", watch.Count());
+    if (table) {
+        std::string name = spec.scenario;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        std::printf("battle %s %s %s seed %u\n", name.c_str(), spec.battlefieldKey.c_str(),
+                    argc > 6 ? argv[6] : "ai", spec.seed);
+        tableWatch.Print(runner, !going);
+    }
     return 0;
 }
