@@ -80,6 +80,8 @@ UnitArmyConditions CArmy::GetUnitConditions() const {
     c.opponentRouted = m_opponent && m_opponent->m_routed;
     c.terrainFlag = m_leading != 0;
     c.localPlayer = m_messageFlags[1] != 0;
+    // The commander leads his men while his own first unit stands.
+    c.commanderInField = GetLeadUnit(FALSE) != nullptr;
     return c;
 }
 

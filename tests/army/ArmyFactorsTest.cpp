@@ -133,6 +133,13 @@ TEST_F(ArmyFactors, FactorsTrainingAndWhatTheUnitsRead) {
     EXPECT_DOUBLE_EQ(c.visibility, 0.4);
     EXPECT_EQ(c.facing, 6);
     EXPECT_TRUE(c.detachmentsInPlay);
+    // The commander's leadership counts while the first unit of his own
+    // division stands, and no longer once it is lost.
+    CUnit* lead = BattalionOf(a, 0, 0)->m_units.GetHead();
+    lead->m_active = 1;
+    EXPECT_TRUE(u->GetArmyConditions().commanderInField);
+    lead->m_active = 0;
+    EXPECT_FALSE(u->GetArmyConditions().commanderInField);
 
     a.m_messageFlags[1] = 0;
     EXPECT_EQ(a.GetAcknowledgeVolume(), 0.0);
