@@ -12,6 +12,7 @@
 #include "core/Random.h"
 #include "field/Terrain.h"
 #include "tests/support/KitFormations.h"
+#include "tests/support/MoraleRule.h"
 #include "world/WorldLists.h"
 
 namespace {
@@ -31,12 +32,14 @@ private:
     std::map<std::string, int>& m_calls;
 };
 
-double MoraleOf(const CDivision* d) {
+CUnit* FirstUnit(const CDivision* d) {
     POSITION b = d->m_battalions.GetHeadPosition();
     const CBattalion* bt = d->m_battalions.GetBattalion(b);
     POSITION u = bt->m_units.GetHeadPosition();
-    return bt->m_units.GetUnit(u)->m_morale;
+    return bt->m_units.GetUnit(u);
 }
+
+double MoraleOf(const CDivision* d) { return FirstUnit(d)->m_morale; }
 
 TEST(Army, ConstructionMakesItsDivisions) {
     GameSrand(11);
@@ -85,13 +88,18 @@ TEST_F(TwoArmies, ADivisionIsLostOnce) {
     a.GetDivision(1, FALSE)->UpdateBattalionUnits(1000);  // room to fall
     const double raised = MoraleOf(a.GetDivision(1, FALSE));
     (void)own;
+    // Each side's men take the shock once, by the morale rule.
+    const double shaken = raised + MoraleRuleChange(*FirstUnit(a.GetDivision(1, FALSE)), -300);
+    const double cheered = theirs + MoraleRuleChange(*FirstUnit(b.GetDivision(1, FALSE)), 180);
     const int last = a.m_lastIndex;
     a.OnDivisionLost(lost);
     a.OnDivisionLost(lost);
     EXPECT_TRUE(IsLost(lost));
     EXPECT_EQ(a.m_lastIndex, last - 1);
-    EXPECT_DOUBLE_EQ(MoraleOf(a.GetDivision(1, FALSE)), raised - 300);
-    EXPECT_DOUBLE_EQ(MoraleOf(b.GetDivision(1, FALSE)), theirs + 180);
+    EXPECT_DOUBLE_EQ(MoraleOf(a.GetDivision(1, FALSE)), shaken);
+    EXPECT_LT(shaken, raised);
+    EXPECT_DOUBLE_EQ(MoraleOf(b.GetDivision(1, FALSE)), cheered);
+    EXPECT_GT(cheered, theirs);
 }
 
 TEST_F(TwoArmies, ARemovedDivisionIsForgottenEverywhere) {
@@ -246,12 +254,16 @@ TEST_F(TwoArmies, ThinkPhasesAndTheHeadquartersShock) {
     CDivision* theirs = b.GetDivision(1, FALSE);
     own->UpdateBattalionUnits(2500);
     const double before = MoraleOf(own), beforeTheirs = MoraleOf(theirs);
+    const double shock = MoraleRuleChange(*FirstUnit(own), -2100);
+    const double cheer = MoraleRuleChange(*FirstUnit(theirs), 300);
     hq2.m_currentState = 4;
     a.Update();
     a.Update();
     EXPECT_FALSE(a.m_headquartersIntact);
-    EXPECT_DOUBLE_EQ(MoraleOf(own), before - 2100);
-    EXPECT_DOUBLE_EQ(MoraleOf(theirs), beforeTheirs + 300);
+    EXPECT_DOUBLE_EQ(MoraleOf(own), before + shock);
+    EXPECT_LT(shock, -1000.0);
+    EXPECT_DOUBLE_EQ(MoraleOf(theirs), beforeTheirs + cheer);
+    EXPECT_GT(cheer, 0.0);
     a.m_headquarters[0] = a.m_headquarters[1] = nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include "Units/Division.h"
 #include "Units/Unit.h"
 #include "world/Person.h"
+#include "tests/support/MoraleRule.h"
 
 namespace {
 
@@ -32,13 +33,14 @@ struct Rearguard {
             d->m_general = &general;
         }
     }
-    double MoraleOf(int division) {
+    CUnit* FirstUnit(int division) {
         CDivision* d = army.GetDivision(division, FALSE);
         POSITION b = d->m_battalions.GetHeadPosition();
         CBattalion* bt = d->m_battalions.GetBattalion(b);
         POSITION u = bt->m_units.GetHeadPosition();
-        return bt->m_units.GetUnit(u)->m_morale;
+        return bt->m_units.GetUnit(u);
     }
+    double MoraleOf(int division) { return FirstUnit(division)->m_morale; }
     CArmy army;
     CPerson general;
 };
@@ -48,10 +50,12 @@ TEST(RearGuard, TheFirstStrongDivisionStandsOncePerRearGuardLeft) {
     r.army.m_humanControlled = 1;
     r.army.m_messageFlags[0] = r.army.m_messageFlags[1] = 1;
     const double before = r.MoraleOf(2);
+    const double stand = MoraleRuleChange(*r.FirstUnit(2), 30.0 * 20);
     r.army.AssignRearGuard();
     EXPECT_EQ(r.army.GetDivision(2, FALSE)->m_rearGuard, 1);
     EXPECT_EQ(r.army.GetDivision(0, FALSE)->m_rearGuard, 0) << "the commander's division never";
-    EXPECT_DOUBLE_EQ(r.MoraleOf(2) - before, 30.0 * 20);
+    EXPECT_DOUBLE_EQ(r.MoraleOf(2) - before, stand);
+    EXPECT_GT(stand, 0.0);
     EXPECT_EQ(r.army.m_budgets.rearGuards, 0);
     CBattleMessage m;
     ASSERT_TRUE(r.army.TakeBattleMessage(m));

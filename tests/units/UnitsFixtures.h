@@ -9,6 +9,7 @@
 #include "Units/ArmyInterfaces.h"
 #include "Units/Division.h"
 #include "Units/Unit.h"
+#include "tests/support/MoraleRule.h"
 #include "world/Person.h"
 
 class CFakeArmy : public IUnitsArmy {
