@@ -6,6 +6,7 @@
 
 #include "core/Random.h"
 #include "net/NetMessages.h"
+#include "platform/afx/Time.h"
 #include "shell/OrvaneView.h"
 #include "tests/net/NetTestSupport.h"
 
@@ -216,6 +217,25 @@ TEST_F(NetDispatchLive, ALostPeerSaysWhyOnTheRoadAndLeavesADemoAlone) {
         }
     }
     view->DemoPlayback = 0;
+}
+
+// A wait for the peer's answer that never comes ends at its time-out: the
+// player reads why, the peer is told and the game returns to the lobby.
+TEST_F(NetDispatchLive, AWaitForAnAnswerThatNeverComesEndsAtItsTimeOut) {
+    view->GameMode = MODE_SBTTL_MENU;
+    // A clock that moves on a tenth of a second each time it is read.
+    DWORD now = 0;
+    AfxSetTickSource([&now] { return now += 100; });
+    const NetBytes pushed = BuildButtonBattle(12);
+    const BOOL answered = view->SendNetAndWait(pushed.data(), DWORD(pushed.size()));
+    AfxSetTickSource(nullptr);
+    EXPECT_FALSE(answered);
+    EXPECT_FALSE(view->IsConnected());
+    EXPECT_EQ(view->NetReturnToLobby, 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "ERROR: The other player did not answer within 20 seconds; the game against them is closed.");
+    ASSERT_TRUE(PumpUntil({&host.session}, [this] { return host.view.lost > 0; }));
+    EXPECT_EQ(host.view.lossReason, "Your opponent has disconnected");
 }
 
 // The peer's pause holds this game in its popup until the peer's pause
