@@ -71,6 +71,16 @@ CPoint GetDirectionVector(int facing, double length);
 // The point moved inside `rect` shrunk by `margin` on every side.
 CPoint ClampPointToRect(const RECT& rect, POINT pt, int margin);
 
+// A reason to be set inside a sentence of its own: `text` without a
+// leading "ERROR: " (the sentence that quotes it says that already).
+inline const char* WithoutErrorTag(const char* text) {
+    constexpr char kTag[] = "ERROR: ";
+    if (!text) return "";
+    for (size_t i = 0; i + 1 < sizeof kTag; ++i)
+        if (text[i] != kTag[i]) return text;
+    return text + sizeof kTag - 1;
+}
+
 // Formats (at most 4095 characters) and shows the text in a plain OK message
 // box; returns the box's result. Every "ERROR: ..." shown to the player goes
 // through here, so headless runs record it.

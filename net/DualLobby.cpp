@@ -236,6 +236,10 @@ void COrvaneView::ResetLobby() {
         if (!JoinRequested) LobbyName = current->Name;
     DrawDualPlayerEntry(0, 0);
     OpponentName.Empty();
+    // The list and the other player's record go with the session: no row
+    // of a battle no longer found stays to be picked.
+    RedrawRect(&ListRect, &GetIcons());
+    DumpPlayerRecord("", 0, 1);
     LobbyStatus = kTcpReady;
     MarqueeOffset = 0;
     SetButtonState(kCancel, TRUE, FALSE, FALSE);
@@ -442,6 +446,9 @@ void COrvaneView::OnDualLobbyLButtonUp(UINT, int x, int y) {
     } else {
         SetButtonState(kOk, TRUE, FALSE, TRUE);
         MessageLine.Format("Failed To Join \"%s's Battle\"", name.c_str());
+        // Why stays on the status line: refused, its kit or version not
+        // ours, no answer in time.
+        if (!NetSession->GetLastError().IsEmpty()) LobbyStatus = NetSession->GetLastError();
     }
     MarqueeOffset = 0;
 }

@@ -198,7 +198,8 @@ int COrvaneView::ReceiveNetFile(const char* path, uint32_t size, DWORD sender) {
             NetFileChunk chunk;
             std::string error;
             if (!NetCheckFileChunk(block->pBytes, block->size, chunk, error)) {
-                fault.Format("ERROR: A piece of the file was damaged (%s); the file was refused.", error.c_str());
+                fault.Format("ERROR: A piece of the file was damaged (%s); the file was refused.",
+                             WithoutErrorTag(error.c_str()));
             } else if (chunk.index != expected || chunk.count > remaining) {
                 fault = "ERROR: A piece of the file did not fit the file offered; the file was refused.";
             } else {
@@ -249,7 +250,7 @@ void COrvaneView::RefuseNetFileOffer(const char* why) {
     if (!IsConnected()) return;
     NetBytes no = BuildFileRefused();
     NetSession->SendRaw(no.data(), DWORD(no.size()), NetSession->m_remote.id, 0);
-    ShowMessage("ERROR: The other player offered a file that was refused: %s", why);
+    ShowMessage("ERROR: The other player offered a file that was refused: %s", WithoutErrorTag(why));
 }
 
 void COrvaneView::OnNetFileOffer(uint32_t size, const CString& name) {

@@ -2,6 +2,7 @@
 // follows. The host's choice goes to the joiner as the pushed button (the
 // battle) and then the mode with the battle's seed; the joiner's screen
 // shows the other player's pointer and a banner while it waits.
+#include <algorithm>
 #include <ctime>
 
 #include "core/Random.h"
@@ -17,27 +18,51 @@ constexpr int kBannerLeft = 20, kBannerBottom = 40;
 constexpr const char* kWaitForBattle = "Waiting for opponent to select a battle [Push 'T' to chat]...";
 }  // namespace
 
-BOOL COrvaneView::SendNetAndWait(const BYTE* bytes, DWORD size) {
+BOOL COrvaneView::SendNetAndWait(const BYTE* bytes, DWORD size, DWORD timeoutMs, const char* waiting) {
     if (!IsConnected()) return FALSE;
     NetSession->SendToAll(bytes, size, 1, 0);
     WaitingForAck = 1;
-    // Ends on the acknowledgement, a loss of the session or a change of
-    // mode; no time-out, as the peer may be reading a dialog.
+    return WaitForPeerAnswer(timeoutMs, waiting);
+}
+
+BOOL COrvaneView::WaitForPeerAnswer(DWORD timeoutMs, const char* waiting) {
+    if (!timeoutMs) timeoutMs = NetAnswerTimeoutMs;
+    // Ends on the answer, a loss of the session, a change of mode or the
+    // time-out, after which the game against the silent peer is given up.
     const int32_t from = GameMode;
+    const DWORD start = GetTickCount();
+    if (waiting) DrawWaitingBanner(waiting);
     MSG msg;
     while (WaitingForAck && IsConnected() && GameMode == from) {
-        if (!GetMessage(&msg, nullptr, 0, 0)) {
+        if (GetTickCount() - start > timeoutMs) {
+            WaitingForAck = 0;
+            if (waiting) WaitingBannerText.Empty();
+            LeaveNetGame();
+            CString text;
+            text.Format("ERROR: The other player did not answer within %u seconds; the game against them is closed.",
+                        unsigned(timeoutMs / 1000));
+            AfxMessageBox(text);
+            NetReturnToLobby = 1;
+            WakeLoopForNetMode();
+            return FALSE;
+        }
+        if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            // The answer comes through the link: it is read here, between
+            // short waits for the window's own messages.
+            PumpNetSession();
+            ProcessNetMessages();
+            if (WaitingForAck) WaitMessageTimeout(10);
+            continue;
+        }
+        if (msg.message == WM_QUIT) {
             PostQuitMessage(int(msg.wParam));
             break;
         }
         // Clicks made meanwhile are dropped: the screen waits for the peer.
         if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MBUTTONDBLCLK && msg.message != WM_MOUSEMOVE) continue;
         DispatchMessage(&msg);
-        if (IsConnected()) {
-            PumpNetSession();
-            ProcessNetMessages();
-        }
     }
+    if (waiting) WaitingBannerText.Empty();
     return IsConnected() && GameMode == from && !WaitingForAck;
 }
 
@@ -63,9 +88,19 @@ BOOL COrvaneView::SendBattleChoice(int32_t battle) {
 void COrvaneView::DrawWaitingBanner(const char* text) {
     const int y = m_nScreenHeight - kBannerBottom;
     CRect line(kBannerLeft, y, m_nScreenWidth, y + GetLetterHeight());
+    // The banner stops short of the screen's buttons on its line: they stay
+    // whole and can be clicked.
+    for (POSITION pos = GetButtons().GetHeadPosition(); pos;) {
+        const CRect r = static_cast<CCommandButton*>(GetButtons().GetNext(pos))->GetRect();
+        if (r.top < line.bottom && r.bottom > line.top && r.left > line.left)
+            line.right = std::min<LONG>(line.right, r.left - kBannerLeft / 2);
+    }
     RedrawRect(&line, &GetIcons());
-    DrawLetterText(text, kBannerLeft, y);
+    // Letters that would run under a button are left out.
+    const int room = std::max(0, line.Width() / std::max(1, GetLetterWidth()));
+    DrawLetterText(CString(text).Left(room), kBannerLeft, y);
     Render(&line);
+    WaitingBannerText = text;
 }
 
 void COrvaneView::StepNetBattleMenu(int channel) {

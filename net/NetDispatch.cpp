@@ -199,6 +199,8 @@ int COrvaneView::ProcessNetMessages() {
                 }
                 WaitingForAck = 0;
                 FileTransferWanted = 0;
+                // The host has left the results: our OK follows it at once.
+                if (current == MODE_AFTER_BATTLE) PeerLeftResults = 1;
                 break;
             }
             // The peer may only lead along the road, from where we are.

@@ -401,6 +401,10 @@ int CNetSession::Pump() {
     return 7;
 }
 
+CString CNetSession::GetLossReason() const {
+    return m_pDirectPlay ? CString(m_pDirectPlay->GetLastError().c_str()) : CString();
+}
+
 void CNetSession::LoseSession() {
     if (m_pView) m_pView->OnNetSessionLost();
 }

@@ -167,6 +167,9 @@ public:
     // Why the last host, join or link failed ("ERROR: ..."), or empty.
     const CString& GetLastError() const { return m_lastError; }
     IDirectPlay3A* GetDirectPlay() const { return m_pDirectPlay; }
+    // Why the link to the other game ended (it left, it closed, it fell
+    // silent, it sent something malformed); empty when nothing says.
+    CString GetLossReason() const;
     // The kept tick or receipt (null when none).
     const BYTE* GetResendBytes() const { return m_pResend; }
     DWORD GetResendSize() const { return m_resendSize; }

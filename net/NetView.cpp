@@ -3,6 +3,8 @@
 // the view's state through CNetViewLink.
 #include <algorithm>
 
+#include "core/Helpers.h"
+#include "net/NetMessages.h"
 #include "net/NetSession.h"
 #include "shell/OrvaneView.h"
 
@@ -105,17 +107,35 @@ void COrvaneView::CloseNetSession() {
     ::SetCursor(NormalCursor);
 }
 
+void COrvaneView::LeaveNetGame() {
+    if (!IsConnected()) return;
+    // The other side hears that we go before the link closes, so it
+    // leaves for its lobby at once and says why.
+    NetBytes left = BuildOpponentLeft();
+    NetSession->SendToAll(left.data(), DWORD(left.size()), 1, 0);
+    CloseNetSession();
+}
+
 void COrvaneView::OnNetSessionLost() {
     const bool inLobby = GameMode == MODE_DUAL;
+    const CString why = NetSession ? NetSession->GetLossReason() : CString();
     CloseNetSession();
     SelectedRow = -1;
-    AfxMessageBox(inLobby ? "Session Lost!" : "Session Lost!\nReturning to connection screen");
-    // The way back to the lobby is taken at the top of the loop, never
-    // inside the wait that noticed the loss.
-    if (!inLobby) {
-        NetReturnToLobby = 1;
-        WakeLoopForNetMode();
+    // A demo being watched is not the lobby's business: the log notes the
+    // loss, nothing stops the demo.
+    if (DemoPlayback) {
+        AddMessage(why.IsEmpty() ? CString("Session Lost!") : "Session Lost! " + why);
+        return;
     }
+    // Why first (the opponent left, the connection closed, a silence, a
+    // malformed message), then where the player goes.
+    CString text = inLobby ? "Session Lost!" : "Session Lost!\nReturning to connection screen";
+    if (!why.IsEmpty()) text = CString(WithoutErrorTag(why)) + "\n" + text;
+    AfxMessageBox(text);
+    // The way back to the lobby (or the lobby's reset) is taken at the top
+    // of the loop, never inside the wait that noticed the loss.
+    NetReturnToLobby = 1;
+    WakeLoopForNetMode();
 }
 
 void COrvaneView::WakeLoopForNetMode() {

@@ -95,6 +95,8 @@ int COrvaneView::RunOptionsDialog(BOOL askQuit, BOOL bringToFront) {
         if (dlg.SaveMarks[slot]) doc->SerializeGameSlot(slot, true, dlg.SaveHeaders[slot]);
 
     if (result == COptionsDlg::kExit && askQuit) {
+        // Quitting a game against a peer tells the peer and ends the session.
+        LeaveNetGame();
         ChangeMode(MODE_MAIN_MENU);
         return 0;
     }

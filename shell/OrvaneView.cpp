@@ -46,6 +46,7 @@ COrvaneView::COrvaneView() {
 COrvaneView::~COrvaneView() {
     InstallTestReporter(nullptr);
     ClosingView = 1;
+    LeaveNetGame();
     StopDemoRecording();
     ExitMode(-1);
     ClearOrderQueues();
@@ -169,6 +170,9 @@ void COrvaneView::OnSetFocus(CWnd* oldWnd) {
 void COrvaneView::OnKillFocus(CWnd* newWnd) { COrvaneViewBase::OnKillFocus(newWnd); }
 
 void COrvaneView::OnDestroy() {
+    // The window closes (the player closed it, or the program was told to
+    // end): a peer hears that we go.
+    LeaveNetGame();
     COrvaneViewBase::OnDestroy();
     SetTimerInterval1(0);
     SetTimerInterval2(0);
@@ -247,7 +251,9 @@ void COrvaneView::OnInitialUpdate() {
     if (!EnterMode(MODE_DUAL)) {
         JoinRequested = 0;
         ChangeMode(MODE_MAIN_MENU);
-        if (!HostRequested) PrintMessage("ERROR: Couldn't establish connection to %s", (const char*)JoinAddress);
+        // The session has said why already when it knows.
+        if (!HostRequested && (!NetSession || NetSession->GetLastError().IsEmpty()))
+            PrintMessage("ERROR: Couldn't establish connection to %s", (const char*)JoinAddress);
         HostRequested = 0;
         JoinAddress.Empty();
     }

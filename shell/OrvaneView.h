@@ -1197,6 +1197,10 @@ public:
     // The session is gone: closed, said, and the lobby asked for at the
     // top of the next timer pass (never inside the wait that noticed it).
     void OnNetSessionLost();
+    // Leaves a connected game as the player asked: the other side is told
+    // (it returns to its lobby) and the session is closed.
+    void LeaveNetGame();
+
     // Makes sure the loop's next pass comes, to take a mode asked for.
     void WakeLoopForNetMode();
     DWORD NetLastTraffic = 0;      // GetTickCount of the peer's last word
@@ -1375,12 +1379,27 @@ public:
     BOOL SendBattleChoice(int32_t battle);
     // The host sends a control message (a mode with its label and seed)
     // and waits for its acknowledgement; FALSE when the session or the
-    // mode went meanwhile.
-    BOOL SendNetAndWait(const BYTE* bytes, DWORD size);
+    // mode went meanwhile, or when no answer came within `timeoutMs` (0:
+    // NetAnswerTimeoutMs), which closes the game against the peer with a
+    // message. `waiting`, when given, is shown while it waits.
+    BOOL SendNetAndWait(const BYTE* bytes, DWORD size, DWORD timeoutMs = 0, const char* waiting = nullptr);
+    // The wait of SendNetAndWait alone, while WaitingForAck is set.
+    BOOL WaitForPeerAnswer(DWORD timeoutMs, const char* waiting);
+    // How long a wait for the other game's own answer lasts, and how long
+    // one player waits for the other to leave the results.
+    DWORD NetAnswerTimeoutMs = 20000;
+    DWORD ResultsWaitTimeoutMs = 180000;
+    // The host left the results for the battle menu before our player did.
+    BYTE PeerLeftResults = 0;
+    // The results' OK against a peer: both games go to the battle menu
+    // together.
+    void LeaveResultsTogether();
     BOOL SendNetModeAndWait(int32_t mode, const char* label, uint32_t seed);
     // The battle menu's part: ghosts, the joiner's banner (channel 3).
     void StepNetBattleMenu(int channel);
     void DrawWaitingBanner(const char* text);
+    // The text of the waiting sign up now; empty when none.
+    CString WaitingBannerText;
     // The joiner of a session: it follows the host's choices.
     bool IsMenuClient() const;
     int32_t PendingNetSeedMode = -1;  // the mode PendingNetMode was asked from

@@ -87,6 +87,8 @@ std::string DescribeViewForTest(COrvaneView& view) {
     // The battle menu takes input once its opening sweep is over.
     put("menu", view.SpotGrid ? "1" : "0");
     put("lobby", Flat(view.MessageLine.IsEmpty() ? view.LobbyStatus : view.MessageLine));
+    // The sign of a wait for the other player, while one is up.
+    put("waiting", Flat(view.WaitingBannerText));
     put("player", Flat(view.LobbyName));
     put("clans", std::to_string(view.SideClan[0]) + "," + std::to_string(view.SideClan[1]));
     char ghost[48];

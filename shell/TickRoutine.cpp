@@ -27,7 +27,9 @@ void COrvaneView::OnTimerStep(int channel) {
     TickGuard = 1;
     if (NetReturnToLobby) {
         NetReturnToLobby = 0;
-        ChangeMode(MODE_DUAL);
+        // Already there, the lobby goes back to its first screen.
+        if (GameMode == MODE_DUAL) ResetLobby();
+        else ChangeMode(MODE_DUAL);
     }
     // A mode the peer asked for is taken here, at the top of the loop,
     // never inside the pump that brought it.

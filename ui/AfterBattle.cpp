@@ -19,6 +19,8 @@
 #include "Animate/MenuPictureNames.h"
 #include "campaign/CampaignTurn.h"
 #include "core/WorldNames.h"
+#include "net/NetMessages.h"
+#include "net/NetSession.h"
 #include "shell/OrvaneView.h"
 #include "world/Nation.h"
 #include "world/Person.h"
@@ -26,6 +28,8 @@
 namespace {
 
 using namespace MenuPictures;
+
+constexpr const char* kWaitForResults = "Waiting for the opponent to leave the results [Push 'T' to chat]...";
 
 // Where the pieces stand, by layout.
 struct Place {
@@ -156,7 +160,9 @@ void COrvaneView::LoadResultSprites() {
     };
     load(kArrowIndicators, kArrowsId, kArrowIndicatorPhases, FALSE);
     load(kPersonDataSymbols, kPersonSymbolsId, kPersonDataPhases, FALSE);
-    for (int s = 0; s < 2; ++s) load(kResultsPanel + clanName(s), kPanelId + s);
+    // The player's own clan on the left, the enemy's on the right (over
+    // the battle's figures), whichever side the player fought on.
+    for (int s = 0; s < 2; ++s) load(kResultsPanel + clanName(s == 0 ? side : 1 - side), kPanelId + s);
     load(kResultsHeading, kHeadingId);
     load(kCrossMasks[0], kBigMaskId);
     load(kCrossMasks[1], kLittleMaskId);
@@ -417,10 +423,36 @@ void COrvaneView::OnLButtonUpAfterBattle(UINT, CPoint point) {
         else ChangeMode(MODE_WORLD_MAP);
         return;
     }
+    if (IsConnected()) {
+        LeaveResultsTogether();
+        return;
+    }
+    ChangeMode(MODE_SBTTL_MENU);
+}
+
+void COrvaneView::LeaveResultsTogether() {
+    // The host leads: its word goes and it waits for the joiner's OK. The
+    // joiner waits for that word (unless it came already) and answers it.
+    // Either wait ends with the session or its time-out.
+    if (NetSession->m_bIsHost) {
+        NetBytes m = BuildModeSwitch(MODE_SBTTL_MENU, "requesting mode change to SBTTL_MENU_MODE", 0);
+        if (SendNetAndWait(m.data(), DWORD(m.size()), ResultsWaitTimeoutMs, kWaitForResults) &&
+            GameMode == MODE_AFTER_BATTLE)
+            ChangeMode(MODE_SBTTL_MENU);
+        return;
+    }
+    if (!PeerLeftResults) {
+        WaitingForAck = 1;
+        if (!WaitForPeerAnswer(ResultsWaitTimeoutMs, kWaitForResults)) return;
+    }
+    if (!IsConnected() || GameMode != MODE_AFTER_BATTLE) return;
+    NetBytes ack = BuildModeSwitchAck(MODE_SBTTL_MENU, NetSession->m_local.id);
+    NetSession->SendToPeer(ack.data(), DWORD(ack.size()), 1, 0);
     ChangeMode(MODE_SBTTL_MENU);
 }
 
 void COrvaneView::ExitAfterBattle() {
+    PeerLeftResults = 0;
     SetTimerInterval3(0);
     GetIcons().DeleteAll();
     GetSprites().DeleteAll();

@@ -117,13 +117,7 @@ void COrvaneView::RunArmyExchange() {
     } done{*this, points};
     const CString cache = GetCacheFolder();
     const bool host = NetSession->m_bIsHost;
-    auto banner = [&] {
-        const int lh = GetLetterHeight();
-        CRect line(0, m_nScreenHeight - 2 * lh - 2, m_nScreenWidth, m_nScreenHeight - lh - 2);
-        RedrawRect(&line, &GetIcons());
-        DrawLetterText(kWaitingBanner, 8, line.top);
-        Render(&line);
-    };
+    auto banner = [&] { DrawWaitingBanner(kWaitingBanner); };
     // The newest scenario file of this battle, de-duplicated in the list.
     auto listFile = [&](const CString& name) {
         for (int i = 0; i < TempFiles.GetCount(); ++i) {

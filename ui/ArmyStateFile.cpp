@@ -1,5 +1,6 @@
 #include "ui/ArmyStateFile.h"
 
+#include "core/Helpers.h"
 #include "shell/OrvaneDoc.h"
 #include "world/ArmyState.h"
 
@@ -11,6 +12,6 @@ bool MergeArmyStateFile(COrvaneDoc& doc, const char* path, int clan, CString& er
     }
     CString why;
     if (MergeArmyState(file, clan, doc.GetCurrentYear(), doc.m_persons, doc.m_nations, why)) return true;
-    error.Format("%s\nERROR: The army file \"%s\" cannot be read.", (const char*)why, path);
+    error.Format("ERROR: The army file \"%s\" cannot be read: %s", path, WithoutErrorTag(why));
     return false;
 }

@@ -294,7 +294,7 @@ HRESULT IDirectPlay3A::Open(DPSESSIONDESC2* desc, DWORD flags) {
         return DPERR_NOSESSIONS;
     }
     Found target = *found;
-    int fd = NetStartConnect(target.address, WORD(target.info.port));
+    int fd = NetStartConnect(target.address, target.port ? target.port : WORD(target.info.port));
     if (fd < 0) {
         Fail("ERROR: Cannot reach the host: " + std::string(std::strerror(errno)) + ".");
         return DPERR_NOCONNECTION;
@@ -376,9 +376,10 @@ void IDirectPlay3A::CloseSockets() {
 }
 
 HRESULT IDirectPlay3A::Close() {
-    if (m_link && m_localId) {
-        // Say goodbye and give the words a moment to leave.
-        m_link->Write(NetFrameKind::Leave, m_localId, 0);
+    if (m_link) {
+        // Say goodbye (unless our player already did) and give the last
+        // words a moment to leave.
+        if (m_localId) m_link->Write(NetFrameKind::Leave, m_localId, 0);
         const DWORD start = SteadyMs();
         while (!m_link->Flushed() && !m_link->dead && SteadyMs() - start < 200) {
             pollfd p{m_link->Fd(), POLLOUT, 0};
@@ -604,7 +605,9 @@ void IDirectPlay3A::OnLinkFrame(CNetLink& link, CNetFrame& frame) {
 }
 
 void IDirectPlay3A::OnLinkLost(CNetLink& link) {
-    if (!link.why.empty()) m_lastError = link.why;
+    // Why the other game is gone, in the words the player is shown.
+    if (link.leaveHeard) m_lastError = kNetPeerLeftText;
+    else if (!link.why.empty()) m_lastError = link.why;
     if (m_host) {
         if (link.playerCreated && m_localId) {
             DPSYSMSG msg;
@@ -760,16 +763,17 @@ void IDirectPlay3A::ServiceHost() {
     });
 }
 
-void IDirectPlay3A::NoteFound(const CNetSessionInfo& info, uint32_t address) {
+void IDirectPlay3A::NoteFound(const CNetSessionInfo& info, uint32_t address, WORD port) {
     const DWORD now = GetTickCount();
     for (auto& f : m_found)
         if (f.info.instance == info.instance) {
             f.info = info;
             f.address = address;
+            f.port = port;
             f.seen = now;
             return;
         }
-    if (m_found.size() < 64) m_found.push_back({info, address, now});
+    if (m_found.size() < 64) m_found.push_back({info, address, port, now});
 }
 
 void IDirectPlay3A::ServiceSearch() {
@@ -777,7 +781,8 @@ void IDirectPlay3A::ServiceSearch() {
     const DWORD now = GetTickCount();
     NetReadDatagrams(m_udp, [&](NetFrameKind kind, const std::vector<uint8_t>& payload, const sockaddr_in& from) {
         CNetSessionInfo info;
-        if (kind == NetFrameKind::SessionInfo && NetReadSessionInfo(payload, info)) NoteFound(info, from.sin_addr.s_addr);
+        if (kind == NetFrameKind::SessionInfo && NetReadSessionInfo(payload, info))
+            NoteFound(info, from.sin_addr.s_addr, WORD(info.port));
     });
     for (auto& q : m_queries) {
         if (!q->connected) {
@@ -794,7 +799,7 @@ void IDirectPlay3A::ServiceSearch() {
         CNetFrameReader::Result r = q->link.reader.Next(frame);
         if (r == CNetFrameReader::Frame && frame.kind == NetFrameKind::SessionInfo &&
             NetReadSessionInfo(frame.payload, info))
-            NoteFound(info, q->address);
+            NoteFound(info, q->address, q->port);
         if (r != CNetFrameReader::NeedMore || q->link.eof || q->link.dead) q->done = true;
     }
     m_queries.erase(std::remove_if(m_queries.begin(), m_queries.end(),
@@ -832,7 +837,7 @@ HRESULT IDirectPlay3A::EnumSessions(DPSESSIONDESC2* desc, DWORD, LPDPENUMSESSION
         if (!m_address.empty() && NetParseAddress(m_address, host, port) && NetResolve(host, address) &&
             m_queries.size() < 4) {
             int fd = NetStartConnect(address, port);
-            if (fd >= 0) m_queries.push_back(std::make_unique<CNetQuery>(fd, address, now));
+            if (fd >= 0) m_queries.push_back(std::make_unique<CNetQuery>(fd, address, port, now));
         }
     }
     ServiceSearch();

@@ -167,6 +167,10 @@ WORD NetDefaultPort();
 // much of our own silence a keepalive goes out (1 s).
 constexpr DWORD kNetKeepaliveMs = 1000;
 constexpr DWORD kNetLostMs = 20000;
+// What a lost session says when the other game said goodbye first: the
+// words of the game's own "opponent left" message, which may have come
+// just before.
+constexpr const char* kNetPeerLeftText = "Your opponent has disconnected";
 
 class CNetLink;
 class CNetQuery;
@@ -244,6 +248,10 @@ private:
     struct Found {
         CNetSessionInfo info;
         uint32_t address = 0;  // IPv4, network order
+        // Where to connect: the port the player gave with the address
+        // asked, else the one the host announces (it may stand behind a
+        // forwarded port and not know the one it is reached at).
+        WORD port = 0;
         DWORD seen = 0;
     };
     struct Waiting {
@@ -264,7 +272,7 @@ private:
     void OnLinkLost(CNetLink& link);
     void OnHello(CNetLink& link, const CNetFrame& frame);
     CNetSessionInfo Describe() const;
-    void NoteFound(const CNetSessionInfo& info, uint32_t address);
+    void NoteFound(const CNetSessionInfo& info, uint32_t address, WORD port);
     void CloseSockets();
 
     GUID m_application;

@@ -80,9 +80,10 @@ public:
 // A joiner asking one address, over TCP, what it hosts.
 class CNetQuery {
 public:
-    CNetQuery(int fd, uint32_t address, DWORD now) : link(fd, now), address(address) {}
+    CNetQuery(int fd, uint32_t address, WORD port, DWORD now) : link(fd, now), address(address), port(port) {}
     CNetLink link;
     uint32_t address;
+    WORD port;
     bool connected = false;
     bool done = false;
 };

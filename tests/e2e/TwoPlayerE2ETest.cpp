@@ -112,6 +112,8 @@ constexpr int kHostTacticOkX = 741 + 40, kTacticBackX = 875 + 40;
 constexpr int kArmyButtonX = 967 + 20;
 constexpr int kArmyForward = 0, kArmyBackward = 2, kArmyRetreat = 4;
 constexpr int ArmyButtonY(int row) { return 658 + 17 * row + 8; }
+// The results' OK (small layout).
+constexpr int kResultsOkX = 877 + 40, kResultsOkY = 686 + 12;
 
 // The commander's portrait dragged into the first slot of the deployment.
 void PlaceCommander(CGameProcess& game) {
@@ -560,7 +562,26 @@ TEST_F(TwoPlayerE2E, BothArmiesDeployOneScenarioAndFightItThroughAPauseToTheSame
     for (CGameProcess* g : {host.get(), bob.get()})
         EXPECT_EQ(g->Output().find("cannot be loaded"), std::string::npos) << g->Name() << ": " << g->Output();
     for (CGameProcess* g : {host.get(), bob.get()}) EXPECT_TRUE(g->Shot((g->Folder() / "results.png").string()));
-    KeepShots(*host, *bob, {"results.png"});
+
+    // OK on the results, the joiner first: he waits, with a sign, for the
+    // host, and both reach the battle menu together.
+    bob->Click(kResultsOkX, kResultsOkY);
+    ASSERT_TRUE(bob->WaitFor([](const GameState& s) { return Has(s, "waiting", "Waiting for the opponent"); }, 10000))
+        << Describe(*bob);
+    EXPECT_TRUE(bob->Shot((bob->Folder() / "results-waiting.png").string()));
+    EXPECT_TRUE(Is(bob->State(), "mode", "16"));
+    host->Click(kResultsOkX, kResultsOkY);
+    for (CGameProcess* g : {host.get(), bob.get()})
+        ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "4") || Is(s, "connected", "0"); }, 30000) &&
+                    Is(g->State(), "mode", "4") && Is(g->State(), "connected", "1"))
+            << g->Name() << ": " << Describe(*g);
+    KeepShots(*host, *bob, {"results.png", "results-waiting.png"});
+    // The joiner's game is told to end: it tells the host, who is back in
+    // his lobby with the words for it, not after a silence.
+    EXPECT_EQ(bob->Terminate(), 0) << bob->Output();
+    EXPECT_TRUE(host->WaitFor([](const GameState& s) {
+        return Is(s, "mode", "13") && Is(s, "connected", "0") && Has(s, "message", "Your opponent has disconnected");
+    }, 30000)) << Describe(*host);
 
     // Each switched on the roster's record switch: a third game, headless
     // in this process, plays each player's demo to the same end, tick,

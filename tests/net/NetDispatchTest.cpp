@@ -6,6 +6,7 @@
 
 #include "core/Random.h"
 #include "net/NetMessages.h"
+#include "platform/afx/Time.h"
 #include "shell/OrvaneView.h"
 #include "tests/net/NetTestSupport.h"
 
@@ -220,6 +221,77 @@ TEST_F(NetDispatchLive, TheQuestionOfADivergenceIsAskedOnceAndTheLeavingPeerEnds
     ASSERT_TRUE(Deliver(BuildOpponentLeft(), [this] { return !view->IsConnected(); }));
     EXPECT_EQ(view->NetReturnToLobby, 1);
     EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Your opponent has disconnected\n"), boxes.end());
+}
+
+// A game that goes (its window closed, the program ended, the player's
+// Exit) says so: the peer loses the link as one its opponent left, not as
+// a silence or a broken connection.
+TEST_F(NetDispatchLive, AGameThatGoesTellsItsPeerFirst) {
+    view->GameMode = MODE_BATTLE;
+    view.reset();
+    ASSERT_TRUE(PumpUntil({&host.session}, [&] { return host.view.lost > 0; }));
+    EXPECT_EQ(host.view.lossReason, "Your opponent has disconnected");
+}
+
+// The peer gone: the player reads why and is taken back to the lobby; a
+// demo being watched goes on, the loss only noted in the log.
+TEST_F(NetDispatchLive, ALostPeerSaysWhyOnTheRoadAndLeavesADemoAlone) {
+    struct Case {
+        int32_t mode;
+        BYTE demo;
+        bool toLobby;
+    } cases[] = {{MODE_SINGLE_BATTLE, 0, true}, {MODE_BATTLE, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        if (!view->IsConnected()) {
+            // Joined again, to a host that hosts again.
+            host.session.Stop();
+            host.session.Reset();
+            WORD p = HostOnFreePort(host.session, "Ann|01");
+            view->NetSession->Reset();
+            CNetListEntry* battle = FindBattle(*view->NetSession, p, {&host.session});
+            ASSERT_NE(battle, nullptr);
+            ASSERT_TRUE(view->NetSession->Join(battle->guid, "Bob|04"));
+            ASSERT_TRUE(PumpUntil({&host.session, view->NetSession.get()},
+                                  [this] { return view->IsConnected() && host.session.m_playerList.GetCount() > 0; }));
+        }
+        view->GameMode = c.mode;
+        view->DemoPlayback = c.demo;
+        view->NetReturnToLobby = 0;
+        boxes.clear();
+        host.session.Stop();
+        ASSERT_TRUE(PumpUntil({}, [this] {
+            view->PumpNetSession();
+            return !view->IsConnected();
+        }));
+        EXPECT_EQ(view->NetReturnToLobby, c.toLobby ? 1 : 0);
+        if (c.toLobby) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0], "Your opponent has disconnected\nSession Lost!\nReturning to connection screen");
+        } else {
+            EXPECT_TRUE(boxes.empty()) << boxes[0];
+        }
+    }
+    view->DemoPlayback = 0;
+}
+
+// A wait for the peer's answer that never comes ends at its time-out: the
+// player reads why, the peer is told and the game returns to the lobby.
+TEST_F(NetDispatchLive, AWaitForAnAnswerThatNeverComesEndsAtItsTimeOut) {
+    view->GameMode = MODE_SBTTL_MENU;
+    // A clock that moves on a tenth of a second each time it is read.
+    DWORD now = 0;
+    AfxSetTickSource([&now] { return now += 100; });
+    const NetBytes pushed = BuildButtonBattle(12);
+    const BOOL answered = view->SendNetAndWait(pushed.data(), DWORD(pushed.size()));
+    AfxSetTickSource(nullptr);
+    EXPECT_FALSE(answered);
+    EXPECT_FALSE(view->IsConnected());
+    EXPECT_EQ(view->NetReturnToLobby, 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "ERROR: The other player did not answer within 20 seconds; the game against them is closed.");
+    ASSERT_TRUE(PumpUntil({&host.session}, [this] { return host.view.lost > 0; }));
+    EXPECT_EQ(host.view.lossReason, "Your opponent has disconnected");
 }
 
 // The peer's pause holds this game in its popup until the peer's pause

@@ -3,10 +3,20 @@
 // cache. The other process's side is in NetPeerTest.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/Random.h"
 #include "net/KitDigest.h"
@@ -418,4 +428,85 @@ TEST(NetSessionAlone, OnlyAddressesBecomeConnections) {
     for (const auto& c : cases) EXPECT_EQ(end.session.AddCustomAddress(c.text), c.ok) << c.text;
     EXPECT_EQ(end.session.m_connections.GetCount(), before + 2);
     EXPECT_EQ(end.session.m_connections.GetHead()->shortName, "TCP/IP Connection to Custom Address");
+}
+
+namespace {
+
+// A port forwarded to the host's, as a router does: what reaches `port`
+// goes on to the host and back. Counts the connections it carried.
+class CPortForward {
+public:
+    explicit CPortForward(WORD to) : m_to(to) {
+        m_listen = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (bind(m_listen, reinterpret_cast<sockaddr*>(&a), len) == 0 && listen(m_listen, 8) == 0 &&
+            getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~CPortForward() {
+        m_stop = true;
+        m_thread.join();
+        for (auto& [a, b] : m_pairs) close(a), close(b);
+        close(m_listen);
+    }
+    WORD port = 0;
+    std::atomic<int> carried{0};
+
+private:
+    void Run() {
+        while (!m_stop) {
+            const int in = accept(m_listen, nullptr, nullptr);
+            if (in >= 0) {
+                const int out = socket(AF_INET, SOCK_STREAM, 0);
+                sockaddr_in a{};
+                a.sin_family = AF_INET;
+                a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                a.sin_port = htons(m_to);
+                if (connect(out, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+                    m_pairs.push_back({in, out});
+                    ++carried;
+                } else {
+                    close(in), close(out);
+                }
+            }
+            std::vector<pollfd> fds;
+            for (auto& [a, b] : m_pairs) fds.push_back({a, POLLIN, 0}), fds.push_back({b, POLLIN, 0});
+            poll(fds.data(), fds.size(), 5);
+            for (size_t i = 0; i < fds.size(); ++i) {
+                if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
+                char buffer[4096];
+                const ssize_t n = recv(fds[i].fd, buffer, sizeof buffer, MSG_DONTWAIT);
+                const int other = i % 2 ? m_pairs[i / 2].first : m_pairs[i / 2].second;
+                if (n > 0) send(other, buffer, size_t(n), MSG_NOSIGNAL);
+                else if (n == 0) shutdown(other, SHUT_WR);
+            }
+        }
+    }
+    WORD m_to;
+    int m_listen = -1;
+    std::vector<std::pair<int, int>> m_pairs;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+}  // namespace
+
+// The host stands behind a forwarded port and announces the one it
+// listens on: the joiner connects where the player told it to ("-join
+// address:port"), not where the host says it is.
+TEST_F(NetSessionTest, AJoinerConnectsToThePortItWasGiven) {
+    WORD p = HostOnFreePort(host.session, "Kenji|1");
+    ASSERT_NE(p, 0);
+    CPortForward forward(p);
+    ASSERT_NE(forward.port, 0);
+    CNetListEntry* battle = FindBattle(joiner.session, forward.port, {&host.session});
+    ASSERT_NE(battle, nullptr);
+    const int searched = forward.carried;
+    ASSERT_TRUE(joiner.session.Join(battle->guid, "Aki|3"));
+    EXPECT_EQ(forward.carried, searched + 1) << "the join went to the port the host announced";
+    EXPECT_TRUE(PumpUntil({&host.session, &joiner.session}, [&] { return host.session.m_players.GetCount() == 1; }));
 }

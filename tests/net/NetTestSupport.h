@@ -18,6 +18,7 @@ struct CRecordingView : INetSessionView {
     int joinedRow = -1;
     int left = 0;
     int lost = 0;
+    CString lossReason;  // what the session said of the last loss
     int traffic = 0;
     std::vector<CString> chats;
     std::vector<CString> errors;
@@ -30,6 +31,7 @@ struct CRecordingView : INetSessionView {
     void OnNetPlayerLeft() override { ++left; }
     void OnNetSessionLost() override {
         ++lost;
+        if (session) lossReason = session->GetLossReason();
         if (session) session->Stop();
     }
     void OnNetTraffic() override { ++traffic; }

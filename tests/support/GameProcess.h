@@ -173,6 +173,15 @@ public:
         waitpid(m_pid, &m_exitStatus, 0);
         m_pid = -1;
     }
+    // Asks the program to end, as the system does at a shutdown; its exit
+    // code, or -1 when it had to be killed after `ms`.
+    int Terminate(int ms = 20000) {
+        if (m_pid <= 0) return -1;
+        kill(m_pid, SIGTERM);
+        const int code = WaitExit(ms);
+        if (m_pid > 0) Kill();
+        return code;
+    }
 
     // What the child wrote to standard output and error.
     std::string Output() const {

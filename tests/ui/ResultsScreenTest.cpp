@@ -26,7 +26,7 @@ void PrintTo(const Layout& l, std::ostream* os) { *os << l.width; }
 
 // Icon numbers of the screen.
 constexpr int kDivisionIcon = 400, kDivisionLineIcon = 420, kDivisionCrossIcon = 460;
-constexpr int kBattalionIcon = 500, kTableIcon = 80;
+constexpr int kBattalionIcon = 500, kTableIcon = 80, kPanelIcon = 50;
 
 class ResultsScreen : public ::testing::TestWithParam<Layout> {
 protected:
@@ -80,7 +80,7 @@ protected:
     COrvaneView* view = nullptr;
 };
 
-TEST_P(ResultsScreen, TheDivisionsStandInARowJoinedToTheCommandersWithTheLostOneCrossed) {
+TEST_P(ResultsScreen, TheDivisionsStandInARowJoinedToTheCommandersWithTheLostOneCrossedAndTheClansInPlace) {
     const bool small = Small();
     // Three divisions: the commander's in the middle place, the others left
     // and right of him, a step apart.
@@ -118,6 +118,28 @@ TEST_P(ResultsScreen, TheDivisionsStandInARowJoinedToTheCommandersWithTheLostOne
     for (int id = kTableIcon; id < kTableIcon + 17; ++id) EXPECT_NE(Icon(id), nullptr) << id;
     EXPECT_NE(view->GetSprites().Find(23), nullptr);
     EXPECT_NE(view->GetSprites().Find(24), nullptr);
+
+    // The two clans' panels: the player's own on the left, the enemy's on
+    // the right over the battle's figures, whichever side he fought on (the
+    // joiner of a two-player battle fights side 1).
+    auto look = [this](int iconId) {
+        std::vector<BYTE> bytes;
+        CIcon* icon = Icon(iconId);
+        CSprite* s = icon ? icon->m_pSprite : nullptr;
+        if (!s) return bytes;
+        for (int y = 0; y < s->GetHeight(); y += 7)
+            for (int x = 0; x < s->GetWidth(); x += 7) bytes.push_back(*s->GetPixelAddress(x, y));
+        return bytes;
+    };
+    const std::vector<BYTE> ownAsSide0 = look(kPanelIcon), enemyAsSide0 = look(kPanelIcon + 1);
+    ASSERT_FALSE(ownAsSide0.empty());
+    ASSERT_NE(ownAsSide0, enemyAsSide0) << "the two clans' panels look alike";
+    view->LocalSide = 1;
+    view->OtherSide = 0;
+    view->ChangeMode(MODE_AFTER_BATTLE);
+    ASSERT_EQ(view->GameMode, MODE_AFTER_BATTLE);
+    EXPECT_EQ(look(kPanelIcon), enemyAsSide0) << "side 1's own clan on the left";
+    EXPECT_EQ(look(kPanelIcon + 1), ownAsSide0);
 }
 
 TEST_P(ResultsScreen, RestingOnADivisionShowsItsBattalionTableAndLeavingItHidesIt) {
