@@ -300,9 +300,11 @@ TEST(ArmyRoster, AnExchangeThatNeverEndsKeepsTheArmysPoints) {
     g.ClickOk();
     EXPECT_EQ(pointsDuring, 0) << "the points went with the army while it was under way";
     EXPECT_EQ(g.view->ExchangeUnderWay, 0);
-    EXPECT_EQ(g.slot(0)->PointsB, 800);
-    if (g.view->GameMode == MODE_SINGLE_BATTLE) EXPECT_EQ(g.view->RosterPoints, 800);
-    ASSERT_TRUE(g.doc()->SerializePlayerSlot(0, true));
+    ASSERT_EQ(g.view->GameMode, MODE_SINGLE_BATTLE) << "the roster stays up for the army";
+    EXPECT_EQ(g.view->RosterPoints, 800);
+    // A new army stores the one left with the points it shows.
+    g.TypeAfter(60, "Rin");
+    g.ClickNew(1);
     EXPECT_EQ(g.slot(0)->PointsB, 800);
 }
 
