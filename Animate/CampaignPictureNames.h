@@ -167,6 +167,15 @@ inline constexpr int kRegionPages = 6;
 inline constexpr const char* kRegionFlag = "flag";
 inline constexpr Size kRegionPictureSize{800, 600};
 inline constexpr Size kRegionPageSize{160, 130};
+// A chosen page's picture drawn large, laid over the middle of the region's
+// picture (the first page's is the region's own).
+inline constexpr Size kRegionViewSize{640, 480};
+// The picture shown for page `page` (1..6): the region's own (`label`) for
+// the first page, else the page's picture (`pageName`) drawn large, named
+// after it.
+inline std::string RegionViewName(const std::string& label, const std::string& pageName, int page) {
+    return page <= 1 ? label : pageName + "_view";
+}
 
 // ------------------------------------------------------- results screen
 
@@ -204,7 +213,11 @@ inline std::vector<Named> ScreenPictures(int width) {
         all.push_back({std::string(kClanInfoPanel) + kMapClans[c], kClanInfoSize});
         all.push_back({std::string(kCastleFlag) + kMapClans[c], kCastleFlagSize});
         all.push_back({RegionPictureName(c, 0), kRegionPictureSize});
-        for (int k = 1; k <= kRegionPages; ++k) all.push_back({RegionPictureName(c, k), kRegionPageSize});
+        for (int k = 1; k <= kRegionPages; ++k) {
+            all.push_back({RegionPictureName(c, k), kRegionPageSize});
+            if (k > 1)
+                all.push_back({RegionViewName(RegionPictureName(c, 0), RegionPictureName(c, k), k), kRegionViewSize});
+        }
     }
     for (const char* b : kWorldButtons) button(pre + b, kWorldButtonSize[li]);
     all.push_back({kRestGranted, kRestNoticeSize});

@@ -2,6 +2,8 @@
 // order of the work is binding: both peers and a demo's playback must run
 // the same things in the same order, the armies by slot (0, then 1), never
 // the local side first.
+#include <algorithm>
+
 #include "Units/BattList.h"
 #include "Units/DivList.h"
 #include "Units/UnitList.h"
@@ -51,10 +53,8 @@ void COrvaneView::BattleStep() {
         ScrollBattleStep();
         return;
     }
-    const COrvaneDoc* doc = GetDocument();
-    DWORD period = DWORD(doc ? doc->GetSpeedValue() : 0);
     DWORD now = GetTickCount();
-    if (now - LastBattleStep >= period) {
+    if (now - LastBattleStep >= BattleStepPeriod()) {
         LastBattleStep = now;
         // Alone against the computer the battle waits while the view
         // scrolls; against a peer both go on together.
@@ -89,11 +89,20 @@ void COrvaneView::BattleStep() {
     ScrollBattleStep();
 }
 
+DWORD COrvaneView::BattleStepPeriod() const {
+    const COrvaneDoc* doc = GetDocument();
+    const DWORD chosen = FastForward || !doc ? 0 : DWORD(std::max(doc->GetSpeedValue(), 0));
+    return std::max(chosen, kFastestStep);
+}
+
+DWORD COrvaneView::ScrollStepPeriod() const {
+    const COrvaneDoc* doc = GetDocument();
+    return FastForward || !doc ? 0 : DWORD(std::max(doc->GetScrollValue(), 0));
+}
+
 void COrvaneView::ScrollBattleStep() {
     if (!Scrolling) return;
-    const COrvaneDoc* doc = GetDocument();
-    const DWORD period = DWORD(doc ? doc->GetScrollValue() : 0);
-    if (GetTickCount() - LastScrollStep < period) return;
+    if (GetTickCount() - LastScrollStep < ScrollStepPeriod()) return;
     // No step past the field's edge.
     const CSize field((m_rcMinimap.Width() + 1) * 20, (m_rcMinimap.Height() + 1) * 20);
     if ((m_rcVisible.left <= 0 && ScrollVelocityX < 0) || (m_rcVisible.right >= field.cx && ScrollVelocityX > 0))

@@ -27,6 +27,7 @@ constexpr double kHourFog[25] = {0.25, 0.23, 0.22, 0.21, 0.2,    0.18,   0.15,  
 
 // The fields the tables read. A battle without a date is fought on a
 // summer noon rather than read outside the tables.
+constexpr int kUndatedBattleYear = 1600 + 428;
 struct Moment {
     int month, day, hour, minute;
 };
@@ -89,6 +90,10 @@ void COrvaneView::InitWeather(const CGameTime& time) {
     using namespace WeatherColour;
     CWeatherState& w = Weather;
     Moment t = MomentOf(time);
+    // The clock of a battle without a date starts at the summer noon it is
+    // fought on: ten minutes added to no time at all would make it the
+    // first midnight of the calendar, and the field dark within a minute.
+    if (w.clock.GetMonth() < 1) w.clock = CGameTime(kUndatedBattleYear, t.month, t.day, t.hour, t.minute);
     w.lightTarget = 0;
     double p = kMonths[t.month - 1].fogChance * (1 + kHourFog[t.hour]) * 100;
     int top = int(p) + 1;

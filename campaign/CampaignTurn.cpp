@@ -101,10 +101,10 @@ void CCampaignTurn::Continue() {
         return;
     }
     // A stage reached behind pending events is introduced after them.
-    if (m_introOwed) {
+    if (c.m_nIntroOwed) {
         m_screen.show = Show::StageIntro;
-        m_screen.stage = m_introOwed;
-        m_introOwed = 0;
+        m_screen.stage = c.m_nIntroOwed;
+        c.m_nIntroOwed = 0;
         return;
     }
     if (AdvanceCampaign()) return;
@@ -138,7 +138,7 @@ bool CCampaignTurn::AdvanceCampaign() {
         c.m_nStage = next.stage;
         c.UpdateClanPresence();
         if (int event = c.PopPendingEvent()) {
-            m_introOwed = next.stage;
+            c.m_nIntroOwed = next.stage;
             ShowStoryEvent(event);
         } else {
             m_screen.show = Show::StageIntro;

@@ -122,5 +122,4 @@ private:
     COrvaneView& m_view;
     Screen m_screen;
     Outcome m_outcome;
-    int m_introOwed = 0;  // a stage reached whose introduction waits
 };

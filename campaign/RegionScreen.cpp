@@ -12,6 +12,9 @@ constexpr int kPictureSprite = 1, kPictureIcon = 0;
 constexpr int kPageSprite = 200, kPageIcon = 206;
 constexpr int kFlagSprite = 213, kFlagIcon = 212;
 constexpr int kFlagDepth = 32766;
+// The chosen page's large picture, over the middle of the region's (a
+// greater depth lies above), under the flag.
+constexpr int kViewSprite = 214, kViewIcon = 213, kViewDepth = 32765;
 
 // Where the pages stand. The wide layout's row lies below its 800 x 600
 // picture; the narrow one's, tighter, still on its 768-row screen.
@@ -35,7 +38,8 @@ BOOL COrvaneView::InitRegionMode() {
     COrvaneDoc* doc = GetDocument();
     const CNation* clan = doc ? doc->m_nations.FindByID(regionClan) : nullptr;
     if (!clan) return FALSE;
-    regionPage = 1;
+    // The flag starts over the first page, whose picture is the region's.
+    regionPage = 0;
     LoadRegionSprites();
     PlaceRegionIcons();
     ShowRegionPicture(GetPicturesFolder() + GetRegionLabel(*clan) + ".giz", TRUE);
@@ -79,6 +83,9 @@ BOOL COrvaneView::PlaceRegionIcons() {
 }
 
 BOOL COrvaneView::ShowRegionPicture(const CString& path, BOOL render) {
+    // The picture shown before gives way to this one.
+    if (CIcon* old = GetIcons().FindById(kPictureIcon)) GetIcons().Remove(old, TRUE);
+    GetSprites().RemoveById(kPictureSprite, TRUE);
     CSprite* sprite = LoadSpriteSet(path, TRUE, kPictureSprite, 1, 1, -1);
     if (!sprite) return FALSE;
     const bool small = m_nScreenWidth <= 1024;
@@ -102,6 +109,30 @@ void COrvaneView::SelectRegionPage(int page) {
     area.UnionRect(&was, &now);
     RedrawRect(&area, &GetIcons());
     Render(&area);
+    // The page chosen shows large over the region's picture; the first
+    // page is the region's picture itself.
+    const CIcon* picture = GetIcons().FindById(kPictureIcon);
+    CRect shown = picture ? picture->GetRect() : CRect();
+    if (CIcon* old = GetIcons().FindById(kViewIcon)) GetIcons().Remove(old, TRUE);
+    GetSprites().RemoveById(kViewSprite, TRUE);
+    const COrvaneDoc* doc = GetDocument();
+    const CNation* clan = doc ? doc->m_nations.FindByID(regionClan) : nullptr;
+    if (clan && picture && page > 0) {
+        const std::string name = CampaignPictures::RegionViewName(GetRegionLabel(*clan).GetString(),
+                                                                  GetRegionText(*clan, page + 1).GetString(), page + 1);
+        if (CSprite* sprite = LoadSpriteSet(GetPicturesFolder() + name.c_str() + ".giz", TRUE, kViewSprite, 1, 1, -1)) {
+            const int x = shown.left + (shown.Width() - sprite->GetWidth()) / 2;
+            const int y = shown.top + (shown.Height() - sprite->GetHeight()) / 2;
+            if (CIcon* icon = AddIcon(sprite, x, y, kViewIcon, TRUE, 0, 0, 0, 0, 0, &GetIcons())) {
+                icon->SetDepth(kViewDepth, FALSE);
+                GetIcons().Resort();
+            }
+        }
+    }
+    if (!shown.IsRectEmpty()) {
+        RedrawRect(&shown, &GetIcons());
+        Render(&shown);
+    }
 }
 
 void COrvaneView::OnLButtonDownRegion(UINT, CPoint point) {

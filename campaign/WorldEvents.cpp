@@ -102,7 +102,7 @@ void COrvaneView::ShowStoryEvent(int event) {
     CSprite* sprite = HasFailed(name) ? nullptr : LoadSpriteSet(name, TRUE, kEventSprite, 1, 1, -1);
     CIcon* icon = sprite ? AddIcon(sprite, 0, 0, kEventSprite, TRUE, 0, 24, 40, 29, 42, &GetIcons()) : nullptr;
     if (!icon) {
-        m_failedFiles.insert(name.GetString());  // its loader has said so; not tried again
+        NoteFailedFile(name);  // its loader has said so; not tried again
         // Without its picture the question is asked at once; an event that
         // asks nothing waits for a click like any other.
         if (currentEvent.GetFlag()) {
@@ -149,7 +149,7 @@ void COrvaneView::ShowStoryEventResult(const char* stem, BOOL yes) {
     CIcon* icon = sprite ? AddIcon(sprite, 0, 0, kResultSprite, TRUE, 0, 24, 40, 29, 42, &GetIcons()) : nullptr;
     if (!icon) {
         // No picture to click away: the campaign goes on at once.
-        m_failedFiles.insert(name.GetString());  // its loader has said so; not tried again
+        NoteFailedFile(name);  // its loader has said so; not tried again
         eventResultShown = 0;
         GetCampaignTurn().CloseEventResult();
         ShowTurnScreen();
@@ -170,7 +170,7 @@ void COrvaneView::ShowStageIntro(int stage) {
     CSprite* sprite = HasFailed(name) ? nullptr : LoadSpriteSet(name, TRUE, kIntroSprite, 1, 1, -1);
     CIcon* icon = sprite ? AddIcon(sprite, 0, 0, kIntroIcon, TRUE, 0, 24, 40, 29, 42, &GetIcons()) : nullptr;
     if (!icon) {
-        m_failedFiles.insert(name.GetString());  // its loader has said so; not tried again
+        NoteFailedFile(name);  // its loader has said so; not tried again
         GetCampaignTurn().CloseStageIntro();
         ShowTurnScreen();
         return;
@@ -313,6 +313,11 @@ void COrvaneView::OnLButtonDownWorld(UINT, CPoint point) {
     if (!turnButton && currentEvent.eventNumber == 0) return;
     PressedButton = id;
     SetButtonState(id, FALSE, FALSE, TRUE);
+}
+
+bool COrvaneView::IsWorldMapIdle() const {
+    return stageIntro == 0 && currentEvent.eventNumber == 0 && !eventResultShown && clanInfoClan == 14 &&
+           !Channels[0].Active && !Channels[1].Active && PressedButton <= 0;
 }
 
 void COrvaneView::OnLButtonUpWorld(UINT, CPoint point) {

@@ -5,6 +5,7 @@
 // it (campaign/WorldEvents.cpp shows what the turn says comes next).
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "Animate/SoundNames.h"
 #include "campaign/CampaignTurn.h"
@@ -117,11 +118,19 @@ BOOL COrvaneView::InitWorldMode() {
     Render();
     SoundManager.Play(kWorldMapMusicId, 1, doc->GetSoundVolume(), 10000);
     ::SetCursor(NormalCursor);
+    CCampaignTurn& turn = GetCampaignTurn();
     if (freshCampaign) {
         freshCampaign = 0;
+        // A game saved while a story or a stage's introduction was still
+        // to be told (the autosave after a rest) tells it now, not after
+        // the next battle.
+        const CCampaign& c = doc->m_campaign;
+        if (c.m_nIntroOwed || !c.m_lstPendingEvents.IsEmpty()) {
+            turn.Continue();
+            ShowTurnScreen();
+        }
         return TRUE;
     }
-    CCampaignTurn& turn = GetCampaignTurn();
     if (PreviousMode == MODE_WORLD_MAP || PreviousMode == MODE_REGION) {
         // The map drawn again (a new screen layout, or back from a clan's
         // region): what was on it comes back, and the campaign does not
@@ -189,11 +198,20 @@ void COrvaneView::DrawCurrentYear(BOOL showYear, BOOL showAllClans, BOOL renderE
     COrvaneDoc* doc = GetDocument();
     if (!doc) return;
     LoadLetterSet("Letter Set");
+    // Each text is written on the map as it stands under it, never over an
+    // older text (a figure that changed would show both), and not at all
+    // where a picture lies over the map: the picture hides it.
+    const auto write = [&](const char* text, int x, int y) {
+        const CRect r(x, y, x + int(std::strlen(text)) * GetLetterWidth(), y + GetLetterHeight());
+        if (UnderMapPicture(r)) return;
+        RedrawRect(&r, &GetIcons());
+        DrawLetterText(text, x, y);
+        if (renderEach) Render(&r);
+    };
     if (showYear) {
         char text[64];
         std::snprintf(text, sizeof text, "The Current Year Is %4d.", int(doc->m_campaign.m_nYear));
-        CRect r = DrawLetterText(text, 40, 40);
-        if (renderEach) Render(&r);
+        write(text, 40, 40);
     }
     const bool small = m_nScreenWidth <= 1024;
     for (int clan = 1; clan <= 12; ++clan) {
@@ -207,10 +225,19 @@ void COrvaneView::DrawCurrentYear(BOOL showYear, BOOL showAllClans, BOOL renderE
         for (int k = 0; k < 3; ++k) {
             char text[32];
             std::snprintf(text, sizeof text, "%5d", std::min(figures[k], 999999));
-            CRect r = DrawLetterText(text, x, y + 18 * k);
-            if (renderEach) Render(&r);
+            write(text, x, y + 18 * k);
         }
     }
+}
+
+bool COrvaneView::UnderMapPicture(const CRect& r) {
+    for (POSITION pos = GetIcons().GetHeadPosition(); pos;) {
+        const CIcon* icon = static_cast<const CIcon*>(GetIcons().GetNext(pos));
+        CRect meet;
+        if (icon->m_bEnabled && icon->GetDepth() >= kOverMapDepth && meet.IntersectRect(icon->GetRect(), r))
+            return true;
+    }
+    return false;
 }
 
 void COrvaneView::ShowClanInfo(int clan) {

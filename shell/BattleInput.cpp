@@ -266,8 +266,10 @@ void COrvaneView::OnLButtonDownBattle(UINT flags, CPoint point) {
                 CommandPending = 1;
             }
             if (CommandPending) ShowOrderCursor();
-            if (OverlayFlags & 1) ShowOrderPanel(FALSE);
-            if (OverlayFlags & 2) ShowFormationPanel(FALSE);
+            // The panel that chose the order closes with it, so that the
+            // next click on the field, or on the small map, gives it, and the
+            // battle runs again meanwhile.
+            CloseBattlePanels();
         } else if (id == 10) {
             OpenTargetPanel(button->GetRect().TopLeft());
         } else if (id >= 17 && id <= 28) {

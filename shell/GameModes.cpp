@@ -1,10 +1,13 @@
 // The mode controller: leaving one screen and entering the next.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "Animate/SoundNames.h"
 #include "core/Helpers.h"
+#include "platform/afx/PathResolver.h"
 #include "shell/OrvaneView.h"
 #include "core/Random.h"
 #include "ui/MovieDlg.h"
@@ -86,8 +89,30 @@ BOOL COrvaneView::LoadScreenBackground(const char* base, const char* extension) 
     return FALSE;
 }
 
+namespace {
+// What a file is now, as far as a failed load goes: absent, or its size and
+// time of writing.
+std::string FileIdentity(const CString& file) {
+    struct stat st;
+    if (::stat(AfxResolvePath(file).c_str(), &st) != 0) return "absent";
+    return std::to_string(st.st_size) + "@" + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec) + "#" + std::to_string(st.st_ino);
+}
+}  // namespace
+
+bool COrvaneView::HasFailed(const CString& file) {
+    auto it = m_failedFiles.find(file.GetString());
+    if (it == m_failedFiles.end()) return false;
+    if (it->second == FileIdentity(file)) return true;
+    m_failedFiles.erase(it);
+    return false;
+}
+
+void COrvaneView::NoteFailedFile(const CString& file) { m_failedFiles[file.GetString()] = FileIdentity(file); }
+
 bool COrvaneView::ReportFailedFile(const CString& file, const char* what) {
-    if (!m_failedFiles.insert(file.GetString()).second) return false;
+    if (HasFailed(file)) return false;
+    NoteFailedFile(file);
     ShowMessage("ERROR: %s \"%s\" cannot be loaded.", what, (const char*)file);
     return true;
 }
@@ -121,6 +146,8 @@ BOOL COrvaneView::ChangeMode(int newMode) {
     }
 
     PreviousMode = GameMode;
+    // The fast-forward key holds for one battle, its deployment included.
+    if (newMode != MODE_TACTIC && newMode != MODE_BATTLE) FastForward = 0;
     ::SetCursor(LoadCursor(nullptr, MAKEINTRESOURCE(IDC_WAIT)));
     ExitMode(-1);
     EnterMode(newMode);

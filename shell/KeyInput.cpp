@@ -109,17 +109,35 @@ void COrvaneView::OnTypedKey(int character, int, int) {
     }
     COrvaneDoc* doc = GetDocument();
     if (!doc) return;
-    int speed = doc->GetSpeedLevel(), scroll = doc->GetScrollLevel();
+    if (character == '0') {
+        // Both levels at their fastest for this battle only: a player who
+        // hurries through a lull expects the pace he chose in the options
+        // for the next one, so the profile keeps it.
+        if (GameMode == MODE_TACTIC || GameMode == MODE_BATTLE) FastForward = 1;
+        return;
+    }
+    int speed = EffectiveSpeedLevel(), scroll = EffectiveScrollLevel();
     switch (character) {
     case '-': speed = std::max(speed - 1, 0); break;
     case '+': speed = std::min(speed + 1, 9); break;
-    case '0': speed = scroll = 9; break;
     case '/': scroll = std::max(scroll - 1, 0); break;
     case '*': scroll = std::min(scroll + 1, 9); break;
     default: return;
     }
+    // A level set by a key is the player's choice again, kept for later.
+    FastForward = 0;
     doc->SetSpeedLevel(speed);
     doc->SetScrollLevel(scroll);
+}
+
+int COrvaneView::EffectiveSpeedLevel() const {
+    const COrvaneDoc* doc = GetDocument();
+    return FastForward || !doc ? 9 : doc->GetSpeedLevel();
+}
+
+int COrvaneView::EffectiveScrollLevel() const {
+    const COrvaneDoc* doc = GetDocument();
+    return FastForward || !doc ? 9 : doc->GetScrollLevel();
 }
 
 void COrvaneView::OnCommandKey(int character) {

@@ -9,6 +9,8 @@
 namespace {
 // A line shown for this long is removed at the next redraw.
 const int32_t kLifetimeMs = 4001;
+// How often the log is drawn again while it shows lines.
+const UINT kLogRedrawMs = 50;
 }  // namespace
 
 void COrvaneView::PrintMessage(const char* format, ...) {
@@ -52,7 +54,7 @@ void COrvaneView::AddMessage(const char* text) {
         m_messages.AddHead(MakeEntry(rest, lh));
     }
     LogChanged = 1;
-    SetTimerInterval2(50);
+    if (m_hWnd && !LogTimer) LogTimer = SetTimer(kLogTimerId, kLogRedrawMs);
 }
 
 void COrvaneView::DrawMessages() {
@@ -90,7 +92,8 @@ void COrvaneView::DrawMessages() {
         // log rests until the next line.
         if (!battle) Render(&m_lastLogArea);
         LogChanged = 0;
-        SetTimerInterval2(0);
+        if (LogTimer) KillTimer(kLogTimerId);
+        LogTimer = 0;
         m_lastLogArea = CRect(0, 0, 1, 1);
     }
 }

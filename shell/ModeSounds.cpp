@@ -39,7 +39,7 @@ void COrvaneView::LoadModeSounds() {
         auto* buffer = new SDXSoundBuffer(ds, file, id, TRUE, kBufferFlags);
         if (buffer->GetDataSize() == 0) {
             // The wave file has said what is wrong with it.
-            m_failedFiles.insert(file.GetString());
+            NoteFailedFile(file);
             delete buffer;
             return;
         }

@@ -56,8 +56,10 @@ int COrvaneView::RunOptionsDialog(BOOL askQuit, BOOL bringToFront) {
     dlg.SoundLevel = std::clamp(doc->GetSoundLevel(), 0, 9);
     dlg.MusicOn = doc->GetFlagA() ? 1 : 0;
     dlg.SoundOn = doc->GetFlagB() ? 1 : 0;
-    dlg.SpeedLevel = doc->GetSpeedLevel();
-    dlg.ScrollLevel = doc->GetScrollLevel();
+    // The levels in force, the fast-forward key's included.
+    const int shownSpeed = EffectiveSpeedLevel(), shownScroll = EffectiveScrollLevel();
+    dlg.SpeedLevel = shownSpeed;
+    dlg.ScrollLevel = shownScroll;
     dlg.GraphicChoice = std::clamp<int>(profile.GraphicChoice, 0, 2);
     if (!dlg.LoadBackground(doc->GetPicturesPath() + kOptionBackgrounds[0] + kExtension, FALSE)) {
         ReportFailedFile(doc->GetPicturesPath() + kOptionBackgrounds[0] + kExtension, "The options picture");
@@ -80,8 +82,13 @@ int COrvaneView::RunOptionsDialog(BOOL askQuit, BOOL bringToFront) {
     SoundManager.EnableMusic(dlg.MusicOn);
     doc->SetFlagB(dlg.SoundOn);
     SoundManager.EnableEffects(dlg.SoundOn);
-    if (dlg.SpeedLevel != -1) doc->SetSpeedLevel(dlg.SpeedLevel);
-    if (dlg.ScrollLevel != -1) doc->SetScrollLevel(dlg.ScrollLevel);
+    // The fast-forward key's levels, left as they were, are not the
+    // player's choice: the profile keeps his own. A level moved is.
+    if (!FastForward || dlg.SpeedLevel != shownSpeed || dlg.ScrollLevel != shownScroll) {
+        FastForward = 0;
+        if (dlg.SpeedLevel != -1) doc->SetSpeedLevel(dlg.SpeedLevel);
+        if (dlg.ScrollLevel != -1) doc->SetScrollLevel(dlg.ScrollLevel);
+    }
     profile.DisplayOptionB = dlg.DisplayOptionB;
     profile.DisplayOptionA = dlg.DisplayOptionA;
     profile.GraphicChoice = std::clamp(dlg.GraphicChoice, 0, 2);
@@ -105,6 +112,10 @@ int COrvaneView::RunOptionsDialog(BOOL askQuit, BOOL bringToFront) {
 
 void COrvaneView::PauseForOptions() {
     if (GameMode == MODE_END_SCREENS) return;
+    // On the world map the options (and their save page) wait until the
+    // map is idle: a game saved with a story's question on screen would
+    // come back without it.
+    if (GameMode == MODE_WORLD_MAP && !IsWorldMapIdle()) return;
     bool networked = IsConnected();
     if (!networked) HoldTimers();
     while (ShowCursor(TRUE) < 0) {

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -586,6 +587,17 @@ public:
     int32_t BattleFrame = 0;   // simulation steps run
     int32_t StepCount = 1;     // the tick advances while below it
     DWORD LastBattleStep = 0;  // when the last simulation step ran (ms)
+    // The shortest time between two simulation steps, in ms: the fastest
+    // speed level (a period of 0) would otherwise step on every pass of the
+    // loop, as fast as the machine goes, and a battle would be over before
+    // the player could look at it. 50 steps a second: twice level 8.
+    static constexpr DWORD kFastestStep = 20;
+    // The time between two simulation steps now (ms), never below
+    // kFastestStep: the player's speed level, or the fastest while the
+    // fast-forward key holds.
+    DWORD BattleStepPeriod() const;
+    // The time between two scroll steps now (ms).
+    DWORD ScrollStepPeriod() const;
 
     // ---- Formations and the after-battle summaries (shell/ViewFormations.cpp)
     // Reads the formation list file into the view's three lists. A file
@@ -687,6 +699,14 @@ public:
     // the panel of the selected division nearest the middle of the view.
     void TogglePanelsByKey();
     BYTE ArrowBits = 0;  // bit 0 up, 1 down, 2 left, 3 right
+    // Set by the "0" key: the battle runs and scrolls at the fastest levels
+    // until it ends or the player sets a level again. The player's chosen
+    // levels stay in the profile, so the next battle starts at them.
+    BYTE FastForward = 0;
+    // The speed and scroll levels in force: 9 while fast-forwarding, else
+    // the document's.
+    int EffectiveSpeedLevel() const;
+    int EffectiveScrollLevel() const;
     int32_t ScrollVelocityX = 0;
     int32_t ScrollVelocityY = 0;
     int32_t ScrollStep = 5;
@@ -789,7 +809,9 @@ public:
     // The after-battle screen's buttons: OK, and the strength button in a
     // campaign or the tournament.
     void AddStrengthButton();
-    CGameTime BattleClock;
+    // The battle's date under the name the menus and the exchange give it:
+    // one clock, whichever screen sets it, is the one the weather reads.
+    CGameTime& BattleClock = BattleDate;
     int32_t BattleMap = 0;
     BYTE SingleCampaign = 0;
     BYTE SinglePlayRoster = 0;  // the roster screen's byte; single play clears it
@@ -819,6 +841,9 @@ public:
     void LoadClanStrengthSprites();
     void PlaceClanStrengthIcons();
     void DrawCurrentYear(BOOL showYear, BOOL showAllClans, BOOL renderEach);
+    // Whether a picture laid over the world map (a story event, a result,
+    // a stage introduction, the clan panel) covers part of `r`.
+    bool UnderMapPicture(const CRect& r);
     // The clan panel only reads the world.
     void ShowClanInfo(int clan);
     void HideClanInfo();
@@ -852,6 +877,9 @@ public:
     BYTE stageIntroSettled = 0;
     int32_t stageIntro = 0;
     int32_t clanInfoClan = 14;  // 1..12 open, 14 none
+    // No picture, question, panel or pressed button on the world map: the
+    // player's own moves (the options, a save) may come.
+    bool IsWorldMapIdle() const;
     BYTE eventResultShown = 0;
     CEventMedia currentEvent;
     CString LastPicture;  // the last picture the picture dialog showed
@@ -1112,6 +1140,22 @@ public:
     int32_t RequestedMode = -1;
     CTimerChannel Channels[3];
     UINT_PTR TimerHandle = 0;
+    // The message log's own redraw timer (window timer 2), apart from the
+    // three channels: the world map's pictures slide on channels 1 and 2
+    // and stop them when they arrive, which must neither stop the log nor
+    // be stopped by it. 0 while the log rests.
+    static constexpr UINT_PTR kLogTimerId = 2;
+    UINT_PTR LogTimer = 0;
+    // Says once per run, with "ERROR: <what> \"<file>\" cannot be loaded.",
+    // that a file failed; the same file failing again says nothing more.
+    // True the first time.
+    bool ReportFailedFile(const CString& file, const char* what);
+    // Whether a file already failed this run and is still the file that
+    // failed (not tried again). A file written anew since, as a rebuilt kit
+    // writes every picture, is tried again.
+    bool HasFailed(const CString& file);
+    // Notes that a file failed, as it stands now.
+    void NoteFailedFile(const CString& file);
     BYTE TickGuard = 0;
     BYTE PopupOpen = 0;
     // The battle tick at which the last army message was shown (-1: none
@@ -1525,12 +1569,6 @@ private:
     // pictures folder; `extension` is added as given.
     CString BackgroundName(const char* base, const char* extension = ".giz") const;
     BOOL LoadScreenBackground(const char* base, const char* extension = ".giz");
-    // Says once per run, with "ERROR: <what> \"<file>\" cannot be loaded.",
-    // that a file failed; the same file failing again says nothing more.
-    // True the first time.
-    bool ReportFailedFile(const CString& file, const char* what);
-    // Whether a file already failed this run (not tried again).
-    bool HasFailed(const CString& file) const { return m_failedFiles.count(file.GetString()) != 0; }
     void EnableFrameAndView();
     // The credits text and version on the credits screens.
     void DrawCredits();
@@ -1540,7 +1578,9 @@ private:
     // Mode 0's movie.
     void PlayLogoMovie();
     // The files that failed to load this run, by path.
-    std::set<std::string> m_failedFiles;
+    // The files that failed to load this run, by path, with what the
+    // file was then (absent, or its size and time of writing).
+    std::map<std::string, std::string> m_failedFiles;
     // Opens the sound device and applies the document's levels and switches.
     void StartSound();
     // Plays sound `id` at the document's sound volume, centred.

@@ -54,7 +54,12 @@ void COrvaneView::ResumeTimers() {
     ReleaseTimers();
 }
 
-void COrvaneView::OnTimer(UINT_PTR) {
+void COrvaneView::OnTimer(UINT_PTR id) {
+    if (id == kLogTimerId) {
+        // The battle draws its log with the field.
+        if (GameMode != MODE_BATTLE && LogChanged) DrawMessages();
+        return;
+    }
     DWORD now = GetTickCount();
     for (int n = 0; n < 3; ++n) {
         CTimerChannel& c = Channels[n];

@@ -229,6 +229,14 @@ void COptionsDlg::MakeSlotLabels() {
     }
 }
 
+const char* COptionsDlg::SpeedLevelMeaning(int level) {
+    // Each level is 40 ms a step quicker than the one below; 6 is where a
+    // new player starts, 9 the quickest the battle goes.
+    static const char* const kMeanings[10] = {"Slowest", "Very slow", "Very slow", "Slow", "Slow",
+                                              "Steady",  "Normal",    "Brisk",     "Fast", "Fastest"};
+    return kMeanings[std::clamp(level, 0, 9)];
+}
+
 void COptionsDlg::DrawBar(int bar, int level) {
     CIcon* icon = m_bars[bar];
     if (!icon || !GetSurface()) return;
@@ -258,6 +266,9 @@ void COptionsDlg::Redraw() {
         for (int id = 13; id <= 15; ++id) draw(id, GraphicChoice != id - 13);
         DrawBar(kSpeedBar, SpeedLevel);
         DrawBar(kScrollBar, ScrollLevel);
+        // What the chosen game speed means, beside its bar.
+        DrawLetterText(SpeedLevelMeaning(SpeedLevel), kBarAt[kSpeedBar].x + 210, kBarAt[kSpeedBar].y + 12, nullptr,
+                       0.8);
         break;
     case kSound:
         draw(6, TRUE);

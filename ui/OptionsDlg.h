@@ -32,6 +32,8 @@ public:
     int LevelAt(int bar, int x) const;
     // Where a bar's icon stands.
     static CPoint BarPosition(int bar);
+    // The word the graphic page shows beside the game speed bar for a level.
+    static const char* SpeedLevelMeaning(int level);
     int GetPage() const { return m_nPage; }
     int GetSelectedSlot() const { return m_nSelectedSlot; }
     int GetHelpTopic() const { return m_nHelpTopic; }

@@ -55,9 +55,9 @@ static void SerializeValues(CArchive& ar, CDWordList& list) {
 
 BOOL CCampaign::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        ar << int32_t(7) << m_nYear << m_nBattle << m_nBattleStage << m_nStage << m_nStoryFlags << m_nClanFlags
+        ar << int32_t(8) << m_nYear << m_nBattle << m_nBattleStage << m_nStage << m_nStoryFlags << m_nClanFlags
            << m_nFallenMask << m_bAttackThisYear << m_bEconomyFlag << m_bYearDone << m_bStageJump << m_nEvent5Year
-           << m_nEvent9Year << m_nEndYear << m_nLevel;
+           << m_nEvent9Year << m_nEndYear << m_nLevel << m_nIntroOwed;
         SerializeValues(ar, m_lstShownEvents);
         SerializeValues(ar, m_lstPendingEvents);
         m_lstHistory.Serialize(ar);
@@ -65,13 +65,16 @@ BOOL CCampaign::Serialize(CArchive& ar) {
     }
     int32_t version;
     ar >> version;
-    if (version < 5 || version > 7) return FALSE;
+    if (version < 5 || version > 8) return FALSE;
     if (version == 5) AfxMessageBox("Old format (5) saved game.  Converting.", MB_OK);
     ar >> m_nYear >> m_nBattle >> m_nBattleStage >> m_nStage >> m_nStoryFlags >> m_nClanFlags >> m_nFallenMask >>
         m_bAttackThisYear >> m_bEconomyFlag >> m_bYearDone;
     if (version >= 6) ar >> m_bStageJump;
     ar >> m_nEvent5Year >> m_nEvent9Year >> m_nEndYear;
-    if (version == 7) ar >> m_nLevel;
+    if (version >= 7) ar >> m_nLevel;
+    m_nIntroOwed = 0;
+    if (version >= 8) ar >> m_nIntroOwed;
+    if (m_nIntroOwed < 0 || m_nIntroOwed > kLastEndStage) m_nIntroOwed = 0;
     SerializeValues(ar, m_lstShownEvents);
     SerializeValues(ar, m_lstPendingEvents);
     m_lstHistory.Serialize(ar);
@@ -99,6 +102,7 @@ void CCampaign::AdoptLoaded(CCampaign& o) {
     m_nEvent9Year = o.m_nEvent9Year;
     m_nEndYear = o.m_nEndYear;
     m_nLevel = o.m_nLevel;
+    m_nIntroOwed = o.m_nIntroOwed;
     MoveValues(m_lstShownEvents, o.m_lstShownEvents);
     MoveValues(m_lstPendingEvents, o.m_lstPendingEvents);
     m_lstHistory.DeleteAll();

@@ -44,7 +44,7 @@ public:
 
     // Starting values; keeps the level, the clan slots and the catalogue.
     void Reset();
-    // Stores version 7 and returns TRUE. Loads 7, 6 and 5 (with the
+    // Stores version 8 and returns TRUE. Loads 8, 7, 6 and 5 (with the
     // conversion notice); any other version returns FALSE at once.
     BOOL Serialize(CArchive& ar);
     // Takes over the stored part of `loaded` (what Serialize reads); the
@@ -194,6 +194,10 @@ public:
     CCastleList* m_pCastles = nullptr;
     int32_t m_nYear = 1542;
     CDWordList m_lstPendingEvents;
+    // A stage reached whose introduction waits behind the events told
+    // first; 0 none. Saved with the game, so a game saved in between still
+    // shows it.
+    int32_t m_nIntroOwed = 0;
 
 private:
     // The ordinary decision from the last open battle (no time-outs).

@@ -26,10 +26,12 @@ void CSaveGameInfo::Write(CFile& file) const {
 }
 
 CString CSaveGameInfo::Describe() const {
+    // The file keeps the moment; the player reads it on his own clock.
     char when[64] = "";
     const time_t t = time_t(uint32_t(saveTime));
     struct tm parts;
-    if (gmtime_r(&t, &parts)) strftime(when, sizeof when, "%m/%d/%y    %H:%M:%S", &parts);
+    tzset();
+    if (localtime_r(&t, &parts)) strftime(when, sizeof when, "%m/%d/%y    %H:%M:%S", &parts);
     CString text;
     text.Format("%d - %s\n%s", int(year), CCampaign::GetStageName(battle).GetString(), when);
     return text;

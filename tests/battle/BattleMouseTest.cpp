@@ -135,15 +135,13 @@ TEST_P(BattleMouse, AMarkerBringsItsDivisionIntoViewAndItsPanelMovesIt) {
     ASSERT_EQ(view->PanelDivision, 2);
     ClickNow(Button(9));
     EXPECT_EQ(view->CommandPending, 1) << "the move waits for its point";
+    // Choosing the order closes the panel and lets the battle run on.
+    EXPECT_EQ(view->OverlayFlags, 0) << "the panel stayed open";
+    EXPECT_EQ(view->Channels[0].Interval, -1) << "the battle still waits";
     const CPoint from = UnitsCentre(d);
     const CPoint target(d->m_x + 300, d->m_y - 40);
     ASSERT_TRUE(view->m_rcFieldArea.PtInRect(OnScreen(target)));
-    // The first click on the field only closes the panel; the second
-    // gives the move its point.
-    ClickNow(OnScreen(target));
-    EXPECT_EQ(view->OverlayFlags, 0) << "the panel closed";
-    EXPECT_EQ(view->CommandPending, 1);
-    EXPECT_EQ(Queued(d, &target), nullptr);
+    // One click on the field gives the move its point.
     ClickNow(OnScreen(target));
     EXPECT_EQ(view->CommandPending, 0);
     const TargetOrderRecord* r = Queued(d, &target);
@@ -247,6 +245,8 @@ TEST_P(BattleMouse, TheSmallMapScrollsTheViewAndTakesAnOrdersPoint) {
     ASSERT_EQ(view->CommandPending, 1);
     ClickNow(CPoint(map.left + map.Width() / 2, map.top + map.Height() / 2));
     EXPECT_EQ(view->CommandPending, 0);
+    EXPECT_EQ(view->OverlayFlags, 0) << "a panel stayed open";
+    EXPECT_EQ(view->Channels[0].Interval, -1) << "the battle stayed frozen";
     const TargetOrderRecord* r = Queued(d);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->tick, view->BattleTick);
@@ -527,9 +527,8 @@ TEST_P(BattleMouse, ADivisionMovedWithTheOrientationArrowEndsFacingThatWay) {
     const CursorShape* shape = game->run.Display().GetCursorShape();
     ASSERT_NE(shape, nullptr);
     EXPECT_EQ(shape->systemId, IDC_CROSS) << "no order cursor";
+    ASSERT_EQ(view->OverlayFlags, 0) << "the panel stays open with its order chosen";
     const CPoint target(d->m_x + 250, d->m_y);
-    ClickNow(OnScreen(target));  // closes the panel
-    ASSERT_EQ(view->OverlayFlags, 0);
 
     // The pointer goes with the mouse, facing away from the division.
     CIcon* pointer = view->CommandCursor;
@@ -613,6 +612,39 @@ TEST_P(BattleMouse, CtrlAndAClickShowAUnitsInformation) {
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown.back().subject, own) << "not the leader of the division";
     EXPECT_EQ(view->Channels[0].Interval, -1);
+}
+
+// The fastest level steps no oftener than its floor, whether chosen in the
+// options or by the "0" key; the key's pace lasts this battle, and the
+// profile keeps the level the player chose for the next one.
+TEST_P(BattleMouse, TheFastestSpeedKeepsItsFloorAndTheKeyLastsOneBattle) {
+    COrvaneDoc* doc = view->GetDocument();
+    const auto stepsIn = [&](DWORD ms) {
+        const uint32_t before = view->BattleTick;
+        game->run.Run(ms);
+        return view->BattleTick - before;
+    };
+    const DWORD floor = COrvaneView::kFastestStep;
+    doc->SetSpeedLevel(9);
+    EXPECT_LE(stepsIn(40 * floor), 41u) << "level 9 steps faster than its floor";
+
+    doc->SetSpeedLevel(6);
+    view->OnTypedKey('0', 1, 0);
+    EXPECT_EQ(view->EffectiveSpeedLevel(), 9);
+    EXPECT_EQ(view->EffectiveScrollLevel(), 9);
+    EXPECT_EQ(doc->GetSpeedLevel(), 6) << "the key's level went into the profile";
+    const uint32_t fast = stepsIn(40 * floor);
+    EXPECT_LE(fast, 41u);
+    EXPECT_GE(fast, 30u) << "the key did not hurry the battle";
+    // A level set by a key is the player's again.
+    view->OnTypedKey('-', 1, 0);
+    EXPECT_EQ(doc->GetSpeedLevel(), 8);
+    EXPECT_EQ(view->FastForward, 0);
+
+    view->OnTypedKey('0', 1, 0);
+    view->ChangeMode(MODE_MAIN_MENU);
+    EXPECT_EQ(view->FastForward, 0);
+    EXPECT_EQ(view->EffectiveSpeedLevel(), 8) << "the next battle starts at the key's pace";
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, BattleMouse, ::testing::ValuesIn(kScreenLayouts));

@@ -7,6 +7,8 @@
 // the autosave, and a damaged file refused with nothing lost.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,6 +26,7 @@
 #include "tests/support/ScreenShot.h"
 #include "ui/LoadGameDlg.h"
 #include "ui/OptionsDlg.h"
+#include "world/SaveGameInfo.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -247,6 +250,29 @@ TEST_F(CampaignLoop, SavedFromTheOptionsAndLoadedFromTheMenu) {
     EXPECT_EQ(std::string(slots.GetSlotText(1)), "Autosave");
     EXPECT_EQ(std::string(slots.GetSlotText(2)), "Empty");
     EXPECT_EQ(std::string(slots.GetSlotText(3)).substr(0, title.size()), title);
+    // The time of saving is the player's own: the slot's moment on the
+    // clock of each zone (UTC, nine hours ahead, three and a half behind).
+    CSaveGameInfo header;
+    {
+        CFile slot;
+        ASSERT_TRUE(slot.Open((Doc().GetSavedDataPath() + "Saved Game 2.sav").GetString(), CFile::modeRead));
+        ASSERT_TRUE(header.Read(slot));
+    }
+    const char* oldZone = std::getenv("TZ");
+    const std::string keptZone = oldZone ? oldZone : "";
+    for (const auto& [zone, offset] : std::vector<std::pair<const char*, int>>{
+             {"UTC0", 0}, {"JST-9", 9 * 3600}, {"NST3:30", -(3 * 3600 + 1800)}}) {
+        setenv("TZ", zone, 1);
+        const time_t shifted = time_t(uint32_t(header.saveTime)) + offset;
+        struct tm parts;
+        ASSERT_NE(gmtime_r(&shifted, &parts), nullptr);
+        char when[64];
+        strftime(when, sizeof when, "%m/%d/%y    %H:%M:%S", &parts);
+        EXPECT_EQ(std::string(slots.GetSlotText(3)), title + when) << zone;
+    }
+    if (oldZone) setenv("TZ", keptZone.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
 
     LoadFromMenu({3, CLoadGameDlg::kOkButton});
     ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);
@@ -314,19 +340,39 @@ TEST_F(CampaignLoop, TheClanPanelOpensItsRegionAndAClickReturns) {
         const CString name = COrvaneView::GetRegionText(*velmor, page + 1);
         EXPECT_EQ(std::string(name), std::string(velmor->texts[size_t(page)])) << page;
     }
-    ASSERT_NE(view->GetIcons().FindById(0), nullptr) << "the region's picture";
+    const CIcon* picture = view->GetIcons().FindById(0);
+    ASSERT_NE(picture, nullptr) << "the region's picture";
+    const CRect frame = picture->GetRect();
+    EXPECT_LE(frame.bottom, view->GetIcons().FindById(206)->GetRect().top) << "the picture runs into the pages";
     const CIcon* flag = view->GetIcons().FindById(212);
     ASSERT_NE(flag, nullptr);
-    EXPECT_EQ(flag->GetRect().left, view->GetIcons().FindById(207)->GetRect().left);
-    // The flag goes to the page clicked.
+    EXPECT_EQ(view->regionPage, 0);
+    EXPECT_EQ(flag->GetRect().left, view->GetIcons().FindById(206)->GetRect().left) << "the flag is not on the first page";
+    // The flag goes to the page clicked, and the picture shows that page.
+    const auto shown = [&] {
+        std::vector<uint32_t> pixels;
+        for (int y = frame.top + 20; y < frame.bottom - 20; y += 37)
+            for (int x = frame.left + 20; x < frame.right - 20; x += 41) pixels.push_back(run->ScreenPixel(x, y));
+        return pixels;
+    };
+    const std::vector<uint32_t> first = shown();
     const uint32_t beforeFlag = run->ScreenPixel(flag->GetRect().CenterPoint().x, flag->GetRect().CenterPoint().y);
     way->ClickAt(view->GetIcons().FindById(210)->GetRect().CenterPoint(), "page");
     EXPECT_EQ(view->GameMode, MODE_REGION);
     EXPECT_EQ(view->regionPage, 4);
     EXPECT_EQ(view->GetIcons().FindById(212)->GetRect().left, view->GetIcons().FindById(210)->GetRect().left);
-    EXPECT_NE(run->ScreenPixel(view->GetIcons().FindById(207)->GetRect().left + 12,
-                               view->GetIcons().FindById(207)->GetRect().top + 20),
-              beforeFlag) << "the flag still shows over the second page";
+    EXPECT_NE(run->ScreenPixel(view->GetIcons().FindById(206)->GetRect().left + 12,
+                               view->GetIcons().FindById(206)->GetRect().top + 20),
+              beforeFlag) << "the flag still shows over the first page";
+    const std::vector<uint32_t> fifth = shown();
+    size_t differ = 0;
+    for (size_t i = 0; i < first.size(); ++i) differ += first[i] != fifth[i];
+    EXPECT_GT(differ, first.size() / 2) << "the picture did not change with the page";
+    const CIcon* page = view->GetIcons().FindById(213);
+    ASSERT_NE(page, nullptr) << "no picture of the page";
+    CRect inside;
+    inside.IntersectRect(page->GetRect(), frame);
+    EXPECT_EQ(inside, page->GetRect()) << "the page's picture leaves the region's";
     // Anywhere else: back to the map as it was.
     way->ClickAt(CPoint(500, 300), "region");
     ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);

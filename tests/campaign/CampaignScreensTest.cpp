@@ -261,3 +261,61 @@ TEST(CampaignScreensLoad, TheLoadScreenPlacesItsSixSlots) {
 }
 
 }  // namespace
+
+// Escape opens the options only on an idle map: not while a story's
+// question waits for its answer (a game saved then would lose it). The
+// world map's pictures and the message log on one screen: the stage's
+// introduction slides in on its channel while a line of the log comes and
+// goes on the log's own timer, and neither stops the other.
+TEST(CampaignMapTimers, EscapeWaitsForTheQuestionAndTheIntroductionAndTheLogKeepTheirOwnTimers) {
+    AfxSetWallClock([] { return kFixedWallClock; });
+    CGameRun run;
+    ASSERT_TRUE(run.Start());
+    COrvaneView* view = run.View();
+    CCampaignWay way(run);
+    ASSERT_TRUE(way.ToSetting());
+    ASSERT_TRUE(way.ToWorldMap());
+    ASSERT_TRUE(way.SettleMap());
+    ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);
+
+    // Escape, with the options closing at once by their own Escape: whether
+    // they opened is seen while they are up.
+    bool opened = false;
+    const auto escape = [&] {
+        opened = false;
+        run.Display().After(50, [&] {
+            if (!view->PopupOpen) return;
+            opened = true;
+            AfxInputKey(VK_ESCAPE, true);
+            AfxInputKey(VK_ESCAPE, false);
+        });
+        view->OnTypedKey(27, 1, 0);
+        run.Run(200);
+    };
+    view->ShowStoryEvent(2);
+    ASSERT_TRUE(view->currentEvent.GetFlag()) << "event 2 asks a question";
+    escape();
+    EXPECT_FALSE(opened) << "the options opened over the question";
+    EXPECT_EQ(view->currentEvent.eventNumber, 2);
+    view->CloseStoryEvent();
+    escape();
+    EXPECT_TRUE(opened) << "the idle map's options did not open";
+
+    view->ShowStageIntro(view->GetDocument()->m_campaign.m_nStage);
+    ASSERT_NE(view->stageIntro, 0);
+    view->AddMessage("A line of the log");
+    EXPECT_NE(view->LogTimer, 0u);
+    run.Run(4500);
+    EXPECT_EQ(view->GetMessageLog().GetCount(), 0) << "the line stayed";
+    EXPECT_EQ(view->LogTimer, 0u);
+    EXPECT_FALSE(view->stageIntroSettled) << "the picture arrived too soon to tell";
+    EXPECT_GT(view->Channels[1].Interval, 0) << "the log's end stopped the introduction";
+    for (int i = 0; i < 300 && !view->stageIntroSettled; ++i) run.Run(100);
+    EXPECT_TRUE(view->stageIntroSettled) << "the introduction never arrived";
+    EXPECT_EQ(view->Channels[1].Interval, 0);
+    // A line added now still goes after its time.
+    view->AddMessage("Another line");
+    run.Run(4500);
+    EXPECT_EQ(view->GetMessageLog().GetCount(), 0);
+    AfxSetWallClock(nullptr);
+}

@@ -47,6 +47,14 @@ TEST(CampaignTurn, AStageReachedBehindAnEventIsEnteredOnce) {
     EXPECT_EQ(c.m_nStage, 6) << "the stage is entered before its introduction";
     EXPECT_EQ(d.OwnerOf("Hollendane"), 1);
     EXPECT_EQ(hollendane->economy.units, 300);
+    // The introduction owed behind the event goes into a game saved now.
+    ASSERT_TRUE(d.Doc().AutoSave());
+    {
+        COrvaneDoc loaded(KitFolder().string().c_str());
+        CSaveGameInfo header;
+        ASSERT_TRUE(loaded.SerializeGameSlot(0, false, header));
+        EXPECT_EQ(loaded.m_campaign.m_nIntroOwed, 6);
+    }
 
     turn.CloseStoryEvent();
     ASSERT_EQ(turn.GetScreen().show, Show::StageIntro);

@@ -153,7 +153,7 @@ TEST(GameLoop, AScreenTheGameLacksStaysInTheMenuWithAnErrorLine) {
     EXPECT_EQ(g.view->GameMode, MODE_MAIN_MENU);
     EXPECT_EQ(g.view->GetButtons().GetCount(), 8);
     EXPECT_TRUE(LogHas(g.view, "ERROR: ")) << "no error line in the log";
-    EXPECT_EQ(g.view->Channels[1].Interval, 50);  // the log's redraw channel
+    EXPECT_NE(g.view->LogTimer, 0u);  // the log's redraw timer
 }
 
 TEST(GameLoop, ExitGoesThroughTheClosingCreditsAndAClickEndsTheProgram) {
@@ -209,7 +209,7 @@ TEST(GameLoop, AMessageIsShownForFourSecondsAndGoneAtTheFirstRedrawAfter) {
     v->DrawMessages();
     EXPECT_EQ(v->GetMessageLog().GetCount(), 0);
     EXPECT_EQ(v->LogChanged, 0);
-    EXPECT_EQ(v->Channels[1].Interval, 0);
+    EXPECT_EQ(v->LogTimer, 0u);
     EXPECT_EQ(g.run.ScreenPixel(40, 760), clean);
 }
 
@@ -320,4 +320,20 @@ TEST(GameLoop, TheDemoIntroductionShowsItsPictureAndAClickChoosesTheDemoBattle) 
     EXPECT_EQ(g.view->GameMode, MODE_MAIN_MENU);
     EXPECT_EQ(g.view->BattleNumber, 18);
     EXPECT_EQ(g.view->DemoBattle, 9);
+}
+
+// A file that failed is not tried (nor reported) again while it stays as it
+// was; written anew, as a rebuilt kit writes every picture, it is tried
+// again.
+TEST(GameLoop, AFailedFileIsTriedAgainOnceWrittenAnew) {
+    MenuGame g;
+    COrvaneView* v = g.view;
+    const CString name = "Nothing Here Yet.giz";
+    EXPECT_TRUE(v->ReportFailedFile(name, "The picture"));
+    EXPECT_FALSE(v->ReportFailedFile(name, "The picture")) << "said twice";
+    EXPECT_TRUE(v->HasFailed(name));
+    std::ofstream(g.run.WorkFolder() / "Nothing Here Yet.giz") << "GIZ";
+    EXPECT_FALSE(v->HasFailed(name)) << "the new file is never tried";
+    EXPECT_TRUE(v->ReportFailedFile(name, "The picture"));
+    EXPECT_TRUE(v->HasFailed(name));
 }

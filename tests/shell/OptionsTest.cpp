@@ -353,7 +353,7 @@ TEST(TypedKeys, SpeedAndScrollLevelsStopAtTheirEnds) {
         int speedAfter, scrollAfter;
     } const cases[] = {
         {'+', 9, 4, 9, 4}, {'+', 3, 4, 4, 4}, {'-', 0, 4, 0, 4}, {'-', 5, 4, 4, 4},
-        {'0', 2, 3, 9, 9}, {'/', 5, 0, 5, 0}, {'*', 5, 9, 5, 9}, {'*', 5, 2, 5, 3},
+        {'/', 5, 0, 5, 0}, {'*', 5, 9, 5, 9}, {'*', 5, 2, 5, 3},
     };
     for (const Case& c : cases) {
         doc->SetSpeedLevel(c.speed);

@@ -272,11 +272,14 @@ void SaveRegion(const KitContext& kit, int index) {
         SaveSceneSprite(kit, "Pictures\\" + RegionPictureName(index, 0) + ".giz", CP::kRegionPictureSize.width,
                         CP::kRegionPictureSize.height, s);
     }
-    for (int k = 1; k <= CP::kRegionPages; ++k) {
-        Picture p(CP::kRegionPageSize.width, CP::kRegionPageSize.height, true);
+    // A page as its thumbnail on the row (160 x 130) or, drawn four times
+    // larger, over the region's picture while the page is chosen.
+    const auto paintPage = [&](Picture& p, int k) {
         cairo_t* cr = p.cr();
-        const double w = p.Width(), h = p.Height();
         PaintWashi(p, 8900 + uint32_t(index * 10 + k), ClanAccent(c), 0.15);
+        cairo_save(cr);
+        cairo_scale(cr, p.Width() / double(CP::kRegionPageSize.width), p.Height() / double(CP::kRegionPageSize.height));
+        const double w = CP::kRegionPageSize.width, h = CP::kRegionPageSize.height;
         switch (k) {
         case 1: PaintLandscape(cr, 0, 0, w, h, 30, 90, 0.25, 8950 + uint32_t(index)); break;
         case 2: PaintCastleKeep(cr, w / 2, 96, 70, ink::Sumi, 0.9); break;
@@ -295,7 +298,18 @@ void SaveRegion(const KitContext& kit, int index) {
         SetColour(cr, ink::GoldDark);
         cairo_set_line_width(cr, 2);
         cairo_stroke(cr);
+        cairo_restore(cr);
+    };
+    for (int k = 1; k <= CP::kRegionPages; ++k) {
+        Picture p(CP::kRegionPageSize.width, CP::kRegionPageSize.height, true);
+        paintPage(p, k);
         Save(kit, RegionPictureName(index, k), p, PictureFormat::Giz8Dithered);
+        // The first page's picture is the region's own, drawn above.
+        if (k == 1) continue;
+        Picture large(CP::kRegionViewSize.width, CP::kRegionViewSize.height, true);
+        paintPage(large, k);
+        Save(kit, CP::RegionViewName(RegionPictureName(index, 0), RegionPictureName(index, k), k), large,
+             PictureFormat::Giz8Dithered);
     }
 }
 

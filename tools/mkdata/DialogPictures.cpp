@@ -163,9 +163,9 @@ struct PopupLook {
 };
 const PopupLook kPopupLooks[5] = {
     {0, 0, 0, 0, 0, 0, ink::Washi, ""},
-    {420, 112, 90, 16, 314, 80, ink::Gold, "Battle Report"},
-    {420, 112, 90, 16, 314, 80, ink::Indigo, "Detachments"},
-    {360, 80, 12, 11, 336, 58, ink::SumiWash, ""},
+    {420, 126, 90, 16, 314, 80, ink::Gold, "Battle Report"},
+    {420, 126, 90, 16, 314, 80, ink::Indigo, "Detachments"},
+    {360, 94, 12, 11, 336, 58, ink::SumiWash, ""},
     {400, 260, 83, 18, 304, 80, ink::Vermilion, "Division Report"},
 };
 
@@ -184,6 +184,8 @@ void DrawPopups(const KitContext& kit) {
             for (int i = 0; i < 4; ++i)
                 DrawText(cr, labels[i], 100, 120 + 30 * i, Align::Left, Ink(14, Face::SerifBold));
         }
+        // The battle waits while a popup is up: it says how to go on.
+        DrawText(cr, "Click to continue", L.w - 14, L.h - 10, Align::Right, Ink(13, Face::Serif));
         Save24(kit, kPopupBackgrounds[k], p);
     }
     for (int id = 0; id < kPopupMessageCount; ++id) {
@@ -521,7 +523,7 @@ const char* const kHelpTexts[25][2] = {
      "every division stops where it stands. Formation: choose the army's formation, the commander's "
      "division at its heart. Retreat: the army leaves the field, and the battle is lost. War Drum (Space): "
      "the drum sounds and lifts the men's morale, but a drum beaten too often is soon worn out.\n"
-     "The keys - and + set the game's speed, 0 the fastest; Pause stops the battle and starts it again."},
+     "The keys - and + set the game's speed, 0 the fastest for this battle; Pause stops the battle and starts it again."},
     {"Feedback",
      "Your generals report as the battle goes: their messages appear as lines of text over the field, and "
      "the drum and the horns tell of orders taken.\n"
