@@ -300,6 +300,11 @@ public:
                              int facingMode, int orderCode, int flag);
     // The skill level 1..5 and a new tie (one counted draw).
     void SetAILevel(int level);
+    // Fewer than two divisions still have a live lead unit (detachments
+    // count only once in play); true for an empty roster.
+    bool IsAlmostDefeated() const;
+    // The battle has run more than `n` times 360 ticks.
+    bool IsTickPast(int n) const { return m_tickCount > n * 360; }
 
     CWarDrum m_warDrum;
     std::deque<CBattleMessage> m_messages;

@@ -83,6 +83,17 @@ bool CanReachCommander(const CArmy& army) {
 
 }  // namespace ArmyAIRules
 
+bool CArmy::IsAlmostDefeated() const {
+    int standing = 0;
+    for (POSITION pos = m_divisions.GetHeadPosition(); pos;) {
+        const CDivision* d = m_divisions.GetDivision(pos);
+        if (IsDetachmentIndex(d->m_number) && !(m_detachmentsInPlay && DetachmentValue(d) == 0)) continue;
+        const CUnit* lead = d->GetLeadUnit();
+        standing += lead && !lead->m_lost && !lead->m_routed;
+    }
+    return standing < 2;
+}
+
 void CArmy::SetAILevel(int level) {
     m_aiLevel = level;
     if (level < 2 && m_aiMode != 3) m_aiMode = 1;

@@ -21,10 +21,11 @@ inline BYTE& Stance(CDivision* d) { return d->m_bytes3[0]; }
 inline int Stance(const CDivision* d) { return d->m_bytes3[0]; }
 inline bool HasFlagBit(const CDivision* d, int bit) { return (d->m_flags >> bit) & 1; }
 inline void ClearFlagBit(CDivision* d, int bit) { d->m_flags &= ~(1 << bit); }
-// The division's state 4: it carries out an attack (its standing order is
-// an attack or an all-out attack).
+// The division's state 4: it is at blows on an attack (its standing order
+// an attack or an all-out attack, its men in contact). An attack that
+// found nobody at its point is not one: the division may be sent again.
 inline bool IsAttacking(const CDivision* d) {
-    return d->m_order.m_type == ORDER_ALLOUT_ATTACK || d->m_order.m_type == ORDER_ATTACK;
+    return (d->m_order.m_type == ORDER_ALLOUT_ATTACK || d->m_order.m_type == ORDER_ATTACK) && d->m_contact > 0;
 }
 // The group a division's list counts it in: its general's kind (4: the
 // riflemen).

@@ -74,7 +74,7 @@ bool SingleOrderTick(const CArmy& army) { return army.m_tickCount % 100 == 0 || 
 void SendToFeature(CArmy& army, CDivision* d, const CTerrain* t, int type) {
     // A division under an order hold, or at blows on an attack, is not
     // called away: it keeps the feature for when it is done.
-    if (!SingleOrderTick(army) || d->m_wait > 0 || (IsAttacking(d) && d->m_contact > 0)) return;
+    if (!SingleOrderTick(army) || d->m_wait > 0 || IsAttacking(d)) return;
     const int facing = t->m_facing >= 0 && t->m_facing <= 7 ? t->m_facing : army.m_facing;
     const CPoint back = GetDirectionVector(facing, 30.0);
     const int x = std::clamp(int(t->m_x - back.x), 0, 3000), y = std::clamp(int(t->m_y - back.y), 0, 2000);
@@ -152,7 +152,7 @@ void CArmyAI::AnswerAttacks(CArmy& army, std::vector<CDivision*>& list) {
     const bool onTick = army.m_tickCount % 50 == 0 || army.m_tickCount == 10;
     for (POSITION pos = army.m_opponent->m_divisions.GetHeadPosition(); pos && !list.empty();) {
         const CDivision* e = army.m_opponent->m_divisions.GetDivision(pos);
-        if (!e->m_present || IsLost(e) || !IsAttacking(e) || e->m_contact == 0) continue;
+        if (!e->m_present || IsLost(e) || !IsAttacking(e)) continue;
         auto nearest = list.end();
         int best = 1000;
         for (auto it = list.begin(); it != list.end(); ++it) {

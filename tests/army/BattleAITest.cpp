@@ -398,7 +398,8 @@ TEST_F(AIArmies, DetachmentsInPlayMarchOnTheHeadquarters) {
 }
 
 // The opportunistic attack takes a division to the nearest enemy within
-// 800, unless it is already on an attack of its own.
+// 800, unless it is already at blows on an attack of its own; an attack
+// that met nobody is no such thing.
 TEST_F(AIArmies, AnOpportunityDoesNotTurnADivisionFromItsAttack) {
     b.m_headquartersIntact = 0;  // no headquarters to go for
     for (POSITION pos = a.m_divisions.GetHeadPosition(); pos;) a.m_divisions.GetDivision(pos)->SetPosition(100, 100);
@@ -407,14 +408,15 @@ TEST_F(AIArmies, AnOpportunityDoesNotTurnADivisionFromItsAttack) {
     CDivision* enemy = b.GetDivision(4, FALSE);
     enemy->SetPosition(1500, 1000);
     struct Case {
-        int index, order;
+        int index, order, contact;
         bool seizes;
     };
-    const Case cases[] = {{1, ORDER_DEFENSE, true}, {2, ORDER_ATTACK, false}, {3, ORDER_ALLOUT_ATTACK, false},
-                          {7, ORDER_DEFENSE, false}};
+    const Case cases[] = {{1, ORDER_DEFENSE, 1, true},  {2, ORDER_ATTACK, 1, false}, {3, ORDER_ALLOUT_ATTACK, 2, false},
+                          {4, ORDER_ATTACK, 0, true},   {7, ORDER_DEFENSE, 0, false}};
     for (const Case& c : cases) {
         CDivision* d = a.GetDivision(c.index, FALSE);
         d->SetPosition(1200, 1000);
+        d->m_contact = BYTE(c.contact);
         d->m_order = CObjective(c.order, 0, 0);
         Ordered(d) = 0;
         d->m_wait = 0;
@@ -641,6 +643,30 @@ TEST_F(TargetRule, TheVariantChargesWithinItsFirstReach) {
     EnemyAt(1501, 1350)->m_present = 0;
     a.SetDivisionTargetEx(own, 0, 1500, 1000, 300, 400, 500, 0, 2, 0);
     EXPECT_EQ(Sent().m_type, -1);
+}
+
+// An army is almost beaten with fewer than two divisions whose leaders
+// still stand; detachments count only once in play.
+TEST_F(AIArmies, AnArmyWithOneLeaderLeftIsAlmostDefeated) {
+    EXPECT_FALSE(a.IsAlmostDefeated());
+    auto fell = [](CDivision* d) { d->GetLeadUnit()->m_lost = 1; };
+    for (POSITION pos = a.m_divisions.GetHeadPosition(); pos;) {
+        CDivision* d = a.m_divisions.GetDivision(pos);
+        if (d->m_number != 3 && d->m_number != 12) fell(d);
+    }
+    a.m_detachmentsInPlay = 0;
+    EXPECT_TRUE(a.IsAlmostDefeated()) << "a detachment not in play does not count";
+    a.m_detachmentsInPlay = 1;
+    a.GetDivision(12, FALSE)->m_detachCountdown = 0;
+    EXPECT_FALSE(a.IsAlmostDefeated());
+    fell(a.GetDivision(3, FALSE));
+    EXPECT_TRUE(a.IsAlmostDefeated());
+    CArmy empty(1, -1, true);
+    EXPECT_TRUE(empty.IsAlmostDefeated());
+    a.m_tickCount = 720;
+    EXPECT_FALSE(a.IsTickPast(2));
+    a.m_tickCount = 721;
+    EXPECT_TRUE(a.IsTickPast(2));
 }
 
 TEST_F(AIArmies, SideOffsetsSwapAndMirror) {

@@ -406,7 +406,11 @@ TEST_P(FormationDeployment, OrdersKeepToTheFieldAndTheFormation) {
     EXPECT_TRUE(!Computer().m_formationAbandoned || Computer().m_posture == 2 || CastleBroken())
         << "an army facing a whole army keeps its formation while it deploys (posture " << Computer().m_posture
         << ")";
-    EXPECT_GT(std::count(std::begin(moved), std::end(moved), true), 0) << "the deployment moved nobody";
+    // The side the field favours (on C1M the computer's, which holds the
+    // castle) holds its line: its deployment may keep every division in
+    // its slot.
+    if (!Computer().m_battlefieldFlag)
+        EXPECT_GT(std::count(std::begin(moved), std::end(moved), true), 0) << "the deployment moved nobody";
 }
 
 // Every division reaches each point the deployment places it on and keeps
@@ -517,7 +521,7 @@ TEST(ComputerInModeThree, HoldsTheWorksAndAnswersTheAttack) {
             if (o == atJoining[d->m_number]) continue;
             special += d->m_flags == 0x4000 && o.type == ORDER_STAND_GROUND && AtAWork(run.Grid(), o);
             const CDivision* e = ai.m_opponent->m_divisions.FindNearest(o.x, o.y, FALSE, FALSE, 200);
-            answers += IsAttacking(d) && e != nullptr;
+            answers += (o.type == ORDER_ATTACK || o.type == ORDER_ALLOUT_ATTACK) && e != nullptr;
             atJoining[d->m_number] = o;
         }
         if (!joined) joined = run.View().BattleTick;

@@ -64,12 +64,15 @@ TEST_F(BattlePopupKeys, ThePauseAndTheChatOfANetworkedBattleReachItWhileAnArmyMe
     // T while news is up opens the chat line, and the letter typed in the
     // same moment goes into it; more news comes while the line is typed,
     // and the next letter still goes into the line.
+    // (The news is paced a while of battle apart; here it may come at once.)
     own->AddBattleMessage(20, -2, -1);
     own->AddBattleMessage(21, -2, -1);
+    view.ArmyMessageTick = -1;
     int chatNews = -1;
     bool chatOpened = false;
     run.Display().After(300, [&] {
         if (CPopupMessageDlg* p = PopupUp()) newsSeen = p->m_nMessage;
+        view.ArmyMessageTick = -1;
         Press('T');
         Press('H');
     });
