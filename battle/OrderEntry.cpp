@@ -28,7 +28,8 @@ BOOL COrvaneView::IssueDivisionOrder(int divisionId, int orderKind, BYTE markers
     if (!d) return FALSE;
     const CArmy* army = Armies[side & 3];
     bool networked = IsConnected();
-    if (!networked) d->m_formationByte = 0;
+    // A demo of a battle between two machines plays it as they did.
+    if (!MakesConnectedDraws()) d->m_formationByte = 0;
     int x = d->m_x, y = d->m_y, target = d->GetLeaderID(), facing = d->m_facing, type = sendFlag;
     switch (orderKind) {
     case 9: type = ORDER_MOVE; break;
@@ -63,7 +64,11 @@ BOOL COrvaneView::IssueDivisionOrder(int divisionId, int orderKind, BYTE markers
 void COrvaneView::IssueOpeningOrders() {
     BYTE recording = Recording;
     Recording = 0;  // no opening order reaches a demo
-    bool localOnly = !IsConnected();
+    // Alone, the player's side gets its orders and the other side only its
+    // detachments'; between two machines both sides get theirs, and so
+    // does the playback of a demo recorded there, or its battle would part
+    // from the one fought.
+    bool localOnly = !MakesConnectedDraws();
     int sides[2] = {LocalSide, 1};
     int count = localOnly ? 1 : 2;
     if (!localOnly) sides[0] = 0;

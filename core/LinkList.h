@@ -66,9 +66,13 @@ public:
         return m_nCount > 0;
     }
 
-    // The element at `index`, or null outside 0..count-1.
+    // The element at `index`, or null outside 0..count-1. The head and the
+    // tail are read without the index, so a queue taken from its head costs
+    // no rebuild a step.
     T* GetAt(int index) {
         if (index < 0 || index >= m_nCount) return nullptr;
+        if (index == 0) return m_pHead->element;
+        if (index == m_nCount - 1) return m_pTail->element;
         RefreshIndex();
         return m_index[size_t(index)];
     }
@@ -189,14 +193,14 @@ public:
     explicit CSortedLinkList(bool ascending = true) : m_bOrder(ascending ? 1 : 0) {}
     ~CSortedLinkList() { RemoveAll(); }
 
+    // The new element goes before every element it does not follow. The
+    // walk starts at the tail: orders come mostly in the order they run
+    // (a demo's thousands of them, a tick's), so an insert usually costs
+    // one step and loading a list is linear, not quadratic.
     void InsertSorted(T* element) {
-        CLinkNode<T>* before = nullptr;
-        CLinkNode<T>* at = Chain::m_pHead;
-        while (at && Precedes(at->element, element)) {
-            before = at;
-            at = at->next;
-        }
-        Chain::Link(new CLinkNode<T>(element), before, at);
+        CLinkNode<T>* before = Chain::m_pTail;
+        while (before && !Precedes(before->element, element)) before = before->previous;
+        Chain::Link(new CLinkNode<T>(element), before, before ? before->next : Chain::m_pHead);
     }
 
     // Unlinks the node at `index`; the element is not deleted.

@@ -165,6 +165,13 @@ BOOL COrvaneView::PlayDemo(const char* path) {
     }
     // The recorded orders after the battle's opening orders, as they were
     // queued when it was fought.
+    if (int skipped = QueueDemoOrders(demo))
+        PrintMessage("ERROR: The demo is damaged: %d orders for divisions its armies lack.", skipped);
+    CameraRelease = GetTickCount();
+    return TRUE;
+}
+
+int COrvaneView::QueueDemoOrders(const CDemoFile& demo) {
     int skipped = 0;
     for (const CDemoRecord& r : demo.records) {
         const int side = r.Side();
@@ -182,9 +189,7 @@ BOOL COrvaneView::PlayDemo(const char* path) {
             QueueUnitOrder(r.fields[0], (r.tag >> 2) & 1, (r.tag >> 3) & 1, side, r.tick, (r.tag >> 4) & 1);
         }
     }
-    if (skipped) PrintMessage("ERROR: The demo is damaged: %d orders for divisions its armies lack.", skipped);
-    CameraRelease = GetTickCount();
-    return TRUE;
+    return skipped;
 }
 
 void COrvaneView::StepDemoPlayback() {

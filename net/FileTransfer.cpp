@@ -277,6 +277,7 @@ void COrvaneView::OnNetFileOffer(uint32_t size, const CString& name) {
     // the other; a file that fails ends the peer's other offers too.
     ReceivingFile = 1;
     OffersOverflowSaid = 0;
+    bool received = false;
     CNetFileOffer offer{size, sender, path};
     for (;;) {
         std::error_code ec;
@@ -288,6 +289,7 @@ void COrvaneView::OnNetFileOffer(uint32_t size, const CString& name) {
         NetSession->SendRaw(answer.data(), DWORD(answer.size()), offer.sender, 0);
         bool failed = false;
         if (!have) {
+            received = true;
             if (ReceiveNetFile(offer.path, offer.size, offer.sender) == kFileSent) FileWait = 0;
             else failed = true;
         }
@@ -303,6 +305,8 @@ void COrvaneView::OnNetFileOffer(uint32_t size, const CString& name) {
     }
     PendingOffers.clear();
     FileOffersPending = 0;
-    WaitingForAck = 0;
+    // A receive waited on the peer; an offer only answered touched no wait
+    // of ours (a send of our own may be waiting for its answer).
+    if (received) WaitingForAck = 0;
     ReceivingFile = 0;
 }

@@ -5,7 +5,9 @@
 #include "core/Random.h"
 #include "net/NetSession.h"
 #include "platform/afx/MessageBox.h"
+#include "platform/win/MessageQueue.h"
 #include "platform/win/TestControl.h"
+#include "platform/win/Wnd.h"
 #include "platform/afx/PathResolver.h"
 #include "shell/OrvaneView.h"
 #include "Units/Unit.h"
@@ -84,6 +86,15 @@ std::string DescribeViewForTest(COrvaneView& view) {
         }
     put("chat", chat);
     put("battle", std::to_string(view.BattleNumber));
+    // The innermost modal window's top-left corner (empty when none), so a
+    // test clicks into a dialog only once it is up.
+    std::string modal;
+    if (HWND top = AfxGetModal()) {
+        CRect r;
+        top->GetWindowRect(&r);
+        modal = std::to_string(r.left) + "," + std::to_string(r.top);
+    }
+    put("modal", modal);
     // The battle menu takes input once its opening sweep is over.
     put("menu", view.SpotGrid ? "1" : "0");
     put("lobby", Flat(view.MessageLine.IsEmpty() ? view.LobbyStatus : view.MessageLine));

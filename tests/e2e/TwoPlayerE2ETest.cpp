@@ -76,21 +76,27 @@ std::string ShotPath(const CGameProcess& game, const std::string& name) {
     return folder && *folder ? std::string(folder) + "/" + name : (game.Folder() / name).string();
 }
 
+// Whether the innermost dialog stands with its top-left corner at (x, y).
+std::function<bool(const GameState&)> DialogAt(int x, int y) {
+    return [x, y](const GameState& s) { return Is(s, "modal", std::to_string(x) + "," + std::to_string(y)); };
+}
+
 // A network start with a name no player bears opens the roster over the
-// lobby, the name offered: New on the first place, the clan, OK, OK.
+// lobby, the name offered: New on the first place, the clan, OK, OK. Each
+// click goes into a dialog that is up: a busy machine takes its time to
+// show one.
 void MakePlayer(CGameProcess& game, int clan) {
     ASSERT_TRUE(game.Connect()) << game.Output();
     ASSERT_TRUE(game.WaitFor([](const GameState& s) { return Is(s, "mode", "13"); })) << game.Output();
-    // Let the roster come up before clicking into it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_TRUE(game.WaitFor(DialogAt(kRosterX, kRosterY))) << game.Name() << ": no roster: " << game.Output();
     game.Click(kRosterX + 404, kRosterY + 32);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(game.WaitFor(DialogAt(kInputX, kInputY))) << game.Name() << ": no new player: " << game.Output();
     for (const PlayerClanButton& b : kPlayerClanButtons)
         if (b.id - 2 == clan) game.Click(kInputX + b.x + 24, kInputY + 84);
     game.Click(kInputX + 110, kInputY + 126);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(game.WaitFor(DialogAt(kRosterX, kRosterY))) << game.Name() << ": no roster: " << game.Output();
     game.Click(kRosterX + 110, kRosterY + 496);
-    ASSERT_TRUE(game.WaitFor([](const GameState& s) { return !s.at("player").empty(); }, 5000))
+    ASSERT_TRUE(game.WaitFor([](const GameState& s) { return !s.at("player").empty(); }))
         << game.Name() << " has no player: " << game.Output();
 }
 
@@ -133,11 +139,29 @@ void ClickFirstRow(CGameProcess& game) { game.Click(kLay.list.left + 60, kLay.li
 // waits are long: a game in a window of its own, started on a busy machine
 // of two cores, takes a while to reach its lobby and find the host; each
 // wait ends as soon as what it waits for is there.
+// The row is listed a moment after the battle is found, and a loaded
+// machine may drop the battle from its list for a moment between two
+// searches: the row is picked again until the lobby offers to connect.
+bool PickTheBattle(CGameProcess& joiner) {
+    if (!joiner.WaitFor([](const GameState& s) { return s.at("sessions") != "0"; }, 60000)) return false;
+    auto offered = [](const GameState& s) { return Has(s, "lobby", "Push OK to connect to \"Ann's Battle\""); };
+    for (int i = 0; i < 20; ++i) {
+        ClickFirstRow(joiner);
+        if (joiner.WaitFor(offered, 3000)) return true;
+    }
+    return false;
+}
+
+// ... and OK pressed, again with the battle picked again, until the joiner
+// is in.
 void PickAndJoin(CGameProcess& joiner) {
-    ASSERT_TRUE(joiner.WaitFor([](const GameState& s) { return s.at("sessions") != "0"; }, 60000)) << joiner.Output();
-    ClickFirstRow(joiner);
-    ASSERT_TRUE(joiner.WaitFor([](const GameState& s) { return Has(s, "lobby", "Push OK to connect to \"Ann's Battle\""); }, 15000));
-    ClickLobbyOk(joiner);
+    bool joined = false;
+    for (int i = 0; i < 5 && !joined; ++i) {
+        ASSERT_TRUE(PickTheBattle(joiner)) << joiner.Output();
+        ClickLobbyOk(joiner);
+        joined = joiner.WaitFor([](const GameState& s) { return Is(s, "connected", "1"); }, 15000);
+    }
+    ASSERT_TRUE(joined) << joiner.Output();
 }
 
 // Bob joins the host's battle and the host's OK takes both to the battle
@@ -314,8 +338,8 @@ TEST_F(TwoPlayerE2E, TheyMeetChooseChatAndTheLossOfTheJoinerBringsTheHostBack) {
     {
         auto cara = StartJoiner("Cara", 1);
         ASSERT_FALSE(HasFailure());
-        PickAndJoin(*cara);
-        ASSERT_FALSE(HasFailure());
+        ASSERT_TRUE(PickTheBattle(*cara)) << cara->Output();
+        ClickLobbyOk(*cara);
         EXPECT_TRUE(cara->WaitFor([](const GameState& s) {
             return Is(s, "message", "You cannot engage another member of your own clan!!!");
         })) << cara->Output();

@@ -470,16 +470,25 @@ TEST_P(DemoRun, ADemoOfABattleBetweenTwoMachinesMakesTheirDrawsAgain) {
     // Played as recorded alone, the armies keep their settings; played as
     // recorded over the network, each army's two settings are drawn at the
     // load, as both machines drew them (and the draws after them follow).
+    // The opening orders follow the same rule: alone, the side the player
+    // did not command gets only its detachments' orders; between two
+    // machines every division of both sides gets its own.
     int32_t draws[2] = {};
+    int otherOpening[2] = {};
     for (int connected = 0; connected < 2; ++connected) {
         *(at + long(clock.size()) - 1) = BYTE(connected);
         ReplaceKitFile(run->WorkFolder(), "connected.dat", &bytes);
         ASSERT_TRUE(v.PlayDemo("connected.dat"));
         draws[connected] = RandCallCount;
         EXPECT_EQ(bool(v.MakesConnectedDraws()), connected == 1);
+        for (int i = 0; i < v.TargetOrders.GetCount(); ++i) {
+            const TargetOrderRecord* r = v.TargetOrders.GetAt(i);
+            if (r->tick == 0 && r->GetSide() == v.OtherSide) ++otherOpening[connected];
+        }
         v.OnTypedKey('~', 1, 0);
     }
     EXPECT_NE(draws[1], draws[0]);
+    EXPECT_GT(otherOpening[1], otherOpening[0]);
     EXPECT_FALSE(v.MakesConnectedDraws()) << "only while the demo plays";
 }
 

@@ -82,7 +82,10 @@ public:
     }
 
     // Sends one command and returns its answer line, or "" when the child
-    // gave none within `ms`.
+    // gave none within `ms`. The child answers every command, in order,
+    // however late: the answer of a command given up on is owed, and is
+    // passed over when it comes, so a late "OK" or state is never taken
+    // for the answer of a later command (a loaded machine delays them).
     std::string Command(const std::string& line, int ms = 5000) {
         if (m_fd < 0 && !Connect()) return "";
         std::string out = line + "\n";
@@ -93,10 +96,17 @@ public:
             if (eol != std::string::npos) {
                 std::string answer = m_in.substr(0, eol);
                 m_in.erase(0, eol + 1);
+                if (m_owed > 0) {
+                    --m_owed;
+                    continue;
+                }
                 return answer;
             }
             int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
-            if (left <= 0) return "";
+            if (left <= 0) {
+                ++m_owed;
+                return "";
+            }
             pollfd p{m_fd, POLLIN, 0};
             if (poll(&p, 1, left) <= 0) continue;
             char buffer[4096];
@@ -249,4 +259,5 @@ private:
     int m_exitStatus = 0;
     int m_fd = -1;
     std::string m_in;
+    int m_owed = 0;  // answers of commands given up on, still to come
 };
