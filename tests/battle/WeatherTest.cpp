@@ -142,6 +142,24 @@ TEST(Weather, ABattlesClockChangesTheLightAndTheArmiesSight) {
     EXPECT_LT(f.view.Weather.sceneColour & 0xFF, 255u);
 }
 
+// A battle without a date is fought from a summer noon: its clock runs on
+// from there, and an hour later the field is still in daylight (the clock
+// once ran on from no time at all, the calendar's first midnight, and the
+// field went dark within a minute).
+TEST(Weather, ABattleWithoutADateKeepsItsNoonLight) {
+    BattleViewFixture f;
+    AddEffectPictures(f.view);
+    GameSrand(ClearSkySeed(0.75));
+    f.view.Weather.clock = CGameTime();
+    f.view.InitWeather(f.view.Weather.clock);
+    ASSERT_EQ(f.view.Weather.clock.GetHour(), 12);
+    for (f.view.BattleTick = 0; f.view.BattleTick < 360; ++f.view.BattleTick) f.view.UpdateWeather();
+    EXPECT_EQ(f.view.Weather.clock.GetHour(), 13);
+    EXPECT_EQ(f.view.Weather.clock.GetMonth(), 6);
+    EXPECT_NE(f.view.Weather.targetColour, Night);
+    EXPECT_NE(f.view.Weather.targetColour, MoonlitNight);
+}
+
 TEST(Weather, TintBlendsChannelByChannelAndStopsAtTheTarget) {
     COrvaneView view;
     CWeatherState& w = view.Weather;

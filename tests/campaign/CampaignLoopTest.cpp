@@ -365,6 +365,7 @@ TEST_F(CampaignLoop, TheClanPanelOpensItsRegionAndAClickReturns) {
                                view->GetIcons().FindById(206)->GetRect().top + 20),
               beforeFlag) << "the flag still shows over the first page";
     const std::vector<uint32_t> fifth = shown();
+    KeepScreenShot(AfxGetScreen(), "region-fifth-page");
     size_t differ = 0;
     for (size_t i = 0; i < first.size(); ++i) differ += first[i] != fifth[i];
     EXPECT_GT(differ, first.size() / 2) << "the picture did not change with the page";

@@ -1346,8 +1346,8 @@ TEST_P(WindowView, KeysAndEdgesScrollAndASelectedDivisionShowsItsMarksAndTheOrde
     EXPECT_LT(Mismatch(shot, AfxGetScreen()), 0.05);
     SaveViewShot(shot, "marks", layout.width);
 
-    // Move from its panel: the first click on the field closes the panel,
-    // then the pointer goes with the mouse.
+    // Move from its panel: the panel closes as the order is chosen, and the
+    // pointer goes with the mouse over the field.
     XClick(display, marker, 3);
     pump(400);
     CCommandButton* move = view->GetButtons().FindById(9);
@@ -1355,12 +1355,10 @@ TEST_P(WindowView, KeysAndEdgesScrollAndASelectedDivisionShowsItsMarksAndTheOrde
     XClick(display, move->GetRect().CenterPoint());
     pump(300);
     ASSERT_EQ(view->CommandPending, 1);
+    ASSERT_EQ(view->OverlayFlags, 0);
     CPoint target(d->m_x + 260, d->m_y - 60);
     view->FieldToScreen(target);
     ASSERT_TRUE(f.PtInRect(target));
-    XClick(display, target);
-    pump(300);
-    ASSERT_EQ(view->OverlayFlags, 0);
     Xdo(display, "mousemove " + at(target + CPoint(8, 4)));
     pump(400);
     ASSERT_TRUE(view->CommandCursor && view->CommandCursor->m_bEnabled) << "no pointer with the mouse";

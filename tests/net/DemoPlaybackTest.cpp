@@ -49,14 +49,21 @@ CTickState Capture(COrvaneView& v) {
     return s;
 }
 
-// Steps the battle through the view's own battle step (every call one step:
-// the speed period is 0) until it leaves the battle mode or `limit` calls;
+// One call of the view's own battle step, its period made due: a step
+// whatever the clock says.
+void StepNow(COrvaneView& v) {
+    v.LastBattleStep = GetTickCount() - COrvaneView::kFastestStep;
+    v.BattleStep();
+}
+
+// Steps the battle through the view's own battle step (every call one step)
+// until it leaves the battle mode or `limit` calls;
 // the state after each step that stayed in the battle.
 std::vector<CTickState> RunSteps(COrvaneView& v, int limit, const std::function<void()>& orders = nullptr) {
     std::vector<CTickState> states;
     for (int i = 0; i < limit && v.GameMode == MODE_BATTLE; ++i) {
         if (orders) orders();
-        v.BattleStep();
+        StepNow(v);
         if (v.GameMode != MODE_BATTLE) break;
         states.push_back(Capture(v));
         if (i % 16 == 0) v.DrawBattleScene();
@@ -223,7 +230,7 @@ TEST_P(DemoRun, ChatAndTheCameraComeBackAtTheirTicks) {
     // The player scrolls east to the field's edge (the battle waits).
     v.ScrollVelocityX = 5;
     v.Scrolling = 1;
-    for (int i = 0; i < 100 && v.Scrolling; ++i) v.BattleStep();
+    for (int i = 0; i < 100 && v.Scrolling; ++i) StepNow(v);
     const CPoint seen = v.m_rcVisible.CenterPoint();
     ASSERT_EQ(v.BattleTick, 10u);
     RunSteps(v, 10, [&] { GiveScriptedOrders(v, script); });
@@ -233,7 +240,7 @@ TEST_P(DemoRun, ChatAndTheCameraComeBackAtTheirTicks) {
     EXPECT_NE(v.m_rcVisible.CenterPoint(), seen);
     while (v.GameMode == MODE_BATTLE && v.BattleTick < 10) {
         EXPECT_TRUE(v.NetSession->m_chatLines.IsEmpty()) << v.BattleTick;
-        v.BattleStep();
+        StepNow(v);
     }
     ASSERT_EQ(v.BattleTick, 10u);
     ASSERT_EQ(v.NetSession->m_chatLines.GetCount(), 1);
@@ -257,7 +264,7 @@ TEST_P(DemoRun, ChatAndTheCameraComeBackAtTheirTicks) {
         return out;
     };
     const std::vector<uint32_t> hidden = pixels();
-    v.BattleStep();
+    StepNow(v);
     EXPECT_NE(pixels(), hidden) << "the played-back line is not shown";
 }
 
@@ -305,7 +312,7 @@ TEST_P(DemoRun, TheLineTypedAfterTIsRecordedAndComesBackAtItsTick) {
     // The line as typed is still on the screen; the demo's comes after it.
     const int before = v.NetSession->m_chatLines.GetCount();
     ASSERT_TRUE(v.PlayDemo(path));
-    while (v.GameMode == MODE_BATTLE && v.BattleTick < saidAt) v.BattleStep();
+    while (v.GameMode == MODE_BATTLE && v.BattleTick < saidAt) StepNow(v);
     ASSERT_EQ(v.NetSession->m_chatLines.GetCount(), before + 1);
     EXPECT_EQ(std::string(v.NetSession->m_chatLines.GetTail()->text.GetString()), said);
 }
@@ -365,7 +372,7 @@ TEST_P(DemoRun, TheMenusDemoPlaysAtRandomAndLoops) {
     uint32_t last = v.BattleTick;
     bool next = false;
     for (int i = 0; i < 3000 && !next; ++i) {
-        v.BattleStep();
+        StepNow(v);
         next = v.GameMode == MODE_BATTLE && v.BattleTick < last;
         last = v.BattleTick;
     }
@@ -415,7 +422,7 @@ TEST_P(DemoRun, ABattleWonInTheRecordingIsWonTheSameWayOnPlaybackAndScoresNothin
     std::vector<CTickState> played;
     for (int i = 0; i < 400 && v.GameMode == MODE_BATTLE; ++i) {
         const int32_t before = RandCallCount;
-        v.BattleStep();
+        StepNow(v);
         if (v.GameMode == MODE_BATTLE) played.push_back(Capture(v));
         else lastCalls = RandCallCount - before;
     }

@@ -83,7 +83,10 @@ void EndBattleLostBy(CGameRun& run, int side) {
     view.Armies[side]->m_active = 0;
     for (int i = 0; i < 20 && view.GameMode == MODE_BATTLE; ++i) {
         Fight(run, 200);
-        if (view.GameMode == MODE_BATTLE) view.BattleStep();
+        if (view.GameMode == MODE_BATTLE) {
+            view.LastBattleStep = GetTickCount() - COrvaneView::kFastestStep;
+            view.BattleStep();
+        }
     }
     ASSERT_EQ(view.GameMode, MODE_AFTER_BATTLE);
 }

@@ -101,8 +101,9 @@ TEST(BattleList, Keys) {
 }
 
 namespace {
-// A campaign record of the given version with two shown events, one pending.
-std::vector<BYTE> CampaignRecord(int version) {
+// A campaign record of the given version with two shown events, one pending
+// and (version 8) the introduction of stage `owed` still to be shown.
+std::vector<BYTE> CampaignRecord(int version, int owed = 6) {
     std::vector<BYTE> v;
     PutD(v, version);
     for (int x : {1550, 20, 2, 3, 16, 0x800000, 1}) PutD(v, x);
@@ -111,7 +112,8 @@ std::vector<BYTE> CampaignRecord(int version) {
     v.push_back(0);  // year done
     if (version >= 6) v.push_back(1);  // stage jump
     for (int x : {1553, 100000, 1570}) PutD(v, x);
-    if (version == 7) PutD(v, 2);
+    if (version >= 7) PutD(v, 2);
+    if (version >= 8) PutD(v, owed);
     PutD(v, 2); PutD(v, 27); PutD(v, 28);
     PutD(v, 1); PutD(v, 40);
     PutW(v, 0);  // no battles fought
@@ -119,15 +121,15 @@ std::vector<BYTE> CampaignRecord(int version) {
 }
 }  // namespace
 
-TEST(Campaign, StoresSixtyBytesAndTheHistory) {
+TEST(Campaign, StoresSixtyFourBytesAndTheHistory) {
     CCampaign c;
     std::vector<BYTE> bytes = StoreBytes([&](CArchive& ar) { c.Serialize(ar); });
-    EXPECT_EQ(bytes.size(), 60u + 2u);
+    EXPECT_EQ(bytes.size(), 64u + 2u);
     EXPECT_EQ(StoreBytes([&](CArchive& ar) { CCampaign d; LoadBytes(bytes, [&](CArchive& in) { d.Serialize(in); }); d.Serialize(ar); }), bytes);
 }
 
-TEST(Campaign, ReadsVersionsFiveToSeven) {
-    for (int version : {5, 6, 7}) {
+TEST(Campaign, ReadsVersionsFiveToEight) {
+    for (int version : {5, 6, 7, 8}) {
         AfxClearShownMessages();
         CCampaign c;
         c.m_nLevel = 1;
@@ -138,7 +140,8 @@ TEST(Campaign, ReadsVersionsFiveToSeven) {
         EXPECT_EQ(c.m_nYear, 1550);
         EXPECT_EQ(c.m_nStage, 3);
         EXPECT_EQ(c.m_nEvent5Year, 1553);
-        EXPECT_EQ(c.m_nLevel, version == 7 ? 2 : 1);
+        EXPECT_EQ(c.m_nLevel, version >= 7 ? 2 : 1);
+        EXPECT_EQ(c.m_nIntroOwed, version == 8 ? 6 : 0);
         EXPECT_EQ(c.m_bStageJump, version == 5 ? 0 : 1);
         EXPECT_EQ(c.m_lstShownEvents.GetCount(), 2);
         EXPECT_EQ(c.m_lstShownEvents.GetTail(), 28u);
@@ -151,8 +154,12 @@ TEST(Campaign, ReadsVersionsFiveToSeven) {
     }
     CCampaign c;
     bool ok = true;
-    LoadBytes(CampaignRecord(8), [&](CArchive& ar) { ok = c.Serialize(ar); });
+    LoadBytes(CampaignRecord(9), [&](CArchive& ar) { ok = c.Serialize(ar); });
     EXPECT_FALSE(ok);
+    // An owed stage past the last one is none.
+    LoadBytes(CampaignRecord(8, 99), [&](CArchive& ar) { ok = c.Serialize(ar); });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(c.m_nIntroOwed, 0);
 
     // A damaged count is told as what it is, not as a version.
     std::vector<BYTE> negative = CampaignRecord(7);
@@ -170,7 +177,7 @@ TEST(Campaign, TheCurrentFormatFieldByField) {
     // Every field lands where the hand-built record puts it, and storing
     // writes the same bytes: a field written in the wrong place on both
     // sides would pass a round trip but not this.
-    const std::vector<BYTE> bytes = CampaignRecord(7);
+    const std::vector<BYTE> bytes = CampaignRecord(8);
     CCampaign c;
     bool ok = false;
     LoadBytes(bytes, [&](CArchive& ar) { ok = c.Serialize(ar); });
@@ -186,6 +193,7 @@ TEST(Campaign, TheCurrentFormatFieldByField) {
     EXPECT_EQ(c.m_bYearDone, 0);
     EXPECT_EQ(c.m_nEvent9Year, 100000);
     EXPECT_EQ(c.m_nEndYear, 1570);
+    EXPECT_EQ(c.m_nIntroOwed, 6);
     EXPECT_EQ(StoreBytes([&](CArchive& ar) { c.Serialize(ar); }), bytes);
 }
 

@@ -972,6 +972,17 @@ void RoundOffCorners(Picture& p, double radius) {
 void SaveSceneSprite(const KitContext& kit, const std::string& gameName, int width, int height, const Scene& scene) {
     Picture p(width, height, true);
     PaintScene(p, scene);
+    // Shown over a screen, the picture ends at its gold frame: the scene's
+    // ground and sky, painted to the picture's edges, are cleared outside.
+    const double margin = 4 * std::min(width / 600.0, height / 420.0);
+    cairo_t* cr = p.cr();
+    cairo_save(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_rectangle(cr, margin, margin, width - 2 * margin, height - 2 * margin);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_fill(cr);
+    cairo_restore(cr);
     RoundOffCorners(p, 10);
     SavePicture(kit, gameName, p, PictureFormat::Giz8Dithered);
 }

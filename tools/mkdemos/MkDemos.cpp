@@ -108,6 +108,8 @@ int main(int argc, char** argv) {
                 for (uint32_t t = 0; t < d.ticks && view->GameMode == MODE_BATTLE; ++t) {
                     GiveScriptedOrders(*view, script);
                     FollowScriptedBattle(*view, 24);
+                    // One step a call, whatever the clock says.
+                    view->LastBattleStep = GetTickCount() - COrvaneView::kFastestStep;
                     view->BattleStep();
                 }
                 if (view->GameMode == MODE_BATTLE) view->ChangeMode(MODE_MAIN_MENU);
