@@ -148,6 +148,12 @@ inline constexpr Size kLoadSlotSize{140, 190};
 struct Place {
     int x, y;
 };
+// The answers' buttons over a question's picture (their top-left corners
+// on the screen, by layout index: 1024, then 1280) and their size: the
+// picture keeps that corner clear for them.
+inline constexpr Place kAnswerYesAt[2] = {{580, 450}, {700, 600}};
+inline constexpr Place kAnswerNoAt[2] = {{580, 480}, {700, 630}};
+inline constexpr Size kAnswerButtonSize{110, 30};
 // The slots' places: on the wide screen where the slots stand; the narrow
 // screen has them in two rows of three.
 inline constexpr Place kLoadSlotPlaces[2][6] = {

@@ -49,6 +49,13 @@ inline constexpr const char* kResignQuestion = "Afx msg\\Afx_DELETE_THIS_PLAYER"
 inline constexpr const char* kResignButton = "Cmb Resign Med";
 inline constexpr int kTournamentWidth = 540, kTournamentHeight = 420;
 inline constexpr int kPerformanceWidth = 300, kPerformanceHeight = 136;
+// The performance panel's figures, from its corner: the mean figure at
+// the top, then two columns of four of the campaign's battle statistics
+// (their numbers from 1) beside the panel's labels.
+inline constexpr int kPerformanceMeanX = 82, kPerformanceMeanY = 27;
+inline constexpr int kPerformanceColumnX[2] = {95, 200};
+inline constexpr int kPerformanceRowY[4] = {69, 85, 101, 117};
+inline constexpr int kPerformanceColumns[2][4] = {{1, 4, 6, 7}, {2, 3, 5, 8}};
 inline constexpr int kTournamentClanButtonHeight = 40;
 // The tournament's clan buttons "Cmb <clan>2": the id is the clan number.
 struct TournamentClanButton {

@@ -58,15 +58,16 @@ struct Layout {
     int okFromBottom;
 };
 // Places of the large (wider than 1024) and the small layout. The slot rows
-// stand at x 67 in both.
+// stand at x 67 in both; "Points Left" and its figure just above the first
+// recruit row.
 inline constexpr int kSlotX = 67;
 inline constexpr Layout kLarge = {96,  433, 99,  467, 112, 51,  721, 655, 702, 770, 668, 715,
-                                  508, 552, 629, 80,  86,  480, 590,
+                                  508, 552, 629, 80,  86,  480, 582,
                                   {{65, 405, 594, 565}, {65, 405, 572, 534}, {705, 411, 1125, 539},
                                    {697, 108, 1130, 379}, {67, 108, 573, 379}},
                                   {65, 610, 497, 659}, 40};
 inline constexpr Layout kSmall = {71,  29,  74,  439, 86,  51,  672, 550, 597, 721, 563, 610,
-                                  495, 539, 465, 60,  67,  385, 425,
+                                  495, 539, 465, 60,  67,  385, 400,
                                   {{55, 304, 478, 432}, {131, 303, 527, 382}, {611, 382, 990, 486},
                                    {546, 83, 978, 353}, {53, 81, 459, 284}},
                                   {45, 428, 489, 498}, 30};
@@ -77,5 +78,8 @@ inline constexpr const Layout& LayoutFor(int screenWidth) { return screenWidth >
 inline constexpr int kRowArm[5] = {1, 3, 0, 4, 2};
 inline constexpr const char* kArmIconWord[5] = {"Swordman", "Cavalry", "Archer", "Spearman", "Rifleman"};
 inline constexpr const char* kRowCaption[5] = {"Cavalry", "Spearmen", "Swordsmen", "Riflemen", "Archers"};
+// Each row's arm in two letters, as an army's slot lists its divisions:
+// no two alike (spearmen and swordsmen both begin with an S).
+inline constexpr const char* kRowShort[5] = {"Ca", "Sp", "Sw", "Ri", "Ar"};
 
 }  // namespace RosterPictures

@@ -21,5 +21,8 @@ int COrvaneView::RunDivisionSelectDlg(CPerson& general) {
     dlg.InitButtons();
     dlg.LoadClanSprites(BattleClanName(LocalSide));
     if (!dlg.LoadBackground(doc->GetPicturesPath() + kDivInfoBackground + ".giz")) return 0;
-    return int(dlg.DoModal());
+    const int result = int(dlg.DoModal());
+    // The dialog wrote in letters of its own; the screens go on in theirs.
+    LoadLetterSet("Letter Set");
+    return result;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Animate/CampaignPictureNames.h"
 #include "Animate/SoundNames.h"
 #include "campaign/CampaignTurn.h"
 #include "shell/OrvaneView.h"
@@ -159,8 +160,10 @@ BOOL COrvaneView::LoadWorldButtons() {
     AddCommandButton(204, small ? "1024Cmb Helmet" : "Cmb Helmet", small ? 731 : 914, small ? 665 : 887, TRUE, 32766);
     AddCommandButton(205, small ? "1024Cmb Fan" : "Cmb Fan", small ? 816 : 1024, small ? 665 : 887, TRUE, 32766);
     AddCommandButton(206, small ? "1024Cmb Money" : "Cmb Money", small ? 901 : 1134, small ? 665 : 887, TRUE, 32766);
-    AddCommandButton(1, "Cmb Yes", small ? 580 : 700, small ? 450 : 600, FALSE, 32766);
-    AddCommandButton(2, "Cmb No", small ? 580 : 700, small ? 480 : 630, FALSE, 32766);
+    const int li = small ? 0 : 1;
+    AddCommandButton(1, "Cmb Yes", CampaignPictures::kAnswerYesAt[li].x, CampaignPictures::kAnswerYesAt[li].y, FALSE,
+                     32766);
+    AddCommandButton(2, "Cmb No", CampaignPictures::kAnswerNoAt[li].x, CampaignPictures::kAnswerNoAt[li].y, FALSE, 32766);
     COrvaneDoc* doc = GetDocument();
     return GetButtons().LoadAll(doc ? doc->GetCmbPath() : CString("Pictures\\Cmb\\"), m_nColourDepth, nullptr);
 }

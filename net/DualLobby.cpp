@@ -130,8 +130,10 @@ BOOL COrvaneView::InitDualLobby() {
     LobbyHitGrid->Create(5, 15, m_nScreenWidth, m_nScreenHeight, 0);
     GetButtons().DeleteAll();
     PressedButton = -1;
-    AddCommandButton(kOk, kOkButton, m_nScreenWidth - 258, m_nScreenHeight - 26, TRUE, 0);
-    AddCommandButton(kCancel, kCancelButton, m_nScreenWidth - 124, m_nScreenHeight - 26, TRUE, 0);
+    // Inside the screen's gold frame: the buttons are 32 high, more than
+    // the 26 pixels left under them at the screen's foot.
+    AddCommandButton(kOk, kOkButton, m_nScreenWidth - 268, m_nScreenHeight - 44, TRUE, 0);
+    AddCommandButton(kCancel, kCancelButton, m_nScreenWidth - 134, m_nScreenHeight - 44, TRUE, 0);
 
     CSprite* version = LoadSpriteSet(pictures + kVersion + ".giz", TRUE, kVersionId, 1, 1, -1);
     if (version) AddIcon(version, 10, 10, kVersionId, TRUE, 0, 0, 0, 0, 0);
@@ -573,9 +575,13 @@ CRect COrvaneView::DrawDualPlayerEntry(BYTE dimmed, BYTE blank) {
     const int lh = GetLetterHeight(), lw = std::max(1, GetLetterWidth());
     CString text = current ? current->Name : CString(blank ? "                             " : "CLICK TO CREATE NEW CHARACTER");
     const int x = area.left + 7, y = area.top + (area.Height() - lh) / 2;
-    text = text.Left(std::max(0, area.Width() / lw - 3));
+    // A name is cut to the area; the invitation is written smaller to fit
+    // whole, after the logo and short of the area's edge.
+    double scale = dimmed ? 0.65 : 1.0;
+    const int room = area.right - 4 - (x + 25);
+    if (current) text = text.Left(std::max(0, area.Width() / lw - 3));
+    else if (text.GetLength() * lw * scale > room) scale = double(room) / (text.GetLength() * lw);
     RedrawRect(&area, &GetIcons());
-    const double scale = dimmed ? 0.65 : 1.0;
     if (current && current->Clan >= 1 && current->Clan <= 8)
         if (CSprite* logo = GetSprites().Find(kClanLogo[current->Clan])) {
             logo->Move(x, y, FALSE);

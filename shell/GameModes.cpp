@@ -11,12 +11,9 @@
 #include "shell/OrvaneView.h"
 #include "core/Random.h"
 #include "ui/MovieDlg.h"
+#include "world/PlayerRecord.h"
 
 namespace {
-// The program's version, shown on the credits screens as "%d.%0*d".
-const int kVersionMajor = 1;
-const int kVersionMinor = 0;
-
 // What the credits screens say, one line each.
 const char* const kCreditsText =
     "A game of the warring clans\n"
@@ -424,7 +421,8 @@ void COrvaneView::DrawCredits() {
         start = end + 1;
     }
     char version[32];
-    std::snprintf(version, sizeof version, "%d.%0*d", kVersionMajor, 2, kVersionMinor);
+    // The one program version, the word the lobby shows and the peers compare.
+    std::snprintf(version, sizeof version, "%d.%0*d", kProgramVersionWord >> 8, 2, kProgramVersionWord & 0xFF);
     // Three letters in from the right and three lines up: the patch of
     // clear paper the credits picture keeps for it, inside its frame.
     DrawLetterText(version, m_nScreenWidth - (int(std::strlen(version)) + 3) * GetLetterWidth(),

@@ -230,8 +230,10 @@ void COrvaneView::OnKeyUp(UINT ch, UINT repeat, UINT flags) {
             for (POSITION pos = EffectIcons.GetHeadPosition(); pos;)
                 static_cast<CIcon*>(EffectIcons.GetNext(pos))->m_bEnabled = EffectsShown;
         } else if (ch == kKeyF8) {
-            // The weather's shade of the field, on or off.
+            // The weather's shade of the field, on or off: the graphics
+            // options' own switch, so that their OK keeps what F8 chose.
             m_bShade = m_bShade ? FALSE : TRUE;
+            DisplaySwitchA = m_bShade ? 0 : 1;
             RedrawBattleField();
         } else if (ch == kKeyApps) {
             TogglePanelsByKey();

@@ -155,7 +155,9 @@ public:
     CCastleList m_castles;
     CPathList m_paths;
     CCampaign m_campaign;
-    int32_t m_nDifficulty = 1;
+    // The campaign level, 1 easy, 2 normal, 3 hard: normal until the player
+    // chooses, as Cancel on the setting screen leaves it.
+    int32_t m_nDifficulty = 2;
     // The kind of campaign chosen before it begins, 1..3; a campaign of
     // kind 1 gives the commanders' first set of tactics its stronger form.
     int32_t m_nGameType = 2;

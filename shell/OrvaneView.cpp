@@ -78,8 +78,13 @@ BOOL COrvaneView::CheckDisplaySettings() {
     int targetWidth = 1024, targetHeight = 768;
     int setting = 0;
     // A profile that is missing or cannot be read is no error: the default
-    // target stands.
-    if (ReadProfileResolution(GetProfileName(), setting)) {
+    // target stands, except that a first start (no profile yet) on a
+    // 1280 x 1024 desktop keeps it, rather than showing the small layout
+    // scaled up.
+    if (!CFile::Exists(GetProfileName()) && m_nScreenWidth == 1280 && m_nScreenHeight == 1024) {
+        targetWidth = 1280;
+        targetHeight = 1024;
+    } else if (ReadProfileResolution(GetProfileName(), setting)) {
         if (setting == 2) {
             // Keep the desktop's resolution; a larger desktop counts as
             // 1280 x 1024 with the frame centred on it.

@@ -931,6 +931,8 @@ public:
     // campaign, its losses taken from the commanders, the weak clans
     // refilled and the tournament and the profile stored.
     void RecordTournamentBattle();
+    // Whether the battle just fought is the tournament's.
+    bool TournamentResults() const { return SingleCampaign && BattleNumber == 57; }
     // The battle number of a spot of the map (9 for an unknown spot).
     static int SpotBattle(int spot);
     CBucketGrid* SpotGrid = nullptr;  // owned while mode 4 lasts

@@ -40,8 +40,15 @@ constexpr Place kPanelB = {632, 49, 886, 225};
 constexpr Place kHeading = {435, 137, 558, 304};
 constexpr Place kStrengthPanelAt = {817, 433, 990, 614};
 constexpr Place kClanButtonAt = {822, 438, 995, 619};
-// The figures of the battle, under the enemy's panel.
-constexpr Place kFigures = {632, 141, 850, 317};
+// The figures of the battle: who beat whom under the player's panel, the
+// column of labelled figures under the enemy's, both in the gap between
+// the panels and the row of divisions (whose cords rise to 22 pixels above
+// it), at most kOutcomeColumns and kFigureColumns letters wide.
+constexpr Place kOutcome = {128, 140, 205, 316};
+constexpr Place kFigures = {632, 133, 886, 309};
+// Small letters: five lines of them fit in the gap.
+constexpr const char* kFigureLetters = "Letter Sets Small Light Gold";
+constexpr size_t kFigureColumns = 20, kOutcomeColumns = 26;
 // The row of divisions: its heading point, the first place's y and the
 // step between places.
 constexpr Place kRowHeading = {480, 52, 608, 219};
@@ -52,6 +59,9 @@ constexpr Place kFirstBattalion = {232, 382, 386, 609};
 constexpr Place kOtherBattalions = {298, 382, 452, 606};
 constexpr Place kBattalionRows = {397, 411, 550, 634};
 constexpr int kRowPitch = 94;
+// How far above its row a battalion's commander line starts: its two lines
+// of the screen's letters (18 high) end clear of the row's pictures.
+constexpr int kResultLineRise = 38;
 // The table's pieces: thirteen vertical ones down its left edge in three
 // groups (to the second, third and fourth row) and a horizontal one above
 // each row.
@@ -178,9 +188,9 @@ void COrvaneView::LoadResultSprites() {
     r.resultPanelA = GetSprites().Find(kPanelId);
     r.resultPanelB = GetSprites().Find(kPanelId + 1);
     r.resultHeading = GetSprites().Find(kHeadingId);
-    // The campaign's strength panel (a tournament battle shows the player's
-    // performance there instead).
-    load(kStrengthPanels[small ? 0 : 1], kStrengthPanelId);
+    // The campaign's strength panel; a tournament battle shows the player's
+    // performance there instead.
+    load(TournamentResults() ? kPerformancePanel : kStrengthPanels[small ? 0 : 1], kStrengthPanelId);
     r.resultStrengthPanel = GetSprites().Find(kStrengthPanelId);
     r.resultClanButton = LoadSpriteSet(buttons + "Cmb " + clanName(side).c_str() + kClanButtonSuffix + ".giz", TRUE,
                                        kClanButtonId, 1, 1, -1);
@@ -203,7 +213,12 @@ void COrvaneView::PlaceResultPanels() {
     place(r.resultPanelB, kPanelIcon + 1, At(kPanelB, small), kPanelDepth, true);
     place(r.resultHeading, kHeadingIcon, At(kHeading, small), kPanelDepth, true);
     place(r.resultHeading, kHeadingCopyIcon, CPoint(0, 0), kPanelDepth, false);
-    place(r.resultStrengthPanel, kStrengthPanelIcon, At(kStrengthPanelAt, small), kPanelDepth, false);
+    // Kept inside the screen: the performance panel is wider than the
+    // strength panel it stands for.
+    CPoint panelAt = At(kStrengthPanelAt, small);
+    if (r.resultStrengthPanel)
+        panelAt.x = std::min<int>(panelAt.x, m_nScreenWidth - r.resultStrengthPanel->GetWidth() - 12);
+    place(r.resultStrengthPanel, kStrengthPanelIcon, panelAt, kPanelDepth, false);
     place(r.resultClanButton, kClanButtonIcon, At(kClanButtonAt, small), kHiddenButtonDepth, false);
 }
 
@@ -285,19 +300,46 @@ void COrvaneView::PlaceDivisionIcons() {
     }
 }
 
+std::string ResultFigures(const CSideResult& own, const char* enemy) {
+    int lost = 0, flags = 0, heads = 0;
+    for (const CSideResultEntry* e : own.slots) {
+        if (!e) continue;
+        lost += e->lost != 0;
+        for (int b = 0; b < std::clamp(e->battalions, 0, 4); ++b) {
+            flags += e->battalion[b].flagsTaken;
+            heads += e->battalion[b].headsTaken[0] + e->battalion[b].headsTaken[1];
+        }
+    }
+    // The heading names the enemy as beaten or as the victor, so that it
+    // never reads as the enemy's own victory.
+    std::string heading = std::string(own.won ? "VICTORY OVER " : "DEFEAT BY ") + (enemy ? enemy : "");
+    heading = Fit(heading, std::min(heading.size(), kOutcomeColumns));
+    const struct {
+        const char* label;
+        int value;
+    } rows[] = {{"DIVISIONS", own.Divisions()}, {"LOST", lost}, {"FLAGS TAKEN", flags}, {"HEADS TAKEN", heads},
+                {"SCORE", own.score}};
+    std::string text = heading;
+    for (const auto& row : rows) {
+        char figure[16];
+        std::snprintf(figure, sizeof figure, "%6d", std::clamp(row.value, -99999, 999999));
+        text += "\n" + Fit(row.label, kFigureColumns - 6) + figure;
+    }
+    return text;
+}
+
 void COrvaneView::DrawResultFigures() {
     COrvaneDoc* doc = GetDocument();
     const CSideResult& own = SideResults[OwnSide(LocalSide)];
     const CNation* enemy = doc ? doc->m_nations.FindByID(BattleClans[1 - OwnSide(LocalSide)]) : nullptr;
-    int lost = 0;
-    for (const CSideResultEntry* e : own.slots) lost += e && e->lost;
-    char text[160];
-    std::snprintf(text, sizeof text, "%s  -  %s\nDIVISIONS: %d\nLOST: %d\nSCORE: %d", own.won ? "VICTORY" : "DEFEAT",
-                  enemy ? enemy->name.GetString() : "", own.Divisions(), lost, own.score);
-    // A line each, so that the longest ends inside the frame in the small
-    // layout too.
-    CPoint figures = At(kFigures, m_nScreenWidth <= 1024);
-    DrawLetterText(text, figures.x, figures.y, FALSE, 0.75);
+    std::string text = ResultFigures(own, enemy ? enemy->name.GetString() : "");
+    const size_t heading = text.find('\n');
+    const bool small = m_nScreenWidth <= 1024;
+    const CPoint outcome = At(kOutcome, small), figures = At(kFigures, small);
+    LoadLetterSet(kFigureLetters);
+    DrawLetterText(text.substr(0, heading).c_str(), outcome.x, outcome.y, FALSE, 1.0);
+    DrawLetterText(text.substr(heading + 1).c_str(), figures.x, figures.y, FALSE, 1.0);
+    LoadLetterSet("Letter Set");
     DrawStrengthFigures();
 }
 
@@ -365,7 +407,8 @@ void COrvaneView::ShowResultsDivisionDetail(int division) {
     for (int row = 0; row < n; ++row) {
         const CBattalionResult& b = entry->battalion[row];
         const CPerson* general = b.commander ? b.commander : row == 0 ? entry->commander : nullptr;
-        if (general) DrawResultLine(general, first.x, first.y + kRowPitch * row - 25, b);
+        // Its two lines end above the row's pictures.
+        if (general) DrawResultLine(general, first.x, first.y + kRowPitch * row - kResultLineRise, b);
     }
     Render();
 }

@@ -155,7 +155,7 @@ void COrvaneView::ComputeBattleAftermath() {
     if (!result.filled) return;  // no battle was fought
     // A tournament battle is the tournament's: no army slot of the player
     // is touched.
-    if (SingleCampaign && BattleNumber == 57) {
+    if (TournamentResults()) {
         RecordTournamentBattle();
         return;
     }

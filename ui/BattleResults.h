@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class CPerson;
 class CSprite;
@@ -65,6 +66,13 @@ struct CSideResult {
 // 400, else the curve through (0, 1.0), (90, 0.15), (95, 0.145),
 // (220, 0.105), (310, 0.15), (400, 0.15).
 double CasualtyFactor(int n);
+
+// What the results screen writes between the panels and the row of
+// divisions: a first line of who won over whom ("VICTORY OVER " or
+// "DEFEAT BY " and the enemy's name, cut to 26 letters), then a column of
+// five figures, each a label and "%6d" in 20 letters: the divisions the
+// side led, those lost, the flags and heads its battalions took, its score.
+std::string ResultFigures(const CSideResult& own, const char* enemy);
 
 // The results screen's own pictures, in the view's sprite list (not owned
 // here; null when not loaded): each clan's panel, the heading, the

@@ -93,7 +93,10 @@ bool CDivisionSelectDlg::LoadBackground(const char* pictureName) {
 
 BOOL CDivisionSelectDlg::OnInitDialog() {
     CGameDialog::OnInitDialog();
-    LoadLetterSet();
+    // Ink on the dialog's paper, in letters small enough that a
+    // commander's two lines of figures end inside the dialog and above his
+    // battalion's row of men.
+    LoadLetterSet(kFigureLetters);
     if (m_pGeneral) {
         // The arms he could field, one overview row each.
         int before = m_pGeneral->state;
@@ -201,7 +204,7 @@ void CDivisionSelectDlg::BuildPreview() {
             if (!s) s = AddSprite(PortraitFile(m_strPortraits, commander->text3), TRUE, id, 1, 1);
             if (s) AddIcon(s, 76, rowY, id, TRUE, 0, CRect(0, 0, 0, 0));
         }
-        if (commander) ShowCommanderFigures(*commander, place, 146, rowY + 4);
+        if (commander) ShowCommanderFigures(*commander, place, 146, rowY + 1);
         if (place >= 4) continue;
         RowLook look = LookOfArm(b->GetBattType());
         int leader = place == 0 ? 8 : look.leaderSprite;

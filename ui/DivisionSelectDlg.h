@@ -77,6 +77,7 @@ private:
     // The data texts' letters are drawn smaller than the dialog's other
     // text (their cells keep their size).
     static constexpr double kFigureScale = 0.75;
+    static constexpr const char* kFigureLetters = "Letter Sets Black";
     std::vector<std::pair<CPoint, std::string>> m_figureTexts;
 
     std::unique_ptr<CDivision> m_pDivision;

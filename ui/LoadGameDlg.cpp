@@ -2,9 +2,11 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <string>
 
 #include "Animate/DialogPictureNames.h"
+#include "Animate/LetterSet.h"
 #include "platform/afx/File.h"
 #include "platform/win/Win.h"
 #include "world/SaveGameInfo.h"
@@ -12,7 +14,7 @@
 namespace {
 const char* const kExtension = ".giz";
 const char* const kBackground = "Bkgnd Load Campaign";
-const int kSlotLeft = 146, kSlotWidth = 329, kSlotHeight = 82;
+const int kSlotLeft = 146, kSlotWidth = 329, kSlotHeight = 45;
 const int kSlotTops[CLoadGameDlg::kSlots] = {68, 127, 189, 253, 315, 377};
 
 bool IsText(const CString& text, const char* word) { return strcasecmp(text.GetString(), word) == 0; }
@@ -35,6 +37,23 @@ CLoadGameDlg::CLoadGameDlg(const char* picturesFolder, const char* savedDataFold
 CRect CLoadGameDlg::SlotRect(int slot) {
     const int top = kSlotTops[(slot >= 1 && slot <= kSlots ? slot : 1) - 1];
     return CRect(kSlotLeft, top, kSlotLeft + kSlotWidth, top + kSlotHeight);
+}
+
+CString CLoadGameDlg::FitSlotText(const CString& text, int letterWidth) {
+    const int room = (kSlotWidth - 20) / std::max(1, letterWidth);
+    std::string fitted, line;
+    auto flush = [&] { fitted += line.substr(0, size_t(room)); };
+    for (char c : std::string(text.GetString())) {
+        if (c == '\n') {
+            flush();
+            fitted += c;
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    flush();
+    return CString(fitted.c_str());
 }
 
 CString CLoadGameDlg::GetSlotText(int slot) const {
@@ -82,7 +101,7 @@ void CLoadGameDlg::DrawSlot(int slot, BOOL up) {
     if (!GetSurface()) return;
     if (CCommandButton* b = m_buttons.FindById(slot)) b->Draw(GetSurface(), up);
     const CRect r = SlotRect(slot);
-    const CString text = GetSlotText(slot);
+    const CString text = FitSlotText(GetSlotText(slot), GetLetterWidth());
     if (IsText(text, "Empty")) DrawLetterText(text, r.left + 10, r.top + 12, nullptr, 0.6);
     else if (IsText(text, "Autosave")) DrawLetterText(text, r.left + 10, r.top + 12, nullptr, 1.0);
     else DrawLetterText(text, r.left + 10, r.top + 2, nullptr, 1.0);
@@ -91,7 +110,6 @@ void CLoadGameDlg::DrawSlot(int slot, BOOL up) {
 void CLoadGameDlg::Redraw() {
     if (!GetSurface()) return;
     ComposeRect(nullptr, &m_icons);
-    // The last slot reaches down to OK and Cancel: they are drawn over it.
     for (int n = 1; n <= kSlots; ++n) DrawSlot(n, m_nSelectedSlot != n);
     if (CCommandButton* ok = m_buttons.FindById(kOkButton)) ok->Draw(GetSurface(), !m_okPressed);
     if (CCommandButton* cancel = m_buttons.FindById(kCancelButton)) cancel->Draw(GetSurface(), !m_cancelPressed);

@@ -33,6 +33,10 @@ public:
     CString GetSlotText(int slot) const;
     // Where slot n's button stands.
     static CRect SlotRect(int slot);
+    // A slot's text with each line cut to what fits inside the slot from
+    // 10 pixels in, in letters `letterWidth` wide (the save page's slots
+    // are the same).
+    static CString FitSlotText(const CString& text, int letterWidth);
     int GetSelectedSlot() const { return m_nSelectedSlot; }
 
     int ResultSlot = -1;

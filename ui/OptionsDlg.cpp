@@ -4,12 +4,13 @@
 #include <ctime>
 
 #include "Animate/DialogPictureNames.h"
+#include "Animate/LetterSet.h"
 #include "platform/win/Win.h"
+#include "ui/LoadGameDlg.h"
+#include "world/PlayerRecord.h"
 
 namespace {
 const char* const kExtension = ".giz";
-// The program's version word: high byte major, low byte minor.
-const int kVersionWord = 0x100;
 
 struct ButtonPlace {
     int id;
@@ -282,8 +283,8 @@ void COptionsDlg::Redraw() {
         // A help button under the mouse shows its other picture.
         for (int id = 22; id <= 47; ++id) draw(id, id != m_nHover);
         if (m_nHelpTopic == 1 && m_pTopic && LoadLetterSet("Letter Sets Black")) {
-            DrawLetterTextFormat(m_pTopic->m_x + 401, m_pTopic->m_y + 3, 1.0, nullptr, "%d.%0*d", kVersionWord >> 8,
-                                 2, kVersionWord & 0xFF);
+            DrawLetterTextFormat(m_pTopic->m_x + 401, m_pTopic->m_y + 3, 1.0, nullptr, "%d.%0*d", kProgramVersionWord >> 8,
+                                 2, kProgramVersionWord & 0xFF);
             LoadLetterSet();
         }
         break;
@@ -293,7 +294,8 @@ void COptionsDlg::Redraw() {
         for (int i = 0; i < kSaveSlots; ++i) {
             draw(16 + i, m_nSelectedSlot != i);
             bool plain = m_slotLabels[i] == "Empty" || m_slotLabels[i] == "Autosave";
-            DrawLetterText(m_slotLabels[i], kSlotLeft + 10, kSlotTops[i] + (plain ? 12 : 2), nullptr,
+            DrawLetterText(CLoadGameDlg::FitSlotText(m_slotLabels[i], GetLetterWidth()), kSlotLeft + 10,
+                           kSlotTops[i] + (plain ? 12 : 2), nullptr,
                            i == 0 ? 0.5 : 1.0);
         }
         break;

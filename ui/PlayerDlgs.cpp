@@ -207,8 +207,10 @@ void CPlayerRosterDlg::DrawPlace(int i, bool selected) {
     bool named = !Players[i].Name.IsEmpty();
     if (CCommandButton* del = m_buttons.FindById(13 + i)) del->m_bEnabled = named;
     if (CCommandButton* add = m_buttons.FindById(23 + i)) add->m_bEnabled = !named;
-    DrawButton(13 + i, TRUE, TRUE);
-    DrawButton(23 + i, TRUE, TRUE);
+    // Delete and New share their place: the hidden one first, so that
+    // clearing its place does not wipe the one shown.
+    DrawButton(named ? 23 + i : 13 + i, TRUE, TRUE);
+    DrawButton(named ? 13 + i : 23 + i, TRUE, TRUE);
     bool down = named && selected;
     const CRect* bar = DrawButton(3 + i, down ? FALSE : TRUE, FALSE);
     CRect place = *bar;

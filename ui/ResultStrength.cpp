@@ -2,8 +2,13 @@
 // it shows and hides the strength panel of the player's clan, with the
 // clan's button picture in its corner and what the clan has after the
 // battle: the troops, horses and rifles of its generals and their strength.
+// After a tournament battle the panel is the player's performance: the
+// tournament's battle statistics, as its dialog shows them.
 #include <cstdio>
 
+#include <algorithm>
+
+#include "Animate/PlayerPictureNames.h"
 #include "shell/OrvaneView.h"
 #include "world/PersonList.h"
 
@@ -29,6 +34,20 @@ void COrvaneView::DrawStrengthFigures() {
     const CIcon* panel = GetIcons().FindById(kStrengthPanelIcon);
     const COrvaneDoc* doc = GetDocument();
     if (!ResultStrengthShown || !panel || !doc) return;
+    const CRect r = panel->GetRect();
+    if (TournamentResults()) {
+        int32_t stats[9] = {};
+        doc->m_campaign.GetBattleStats(stats, 0);
+        char figure[16];
+        std::snprintf(figure, sizeof figure, "%3d", std::min(stats[8], 999));
+        DrawLetterText(figure, r.left + kPerformanceMeanX, r.top + kPerformanceMeanY, FALSE, 0.75);
+        for (int c = 0; c < 2; ++c)
+            for (int row = 0; row < 4; ++row) {
+                std::snprintf(figure, sizeof figure, "%6d", std::min(stats[kPerformanceColumns[c][row] - 1], 999999));
+                DrawLetterText(figure, r.left + kPerformanceColumnX[c], r.top + kPerformanceRowY[row] - 4, FALSE, 0.6);
+            }
+        return;
+    }
     const int own = LocalSide >= 0 && LocalSide <= 1 ? LocalSide : 0;
     CPersonList generals(false);
     doc->m_persons.CollectByClan(BattleClans[own], generals, doc->GetCurrentYear());
@@ -38,7 +57,6 @@ void COrvaneView::DrawStrengthFigures() {
     // A figure under each name: the panel is narrow for both on one line.
     std::snprintf(text, sizeof text, "TROOPS\n  %d\nHORSES\n  %d\nRIFLES\n  %d\nSTRENGTH\n  %d", units, horses, rifles,
                   strength);
-    const CRect r = panel->GetRect();
     const bool small = m_nScreenWidth <= 1024;
     DrawLetterText(text, r.left + (small ? 16 : 22), r.top + (small ? 62 : 84), FALSE, small ? 0.7 : 0.9);
 }

@@ -204,11 +204,11 @@ void COrvaneView::DrawArmySlot(int slot, BOOL selected) {
         for (int r = 0; r < 5; ++r) {
             const int arm = kRowArm[r];
             const int n = slot == PickedArmy ? CountRosterDivisions(arm) : (packed >> (6 * arm)) & 0x3F;
-            // The arm's first letter and its count; an arm without a
+            // The arm's two letters and its count; an arm without a
             // division leaves its place blank.
             if (n <= 0) continue;
             CString text;
-            text.Format("%cx%ld", kRowCaption[r][0], long(n));
+            text.Format("%sx%ld", kRowShort[r], long(n));
             DrawLetterText(text, kSlotX + 12 + r * 68, y + 24);
         }
     }

@@ -152,6 +152,8 @@ bool CloseTacticPopup(COrvaneView& view) {
     icons.RemoveById(kPopupMessageIcon, TRUE);
     icons.RemoveById(kPopupBackingIcon, TRUE);
     view.RedrawRect(&r, &icons);
+    // The buttons it lay over, in the states they had.
+    view.UpdateTacticButtons();
     view.Render(&r, FALSE);
     return true;
 }

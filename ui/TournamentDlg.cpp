@@ -17,12 +17,6 @@ constexpr int kPanelId = 0;
 constexpr int kOwnX = 35, kOwnY = 35, kRowY = 184, kRowX = 62, kRowGap = 15, kClanRowY = 60;
 constexpr int kNumberDy = 42, kNumberDx = 9, kOwnNumberDx = 7;
 constexpr int kPanelX = 20, kPanelY = 240;
-// The performance panel's figures: the ninth at its corner, the others in
-// two columns of four rows.
-constexpr int kNinthDx = 82, kNinthDy = 27;
-constexpr int kColumnDx[2] = {95, 200};
-constexpr int kRowDy[4] = {69, 85, 101, 117};
-constexpr int kColumns[2][4] = {{1, 4, 6, 7}, {2, 3, 5, 8}};
 // The statistics a resignation keeps: the first two (the battles won and
 // lost stay part of the player's record).
 }  // namespace
@@ -137,7 +131,7 @@ void CTournamentDlg::Layout() {
 void CTournamentDlg::DrawNumbers() {
     if (m_pPanel && m_pPanel->m_bEnabled) {
         LoadLetterSet(kDialogLetters);
-        DrawLetterTextFormat(kPanelX + kNinthDx, kPanelY + kNinthDy, 0.95, nullptr, "%3d", std::min(Stats[8], 999999));
+        DrawLetterTextFormat(kPanelX + kPerformanceMeanX, kPanelY + kPerformanceMeanY, 0.95, nullptr, "%3d", std::min(Stats[8], 999999));
     }
     LoadLetterSet(kNumberLetters);
     for (const TournamentClanButton& tb : kTournamentClanButtons) {
@@ -150,8 +144,8 @@ void CTournamentDlg::DrawNumbers() {
     if (!m_pPanel || !m_pPanel->m_bEnabled) return;
     for (int c = 0; c < 2; ++c)
         for (int row = 0; row < 4; ++row) {
-            int stat = kColumns[c][row] - 1;
-            DrawLetterTextFormat(kPanelX + kColumnDx[c], kPanelY + kRowDy[row], 0.95, nullptr, "%6d",
+            int stat = kPerformanceColumns[c][row] - 1;
+            DrawLetterTextFormat(kPanelX + kPerformanceColumnX[c], kPanelY + kPerformanceRowY[row], 0.95, nullptr, "%6d",
                                  std::min(Stats[stat], 999999));
         }
 }

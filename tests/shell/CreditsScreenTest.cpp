@@ -50,7 +50,7 @@ TEST_P(CreditsScreen, TheVersionStandsOnClearPaperInsideTheFrame) {
                 text.right = std::max<int>(text.right, x + 1), text.bottom = std::max<int>(text.bottom, y + 1);
             }
     ASSERT_LT(text.left, text.right) << "no version drawn in the lower right corner";
-    EXPECT_GE(text.Width(), 40) << "\"1.00\" in the credits letters";
+    EXPECT_GE(text.Width(), 40) << "\"1.08\" in the credits letters";
 
     // A clear margin of paper round it: no frame, tree, hill or seal.
     const int margin = 10;

@@ -1,12 +1,20 @@
-// A walk through every screen of the single battle in one screen layout, as
-// a player takes it: the introduction, the main menu, the options dialog
-// with each of its pages and help topics, a message box, the volume
-// screen, the historical battle map with a spot's picture, the deployment
-// with the division dialog, the battle with its panels, the options and
-// the retreat's question over it, the results and the credits. Each screen
-// is written as a PNG picture into the folder VELMOR_TOUR names, for a
-// person to look at (scripts/screen-tour lays them out on pages); without
-// it the walk is skipped, so a plain test run costs nothing.
+// Walks through every screen in one screen layout, as a player takes them,
+// one road a test:
+// - battle: the introduction, the main menu, the options dialog with each
+//   of its pages and help topics, a message box, the volume screen, the
+//   historical battle map with a spot's picture, the deployment with the
+//   division dialog, the battle with its panels, the options and the
+//   retreat's question over it, the results and the credits;
+// - campaign: the setting screen (a choice, and again after Cancel), the
+//   title, the world map with every picture the campaign puts up, a clan's
+//   panel and its region, the options' save page and the load dialog, the
+//   battle's picture, its deployment, the battle and its results;
+// - menus: the tournament dialog and its roster, the two-player lobby with
+//   its player list.
+// Each screen is written as a PNG picture "<width>-<road>-<nn>-<name>.png"
+// into the folder VELMOR_TOUR names, for a person to look at
+// (scripts/screen-tour lays each road out on its own pages); without it the
+// walk is skipped, so a plain test run costs nothing.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -14,14 +22,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/afx/MessageBox.h"
 #include "platform/afx/Time.h"
 #include "platform/win/MessageBoxDlg.h"
+#include "tests/support/CampaignWay.h"
 #include "tests/support/HistoricalBattle.h"
 #include "tests/support/ScreenLayouts.h"
+#include "ui/PictureDlg.h"
 #include "ui/TacticScreen.h"
 
 namespace {
@@ -36,7 +47,7 @@ protected:
         m_folder = folder;
     }
 
-    // Writes the screen as it stands as "<width>-<nn>-<name>.png".
+    // Writes the screen as it stands as "<width>-<road>-<nn>-<name>.png".
     void Shot(const std::string& name) {
         CPixelSurface& screen = const_cast<CPixelSurface&>(AfxGetScreen());
         const int w = screen.GetWidth(), h = screen.GetHeight();
@@ -47,7 +58,8 @@ protected:
         cairo_surface_mark_dirty(picture);
         char number[16];
         std::snprintf(number, sizeof number, "%02d", ++m_count);
-        const std::string path = m_folder + "/" + std::to_string(w) + "-" + number + "-" + name + ".png";
+        const std::string path =
+            m_folder + "/" + std::to_string(w) + "-" + m_road + "-" + number + "-" + name + ".png";
         EXPECT_EQ(cairo_surface_write_to_png(picture, path.c_str()), CAIRO_STATUS_SUCCESS) << path;
         cairo_surface_destroy(picture);
     }
@@ -84,21 +96,32 @@ protected:
         return [key] { AfxInputKey(key, true), AfxInputKey(key, false); };
     }
 
-    std::string m_folder;
+    // The game started in the layout, on the introduction.
+    std::unique_ptr<CGameRun> Start(const char* road) {
+        m_road = road;
+        const CScreenLayout& layout = GetParam();
+        auto run = std::make_unique<CGameRun>(layout.desktop);
+        AfxSetWallClock([] { return kFixedWallClock; });
+        if (layout.width == 1280) EXPECT_TRUE(ChooseLargeLayout());
+        EXPECT_TRUE(run->Start());
+        // Message boxes are drawn as on the real screen.
+        AfxSetMessageBoxHandler(AfxShowMessageBoxDialog);
+        run->Run(1500);
+        return run;
+    }
+    void TearDown() override {
+        AfxSetMessageBoxHandler(nullptr);
+        AfxSetWallClock(nullptr);
+    }
+
+    std::string m_folder, m_road;
     int m_count = 0;
 };
 
 TEST_P(ScreenTour, EveryScreenOfTheSingleBattle) {
     const CScreenLayout& layout = GetParam();
-    CGameRun run(layout.desktop);
-    AfxSetWallClock([] { return kFixedWallClock; });
-    if (layout.width == 1280) {
-        ASSERT_TRUE(ChooseLargeLayout());
-    }
-    ASSERT_TRUE(run.Start());
-    // Message boxes are drawn as on the real screen.
-    AfxSetMessageBoxHandler(AfxShowMessageBoxDialog);
-    run.Run(1500);
+    std::unique_ptr<CGameRun> game = Start("battle");
+    CGameRun& run = *game;
     COrvaneView* view = run.View();
     ASSERT_NE(view, nullptr);
     Shot("introduction");
@@ -146,6 +169,19 @@ TEST_P(ScreenTour, EveryScreenOfTheSingleBattle) {
     ASSERT_TRUE(way.ToDeployment(run));
     run.Run(500);
     Shot("deployment");
+    if (CCommandButton* ok = view->GetButtons().FindById(kTacticOK)) {
+        const CPoint at = ok->GetRect().CenterPoint();
+        InDialog(run, {ShotOf("deployment-ok-without-commander")}, [&] {
+            run.Run(1000);
+            run.Click(at.x, at.y);
+        });
+        run.Run(300);
+        Shot("deployment-after-refusal");
+        // A click on the open ground takes the notice down.
+        run.Click(AfxGetScreen().GetWidth() * 68 / 100, AfxGetScreen().GetHeight() - 20);
+        run.Run(300);
+        Shot("deployment-notice-taken-down");
+    }
     ASSERT_TRUE(way.PlaceCommander(run));
     run.Run(300);
     Shot("deployment-commander");
@@ -208,8 +244,192 @@ TEST_P(ScreenTour, EveryScreenOfTheSingleBattle) {
     view->ChangeMode(MODE_CREDITS);
     run.Run(1500);
     Shot("credits");
-    AfxSetMessageBoxHandler(nullptr);
-    AfxSetWallClock(nullptr);
+}
+
+TEST_P(ScreenTour, EveryScreenOfTheCampaign) {
+    std::unique_ptr<CGameRun> game = Start("campaign");
+    CGameRun& run = *game;
+    COrvaneView* view = run.View();
+    ASSERT_NE(view, nullptr);
+    CCampaignWay way(run);
+    ASSERT_TRUE(way.ToSetting());
+    run.Run(300);
+    Shot("setting");
+    way.ClickAt(way.ButtonCentre(258));
+    way.ClickAt(way.ButtonCentre(263));
+    run.Run(300);
+    Shot("setting-third-hard");
+    way.ClickAt(way.ButtonCentre(2));
+    ASSERT_EQ(view->GameMode, MODE_MAIN_MENU);
+    way.ClickAt(way.ButtonCentre(1));
+    ASSERT_EQ(view->GameMode, MODE_CAMPAIGN_SETTING);
+    run.Run(300);
+    Shot("setting-after-cancel");
+
+    // The title, then the map: every picture the campaign puts up is kept
+    // as it stands in place, then clicked away (a question answered yes).
+    ASSERT_TRUE(way.ToWorldMap());
+    auto pictures = std::make_shared<int>(0);
+    std::function<void()> watch = [&, pictures] {
+        if (view->PopupOpen)
+            if (auto* popup = dynamic_cast<CPictureDlg*>(CWnd::GetCapture())) {
+                std::string name = view->LastPicture.GetString();
+                const size_t slash = name.find_last_of("\\/");
+                if (slash != std::string::npos) name = name.substr(slash + 1);
+                if ((*pictures)++ < 12) Shot("picture-" + name.substr(0, name.find('.')));
+                CRect r;
+                popup->GetWindowRect(&r);
+                AfxInputMouseButton(0, true, r.left + 4, r.top + 4);
+                AfxInputMouseButton(0, false, r.left + 4, r.top + 4);
+            }
+        run.Display().After(200, watch);
+    };
+    run.Display().After(200, watch);
+    const CPoint middle(AfxGetScreen().GetWidth() / 2, AfxGetScreen().GetHeight() / 2);
+    int shown = 0;
+    for (int guard = 0; guard < 200 && view->GameMode == MODE_WORLD_MAP; ++guard) {
+        run.Run(100);
+        if (view->stageIntro != 0) {
+            if (!view->stageIntroSettled) {
+                run.Run(3000);
+                if (shown++ < 20) Shot("stage-intro-" + std::to_string(view->stageIntro));
+            }
+            run.Click(middle.x, middle.y);
+        } else if (view->eventResultShown) {
+            if (shown++ < 20) Shot("event-result");
+            run.Click(middle.x, middle.y);
+        } else if (view->currentEvent.eventNumber != 0) {
+            run.Run(3000);
+            const int event = view->currentEvent.eventNumber;
+            if (shown++ < 20) Shot("event-" + std::to_string(event));
+            CCommandButton* yes = view->GetButtons().FindById(1);
+            if (view->currentEvent.GetFlag() && yes && yes->m_bEnabled) {
+                run.Click(yes->GetRect().CenterPoint().x, yes->GetRect().CenterPoint().y);
+            } else {
+                run.Click(middle.x, middle.y);
+            }
+        } else {
+            break;
+        }
+    }
+    ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);
+    run.Run(500);
+    Shot("world-map");
+
+    // A clan's panel, and its region.
+    const CPoint logo = view->GetIcons().FindById(4)->GetRect().CenterPoint();
+    run.Click(logo.x, logo.y);
+    run.Run(300);
+    Shot("clan-panel");
+    if (CIcon* panel = view->GetIcons().FindById(28)) {
+        const CPoint at = panel->GetRect().CenterPoint();
+        run.Click(at.x, at.y);
+        run.Run(500);
+        if (view->GameMode == MODE_REGION) {
+            Shot("region");
+            if (CIcon* page = view->GetIcons().FindById(208)) {
+                run.Click(page->GetRect().CenterPoint().x, page->GetRect().CenterPoint().y);
+                run.Run(300);
+                Shot("region-third-page");
+            }
+            run.Click(5, 5);
+            run.Run(500);
+        }
+    }
+    ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);
+
+    // The money button: the options, their save page, a game saved into
+    // the second slot, the options closed with Enter; then again, to see
+    // the slot's label.
+    const CPoint money = way.ButtonCentre(206);
+    InDialog(run, {ShotOf("options"), At(25, 325), ShotOf("options-save"), At(300, 150), ShotOf("options-save-slot"),
+                   At(213, 438), ShotOf("options-after-save"), Key(VK_RETURN)},
+             [&] {
+                 run.Display().After(1, [money] {
+                     AfxInputMouseButton(0, true, money.x, money.y);
+                     AfxInputMouseButton(0, false, money.x, money.y);
+                 });
+                 run.Run(30);
+             });
+    run.Run(300);
+    InDialog(run, {At(25, 325), ShotOf("options-save-saved"), At(390, 438), Key(VK_RETURN)},
+             [&] {
+                 run.Display().After(1, [money] {
+                     AfxInputMouseButton(0, true, money.x, money.y);
+                     AfxInputMouseButton(0, false, money.x, money.y);
+                 });
+                 run.Run(30);
+             });
+    run.Run(300);
+    ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);
+    Shot("world-map-after-options");
+
+    // The helmet: the battle's picture, the deployment, the battle, its
+    // results.
+    ASSERT_TRUE(way.ToDeployment());
+    run.Run(500);
+    Shot("deployment");
+    CHistoricalBattleWay battle;
+    const CTacticState& tactic = view->GetTacticState();
+    if (tactic.slotGenerals[0] == tactic.commanderId || battle.PlaceCommander(run)) {
+        run.Run(300);
+        Shot("deployment-commander");
+        if (battle.StartBattle(run)) {
+            run.Run(4000);
+            Shot("battle");
+            if (CCommandButton* retreat = view->GetButtons().FindById(32)) {
+                const CPoint at = retreat->GetRect().CenterPoint();
+                InDialog(run, {Key('Y')}, [&] { run.Click(at.x, at.y); });
+                for (int s = 0; s < 300 && view->GameMode == MODE_BATTLE; ++s) run.Run(1000);
+                run.Run(1500);
+                Shot("results");
+                if (CCommandButton* strength = view->GetButtons().FindById(2)) {
+                    const CPoint s = strength->GetRect().CenterPoint();
+                    run.Click(s.x, s.y);
+                    run.Run(300);
+                    Shot("results-strength");
+                }
+            }
+        }
+    }
+
+    // The load dialog from the main menu.
+    view->ChangeMode(MODE_MAIN_MENU);
+    run.Run(300);
+    const CPoint load = way.ButtonCentre(4);
+    InDialog(run, {ShotOf("load-dialog"), Key(VK_ESCAPE)}, [&] { run.Click(load.x, load.y); });
+}
+
+TEST_P(ScreenTour, EveryScreenOfTheMenus) {
+    std::unique_ptr<CGameRun> game = Start("menus");
+    CGameRun& run = *game;
+    COrvaneView* view = run.View();
+    ASSERT_NE(view, nullptr);
+    CHistoricalBattleWay way;
+    ASSERT_TRUE(way.ToMenu(run));
+    run.Run(300);
+    Shot("battle-menu");
+
+    // The tournament: a clan of the player's, an opponent, OK: its roster.
+    CCommandButton* tournament = view->GetButtons().FindById(255);
+    ASSERT_NE(tournament, nullptr);
+    const CPoint t = tournament->GetRect().CenterPoint();
+    InDialog(run, {ShotOf("tournament"), At(35, 80), ShotOf("tournament-own-clan"), At(80, 200),
+                   ShotOf("tournament-opponent"), At(260, 394)},
+             [&] { run.Click(t.x, t.y); });
+    run.Run(500);
+    Shot("tournament-roster");
+
+    // The two-player lobby and its player list.
+    view->ChangeMode(MODE_MAIN_MENU);
+    run.Run(300);
+    view->ChangeMode(MODE_DUAL);
+    run.Run(800);
+    Shot("lobby");
+    InDialog(run, {ShotOf("lobby-player-list"), At(60, 60), ShotOf("lobby-player-list-chosen"), Key(VK_ESCAPE)},
+             [&] { view->RunPlayerRosterDialog(""); });
+    run.Run(300);
+    Shot("lobby-after-player-list");
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ScreenTour, ::testing::ValuesIn(kScreenLayouts));

@@ -90,8 +90,9 @@ TEST(StartUp, DisplayCheckSwitchesToTheTargetModeOrRefusesToStart) {
 
 namespace {
 // Writes the profile the display check reads; `setting` -1 writes bytes
-// that are no profile at all.
+// that are no profile at all, -2 none (a first start).
 void WriteProfile(const fs::path& savedData, int setting) {
+    if (setting == -2) return;
     std::vector<BYTE> bytes;
     if (setting >= 0) {
         CPlayerRoster roster;
@@ -108,7 +109,7 @@ void WriteProfile(const fs::path& savedData, int setting) {
 
 TEST(StartUp, DisplayCheckFollowsTheProfilesResolutionSetting) {
     struct Case {
-        int setting;  // -1: a damaged profile
+        int setting;  // -1: a damaged profile, -2: none yet
         DisplayMode desktop;
         const char* refusal;  // start of the message, or null when it starts
         int screenWidth;      // the mode afterwards
@@ -121,6 +122,8 @@ TEST(StartUp, DisplayCheckFollowsTheProfilesResolutionSetting) {
         {2, {1280, 800, 32}, "ERROR: Velmor will only run with screen resolutions", 1280, 0},
         {2, {1024, 768, 8}, "ERROR: Velmor will only run in 16-bit color mode", 1024, 0},
         {-1, {1280, 1024, 32}, nullptr, 1024, 1024},  // unreadable: the default
+        {-2, {1280, 1024, 32}, nullptr, 1280, 1280},  // a first start keeps a 1280 x 1024 desktop
+        {-2, {1024, 768, 32}, nullptr, 1024, 1024},
     };
     for (const Case& c : cases) {
         std::string label = std::to_string(c.setting) + " on " + std::to_string(c.desktop.width) + "x" +

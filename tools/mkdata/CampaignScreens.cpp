@@ -4,6 +4,7 @@
 // the load dialog, the region screen with every clan's region and pages,
 // and the campaign's pieces of the results screen.
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "Animate/CampaignPictureNames.h"
@@ -114,12 +115,25 @@ void DrawSettingBackground(Picture& p, const ScreenLayout& L) {
                       ink::IndigoDark, 0.55);
     TextStyle head = Ink(20 * s, Face::SerifBold);
     head.tracking = 3 * s;
-    DrawText(cr, "CHOOSE A CAMPAIGN", bx + cb.width / 2.0, by + step * 4 + cb.height + 36 * s, Align::Centre, head);
+    // Each heading on a plate of paper of its own, so that nothing of the
+    // landscape behind runs through its letters.
+    auto heading = [&](const char* text, double cx, double baseline) {
+        SelectFace(cr, head.face, head.size);
+        const double w = TextWidth(cr, text) + 2 * std::strlen(text) * head.tracking + 28 * s;
+        RoundedRect(cr, cx - w / 2, baseline - head.size - 6 * s, w, head.size + 16 * s, 5 * s);
+        SetColour(cr, ink::Washi, 0.96);
+        cairo_fill_preserve(cr);
+        SetColour(cr, ink::Sumi, 0.5);
+        cairo_set_line_width(cr, 1.2 * s);
+        cairo_stroke(cr);
+        DrawText(cr, text, cx, baseline, Align::Centre, head);
+    };
+    heading("CHOOSE A CAMPAIGN", bx + cb.width / 2.0, by + step * 4 + cb.height + 36 * s);
     const double lx = wide ? 865 : 692, ly = wide ? 620 : 460, lstep = wide ? 80 : 60;
     const CP::Size lb = CP::kLevelButtonSize[CP::LayoutIndex(L.width)];
     PaintLacquerPanel(cr, lx - 12 * s, ly - 8 * s, lb.width + 24 * s, lstep * 2 + lb.height + 16 * s, 10 * s, 3 * s,
                       ink::IndigoDark, 0.55);
-    DrawText(cr, "DIFFICULTY", lx + lb.width / 2.0, ly + lstep * 2 + lb.height + 36 * s, Align::Centre, head);
+    heading("DIFFICULTY", lx + lb.width / 2.0, ly + lstep * 2 + lb.height + 36 * s);
     PaintSeal(cr, W - 70 * s, H - 150 * s, 52 * s, 1, 0.85);
     PaintGoldFrame(cr, 10 * s, 10 * s, W - 20 * s, H - 20 * s, 6 * s);
 }
@@ -335,10 +349,12 @@ KIT_GENERATOR(CampaignSetting) {
         for (int n = 0; n < 5; ++n)
             SavePlaqueButton(kit, "Pictures\\Cmb\\", L.prefix + std::string(CampaignPictures::kCampaignButtons[n]), cb.width,
                              cb.height, CampaignPictures::kCampaignTitles[n], PlaqueKind::Lacquer, cb.height * 0.4);
+        // Lacquer, as the campaigns: the chosen level shows the red beneath,
+        // plain to see beside the other two.
         const char* levels[3] = {"Easy", "Normal", "Hard"};
         for (int n = 0; n < 3; ++n)
             SavePlaqueButton(kit, "Pictures\\Cmb\\", L.prefix + std::string(CampaignPictures::kLevelButtons[n]), lb.width,
-                             lb.height, levels[n], PlaqueKind::Paper, lb.height * 0.42);
+                             lb.height, levels[n], PlaqueKind::Lacquer, lb.height * 0.42);
     }
     const auto big = CampaignPictures::kBigButtonSize;
     SavePlaqueButton(kit, "Pictures\\Cmb\\", CampaignPictures::kSettingOk, big.width, big.height, "Begin",

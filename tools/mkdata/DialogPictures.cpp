@@ -664,8 +664,25 @@ void DrawOptions(const KitContext& kit) {
         FlattenOnto(p, ink::Washi, 0.5);
         SavePicture(kit, kCmb + std::string("Cmb Tick") + (down ? " Dn" : " Up") + ".giz", p, PictureFormat::Giz8);
     }
+    // The saved-game slots: plain paper in a thin frame, clear inside for
+    // the game's two lines of text from 10 pixels in; 45 high, so that the
+    // sixth slot ends above OK and Cancel. A chosen slot is shaded and
+    // framed in vermilion.
     for (int i = 0; i < kSaveSlots; ++i)
-        SavePlaqueButton(kit, kCmb, kSaveSlotButton + std::to_string(i), 329, 56, "", PlaqueKind::Paper, 16);
+        for (bool down : {false, true}) {
+            const int w = 329, h = 45;
+            Picture p(w, h, true);
+            cairo_t* cr = p.cr();
+            RoundedRect(cr, 1.5, 1.5, w - 3, h - 3, 3);
+            SetColour(cr, down ? ink::WashiShade : ink::Washi);
+            cairo_fill_preserve(cr);
+            SetColour(cr, down ? ink::Vermilion : ink::Sumi, down ? 1.0 : 0.6);
+            cairo_set_line_width(cr, down ? 2.5 : 1.5);
+            cairo_stroke(cr);
+            FlattenOnto(p, ink::Washi, 0.5);
+            SavePicture(kit, kCmb + (kSaveSlotButton + std::to_string(i)) + (down ? " Dn" : " Up") + ".giz", p,
+                        PictureFormat::Giz8);
+        }
     // The level bar: ten steps rising left to right.
     {
         Picture p(200, 40, true);

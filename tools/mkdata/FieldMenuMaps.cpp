@@ -231,7 +231,9 @@ void Hint(const KitContext& kit, const FieldRaster& raster, int w, const char* p
 
 void WriteFieldMenuMaps(const KitContext& kit, const FieldRaster& raster) {
     const FieldDesign& d = raster.Design();
-    Tactic(kit, raster, 780, 520, "");
+    // The wide map fills the deployment's map area (456, 38 to 1245, 564)
+    // to its edge: a smaller one left a dark band of the frame showing.
+    Tactic(kit, raster, 789, 526, "");
     Tactic(kit, raster, 600, 400, "1024");
     Hint(kit, raster, 240, "");
     Hint(kit, raster, 192, "1024");

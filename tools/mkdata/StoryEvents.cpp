@@ -2,6 +2,7 @@
 // and for every event that asks the player, a scene for each answer. The
 // stems come from the campaign's own event table, so a renamed person or
 // stage renames the picture with it.
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/WorldNames.h"
 #include "tools/mkdata/CampaignScenes.h"
 #include "tools/mkdata/Kit.h"
+#include "tools/mkdata/Style.h"
 #include "world/EventMedia.h"
 
 namespace kit {
@@ -179,13 +181,52 @@ void SaveScene(const KitContext& kit, const std::string& name, CP size, Scene sc
     SaveSceneSprite(kit, "Pictures\\" + name + ".giz", size.width, size.height, scene);
 }
 
+// A question's picture: the scene with a paper plate in the corner where
+// the screen sets the Yes and No buttons (in either layout, the picture
+// centred on the screen), so that no figure of the scene stands under
+// them.
+void SaveQuestion(const KitContext& kit, const std::string& name, Scene scene, uint32_t seed) {
+    namespace CP = CampaignPictures;
+    scene.seed = seed;
+    const CP::Size size = CP::kEventSize;
+    Picture p(size.width, size.height, true);
+    PaintScene(p, scene);
+    const int screens[2][2] = {{1024, 768}, {1280, 1024}};
+    double l = size.width, t = size.height, r = 0, b = 0;
+    for (int li = 0; li < 2; ++li) {
+        const double ox = (screens[li][0] - size.width) / 2, oy = (screens[li][1] - size.height) / 2;
+        for (const CP::Place& at : {CP::kAnswerYesAt[li], CP::kAnswerNoAt[li]}) {
+            l = std::min(l, at.x - ox), t = std::min(t, at.y - oy);
+            r = std::max(r, at.x - ox + CP::kAnswerButtonSize.width);
+            b = std::max(b, at.y - oy + CP::kAnswerButtonSize.height);
+        }
+    }
+    cairo_t* cr = p.cr();
+    RoundedRect(cr, l - 14, t - 34, r - l + 28, b - t + 48, 6);
+    SetColour(cr, ink::Washi, 0.95);
+    cairo_fill_preserve(cr);
+    SetColour(cr, ink::Sumi, 0.7);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    TextStyle ask;
+    ask.face = Face::SerifBold;
+    ask.size = 15;
+    ask.fill = ink::Sumi;
+    ask.fillLow = ink::Sumi;
+    DrawText(cr, "Your answer?", (l + r) / 2, t - 12, Align::Centre, ask);
+    RoundOffCorners(p, 10);
+    SavePicture(kit, "Pictures\\" + name + ".giz", p, PictureFormat::Giz8Dithered);
+}
+
 void SaveEvents(const KitContext& kit, bool answers) {
     for (const EventArt& e : StoryArt()) {
         const CEventMedia media(e.number);
         const std::string stem = media.GetFileStem().GetString();
         if (stem.empty()) continue;
         const uint32_t seed = 9000 + 31 * uint32_t(e.number);
-        if (!answers) {
+        if (!answers && media.GetFlag()) {
+            SaveQuestion(kit, stem, e.scene, seed);
+        } else if (!answers) {
             SaveScene(kit, stem, CampaignPictures::kEventSize, e.scene, seed);
         } else if (media.GetFlag()) {
             SaveScene(kit, stem + CampaignPictures::kEventResultSuffix[0], CampaignPictures::kEventResultSize, e.no, seed + 1);

@@ -826,8 +826,14 @@ void DrawPlaque(Picture& p, const std::string& caption, PlaqueKind kind, bool pr
             cairo_fill(cr);
         }
     }
-    // Caption, centred on the cap height.
+    // Caption, centred on the cap height, and made smaller where it would
+    // run past the rim (and the studs) of a narrow plaque.
     SelectFace(cr, face, fontSize);
+    const double room = w - 2 * rim - (w > 3 * h ? 2 * h * 0.42 : 6);
+    if (const double tw = TextWidth(cr, caption); tw > room && tw > 0) {
+        fontSize *= room / tw;
+        SelectFace(cr, face, fontSize);
+    }
     cairo_text_extents_t e;
     cairo_text_extents(cr, "H", &e);
     double baseline = h / 2 - (e.y_bearing / 2) + (pressed ? 1 : 0);

@@ -326,10 +326,30 @@ void DrawFlip(const KitContext& kit, int clan) {
     }
 }
 
+// Strike and Delay are a choice, not a press: the screen draws the chosen
+// one up and the other, or both while there is nothing to choose, down. So
+// the down picture is the plaque greyed, never a pressed one.
+void SaveChoiceButton(const KitContext& kit, const std::string& folder, const std::string& base,
+                      const std::string& caption, PlaqueKind kind) {
+    for (int off = 0; off < 2; ++off) {
+        Picture p(100, 24, true);
+        DrawPlaque(p, caption, kind, false, 15);
+        if (off) {
+            cairo_t* cr = p.cr();
+            cairo_save(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
+            cairo_set_source_rgba(cr, 0.45, 0.45, 0.45, 0.72);
+            cairo_paint(cr);
+            cairo_restore(cr);
+        }
+        SavePicture(kit, folder + base + (off ? " Dn.giz" : " Up.giz"), p, PictureFormat::Giz8);
+    }
+}
+
 void DrawButtons(const KitContext& kit) {
     const std::string cmb = kPictures + "Cmb\\";
-    SavePlaqueButton(kit, cmb, "Cmb Strike", 100, 24, "Strike", PlaqueKind::Vermilion, 15);
-    SavePlaqueButton(kit, cmb, "Cmb Delay", 100, 24, "Delay", PlaqueKind::Lacquer, 15);
+    SaveChoiceButton(kit, cmb, "Cmb Strike", "Strike", PlaqueKind::Vermilion);
+    SaveChoiceButton(kit, cmb, "Cmb Delay", "Delay", PlaqueKind::Lacquer);
     SavePlaqueButton(kit, cmb, "Cmb OK Med", 120, 32, "OK", PlaqueKind::Vermilion, 20);
     SavePlaqueButton(kit, cmb, "Cmb Cancel Med", 120, 32, "Cancel", PlaqueKind::Lacquer, 20);
     for (int clan = 1; clan <= kClanCount; ++clan) DrawFlip(kit, clan);

@@ -5,6 +5,7 @@
 // castle flags, the turn buttons and the rest notices.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -219,8 +220,36 @@ void DrawWorldMap(Picture& p, const ScreenLayout& L) {
         SetColour(cr, ink::Washi, 0.8);
         cairo_fill(cr);
         PaintCastleKeep(cr, x, y + 2 * s, 22 * s, ink::Sumi, 0.85);
-        const double nx = std::clamp(x, 40.0 * s, W - 40 * s);
-        DrawText(cr, c.name, nx, y + 16 * s, Align::Centre, name);
+        // The name beneath the keep, or else above its marker, or beside
+        // it: where no clan's logo and panel can ever cover it, and on the
+        // map.
+        SelectFace(cr, name.face, name.size);
+        const double tw = TextWidth(cr, c.name) + 4, th = name.size;
+        const double top = (L.width > 1024 ? c.y1280 : c.y1024) - 4;
+        const struct {
+            double x, y;
+            Align align;
+        } places[] = {{x, y + 16 * s, Align::Centre},       {x, top, Align::Centre},
+                      {x - 12 * s, y + 16 * s, Align::Left},  {x + 12 * s, y + 16 * s, Align::Right},
+                      {x - 12 * s, top, Align::Left},         {x + 12 * s, top, Align::Right},
+                      {x - 14 * s, y + 5 * s, Align::Right},  {x + 14 * s, y + 5 * s, Align::Left},
+                      {x, y + 16 * s, Align::Centre}};
+        for (const auto& at : places) {
+            const double left = at.align == Align::Centre ? at.x - tw / 2 : at.align == Align::Right ? at.x - tw : at.x;
+            const double l = std::clamp(left, 4.0, W - tw - 4), nx = at.x + (l - left);
+            const double t = at.y - th, r = l + tw, b = at.y + 4;
+            bool covered = false;
+            for (int k = 1; k <= 12 && !covered; ++k) {
+                const CP::BasePoint& bp = CP::kClanBasePoints[k];
+                const double bx = L.width > 1024 ? bp.x1280 : bp.x1024, by = L.width > 1024 ? bp.y1280 : bp.y1024;
+                const double bw = (L.width > 1024 ? 70 : 56) + CP::kStrengthPanelSize.width;
+                covered = l < bx + bw && r > bx && t < by + CP::kLogoSize.height && b > by;
+            }
+            if (!covered || &at == &places[std::size(places) - 1]) {
+                DrawText(cr, c.name, nx, at.y, at.align, name);
+                break;
+            }
+        }
     }
     // A compass rose in the open sea and the year's plaque in the corner.
     const double cx = W * 0.33, cy = H * 0.93;
@@ -302,7 +331,8 @@ void SaveStrengthPanel(const KitContext& kit, int index) {
     st.fillLow = ink::Gold;
     DrawText(cr, clan, w / 2, 19, Align::Centre, st);
     InkLine(cr, 10, 24, w - 10, 24, 1, ink::Gold.Mix(ink::Lacquer, 0.4));
-    const char* labels[3] = {"Garrison", "Castles", "Troops"};
+    // The second figure is what the clan's castles yield, not their number.
+    const char* labels[3] = {"Garrison", "Yield", "Troops"};
     TextStyle lab;
     lab.face = Face::Sans;
     lab.size = 9.5;
