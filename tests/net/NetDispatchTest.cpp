@@ -90,13 +90,27 @@ protected:
         view = std::make_unique<COrvaneView>();
         view->NetSession->SetKitFolder(kit.Path().c_str());
         host.session.SetKitFolder(kit.Path().c_str());
+        Join();
+    }
+    // The host hosts and the view joins; both ends know each other before
+    // the host sends anything.
+    void Join() {
         WORD p = HostOnFreePort(host.session, "Ann|01");
         CNetListEntry* battle = FindBattle(*view->NetSession, p, {&host.session});
         ASSERT_NE(battle, nullptr);
         ASSERT_TRUE(view->NetSession->Join(battle->guid, "Bob|04"));
-        // Both ends know each other before the host sends anything.
         ASSERT_TRUE(PumpUntil({&host.session, view->NetSession.get()},
                               [this] { return view->IsConnected() && host.session.m_playerList.GetCount() > 0; }));
+    }
+    // Joined again, to a host that hosts again, after the last game ended.
+    void JoinAgain() {
+        if (view->IsConnected()) return;
+        host.session.Stop();
+        host.session.Reset();
+        host.view.lost = 0;
+        host.view.lossReason.Empty();
+        view->NetSession->Reset();
+        Join();
     }
     void TearDown() override {
         view.reset();
@@ -243,18 +257,7 @@ TEST_F(NetDispatchLive, ALostPeerSaysWhyOnTheRoadAndLeavesADemoAlone) {
     } cases[] = {{MODE_SINGLE_BATTLE, 0, true}, {MODE_BATTLE, 1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        if (!view->IsConnected()) {
-            // Joined again, to a host that hosts again.
-            host.session.Stop();
-            host.session.Reset();
-            WORD p = HostOnFreePort(host.session, "Ann|01");
-            view->NetSession->Reset();
-            CNetListEntry* battle = FindBattle(*view->NetSession, p, {&host.session});
-            ASSERT_NE(battle, nullptr);
-            ASSERT_TRUE(view->NetSession->Join(battle->guid, "Bob|04"));
-            ASSERT_TRUE(PumpUntil({&host.session, view->NetSession.get()},
-                                  [this] { return view->IsConnected() && host.session.m_playerList.GetCount() > 0; }));
-        }
+        ASSERT_NO_FATAL_FAILURE(JoinAgain());
         view->GameMode = c.mode;
         view->DemoPlayback = c.demo;
         view->NetReturnToLobby = 0;
@@ -276,22 +279,52 @@ TEST_F(NetDispatchLive, ALostPeerSaysWhyOnTheRoadAndLeavesADemoAlone) {
 }
 
 // A wait for the peer's answer that never comes ends at its time-out: the
-// player reads why, the peer is told and the game returns to the lobby.
+// player reads why, the peer is told and the game returns to the lobby. A
+// peer that has gone silent altogether is lost first, by the link's silence
+// limit counted from the last word heard, and the player reads that.
 TEST_F(NetDispatchLive, AWaitForAnAnswerThatNeverComesEndsAtItsTimeOut) {
-    view->GameMode = MODE_SBTTL_MENU;
-    // A clock that moves on a tenth of a second each time it is read.
-    DWORD now = 0;
-    AfxSetTickSource([&now] { return now += 100; });
-    const NetBytes pushed = BuildButtonBattle(12);
-    const BOOL answered = view->SendNetAndWait(pushed.data(), DWORD(pushed.size()));
-    AfxSetTickSource(nullptr);
-    EXPECT_FALSE(answered);
-    EXPECT_FALSE(view->IsConnected());
-    EXPECT_EQ(view->NetReturnToLobby, 1);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "ERROR: The other player did not answer within 20 seconds; the game against them is closed.");
-    ASSERT_TRUE(PumpUntil({&host.session}, [this] { return host.view.lost > 0; }));
-    EXPECT_EQ(host.view.lossReason, "Your opponent has disconnected");
+    struct Case {
+        bool peerAlive;
+        const char* shown;
+        const char* peerReads;
+    } cases[] = {
+        {true, "ERROR: The other player did not answer within 20 seconds; the game against them is closed.",
+         "Your opponent has disconnected"},
+        {false, "Nothing heard from the other game for 20 seconds; the session is lost.\nSession Lost!\n"
+                "Returning to connection screen",
+         "ERROR: The other game closed the connection."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.peerAlive ? "a peer that runs on" : "a silent peer");
+        ASSERT_NO_FATAL_FAILURE(JoinAgain());
+        view->GameMode = MODE_SBTTL_MENU;
+        view->NetReturnToLobby = 0;
+        boxes.clear();
+        // A clock that goes on from the real one a tenth of a second each
+        // time it is read; a live peer is serviced at each read, so its link
+        // stays alive while it never answers.
+        DWORD now = GetTickCount();
+        bool inPeer = false;
+        AfxSetTickSource([&] {
+            now += 100;
+            if (c.peerAlive && !inPeer) {
+                inPeer = true;
+                host.session.Pump();
+                inPeer = false;
+            }
+            return now;
+        });
+        const NetBytes pushed = BuildButtonBattle(12);
+        const BOOL answered = view->SendNetAndWait(pushed.data(), DWORD(pushed.size()));
+        AfxSetTickSource(nullptr);
+        EXPECT_FALSE(answered);
+        EXPECT_FALSE(view->IsConnected());
+        EXPECT_EQ(view->NetReturnToLobby, 1);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], c.shown);
+        ASSERT_TRUE(PumpUntil({&host.session}, [this] { return host.view.lost > 0; }));
+        EXPECT_EQ(host.view.lossReason, c.peerReads);
+    }
 }
 
 // The peer's pause holds this game in its popup until the peer's pause
