@@ -4,13 +4,13 @@
 // ("_pre") and outcomes; and the introduction of every stage ("_f" on first
 // entry, "_m" when the stage is taken up again). Each shows the battle's
 // field, the two clans and what became of them.
-#include <cctype>
 #include <map>
 #include <set>
 #include <string>
 
 #include "Animate/CampaignPictureNames.h"
 #include "core/WorldNames.h"
+#include "tools/mkdata/BattleWords.h"
 #include "tools/mkdata/CampaignScenes.h"
 #include "tools/mkdata/Kit.h"
 #include "world/Campaign.h"
@@ -72,70 +72,20 @@ std::vector<Described> DescribedBattles() {
     return all;
 }
 
-// What the file's name says of the field: "siege_hanazawa_I" is a siege of
-// Hanazawa, "defendinghamamatsu" its defence, "kawanakajima2" the second
-// battle there.
-struct Field {
-    std::string name;  // "Hanazawa"
-    bool siege = false, defence = false, attack = false;
-    int round = 0;
-    Place place = Place::Field;
-};
-
-Field ReadField(const std::string& stem) {
-    std::string w = stem.substr(stem.find('\\') + 1);
-    w = w.substr(w.find('_') + 1);  // the stage's word
-    Field f;
-    if (stem.find("enemyattack") != std::string::npos) {
-        f.attack = true;
-        f.name = "Iwadono";
-        f.place = Place::Castle;
-        return f;
-    }
-    for (const char* tail : {"_I", "_T"})
-        if (w.size() > 2 && w.compare(w.size() - 2, 2, tail) == 0) w.resize(w.size() - 2);
-    if (w.rfind("siege_", 0) == 0) {
-        f.siege = true;
-        w = w.substr(6);
-    }
-    for (const char* d : {"defending_", "defending"})
-        if (w.rfind(d, 0) == 0) {
-            f.defence = true;
-            w = w.substr(std::string(d).size());
-            break;
-        }
-    if (w.size() > 6 && w.compare(w.size() - 6, 6, "velmor") == 0) w.resize(w.size() - 6);
-    if (!w.empty() && std::isdigit(static_cast<unsigned char>(w.back()))) {
-        f.round = w.back() - '0';
-        w.pop_back();
-    }
-    const size_t valley = w.find("valley");
-    if (valley != std::string::npos && valley > 0) w = w.substr(0, valley) + " valley";
-    std::string name;
-    bool start = true;
-    for (char c : w == "highmountains" ? std::string("high mountains") : w) {
-        name += start ? char(std::toupper(static_cast<unsigned char>(c))) : c;
-        start = c == ' ';
-    }
-    f.name = w == "highmountains" ? "the " + name : name;
-    if (f.siege || f.defence || w.find("jo") == w.size() - 2) f.place = Place::Castle;
-    else if (w.find("kawanakajima") != std::string::npos || w.find("anegawa") != std::string::npos ||
-             w.find("nagashima") != std::string::npos)
-        f.place = Place::River;
-    else if (w.find("toge") != std::string::npos || w.find("mountain") != std::string::npos || valley != std::string::npos)
-        f.place = Place::Pass;
-    else if (w.find("honoji") != std::string::npos)
-        f.place = Place::Temple;
-    return f;
-}
-
-std::string BattleTitle(const Field& f) {
-    static const char* const ordinals[4] = {"", "First ", "Second ", "Third "};
-    if (f.attack) return "The Enemy at the Gates";
-    if (f.siege) return "The Siege of " + f.name;
-    if (f.defence) return "The Defence of " + f.name;
-    if (f.round > 0 && f.round <= 3) return std::string("The ") + ordinals[f.round] + "Battle of " + f.name;
-    return "The Battle of " + f.name;
+// The kind of place the battle's pictures show.
+Place PlaceOf(const BattleField& f) {
+    const std::string& w = f.word;
+    if (f.attack || f.siege || f.defence || w.find("jo") == w.size() - 2 ||
+        f.name.find("Castle") != std::string::npos)
+        return Place::Castle;
+    if (w.find("kawanakajima") != std::string::npos || w.find("anegawa") != std::string::npos ||
+        w.find("nagashima") != std::string::npos)
+        return Place::River;
+    if (w.find("toge") != std::string::npos || w.find("mountain") != std::string::npos ||
+        w.find("valley") != std::string::npos)
+        return Place::Pass;
+    if (w.find("honoji") != std::string::npos) return Place::Temple;
+    return Place::Field;
 }
 
 void SaveJpeg(const KitContext& kit, const std::string& name, Scene scene) {
@@ -145,31 +95,30 @@ void SaveJpeg(const KitContext& kit, const std::string& name, Scene scene) {
 }
 
 void SaveBattle(const KitContext& kit, const Described& d) {
-    const Field f = ReadField(d.stem);
-    const std::string foe = kClanNames[d.opponent], stage = CCampaign::GetStageName(d.stage).GetString();
+    const int map = BattleMap(d.stage, d.battle);
+    const BattleField f = ReadField(d.stem, map);
+    const BattleWords words = WordsOf(d.stage, d.stem, kClanNames[d.opponent], map);
     const bool attacked = f.attack || f.defence;
     const uint32_t seed = 20000 + 97 * uint32_t(d.stage) + 13 * uint32_t(d.battle);
     Scene s;
-    s.place = f.place;
-    s.title = BattleTitle(f);
-    if (f.attack) s.title = "The " + foe + " Attack";
+    s.place = PlaceOf(f);
+    s.title = words.title;
     // Previews: the armies drawn up; a siege shows the host before the walls.
-    const std::string where = attacked ? "the walls of " + f.name : f.name;
     s.act = f.siege ? Act::Siege : attacked ? Act::Siege : Act::Standoff;
     s.a = attacked ? d.opponent : 1;
     s.b = attacked ? 1 : d.opponent;
     if (d.stage == CP::kEnemyAttackStage) {
         s.hour = Hour::Dusk;
-        s.line = "The " + foe + " army marches on the Velmor castles";
+        s.line = words.firstLine;
         s.seed = seed;
         SaveJpeg(kit, d.stem + CP::kBattlePreviewSuffix, s);
     } else {
         s.hour = Hour::Dawn;
-        s.line = stage + ": the Velmor army faces the " + foe + " at " + where;
+        s.line = words.firstLine;
         s.seed = seed;
         SaveJpeg(kit, d.stem + CP::kBattlePreviewSuffix + CP::kStageIntroSuffix[0], s);
         s.hour = Hour::Day;
-        s.line = stage + ": the Velmor army returns to " + where + " against the " + foe;
+        s.line = words.againLine;
         s.seed = seed + 1;
         SaveJpeg(kit, d.stem + CP::kBattlePreviewSuffix + CP::kStageIntroSuffix[1], s);
     }
@@ -181,14 +130,10 @@ void SaveBattle(const KitContext& kit, const Described& d) {
     if (f.siege && !attacked) won.act = Act::Burning;
     won.hour = Hour::Day;
     lost.hour = Hour::Dusk;
-    won.title = "Victory: " + s.title.substr(s.title.rfind("The ", 0) == 0 ? 4 : 0);
-    lost.title = "Defeat: " + s.title.substr(s.title.rfind("The ", 0) == 0 ? 4 : 0);
-    if (f.attack) {
-        won.title = "The " + foe + " Attack Is Beaten";
-        lost.title = "The " + foe + " Break Through";
-    }
-    won.line = "The " + foe + " are beaten at " + f.name + " and the field is Velmor's";
-    lost.line = "The Velmor army is driven from " + f.name + " by the " + foe;
+    won.title = words.wonTitle;
+    lost.title = words.lostTitle;
+    won.line = words.wonLine;
+    lost.line = words.lostLine;
     won.seed = seed + 2;
     lost.seed = seed + 3;
     SaveJpeg(kit, d.stem + CP::kBattleOutcomeSuffix[1], won);

@@ -1,0 +1,49 @@
+// The words the kit paints on every campaign battle's pictures name the
+// field the battle is fought on: the label its map carries in the battle.
+// An enemy attack, whose map is drawn when it comes, names no field.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "field/BattlefieldTables.h"
+#include "tools/mkdata/BattleWords.h"
+#include "world/Campaign.h"
+
+namespace {
+
+std::vector<std::string> AllWords(const kit::BattleWords& w) {
+    return {w.title, w.firstLine, w.againLine, w.wonTitle, w.lostTitle, w.wonLine, w.lostLine};
+}
+
+TEST(CampaignBattleWords, EveryCatalogueBattleNamesTheMapItIsFoughtOn) {
+    CCampaign campaign;
+    campaign.BuildCatalogue(nullptr);
+    ASSERT_FALSE(campaign.m_lstCatalogue.IsEmpty());
+    for (POSITION pos = campaign.m_lstCatalogue.GetHeadPosition(); pos;) {
+        const CBattle* b = static_cast<const CBattle*>(campaign.m_lstCatalogue.GetNext(pos));
+        const std::string stem = CCampaign::GetBattleDescriptionFile(b->stage, b->battleId).GetString();
+        const std::string label = GetBattlefieldName(b->extraB).GetString();
+        SCOPED_TRACE(stem + " on map " + std::to_string(b->extraB) + " \"" + label + "\"");
+        ASSERT_FALSE(stem.empty());
+        EXPECT_EQ(kit::BattleMap(b->stage, b->battleId), b->extraB);
+        for (const std::string& words : AllWords(kit::WordsOf(b->stage, stem, "Quarnith", b->extraB)))
+            EXPECT_THAT(words, ::testing::HasSubstr(label));
+    }
+}
+
+TEST(CampaignBattleWords, EnemyAttacksNameNoField) {
+    for (int clan = 2; clan <= 8; ++clan) {
+        const std::string stem = CCampaign::GetBattleDescriptionFile(13, clan).GetString();
+        SCOPED_TRACE(stem);
+        EXPECT_EQ(kit::BattleMap(13, clan), -1);
+        for (const std::string& words : AllWords(kit::WordsOf(13, stem, "Zem", -1)))
+            for (int map = 0; map < kBattlefieldCount; ++map) {
+                const std::string label = GetBattlefieldName(map).GetString();
+                EXPECT_THAT(words, ::testing::Not(::testing::HasSubstr(label.substr(0, label.find(' ')))));
+            }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// The words of a campaign battle's pictures: its title and the lines under
+// its previews and outcomes. The field they name is the label of the map
+// the battle is fought on, so the picture, the battle and its map agree;
+// the description file's name tells only what kind of battle it is (a
+// siege, a defence, a second round). Free of any painting, so the tests
+// read the same words the kit draws.
+#pragma once
+
+#include <string>
+
+namespace kit {
+
+// What the file's name and the map say of the field.
+struct BattleField {
+    std::string name;  // the map's label: "Hanazawa Castle"
+    std::string word;  // the file's own word for it: "hanazawa"
+    bool siege = false, defence = false, attack = false;
+    int round = 0;
+};
+
+struct BattleWords {
+    std::string title, firstLine, againLine, wonTitle, lostTitle, wonLine, lostLine;
+};
+
+// The map a described battle is fought on: the catalogue's, else the one
+// its battle id always gives; -1 for an enemy attack (its map is drawn).
+int BattleMap(int stage, int battle);
+
+// `stem` is the battle's description file name.
+BattleField ReadField(const std::string& stem, int map);
+
+BattleWords WordsOf(int stage, const std::string& stem, const std::string& foe, int map);
+
+}  // namespace kit
