@@ -79,6 +79,17 @@ bool Crowds(const Men& m, CPoint a, const Men& n, CPoint b) {
     return false;
 }
 
+// The ground between `from` and `to` is open all the way: a division's men
+// stand on one side of a wall or water, not some within a castle's walls
+// and the others without, where they could never form on their leader.
+bool OpenWay(const CAltitudeMap* ground, CPoint from, CPoint to) {
+    const int steps = std::max(std::abs(int(to.x - from.x)), std::abs(int(to.y - from.y)));
+    for (int i = 1; i < steps; ++i)
+        if (!IsStandable(ground, int(from.x + (to.x - from.x) * i / steps), int(from.y + (to.y - from.y) * i / steps)))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 CRect Zone(int facing) {
@@ -107,7 +118,7 @@ std::array<CPoint, kSlots> DivisionPoints(const CFormationLists& lists, const CA
     }
     // Whether slot `s` may stand at `at`: inside the army's zone and on its
     // ground, and (`apart`) clear of the divisions already placed.
-    auto fits = [&](int s, CPoint at, bool apart) {
+    auto fits = [&](int s, CPoint at, bool apart, bool whole = true) {
         const Men& m = men[size_t(s)];
         const CRect& r = range[size_t(s)];
         if (at.x < r.left || at.x > r.right || at.y < r.top || at.y > r.bottom) return false;
@@ -116,6 +127,8 @@ std::array<CPoint, kSlots> DivisionPoints(const CFormationLists& lists, const CA
         if (apart)
             for (int t = 0; t < kSlots; ++t)
                 if (placed[size_t(t)] && Crowds(m, at, men[size_t(t)], out[size_t(t)])) return false;
+        for (const CPoint& p : m.at)
+            if (whole && !OpenWay(ground, at, CPoint(at.x + p.x, at.y + p.y))) return false;
         return true;
     };
 
@@ -166,10 +179,12 @@ std::array<CPoint, kSlots> DivisionPoints(const CFormationLists& lists, const CA
         });
         // Where the zone is too crowded, the men at least stand on their
         // ground; they settle among the others' when the battle places them.
+        // Where no place keeps the division whole on one side of every wall
+        // and stream, its men at least stand.
         bool found = false;
-        for (bool apart : {true, false})
+        for (int pass = 0; pass < 3; ++pass)
             for (size_t i = 0; i < candidates.size() && !found; ++i)
-                if (fits(s, CPoint(candidates[i].x, candidates[i].y), apart)) {
+                if (fits(s, CPoint(candidates[i].x, candidates[i].y), pass == 0, pass < 2)) {
                     out[size_t(s)] = CPoint(candidates[i].x, candidates[i].y);
                     found = true;
                 }

@@ -357,15 +357,27 @@ TEST(KitFormations, EveryArmyStartsOnItsOwnGroundWhereItsMenCanStand) {
                 for (int s = 0; s < CArmyFormation::kSlots; ++s) {
                     const CDivFormation* div = lists.div.FindByID(army->GetDivFormationID(s));
                     ASSERT_NE(div, nullptr);
-                    int wet = 0;
+                    int wet = 0, cut = 0;
                     const CPoint at = places[size_t(s)];
                     for (const CPoint& p : DivisionPlaces(lists, *div, at, army->GetSlotValue(s, facing))) {
                         ASSERT_TRUE(zone.PtInRect(p) || p.x == zone.right || p.y == zone.bottom)
                             << "side " << side << " slot " << s << " at " << p.x << ", " << p.y;
                         wet += ground.GetByte(p.x / 5, p.y / 5) >= 128;
+                        // Nothing a man cannot cross lies between him and his
+                        // division's point: no division starts astride a
+                        // castle's wall or a stream.
+                        const int steps = std::max(std::abs(int(p.x - at.x)), std::abs(int(p.y - at.y)));
+                        for (int k = 1; k < steps; ++k)
+                            if (ground.GetByte((at.x + (p.x - at.x) * k / steps) / 5,
+                                               (at.y + (p.y - at.y) * k / steps) / 5) >= 128) {
+                                ++cut;
+                                break;
+                            }
                         men[side].push_back(p);
                     }
                     EXPECT_EQ(wet, 0) << "side " << side << " slot " << s << " has men in water or on walls";
+                    EXPECT_EQ(cut, 0) << "side " << side << " slot " << s << " at " << at.x << ", " << at.y
+                                      << " has men cut off from its point by water or a wall";
                 }
             }
             // The armies face each other across the field: no man of one

@@ -492,9 +492,11 @@ bool AtAWork(const CBattleGrid& grid, const HeldOrder& o) {
 // divisions attack straight across at once. Once the battle is joined its
 // divisions take the field's works and stand there, and it answers the
 // attack: its orders change after the contact, divisions going for the
-// player's.
+// player's. The battle is one where the computer keeps to mode 3 throughout:
+// one whose draw sends it to the general attack against the player's guns
+// (mode 1 for good) no longer shows mode 3's answer.
 TEST(ComputerInModeThree, HoldsTheWorksAndAnswersTheAttack) {
-    CBattleSetupSpec spec = Battle("A1M", 5);
+    CBattleSetupSpec spec = Battle("A1M", 2);
     spec.computer[kPlayer] = false;
     spec.computer[kComputer] = true;
     spec.aiMode[kComputer] = 3;
@@ -513,6 +515,7 @@ TEST(ComputerInModeThree, HoldsTheWorksAndAnswersTheAttack) {
     uint32_t joined = 0;
     int special = 0, answers = 0;
     while (run.View().BattleTick < 6000 && run.Step()) {
+        ASSERT_EQ(ai.m_aiMode, 3) << "the computer left mode 3 at tick " << run.View().BattleTick;
         if (!ai.m_battleJoined) continue;
         for (POSITION pos = ai.m_divisions.GetHeadPosition(); pos;) {
             const CDivision* d = ai.m_divisions.GetDivision(pos);
