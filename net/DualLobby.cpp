@@ -597,6 +597,23 @@ CRect COrvaneView::DrawDualPlayerEntry(BYTE dimmed, BYTE blank) {
     return drawn;
 }
 
+// The rank title ends a letter's width inside the record panel's border
+// (the panel's outer edge is 6 px left of `panelRight`, its border 3 px
+// wide): a title too long for the screen's letters is written in the small
+// ones, and cut to the panel if even those would run over.
+void COrvaneView::DrawRankTitle(const CString& title, int x, int y, int panelRight) {
+    const int lw = std::max(1, GetLetterWidth()), lh = GetLetterHeight();
+    const int room = panelRight - 9 - lw - x;
+    if (title.GetLength() * lw <= room) {
+        DrawLetterText(title, x, y);
+        return;
+    }
+    if (!LoadLetterSet("Letter Sets Small Light Gold")) return;
+    const int sw = std::max(1, GetLetterWidth());
+    DrawLetterText(title.Left(std::max(0, room / sw)), x, y + std::max(0, (lh - GetLetterHeight()) / 2));
+    LoadLetterSet("Letter Set");
+}
+
 void COrvaneView::DumpPlayerRecord(const CString& identity, BYTE localPanel, BYTE clear) {
     const Layout& lay = LayoutFor(m_nScreenWidth);
     const int x = localPanel ? lay.localX : lay.remoteX, y = localPanel ? lay.localY : lay.remoteY;
@@ -624,11 +641,12 @@ void COrvaneView::DumpPlayerRecord(const CString& identity, BYTE localPanel, BYT
         }
     }
     CString text;
-    text.Format("-- %s --\n               : %d\n               : %s\n               : %d\n               : %d\n"
+    text.Format("-- %s --\n               : %d\n               :\n               : %d\n               : %d\n"
                 "               : %d\n               : %d\n",
-                (const char*)name, record.Rating, (const char*)GetRankTitle(record.Rating), record.BattlesBegun,
-                record.Wins, record.Losses, record.BattlesUnfinished);
+                (const char*)name, record.Rating, record.BattlesBegun, record.Wins, record.Losses,
+                record.BattlesUnfinished);
     DrawLetterText(text, x, y);
+    DrawRankTitle(GetRankTitle(record.Rating), x + 17 * lw, y + 2 * lh, localPanel ? lay.localRight : m_nScreenWidth - 12);
     Render(&extent);
     if (!localPanel) OpponentRating = record.Rating;
 }

@@ -1275,6 +1275,8 @@ public:
     void ExitDualLobby();
     CRect DrawDualPlayerEntry(BYTE dimmed, BYTE blank);
     void DumpPlayerRecord(const CString& identity, BYTE localPanel, BYTE clear);
+    // Writes a record panel's rank title at x, y, fitted inside the panel.
+    void DrawRankTitle(const CString& title, int x, int y, int panelRight);
     void DrawDualListRow(const CString& identity, int32_t row, BYTE dimmed);
     // ---- The battle in lockstep (net/Lockstep.cpp): the host steps and
     // sends each tick with its orders, the joiner steps once per tick and

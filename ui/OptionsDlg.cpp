@@ -328,10 +328,10 @@ void COptionsDlg::OnLButtonDown(UINT, CPoint point) {
         else if (id == 2) ShowPage(kSound);
         else if (id == 3) ShowPage(kHelp);
         else if (id == 4) {
-            if (!m_bSaveAllowed) AfxMessageBox("Use this to save the game in campaign mode");
-            else ShowPage(kSave);
+            if (m_bSaveAllowed) ShowPage(kSave);
+            else AskOnMainPage("Use this to save the game in campaign mode", MB_OK);
         } else if (id == 5) {
-            if (!m_bAskQuit || AfxMessageBox("Quit to Main Menu?", MB_YESNO) == IDYES) EndDialog(kExit);
+            if (!m_bAskQuit || AskOnMainPage("Quit to Main Menu?", MB_YESNO) == IDYES) EndDialog(kExit);
         } else if (id == 6 || id == 7) {
             EndDialog(kClosed);
         }
@@ -351,6 +351,15 @@ void COptionsDlg::OnLButtonDown(UINT, CPoint point) {
         break;
     default: break;
     }
+}
+
+int COptionsDlg::AskOnMainPage(const char* text, UINT type) {
+    int answer = AfxMessageBox(text, type);
+    // The mouse was on the message box's button when it closed: the page
+    // button that opened it is drawn released until the mouse comes back.
+    m_nHover = 0;
+    Redraw();
+    return answer;
 }
 
 void COptionsDlg::ClickGraphic(int id) {

@@ -66,6 +66,8 @@ private:
     void DrawBar(int bar, int level);
     int* BarLevel(int bar);
     void ClickGraphic(int id);
+    // Shows a message box over the main page and answers it.
+    int AskOnMainPage(const char* text, UINT type);
     void ClickSave(int id);
     bool IsHelpButton(int id) const { return id >= 22 && id <= 47; }
 

@@ -117,6 +117,37 @@ TEST(OptionsDlg, AClosedPageLeavesNothingBehindOnTheMainPage) {
     EXPECT_TRUE(afterGraphic == fresh);
 }
 
+TEST(OptionsDlg, AMessageBoxLeavesItsPageButtonReleased) {
+    // Save where saving is not allowed and Exit answered No each show a
+    // message box; when it has gone, the main page is drawn as it was
+    // before the mouse came to the button.
+    COptionsDlg dlg(TRUE, FALSE, FALSE, "", nullptr, nullptr);
+    std::vector<BYTE> fresh, afterSave, afterExit;
+    auto keep = [](std::vector<BYTE>& into) {
+        return [&into](COptionsDlg& d, const CRect&) { into = SurfaceBytes(d); };
+    };
+    auto pressAfterHover = [](int x, int y) {
+        return [x, y](COptionsDlg&, const CRect& r) {
+            AfxInputMouseMove(r.left + x, r.top + y);
+            AfxInputMouseButton(0, true, r.left + x, r.top + y);
+            AfxInputMouseButton(0, false, r.left + x, r.top + y);
+        };
+    };
+    int asked = 0;
+    AfxSetMessageBoxHandler([&](const char*, const char*, UINT type) {
+        ++asked;
+        return type == MB_YESNO ? IDNO : IDOK;
+    });
+    int result = RunOptions(dlg, {keep(fresh), pressAfterHover(25, 325), keep(afterSave), pressAfterHover(250, 15),
+                                  keep(afterExit), Key(VK_ESCAPE)});
+    EXPECT_EQ(result, COptionsDlg::kClosed) << "Exit answered No stays in the dialog";
+    AfxSetMessageBoxHandler(nullptr);
+    EXPECT_EQ(asked, 2);
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_TRUE(afterSave == fresh) << "Save stays drawn pressed after its message";
+    EXPECT_TRUE(afterExit == fresh) << "Exit stays drawn pressed after its question";
+}
+
 TEST(OptionsDlg, EveryPagesButtonsLieInsideTheDialog) {
     CScratchFolder saved;
     COptionsDlg dlg(TRUE, TRUE, FALSE, (saved.Path().string() + "/").c_str(), nullptr, nullptr);

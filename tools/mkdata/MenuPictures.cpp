@@ -229,11 +229,20 @@ void SaveArrowIndicators(const KitContext& kit) {
 
 // A lacquer panel with a gold title: the campaign's strength panel (in both
 // layouts) and a tournament player's performance panel.
+// The clan badge sits 5 px in from the panel's top left corner, so the title
+// is centred in what is left right of it, and made smaller if it would not
+// fit there.
 void SaveSidePanel(const KitContext& kit, const std::string& name, int w, int h, const char* title) {
     Picture p(w, h, true);
     cairo_t* cr = p.cr();
     PaintLacquerPanel(cr, 1, 1, w - 2, h - 2, 8, 3, ink::Lacquer, 1.0);
-    DrawEngraved(cr, title, w / 2.0, 28, Face::SerifBold, 17, ink::GoldLight, ink::Sumi, ink::Gold, 2);
+    const double left = 5 + kPlayerClanButtonSize + 6, right = w - 10;
+    double size = 17;
+    for (; size > 9; size -= 1) {
+        SelectFace(cr, Face::SerifBold, size);
+        if (TextWidth(cr, title) + 2.0 * (std::string(title).size() - 1) <= right - left) break;
+    }
+    DrawEngraved(cr, title, (left + right) / 2, 28, Face::SerifBold, size, ink::GoldLight, ink::Sumi, ink::Gold, 2);
     FlattenOnto(p, ink::Lacquer, 0.5);
     SavePicture(kit, "Pictures\\" + name + ".giz", p, PictureFormat::Giz8);
 }
