@@ -254,9 +254,11 @@ void SaveLoadDialog(const KitContext& kit) {
     const double w = p.Width(), h = p.Height();
     PaintWashi(p, 8701);
     DrawText(cr, "Load a Campaign", w / 2, 46, Align::Centre, Ink(28, Face::SerifBold));
+    // Each well rims its slot (329 x 45) by a few pixels, so the last one
+    // ends under the top edge of OK and Cancel, not beside them.
     const int tops[6] = {68, 127, 189, 253, 315, 377};
     for (int t : tops) {
-        RoundedRect(cr, 142, t - 3, 337, 62, 5);
+        RoundedRect(cr, 142, t - 3, 337, 51, 5);
         SetColour(cr, ink::Sumi, 0.25);
         cairo_fill(cr);
     }
