@@ -116,6 +116,7 @@ BOOL COrvaneView::InitDualLobby() {
     }
     VisibleRows = 0;
     WaitingForAck = 0;
+    LobbyJoining = 0;
     RoleChosen = IsConnected() ? 1 : 0;
     WaitingForTick = !IsHost;
     SelectedRow = -1;
@@ -225,6 +226,7 @@ BOOL COrvaneView::InitDualLobby() {
 }
 
 void COrvaneView::ResetLobby() {
+    LobbyJoining = 0;
     CloseNetSession();
     WaitingForAck = 0;
     RoleChosen = IsConnected() ? 1 : 0;
@@ -255,6 +257,9 @@ void COrvaneView::ResetLobby() {
 }
 
 void COrvaneView::ExitDualLobby() {
+    // A join still waiting for its host is given up with the screen.
+    if (LobbyJoining) NetSession->CancelJoin();
+    LobbyJoining = 0;
     GetIcons().DeleteAll();
     GetSprites().DeleteAll();
     GetButtons().DeleteAll();
@@ -288,6 +293,7 @@ void COrvaneView::OnDualLobbyLButtonDown(UINT, int x, int y) {
         }
         JoinLatched = 0;
         HostLatched = 1;
+        LobbyJoining = 0;
         if (IsConnected()) NetSession->Stop();
         NetSession->Reset();
         CString identity;
@@ -324,8 +330,14 @@ void COrvaneView::OnDualLobbyLButtonDown(UINT, int x, int y) {
         JoinLatched = 1;
         LobbyStatus = "Finding Hosts...";
         MarqueeOffset = 0;
-        if (IsConnected()) {
-            NetSession->Stop();
+        if (IsConnected()) NetSession->Stop();
+        if (!JoinAddress.IsEmpty()) {
+            // The address given with "-join" is asked again, also after a
+            // lost session took the connections with it.
+            NetSession->Close();
+            NetSession->AddCustomAddress(JoinAddress);
+            NetSession->Reset();
+        } else if (!NetSession->m_pDirectPlay || NetSession->m_connections.IsEmpty()) {
             NetSession->Reset();
         }
         IsHost = 0;
@@ -373,19 +385,31 @@ void COrvaneView::OnDualLobbyLButtonDown(UINT, int x, int y) {
             DumpPlayerRecord(entry->name, 0, 0);
         } else {
             std::memcpy(ChosenSession, &entry->guid, sizeof ChosenSession);
-            const std::vector<std::string> pieces = Pieces(entry->name);
-            SideClan[OtherSide] = ClanPiece(pieces);
-            const long remote = PieceNumber(pieces, 8, 0);
-            const std::string name = pieces.empty() ? std::string() : pieces[0];
-            if (remote == kProgramVersionWord) {
-                DumpPlayerRecord(entry->name, 0, 0);
-                LobbyStatus.Format("Push OK to connect to \"%s's Battle\"", name.c_str());
-            } else {
-                LobbyStatus = IncompatibleText(name, remote);
-            }
+            OfferChosenBattle(*entry);
         }
         MarqueeOffset = 0;
     }
+}
+
+void COrvaneView::OfferChosenBattle(const CNetListEntry& entry) {
+    const std::vector<std::string> pieces = Pieces(entry.name);
+    SideClan[OtherSide] = ClanPiece(pieces);
+    const long remote = PieceNumber(pieces, 8, 0);
+    const std::string name = pieces.empty() ? std::string() : pieces[0];
+    if (remote == kProgramVersionWord) {
+        DumpPlayerRecord(entry.name, 0, 0);
+        LobbyStatus.Format("Push OK to connect to \"%s's Battle\"", name.c_str());
+    } else {
+        LobbyStatus = IncompatibleText(name, remote);
+    }
+}
+
+CNetListEntry* COrvaneView::FindChosenBattle() const {
+    static const BYTE kNone[sizeof ChosenSession] = {};
+    if (!NetSession || std::memcmp(ChosenSession, kNone, sizeof ChosenSession) == 0) return nullptr;
+    for (const auto& e : NetSession->m_sessionList)
+        if (std::memcmp(&e->guid, ChosenSession, sizeof ChosenSession) == 0) return e.get();
+    return nullptr;
 }
 
 void COrvaneView::OnDualLobbyLButtonUp(UINT, int x, int y) {
@@ -399,11 +423,14 @@ void COrvaneView::OnDualLobbyLButtonUp(UINT, int x, int y) {
     }
     if (pressed == kCancel) {
         SetButtonState(pressed, TRUE, FALSE, TRUE);
+        // Cancel while a join waits for the host gives the join up and
+        // stays in the lobby.
+        if (LobbyJoining) return CancelLobbyJoin();
         CloseNetSession();
         ChangeMode(MODE_MAIN_MENU);
         return;
     }
-    if (pressed != kOk) return;
+    if (pressed != kOk || LobbyJoining) return;
     const bool connected = IsConnected();
     if (connected && !NetSession->m_bIsHost) return;
     if (IsHost && NetSession->m_bIsHost && NetSession->m_playerList.GetCount() > 0) {
@@ -413,9 +440,9 @@ void COrvaneView::OnDualLobbyLButtonUp(UINT, int x, int y) {
         }
         return;
     }
-    CPtrQueue<CNetListEntry>& sessions = NetSession->m_sessionList;
-    CNetListEntry* entry = !IsHost && SelectedRow >= 0 ? sessions.GetAt(ListScroll + SelectedRow) : nullptr;
-    if (!entry || std::memcmp(&entry->guid, ChosenSession, sizeof ChosenSession) != 0) {
+    // The battle chosen, wherever its row now stands.
+    CNetListEntry* entry = IsHost ? nullptr : FindChosenBattle();
+    if (!entry) {
         SetButtonState(kOk, TRUE, FALSE, TRUE);
         MessageLine = IsHost ? "No one has connected yet" : "No Connections selected/available";
         MarqueeOffset = 0;
@@ -432,17 +459,31 @@ void COrvaneView::OnDualLobbyLButtonUp(UINT, int x, int y) {
     }
     COrvaneDoc* doc = GetDocument();
     CPlayerRecord* current = doc ? doc->GetRoster().GetCurrent() : nullptr;
-    bool joined = false;
     if (current && remoteClan == current->Clan) {
         AfxMessageBox("You cannot engage another member of your own clan!!!");
-    } else if (current && entry->pEntry) {
-        CString identity;
-        current->GetIdentityString(identity);
-        joined = NetSession->Join(entry->pEntry->guidInstance, identity);
+        return EndLobbyJoin(-1);
     }
-    if (joined) {
-        SideClan[OtherSide] = remoteClan;
-        OpponentName = name.c_str();
+    if (!current || !entry->pEntry) return EndLobbyJoin(-1);
+    CString identity;
+    current->GetIdentityString(identity);
+    LobbyJoinClan = remoteClan;
+    LobbyJoinHost = name.c_str();
+    // The host's answer is taken by the lobby's step; meanwhile the window
+    // draws, the status line says what is going on and Cancel stops it.
+    if (!NetSession->BeginJoin(entry->pEntry->guidInstance, identity)) return EndLobbyJoin(-1);
+    if (IsConnected()) return EndLobbyJoin(1);
+    LobbyJoining = 1;
+    SetButtonState(kOk, FALSE, FALSE, TRUE);
+    LobbyStatus.Format("Connecting to \"%s's Battle\"... (Cancel to stop)", name.c_str());
+    MarqueeOffset = 0;
+}
+
+void COrvaneView::EndLobbyJoin(int result) {
+    LobbyJoining = 0;
+    const std::string name = LobbyJoinHost.GetString();
+    if (result > 0) {
+        SideClan[OtherSide] = LobbyJoinClan;
+        OpponentName = LobbyJoinHost;
         MessageLine.Format("Joined \"%s's Battle\"", name.c_str());
         SetTimerInterval3(50);
     } else {
@@ -452,6 +493,15 @@ void COrvaneView::OnDualLobbyLButtonUp(UINT, int x, int y) {
         // ours, no answer in time.
         if (!NetSession->GetLastError().IsEmpty()) LobbyStatus = NetSession->GetLastError();
     }
+    MarqueeOffset = 0;
+}
+
+void COrvaneView::CancelLobbyJoin() {
+    if (!LobbyJoining) return;
+    LobbyJoining = 0;
+    NetSession->CancelJoin();
+    SetButtonState(kOk, TRUE, FALSE, TRUE);
+    LobbyStatus.Format("Joining \"%s's Battle\" was cancelled.", LobbyJoinHost.GetString());
     MarqueeOffset = 0;
 }
 
@@ -496,6 +546,10 @@ void COrvaneView::StepDualLobby(int) {
     DrawDualPlayerEntry(RoleChosen, 0);
     RedrawRect(&ListRect, &GetIcons());
 
+    if (LobbyJoining) {
+        const int result = NetSession->StepJoin();
+        if (result != 0) EndLobbyJoin(result);
+    }
     if (!IsHost && !IsConnected()) {
         if (!JoinLatched) {
             Render(&StatusRect);
@@ -506,22 +560,30 @@ void COrvaneView::StepDualLobby(int) {
             return;
         }
         CPtrQueue<CNetListEntry>& sessions = NetSession->m_sessionList;
+        // The battle chosen keeps its choice while a search misses it for
+        // a moment (a busy host answers late): its row is found again by
+        // its id, and OK takes it as soon as it is back.
+        const CNetListEntry* chosen = FindChosenBattle();
+        const int before = SelectedRow;
+        SelectedRow = -1;
         for (int i = 0; i < sessions.GetCount() - ListScroll && i < VisibleRows; ++i) {
             CNetListEntry* e = sessions.GetAt(ListScroll + i);
-            if (SelectedRow != -1 && std::memcmp(&e->guid, ChosenSession, sizeof ChosenSession) == 0) SelectedRow = i;
+            if (e == chosen) SelectedRow = i;
             DrawDualListRow(e->name, i + 1, 0);
         }
-        if (sessions.IsEmpty()) {
+        if (chosen && SelectedRow != -1 && before == -1 && !LobbyJoining) {
+            OfferChosenBattle(*chosen);
+            MarqueeOffset = 0;
+        }
+        if (sessions.IsEmpty() && !LobbyJoining) {
             LobbyStatus = "Awaiting Connections...";
             MessageLine.Empty();
             OpponentName.Empty();
-            SelectedRow = -1;
-            std::memset(ChosenSession, 0, sizeof ChosenSession);
         }
         if (SelectedRow != -1) {
             if (const CRect* r = LobbyHitGrid->FindById(kListRowFirstId + SelectedRow))
                 GetBackBuffer()->TintRect(0xBBBBBB, 0.35, r->Width(), r->Height(), r->left, r->top);
-        } else {
+        } else if (!LobbyJoining) {
             if (LobbyStatus != "Awaiting Connections...") MarqueeOffset = 0;
             LobbyStatus = "Awaiting Connections...";
             DumpPlayerRecord("", 0, 1);

@@ -235,14 +235,51 @@ BOOL CNetSession::Join(const GUID& instance, const char* playerName) {
     DPSESSIONDESC2 desc;
     desc.guidInstance = instance;
     SetIdentity();
-    if (m_pDirectPlay->Open(&desc, DPOPEN_JOIN) != DP_OK) {
-        m_lastError = m_pDirectPlay->GetLastError().c_str();
-        if (m_pView && !m_lastError.IsEmpty()) m_pView->ReportNetError(m_lastError);
-        return FALSE;
-    }
-    m_local.name = playerName ? playerName : "";
+    m_joinName = playerName ? playerName : "";
+    if (m_pDirectPlay->Open(&desc, DPOPEN_JOIN) != DP_OK) return FailJoin();
+    return EnterJoinedSession();
+}
+
+BOOL CNetSession::BeginJoin(const GUID& instance, const char* playerName) {
+    if (!m_pDirectPlay || m_bConnected || m_pDirectPlay->IsJoining()) return FALSE;
+    m_joinDesc = DPSESSIONDESC2();
+    m_joinDesc.guidInstance = instance;
+    m_joinName = playerName ? playerName : "";
+    SetIdentity();
+    const HRESULT hr = m_pDirectPlay->Open(&m_joinDesc, DPOPEN_JOIN | DPOPEN_RETURNSTATUS);
+    if (hr == DPERR_CONNECTING) return TRUE;
+    if (hr == DP_OK) return EnterJoinedSession();
+    return FailJoin();
+}
+
+int CNetSession::StepJoin() {
+    if (m_bConnected) return 1;
+    if (!m_pDirectPlay || !m_pDirectPlay->IsJoining()) return -1;
+    const HRESULT hr = m_pDirectPlay->Open(&m_joinDesc, DPOPEN_JOIN | DPOPEN_RETURNSTATUS);
+    if (hr == DPERR_CONNECTING) return 0;
+    if (hr == DP_OK) return EnterJoinedSession() ? 1 : -1;
+    FailJoin();
+    return -1;
+}
+
+BOOL CNetSession::IsJoining() const { return m_pDirectPlay && m_pDirectPlay->IsJoining(); }
+
+void CNetSession::CancelJoin() {
+    // The host sees the connection close; the battles found stay listed
+    // and the search goes on.
+    if (IsJoining()) m_pDirectPlay->Close();
+}
+
+BOOL CNetSession::FailJoin() {
+    m_lastError = m_pDirectPlay ? m_pDirectPlay->GetLastError().c_str() : "";
+    if (m_pView && !m_lastError.IsEmpty()) m_pView->ReportNetError(m_lastError);
+    return FALSE;
+}
+
+BOOL CNetSession::EnterJoinedSession() {
+    m_local.name = m_joinName;
     DPNAME name;
-    name.lpszShortNameA = playerName;
+    name.lpszShortNameA = m_joinName.GetString();
     if (m_pDirectPlay->CreatePlayer(&m_local.id, &name, &m_receiveEvent, nullptr, 0, 0) != DP_OK) {
         m_lastError = "ERROR: The session ended before our player could join it.";
         if (m_pView) m_pView->ReportNetError(m_lastError);

@@ -9,7 +9,8 @@
 // last tick or receipt for a resend) and it is polled: Pump services the
 // sockets, turns the session's system messages into the game's events and
 // queues the application messages for the view's dispatcher. Nothing here
-// blocks but Join and Host, for the length of a handshake.
+// blocks but Join and Host, for the length of a handshake; BeginJoin
+// and StepJoin join without blocking.
 //
 // What the session needs of the view goes through INetSessionView, so the
 // session can be driven alone (two of them in one test, or a child process).
@@ -129,7 +130,18 @@ public:
     BOOL Refresh();
     // 1 hosting, 0 failed (everything closed), -2 with no connection.
     int Host(const char* sessionName, const char* playerName);
+    // Joins the battle found under `instance` and makes our player in it,
+    // waiting for the host's answer (a host in this process is answered
+    // meanwhile).
     BOOL Join(const GUID& instance, const char* playerName);
+    // The same without waiting, for a window that goes on drawing: TRUE
+    // when the join started (or is already done); StepJoin then takes it a
+    // step on each call: 1 joined, 0 still under way, -1 failed (the reason
+    // in GetLastError). CancelJoin gives it up; the search goes on.
+    BOOL BeginJoin(const GUID& instance, const char* playerName);
+    int StepJoin();
+    BOOL IsJoining() const;
+    void CancelJoin();
     void Close();
     void Stop();
     void SetPlayerName(const char* name);
@@ -221,7 +233,13 @@ private:
     void FormatStats(DWORD startTime, bool running, const int32_t counts[4]);
     void CountSent(DWORD bytes);
     void SetIdentity();
+    // The end of a join: our player made in the session, or the failure
+    // said.
+    BOOL EnterJoinedSession();
+    BOOL FailJoin();
     void FreeLastMessage();
+    DPSESSIONDESC2 m_joinDesc;
+    CString m_joinName;
     CString m_kitFolder = ".";
     CString m_lastError;
     CString m_statsTime, m_statsText;

@@ -65,6 +65,7 @@ class CBattleGrid;
 class CPathGrid;
 class CTerrainList;
 class CNetSession;
+struct CNetListEntry;
 class INetSessionView;
 struct NetQueuedMessage;
 struct CDemoFile;
@@ -1011,7 +1012,8 @@ public:
     // ---- The army exchange and the file transfer (ui/ArmyExchange.cpp, net/FileTransfer.cpp)
     // The results of SendNetFile and ReceiveNetFile: done (0), the peer had
     // the file already (1), or why nothing (whole) crossed.
-    enum : int { kFileSent = 0, kFileHeld = 1, kFileUnreadable = -1, kFileBusy = -2, kFileRefused = -3, kFileLost = -4 };
+    enum : int { kFileSent = 0, kFileHeld = 1, kFileUnreadable = -1, kFileBusy = -2, kFileRefused = -3, kFileLost = -4,
+                 kFileCancelled = -5 };
     // Offers `path` to player `receiver` and sends it in chunks; returns
     // when the receiver confirmed it, refused it, stalled or the session
     // ended, whichever comes first.
@@ -1050,8 +1052,10 @@ public:
     BYTE FileOffersPending = 0;
     BYTE AlwaysTransfer = 0;
     BYTE ExchangeUnderWay = 0;
+    BYTE ExchangeFileFailed = 0;       // a file of the exchange failed or was cancelled: it ends
     BYTE SendingFile = 0, ReceivingFile = 0;
     BYTE FileRefused = 0;              // the peer refused the file being sent
+    BYTE TransferCancelled = 0;        // the player pressed Escape during the transfer
     uint32_t FileAnswer = 0;           // the answer to our offer: 10 send it, 11 have it
     int32_t SentFileCount = 0, ReceivedFileCount = 0;
     CGameTime StoredClock;
@@ -1273,6 +1277,15 @@ public:
     void OnDualLobbyLButtonDown(UINT flags, int x, int y);
     void OnDualLobbyLButtonUp(UINT flags, int x, int y);
     void ExitDualLobby();
+    // The joiner's OK starts the join and the lobby's step takes it on:
+    // the window goes on drawing and Cancel gives it up. `result` of the
+    // session's StepJoin: 1 joined, -1 failed.
+    void EndLobbyJoin(int result);
+    void CancelLobbyJoin();
+    // The joiner's chosen battle (by its id, in the list as now found), or
+    // null; and its offer on the status line (or why it cannot be joined).
+    CNetListEntry* FindChosenBattle() const;
+    void OfferChosenBattle(const CNetListEntry& entry);
     CRect DrawDualPlayerEntry(BYTE dimmed, BYTE blank);
     void DumpPlayerRecord(const CString& identity, BYTE localPanel, BYTE clear);
     // Writes a record panel's rank title at x, y, fitted inside the panel.
@@ -1348,6 +1361,9 @@ public:
     BYTE IsHost = 1;
     BYTE RoleChosen = 0;
     BYTE ChosenSession[16] = {};  // instance id of the chosen battle, all zero = none
+    BYTE LobbyJoining = 0;         // the joiner's OK is waiting for the host's answer
+    int32_t LobbyJoinClan = -1;    // the clan and name of the host being joined
+    CString LobbyJoinHost;
     int32_t SideClan[2] = {-1, -1};
     CString OpponentName;
     CRect ListRect, StatusRect;

@@ -98,6 +98,8 @@ std::string DescribeViewForTest(COrvaneView& view) {
     // The battle menu takes input once its opening sweep is over.
     put("menu", view.SpotGrid ? "1" : "0");
     put("lobby", Flat(view.MessageLine.IsEmpty() ? view.LobbyStatus : view.MessageLine));
+    // A join waiting for its host's answer.
+    put("joining", view.LobbyJoining ? "1" : "0");
     // The sign of a wait for the other player, while one is up.
     put("waiting", Flat(view.WaitingBannerText));
     put("player", Flat(view.LobbyName));

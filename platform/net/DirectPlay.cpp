@@ -163,6 +163,16 @@ std::vector<BYTE> DPPackSystemMessage(const DPSYSMSG& msg) {
 
 // ---- IDirectPlay3A
 
+struct IDirectPlay3A::Joining {
+    DPSESSIONDESC2 desc;
+    Found target;
+    std::unique_ptr<CNetLink> link;
+    DWORD start = 0;
+    bool connected = false;
+    bool sentHello = false;
+};
+
+
 IDirectPlay3A::IDirectPlay3A() : m_port(NetDefaultPort()) { LiveObjects().push_back(this); }
 
 IDirectPlay3A::~IDirectPlay3A() {
@@ -287,83 +297,109 @@ HRESULT IDirectPlay3A::Open(DPSESSIONDESC2* desc, DWORD flags) {
         return DP_OK;
     }
     if (!(flags & DPOPEN_JOIN)) return DPERR_INVALIDPARAMS;
+    if (m_joining) {
+        // A join under way: only its own description steps it on.
+        if (desc->guidInstance != m_joining->desc.guidInstance) return DPERR_INVALIDPARAMS;
+    } else {
+        HRESULT hr = StartJoin(*desc);
+        if (hr != DPERR_CONNECTING) return hr;
+    }
+    if (flags & DPOPEN_RETURNSTATUS) return StepJoin();
+    for (;;) {
+        // Blocking: a host in this same process is answered meanwhile.
+        ServiceAll();
+        HRESULT hr = StepJoin();
+        if (hr != DPERR_CONNECTING) return hr;
+        pollfd p{m_joining->link->Fd(), short(m_joining->sentHello ? POLLIN : POLLOUT), 0};
+        poll(&p, 1, 5);
+    }
+}
+
+HRESULT IDirectPlay3A::StartJoin(const DPSESSIONDESC2& desc) {
     auto found = std::find_if(m_found.begin(), m_found.end(),
-                              [&](const Found& f) { return f.info.instance == desc->guidInstance; });
+                              [&](const Found& f) { return f.info.instance == desc.guidInstance; });
     if (found == m_found.end()) {
         Fail(RefusalText(uint32_t(NetRefusal::NoSuchSession)));
         return DPERR_NOSESSIONS;
     }
-    Found target = *found;
-    int fd = NetStartConnect(target.address, target.port ? target.port : WORD(target.info.port));
+    int fd = NetStartConnect(found->address, found->port ? found->port : WORD(found->info.port));
     if (fd < 0) {
         Fail("ERROR: Cannot reach the host: " + std::string(std::strerror(errno)) + ".");
         return DPERR_NOCONNECTION;
     }
-    auto link = std::make_unique<CNetLink>(fd, GetTickCount());
-    const DWORD start = SteadyMs();
-    bool connected = false, sentHello = false;
-    CNetFrame frame;
-    while (SteadyMs() - start < kHandshakeMs) {
-        ServiceAll();
-        if (!connected) {
-            int state = NetConnectState(fd);
-            if (state < 0) {
-                Fail("ERROR: The host did not accept the connection.");
-                return DPERR_NOCONNECTION;
-            }
-            connected = state > 0;
+    m_joining = std::make_unique<Joining>();
+    m_joining->desc = desc;
+    m_joining->desc.lpszSessionNameA = nullptr;
+    m_joining->target = *found;
+    m_joining->link = std::make_unique<CNetLink>(fd, GetTickCount());
+    m_joining->start = SteadyMs();
+    return DPERR_CONNECTING;
+}
+
+HRESULT IDirectPlay3A::StepJoin() {
+    // Whatever the outcome but "still connecting", the attempt is over.
+    struct Over {
+        std::unique_ptr<Joining>& joining;
+        HRESULT hr = DPERR_CONNECTING;
+        ~Over() {
+            if (hr != DPERR_CONNECTING) joining.reset();
         }
-        if (connected && !sentHello) {
-            CNetHello hello;
-            hello.application = m_application;
-            hello.version = kNetProtocolVersion;
-            std::memcpy(hello.digest, m_digest, kNetDigestBytes);
-            hello.instance = target.info.instance;
-            link->Write(NetFrameKind::Hello, 0, 0, NetPackHello(hello));
-            sentHello = true;
-        }
-        if (sentHello) {
-            link->Flush();
-            link->Read();
-            CNetFrameReader::Result r = link->reader.Next(frame);
-            if (r == CNetFrameReader::Bad) {
-                Fail(link->reader.GetError());
-                return DPERR_NOCONNECTION;
-            }
-            if (r == CNetFrameReader::Frame) {
-                CNetAccept accept;
-                CNetRefuse refuse;
-                if (frame.kind == NetFrameKind::Accept && NetReadAccept(frame.payload, accept)) {
-                    link->peerId = accept.hostId;
-                    m_localId = 0;
-                    m_link = std::move(link);
-                    m_desc = *desc;
-                    m_desc.guidApplication = target.info.application;
-                    m_desc.dwMaxPlayers = target.info.maxPlayers;
-                    m_sessionName = accept.sessionName;
-                    m_joinId = accept.yourId;
-                    m_host = false;
-                    m_open = true;
-                    m_lost = false;
-                    return DP_OK;
-                }
-                if (frame.kind == NetFrameKind::Refuse && NetReadRefuse(frame.payload, refuse)) {
-                    Fail(RefusalText(refuse.reason));
-                    return DPERR_ACCESSDENIED;
-                }
-                Fail("ERROR: The host answered our greeting with something else; no session.");
-                return DPERR_NOCONNECTION;
-            }
-            if (link->eof || link->dead) {
-                Fail("ERROR: The host closed the connection without an answer.");
-                return DPERR_NOCONNECTION;
-            }
-        }
-        pollfd p{fd, short(sentHello ? POLLIN : POLLOUT), 0};
-        poll(&p, 1, 5);
+    } over{m_joining};
+    auto fail = [&](const std::string& text, HRESULT hr) {
+        Fail(text);
+        return over.hr = hr;
+    };
+    Joining& j = *m_joining;
+    CNetLink& link = *j.link;
+    if (!j.connected) {
+        int state = NetConnectState(link.Fd());
+        if (state < 0) return fail("ERROR: The host did not accept the connection.", DPERR_NOCONNECTION);
+        j.connected = state > 0;
     }
-    Fail("ERROR: The host did not answer within " + std::to_string(kHandshakeMs / 1000) + " seconds.");
-    return DPERR_NOCONNECTION;
+    if (j.connected && !j.sentHello) {
+        CNetHello hello;
+        hello.application = m_application;
+        hello.version = kNetProtocolVersion;
+        std::memcpy(hello.digest, m_digest, kNetDigestBytes);
+        hello.instance = j.target.info.instance;
+        link.Write(NetFrameKind::Hello, 0, 0, NetPackHello(hello));
+        j.sentHello = true;
+    }
+    if (j.sentHello) {
+        link.Flush();
+        link.Read();
+        CNetFrame frame;
+        CNetFrameReader::Result r = link.reader.Next(frame);
+        if (r == CNetFrameReader::Bad) return fail(link.reader.GetError(), DPERR_NOCONNECTION);
+        if (r == CNetFrameReader::Frame) {
+            CNetAccept accept;
+            CNetRefuse refuse;
+            if (frame.kind == NetFrameKind::Accept && NetReadAccept(frame.payload, accept)) {
+                link.peerId = accept.hostId;
+                m_localId = 0;
+                m_link = std::move(j.link);
+                m_desc = j.desc;
+                m_desc.guidApplication = j.target.info.application;
+                m_desc.dwMaxPlayers = j.target.info.maxPlayers;
+                m_sessionName = accept.sessionName;
+                m_joinId = accept.yourId;
+                m_host = false;
+                m_open = true;
+                m_lost = false;
+                return over.hr = DP_OK;
+            }
+            if (frame.kind == NetFrameKind::Refuse && NetReadRefuse(frame.payload, refuse))
+                return fail(RefusalText(refuse.reason), DPERR_ACCESSDENIED);
+            return fail("ERROR: The host answered our greeting with something else; no session.", DPERR_NOCONNECTION);
+        }
+        if (link.eof || link.dead)
+            return fail("ERROR: The host closed the connection without an answer.", DPERR_NOCONNECTION);
+    }
+    if (SteadyMs() - j.start >= HandshakeMs())
+        return fail("ERROR: The host did not answer within " + std::to_string((HandshakeMs() + 999) / 1000) +
+                        (HandshakeMs() > 1000 ? " seconds." : " second."),
+                    DPERR_NOCONNECTION);
+    return DPERR_CONNECTING;
 }
 
 void IDirectPlay3A::CloseSockets() {
@@ -376,6 +412,8 @@ void IDirectPlay3A::CloseSockets() {
 }
 
 HRESULT IDirectPlay3A::Close() {
+    // A join under way is given up: the host sees the connection close.
+    m_joining.reset();
     if (m_link) {
         // Say goodbye (unless our player already did) and give the last
         // words a moment to leave.

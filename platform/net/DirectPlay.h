@@ -9,8 +9,10 @@
 // Everything runs on the caller's one thread. Sockets are non-blocking and
 // are serviced by Service (the session's pump calls it on every pass, which
 // also runs while a dialog or a wait loop pumps); a send that cannot be
-// written at once waits in the link's output buffer. Only Open blocks, and
-// only for as long as the connection and the handshake take (bounded).
+// written at once waits in the link's output buffer. A join opened with
+// DPOPEN_RETURNSTATUS never blocks: each call steps the handshake on and
+// answers DPERR_CONNECTING until it is done. Without it Open blocks for as
+// long as the connection and the handshake take (bounded).
 //
 // Guaranteed and unguaranteed sends travel on the one stream, in send
 // order. The test-only fault injector drops or delays unguaranteed sends so
@@ -62,6 +64,7 @@ enum : DWORD {
     DPSEND_GUARANTEED = 0x1,
     DPOPEN_JOIN = 0x1,
     DPOPEN_CREATE = 0x2,
+    DPOPEN_RETURNSTATUS = 0x80,
     DPPLAYER_SERVERPLAYER = 0x100,
     DPSESSION_KEEPALIVE = 0x2,
     DPSESSION_JOINDISABLED = 0x20,
@@ -201,9 +204,13 @@ public:
                          DWORD flags);
     // DPOPEN_CREATE hosts (listens on NetDefaultPort, or `SetPort`);
     // DPOPEN_JOIN connects to the enumerated session of the description's
-    // instance and shakes hands; a refusal fails with its reason in
-    // GetLastError.
+    // instance and shakes hands; a refusal, a host that closes or does not
+    // answer within the handshake time fails with its reason in
+    // GetLastError. With DPOPEN_RETURNSTATUS a join takes one step a call
+    // (call again with the same description while DPERR_CONNECTING);
+    // Close gives a join under way up.
     HRESULT Open(DPSESSIONDESC2* desc, DWORD flags);
+    bool IsJoining() const { return m_joining != nullptr; }
     HRESULT Close();
     // The local player: id 1 on the host (DPPLAYER_SERVERPLAYER), 2 on a
     // joiner, whose creation the host sees as DPSYS_CREATEPLAYERORGROUP.
@@ -259,6 +266,10 @@ private:
         DPID to = 0;
         std::vector<BYTE> bytes;
     };
+    // A join under way: the connection, the greeting, the host's answer.
+    struct Joining;
+    HRESULT StartJoin(const DPSESSIONDESC2& desc);
+    HRESULT StepJoin();
     void Queue(DPID from, DPID to, std::vector<BYTE> bytes);
     void QueueSystem(const DPSYSMSG& msg);
     void Fail(const std::string& text) { m_lastError = text; }
@@ -303,6 +314,7 @@ private:
     std::unique_ptr<CNetLink> m_link;                  // the other player
     std::vector<std::unique_ptr<CNetQuery>> m_queries; // joiner: asking an address
     std::vector<Found> m_found;
+    std::unique_ptr<Joining> m_joining;
     DWORD m_lastSearch = 0;
     bool m_searched = false;
 

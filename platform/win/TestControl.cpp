@@ -139,6 +139,11 @@ std::string Run(const std::string& line) {
         AfxRequestTerminate();
         return "OK";
     }
+    if (verb == "close") {
+        // The window's close button, as the window manager sends it.
+        AfxInputClose();
+        return "OK";
+    }
     return "ERROR: Unknown command \"" + verb + "\".";
 }
 

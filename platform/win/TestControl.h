@@ -21,6 +21,7 @@
 //                   reporter (mode, tick, ...); values hold no tab or line
 //   shot PATH       the logical screen written to PATH as a PNG
 //   quit            the program ends from whatever loop it is in
+//   close           the window's close button is pressed
 // Input goes into the message queue as a player's would; the answer comes
 // before the program has reacted to it, so a test asks for the state until
 // it sees the effect.

@@ -177,6 +177,17 @@ void MeetInTheMenu(CGameProcess& host, CGameProcess& bob) {
             << g->Name() << ": " << g->Output();
 }
 
+// The lobby's identity text of a player of this version, for a host played
+// by the test's own session.
+CString IdentityOf(const char* name, int clan) {
+    CPlayerRecord record;
+    record.Name = name;
+    record.Clan = clan;
+    CString identity;
+    record.GetIdentityString(identity);
+    return identity;
+}
+
 // Everything a failure message should say about a game: its state and
 // its output.
 std::string Describe(CGameProcess& game) {
@@ -397,17 +408,98 @@ TEST_F(TwoPlayerE2E, TheLossOfTheHostBringsTheJoinerBackToTheLobby) {
     }, 30000)) << bob->Output();
 }
 
+// The joiner's OK waits for the host's answer without holding its window:
+// the host is this test's own session, not pumped, so it says nothing; the
+// game goes on answering, says what it waits for, and its Cancel gives the
+// join up and leaves it in the lobby. Once the host answers, the next OK
+// joins. The host leaves: the joiner's lobby is reset, finds the host
+// again at the address it was given and keeps its choice while the battle
+// drops off the list for a moment; the joiner closes its window and the
+// host hears it at once.
+TEST_F(TwoPlayerE2E, AJoinWaitingForTheHostKeepsTheWindowAliveAndCancelGivesItUp) {
+    CScopedEnv anyPort("VELMOR_NET_PORT", "0");
+    CNetEnd ann;
+    ann.session.SetKitFolder(KitFolder().c_str());
+    const CString identity = IdentityOf("Ann", 1);
+    ASSERT_EQ(ann.session.Host(identity, identity), 1) << ann.session.GetLastError().GetString();
+    address = "127.0.0.1:" + std::to_string(ann.session.GetDirectPlay()->GetPort());
+
+    auto dan = StartJoiner("Dan", 4);
+    ASSERT_FALSE(HasFailure());
+    auto pump = [&ann] { ann.session.Pump(); };
+    auto pick = [&] {
+        ASSERT_TRUE(dan->WaitFor([](const GameState& s) { return s.at("sessions") != "0"; }, 30000, pump)) << Describe(*dan);
+        bool offered = false;
+        for (int i = 0; i < 20 && !offered; ++i) {
+            ClickFirstRow(*dan);
+            offered = dan->WaitFor([](const GameState& s) { return Has(s, "lobby", "Push OK to connect to \"Ann's Battle\""); },
+                                   3000, pump);
+        }
+        ASSERT_TRUE(offered) << Describe(*dan);
+    };
+    pick();
+    ASSERT_FALSE(HasFailure());
+    ClickLobbyOk(*dan);
+    ASSERT_TRUE(dan->WaitFor([](const GameState& s) {
+        return Is(s, "joining", "1") && Has(s, "lobby", "Connecting to \"Ann's Battle\"");
+    }, 10000)) << Describe(*dan);
+    dan->Click(kW - 134 + 50, kH - 44 + 16);
+    ASSERT_TRUE(dan->WaitFor([](const GameState& s) {
+        return Is(s, "joining", "0") && Is(s, "mode", "13") && Is(s, "connected", "0");
+    }, 10000)) << Describe(*dan);
+    EXPECT_FALSE(Has(dan->State(), "lobby", "did not answer")) << "the join ended by its time-out, not by Cancel";
+    // The abandoned greeting brings the host no player.
+    for (int i = 0; i < 20; ++i) {
+        pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(ann.session.m_players.GetCount(), 0);
+
+    pick();
+    ASSERT_FALSE(HasFailure());
+    ClickLobbyOk(*dan);
+    ASSERT_TRUE(dan->WaitFor([](const GameState& s) { return Is(s, "connected", "1"); }, 20000, pump)) << Describe(*dan);
+    ASSERT_TRUE(PumpUntil({&ann.session}, [&] { return ann.session.m_players.GetCount() == 1; }));
+
+    // The host leaves while both wait in the lobby: the joiner's lobby is
+    // reset, with no row of the old battle to pick and nothing latched...
+    const WORD annPort = ann.session.GetDirectPlay()->GetPort();
+    ann.session.Close();
+    ASSERT_TRUE(dan->WaitFor([](const GameState& s) {
+        return Is(s, "connected", "0") && Has(s, "message", "Your opponent has disconnected") &&
+               Has(s, "lobby", "TCP/IP Initialization Successful") && Is(s, "sessions", "0");
+    }, 10000)) << Describe(*dan);
+    // ... and its Join searches the address it was given again: the host,
+    // back on its port, is found and joined.
+    ASSERT_TRUE(ann.session.Reset());
+    ann.session.GetDirectPlay()->SetPort(annPort);
+    ASSERT_EQ(ann.session.Host(identity, identity), 1) << ann.session.GetLastError().GetString();
+    dan->Click(kLay.join.left + 5, kLay.join.top + 5);
+    pick();
+    ASSERT_FALSE(HasFailure());
+    // A busy host misses a few searches: the battle drops off the list for
+    // a moment. The player's choice holds, and OK once it is back joins it.
+    ASSERT_TRUE(dan->WaitFor([](const GameState& s) { return Is(s, "sessions", "0"); }, 15000)) << Describe(*dan);
+    ASSERT_TRUE(dan->WaitFor([](const GameState& s) { return s.at("sessions") != "0"; }, 15000, pump)) << Describe(*dan);
+    ClickLobbyOk(*dan);
+    ASSERT_TRUE(dan->WaitFor([](const GameState& s) { return Is(s, "connected", "1"); }, 20000, pump)) << Describe(*dan);
+
+    // The joiner closes its window: the host hears the goodbye at once,
+    // not after the link's silence limit.
+    ASSERT_TRUE(PumpUntil({&ann.session}, [&] { return ann.session.m_players.GetCount() == 1; }));
+    ASSERT_TRUE(dan->CloseWindow());
+    EXPECT_TRUE(PumpUntil({&ann.session}, [&] { return ann.session.m_players.GetCount() == 0; }, 3000));
+    EXPECT_EQ(ann.view.lossReason, kNetPeerLeftText);
+    EXPECT_EQ(dan->WaitExit(20000), 0) << dan->Output();
+}
+
 // A host of an older version, played by this test's own session: the
 // joiner lists it, reads why it cannot join and joins nothing.
 TEST_F(TwoPlayerE2E, AHostOfAnotherVersionIsListedButNotJoined) {
     CScopedEnv anyPort("VELMOR_NET_PORT", "0");
     CNetEnd old;
     old.session.SetKitFolder(KitFolder().c_str());
-    CPlayerRecord record;
-    record.Name = "Old";
-    record.Clan = 99;  // no clan of ours: never taken as one
-    CString identity;
-    record.GetIdentityString(identity);
+    const CString identity = IdentityOf("Old", 99);  // no clan of ours: never taken as one
     // The same record as a game of version 1.07 announces it.
     std::string text = identity.GetString();
     text = text.substr(0, text.rfind('|') + 1) + "0x0107";

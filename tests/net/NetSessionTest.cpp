@@ -510,3 +510,49 @@ TEST_F(NetSessionTest, AJoinerConnectsToThePortItWasGiven) {
     EXPECT_EQ(forward.carried, searched + 1) << "the join went to the port the host announced";
     EXPECT_TRUE(PumpUntil({&host.session, &joiner.session}, [&] { return host.session.m_players.GetCount() == 1; }));
 }
+
+// A join that waits for its host never blocks: each step returns at once
+// while the host says nothing; a host that never answers ends the join at
+// the handshake's time, with words that say so; a join given up leaves
+// the battle listed; a host that answers lets the next join through.
+TEST_F(NetSessionTest, AJoinStepsOnWithoutWaitingAndEndsAtItsTimeOutOrWhenGivenUp) {
+    joiner.session.SetLinkTimes(100, 800);  // the handshake bounded by 0.8 s
+    WORD p = HostOnFreePort(host.session, "Kenji|1");
+    ASSERT_NE(p, 0);
+    CNetListEntry* battle = FindBattle(joiner.session, p, {&host.session});
+    ASSERT_NE(battle, nullptr);
+    const GUID guid = battle->guid;
+
+    // The host is not pumped: it never answers.
+    ASSERT_TRUE(joiner.session.BeginJoin(guid, "Aki|3"));
+    EXPECT_TRUE(joiner.session.IsJoining());
+    int steps = 0, result = 0;
+    while ((result = joiner.session.StepJoin()) == 0) {
+        ++steps;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_GT(steps, 5) << "the join waited inside one step";
+    EXPECT_FALSE(joiner.session.m_bConnected);
+    EXPECT_NE(joiner.session.GetLastError().Find("The host did not answer within 1 second"), -1)
+        << joiner.session.GetLastError().GetString();
+
+    // Given up after a few steps: nothing joined, the battle still found.
+    ASSERT_TRUE(joiner.session.BeginJoin(guid, "Aki|3"));
+    EXPECT_EQ(joiner.session.StepJoin(), 0);
+    joiner.session.CancelJoin();
+    EXPECT_FALSE(joiner.session.IsJoining());
+    EXPECT_EQ(joiner.session.StepJoin(), -1);
+    ASSERT_TRUE(PumpUntil({&host.session}, [&] {
+        joiner.session.Refresh();
+        return !joiner.session.m_sessionList.IsEmpty();
+    }));
+    EXPECT_EQ(host.session.m_players.GetCount(), 0);
+
+    // Now the host answers.
+    ASSERT_TRUE(joiner.session.BeginJoin(joiner.session.m_sessionList.GetHead()->guid, "Aki|3"));
+    ASSERT_TRUE(PumpUntil({&host.session}, [&] { return (result = joiner.session.StepJoin()) != 0; }));
+    EXPECT_EQ(result, 1) << joiner.session.GetLastError().GetString();
+    EXPECT_TRUE(PumpUntil({&host.session, &joiner.session}, [&] { return host.session.m_players.GetCount() == 1; }));
+    EXPECT_EQ(joiner.session.m_remote.name, "Kenji|1");
+}

@@ -125,6 +125,8 @@ public:
     bool Type(const std::string& text) { return Command("type " + text) == "OK"; }
     bool Shot(const std::string& path) { return Command("shot " + path, 20000) == "OK"; }
     bool Quit() { return Command("quit") == "OK"; }
+    // The window's close button.
+    bool CloseWindow() { return Command("close") == "OK"; }
 
     // The child's state; empty when it did not answer.
     GameState State() {
