@@ -10,6 +10,8 @@
 // written under a temporary name in the user's cache folder and renamed
 // only when whole. Every wait ends when the session does, and a transfer
 // that makes no progress for TransferStallMs is given up on both sides.
+// Escape gives a transfer up on either side; the other side is told with a
+// refusal and stops waiting.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -53,7 +55,7 @@ void COrvaneView::DrawTransferProgress(int percent, int x, int y, int width) {
         const int done = bar.Width() * percent / 100;
         if (done > 0) GetBackBuffer()->TintRect(0x30A0D8, 0.85, done, bar.Height() - 4, bar.left, bar.top + 2);
         CString text;
-        text.Format("%d%%", percent);
+        text.Format("%d%%   Escape: cancel", percent);
         DrawLetterText(text, bar.left + (bar.Width() - text.GetLength() * GetLetterWidth()) / 2, bar.top);
     }
     Render(&bar);
@@ -63,8 +65,12 @@ void COrvaneView::PumpTransfer() {
     ServiceNetLink();
     PumpNetSession();
     ProcessNetMessages();
-    // Let the window breathe (paint, timers) without taking its clicks.
+    // Escape gives the file up; other keys pressed meanwhile are lost, as
+    // clicks are.
     MSG msg;
+    while (PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE))
+        if (msg.wParam == VK_ESCAPE) TransferCancelled = 1;
+    // Let the window breathe (paint, timers) without taking its clicks.
     if (PeekMessage(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) DispatchMessage(&msg);
     else if (!WaitMessageTimeout(2)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
@@ -93,6 +99,7 @@ int COrvaneView::SendNetFile(const char* path, DWORD receiver) {
     if (!IsConnected()) return kFileLost;
 
     NetBytes offer = BuildFileOffer(size, path);
+    TransferCancelled = 0;
     FileTransferWanted = 1;
     WaitingForAck = 1;
     FileRefused = 0;
@@ -100,9 +107,10 @@ int COrvaneView::SendNetFile(const char* path, DWORD receiver) {
     NetSession->SendRaw(offer.data(), DWORD(offer.size()), receiver, kGuaranteed);
     DWORD last = GetTickCount();
     auto stalled = [&] { return GetTickCount() - last > TransferStallMs; };
-    while (IsConnected() && WaitingForAck && !stalled()) PumpTransfer();
+    while (IsConnected() && WaitingForAck && !stalled() && !TransferCancelled) PumpTransfer();
     int result = kFileSent;
-    if (!IsConnected()) result = kFileLost;
+    if (TransferCancelled) result = kFileCancelled;
+    else if (!IsConnected()) result = kFileLost;
     else if (FileRefused) result = kFileRefused;
     else if (WaitingForAck) result = kFileLost;
     else if (FileAnswer == NET_FILE_REFUSED) result = kFileHeld;
@@ -116,6 +124,10 @@ int COrvaneView::SendNetFile(const char* path, DWORD receiver) {
             PumpTransfer();
             if (!IsConnected()) {
                 result = kFileLost;
+                break;
+            }
+            if (TransferCancelled) {
+                result = kFileCancelled;
                 break;
             }
             if (!WaitingForAck || !FileTransferWanted) {
@@ -138,14 +150,21 @@ int COrvaneView::SendNetFile(const char* path, DWORD receiver) {
             WaitingForAck = 1;
             NetSession->SendRaw(done.data(), DWORD(done.size()), receiver, kGuaranteed);
             last = GetTickCount();
-            while (IsConnected() && WaitingForAck && !FileRefused && !stalled()) PumpTransfer();
-            if (!IsConnected() || WaitingForAck) result = kFileLost;
+            while (IsConnected() && WaitingForAck && !FileRefused && !stalled() && !TransferCancelled) PumpTransfer();
+            if (TransferCancelled && WaitingForAck) result = kFileCancelled;
+            else if (!IsConnected() || WaitingForAck) result = kFileLost;
             else if (FileRefused) result = kFileRefused;
         }
     }
     WaitingForAck = 0;
     DrawTransferProgress(-1, 0, -1, 900);
-    if (result == kFileRefused) ShowMessage("ERROR: The other player refused the file %s.", BaseName(path).c_str());
+    if (result == kFileCancelled) {
+        // The other side stops waiting for the rest at once.
+        NetBytes no = BuildFileRefused();
+        if (IsConnected()) NetSession->SendRaw(no.data(), DWORD(no.size()), receiver, 0);
+        FileTransferWanted = 0;
+        ShowMessage("ERROR: Sending the file %s was cancelled; the other player was told.", BaseName(path).c_str());
+    } else if (result == kFileRefused) ShowMessage("ERROR: The other player refused or cancelled the file %s.", BaseName(path).c_str());
     else if (result == kFileLost)
         ShowMessage("ERROR: The file %s did not reach the other player: the link was lost or stalled.",
                     BaseName(path).c_str());
@@ -169,6 +188,7 @@ int COrvaneView::ReceiveNetFile(const char* path, uint32_t size, DWORD sender) {
     }
     FileTransferWanted = 1;
     WaitingForAck = 1;
+    TransferCancelled = 0;
     ReceivedBlocks.RemoveAll();
     DrawTransferProgress(0, 0, -1, 900);
     uint32_t remaining = size, expected = 0;
@@ -192,6 +212,10 @@ int COrvaneView::ReceiveNetFile(const char* path, uint32_t size, DWORD sender) {
             break;
         }
         PumpTransfer();
+        if (TransferCancelled) {
+            fault = "ERROR: Receiving the file was cancelled; the other player was told.";
+            break;
+        }
         if (!WaitingForAck && !FileTransferWanted && ReceivedBlocks.IsEmpty()) break;
         while (!ReceivedBlocks.IsEmpty() && fault.IsEmpty()) {
             std::unique_ptr<NetQueuedMessage> block(ReceivedBlocks.DetachHead());
@@ -212,7 +236,9 @@ int COrvaneView::ReceiveNetFile(const char* path, uint32_t size, DWORD sender) {
         }
     }
     // The sender's all-done message ends the file.
-    while (fault.IsEmpty() && remaining == 0 && IsConnected() && FileTransferWanted && !stalled()) PumpTransfer();
+    while (fault.IsEmpty() && remaining == 0 && IsConnected() && FileTransferWanted && !stalled() && !TransferCancelled)
+        PumpTransfer();
+    if (fault.IsEmpty() && TransferCancelled) fault = "ERROR: Receiving the file was cancelled; the other player was told.";
     if (fault.IsEmpty() && remaining == 0 && FileTransferWanted) fault = "ERROR: The file was not finished by its sender.";
     if (fault.IsEmpty() && remaining > 0)
         fault = IsConnected() ? CString("ERROR: The file ended short of the size offered; it was refused.")
@@ -290,8 +316,16 @@ void COrvaneView::OnNetFileOffer(uint32_t size, const CString& name) {
         bool failed = false;
         if (!have) {
             received = true;
-            if (ReceiveNetFile(offer.path, offer.size, offer.sender) == kFileSent) FileWait = 0;
-            else failed = true;
+            if (ReceiveNetFile(offer.path, offer.size, offer.sender) == kFileSent) {
+                FileWait = 0;
+            } else {
+                failed = true;
+                // The exchange waiting for this file stops waiting for it.
+                if (ExchangeUnderWay) {
+                    ExchangeFileFailed = 1;
+                    FileWait = 0;
+                }
+            }
         }
         if (PendingOffers.empty() || !IsConnected()) break;
         if (failed) {

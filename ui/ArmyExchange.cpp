@@ -102,6 +102,7 @@ void COrvaneView::RunArmyExchange() {
     const int32_t points = RosterPoints;
     RosterPoints = 0;
     ExchangeUnderWay = 1;
+    ExchangeFileFailed = 0;
     // The scenario files always cross: a file of the same name and size in
     // the cache may be an older battle's.
     AlwaysTransfer = 1;
@@ -155,6 +156,7 @@ void COrvaneView::RunArmyExchange() {
                 ShowMessage("ERROR: The battle's scenario did not come from the other player.");
             return;
         }
+        if (ExchangeFileFailed) return;
         CString* last = TempFiles.IsEmpty() ? nullptr : TempFiles.GetAt(TempFiles.GetCount() - 1);
         if (!last || !SetupBattle(BattleNumber, false, *last)) return;
         ResetRosterSlots();
@@ -182,6 +184,7 @@ void COrvaneView::RunArmyExchange() {
                 ShowMessage("ERROR: The other player's army did not come.");
             return;
         }
+        if (ExchangeFileFailed) return;
         // Every file that came since the mode switch, newest first.
         const int received = ReceivedFileCount - receivedBefore;
         for (int i = 0; i < received && i < TempFiles.GetCount(); ++i)

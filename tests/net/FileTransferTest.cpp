@@ -19,6 +19,7 @@
 #include "net/NetMessages.h"
 #include "platform/afx/MessageBox.h"
 #include "platform/afx/PathResolver.h"
+#include "platform/win/MessageQueue.h"
 #include "shell/OrvaneView.h"
 #include "tests/net/NetTestSupport.h"
 
@@ -316,6 +317,43 @@ TEST_F(FileTransferTest, AFileTrickledSlowlyIsGivenUpWithAClearMessage) {
     view->TransferMinRate = 400;  // the whole file within 1 s + 1 s
     EXPECT_EQ(PumpUntilChildEnds(), 0) << "the trickle was taken to its end";
     EXPECT_TRUE(SaidAnError("came too slowly")) << (boxes.empty() ? std::string("no message") : boxes.back());
+    EXPECT_FALSE(fs::exists(Received("slow.tmp")));
+    EXPECT_FALSE(fs::exists(Received("slow.tmp.part.tmp")));
+    EXPECT_EQ(view->ReceivingFile, 0);
+}
+
+// Escape while a file trickles in gives it up at once, long before any
+// time limit: the other game is told (it reads a refusal and stops), the
+// player reads that it was cancelled, and nothing is kept.
+TEST_F(FileTransferTest, EscapeGivesAComingFileUpAndTellsTheOtherGame) {
+    StartChild<CNetEnd>([](CNetEnd&, CNetSession& session) {
+        auto send = [&](const NetBytes& m) { session.SendRaw(m.data(), DWORD(m.size()), session.m_remote.id, 1); };
+        send(Control64(NET_FILE_OFFER, 400, "slow.tmp"));
+        // The answer and the refusal may come together: both counted.
+        int acks = 0, refusals = 0;
+        auto hear = [&] {
+            while (NetQueuedMessage* q = session.m_incoming.DetachHead()) {
+                const uint32_t type = NetMessageTypeOf(q->pBytes, q->size);
+                acks += type == NET_ACK;
+                refusals += type == NET_FILE_REFUSED;
+                delete q;
+            }
+        };
+        if (!PumpUntil({&session}, [&] { return hear(), acks > 0; })) return 1;
+        const BYTE byte = 9;
+        for (uint32_t i = 0; i < 400 && refusals == 0; ++i) {
+            send(BuildFileChunk(i, &byte, 1));
+            PumpUntil({&session}, [&] { return hear(), refusals > 0; }, 50);
+        }
+        if (refusals > 0) return 0;
+        return 2;
+    });
+    // No time limit would end this trickle within the test.
+    view->TransferMinRate = 1;
+    // The key waits in the queue until the transfer's own pump reads it.
+    PostMessage(nullptr, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(PumpUntilChildEnds(), 0) << "the other game was not told";
+    EXPECT_TRUE(SaidAnError("cancelled")) << (boxes.empty() ? std::string("no message") : boxes.back());
     EXPECT_FALSE(fs::exists(Received("slow.tmp")));
     EXPECT_FALSE(fs::exists(Received("slow.tmp.part.tmp")));
     EXPECT_EQ(view->ReceivingFile, 0);
