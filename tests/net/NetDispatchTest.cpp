@@ -8,7 +8,9 @@
 #include "net/NetMessages.h"
 #include "platform/afx/Time.h"
 #include "shell/OrvaneView.h"
+#include "platform/win/MessageQueue.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/support/DialogClicks.h"
 
 namespace {
 
@@ -353,3 +355,34 @@ TEST(GhostCursor, TheCurveStaysOnItsPointsAndOnTheScreen) {
 }
 
 }  // namespace
+
+// A wait for the other player's own step (his OK on the roster) has no
+// time limit, but never locks the player in: Escape opens the options,
+// whose Exit tells the other game, closes the session and ends the wait.
+TEST(NetWaitWayOut, EscapeAndExitLeaveAWaitForTheOtherPlayerAndTellHim) {
+    CScopedEnv port{"VELMOR_NET_PORT", "0"};
+    CScratchFolder kit{"velmor-netkit"};
+    CGameRun run;
+    ASSERT_TRUE(run.Start());
+    COrvaneView& view = *run.View();
+    CNetEnd host;
+    host.session.SetKitFolder(kit.Path().c_str());
+    view.NetSession->SetKitFolder(kit.Path().c_str());
+    CNetListEntry* battle = FindBattle(*view.NetSession, HostOnFreePort(host.session, "Ann|01"), {&host.session});
+    ASSERT_NE(battle, nullptr);
+    ASSERT_TRUE(view.NetSession->Join(battle->guid, "Bob|04"));
+    ASSERT_TRUE(PumpUntil({&host.session, view.NetSession.get()}, [&] { return host.session.m_playerList.GetCount() > 0; }));
+
+    view.GameMode = MODE_SINGLE_BATTLE;
+    run.Display().After(50, [] {
+        AfxInputKey(VK_ESCAPE, true);
+        AfxInputKey(VK_ESCAPE, false);
+    });
+    ClickDialog(run, 150, {{206, 5}});  // Exit, and Yes to its question
+    BYTE theirOk = 1;
+    EXPECT_FALSE(view.WaitWhileFlag(&theirOk, -1));
+    EXPECT_FALSE(view.IsConnected());
+    EXPECT_EQ(view.GameMode, MODE_MAIN_MENU);
+    ASSERT_TRUE(PumpUntil({&host.session}, [&] { return host.view.lost > 0; }));
+    EXPECT_EQ(host.view.lossReason, kNetPeerLeftText);
+}
