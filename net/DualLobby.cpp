@@ -371,6 +371,8 @@ void COrvaneView::OnDualLobbyLButtonDown(UINT, int x, int y) {
         if (area == 4 && ListScroll < NetSession->m_sessionList.GetCount() - VisibleRows) ++ListScroll;
         MarqueeOffset = 0;
     } else if (area >= kListRowFirstId) {
+        // The battle being joined stays the one chosen until the join ends.
+        if (LobbyJoining) return;
         const int r = area - kListRowFirstId;
         SelectedRow = r;
         const CPtrQueue<CNetListEntry>& list = IsHost ? NetSession->m_playerList : NetSession->m_sessionList;
