@@ -500,7 +500,11 @@ TEST_F(Lockstep, TheJoinerGoneMidBattleBringsTheHostToTheLobby) {
     auto [host, joiner] = Fight(CPeerPlan{}, CPeerPlan{.orderTick = 8, .dieAtTick = 40});
     EXPECT_EQ(host.mode, MODE_DUAL) << host.messages;
     EXPECT_EQ(host.lost, 1) << host.messages;
-    EXPECT_NE(host.messages.find("Session Lost!\nReturning to connection screen"), std::string::npos) << host.messages;
+    // On a loaded machine the joiner's silence before its end may reach the
+    // resend limit first (its words come between): either way the host
+    // says the session is lost and goes back to the lobby.
+    EXPECT_NE(host.messages.find("Session Lost!"), std::string::npos) << host.messages;
+    EXPECT_NE(host.messages.find("Returning to connection screen"), std::string::npos) << host.messages;
     EXPECT_EQ(host.outOfSync, 0) << host.messages;
 }
 
