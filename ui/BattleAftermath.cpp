@@ -119,6 +119,9 @@ void COrvaneView::FillSideResults() {
                     br.lost = bStanding == 0;
                     br.runs[0] = menStanding;
                     br.runs[1] = std::max(0, bUnits - 1) - menStanding;
+                    br.flagsTaken = b->m_record.c12;
+                    br.headsTaken[0] = b->m_officerKills;
+                    br.headsTaken[1] = b->m_generalKills + b->m_marshallKills;
                 }
             }
             e->count = standing - units;
