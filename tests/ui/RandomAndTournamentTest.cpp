@@ -244,8 +244,8 @@ TEST(Tournament, ABattleFoughtIsShownAgainAndResignStartsAfresh) {
     EXPECT_EQ(doc->m_campaign.m_lstHistory.GetCount(), 0) << "the tournament's file holds no battle";
 }
 
-// A won tournament battle in which the player's men strike down a captain
-// and a general of the enemy: the battle counts them as it is fought, and
+// A won tournament battle in which the player's men strike down two
+// leaders of the enemy: the battle counts them as it is fought, and
 // the results, the tournament's statistics and its dialog read the same
 // heads and flags; the battle is won, and neither clan that fought grows.
 TEST(Tournament, AWonBattleCountsItsHeadsAlikeOnEveryScreen) {
@@ -267,15 +267,17 @@ TEST(Tournament, AWonBattleCountsItsHeadsAlikeOnEveryScreen) {
     ForEachUnit(*view.Armies[own], [&](CUnit* u) {
         if (!striker && u->m_active && u->m_headCount > 0) striker = u;
     });
-    CUnit *captain = nullptr, *general = nullptr;
+    // The enemy's leaders, its marshal last: which captains and generals it
+    // brings depends on the battle's seed.
+    std::vector<CUnit*> leaders;
     ForEachUnit(*view.Armies[enemy], [&](CUnit* u) {
-        if (!captain && (u->m_kind == KIND_CAPTAIN || u->m_kind == KIND_CAPTAIN_ON_HORSE)) captain = u;
-        if (!general && u->m_kind == KIND_GENERAL) general = u;
+        if (IsLeader(u)) leaders.push_back(u);
     });
+    std::stable_partition(leaders.begin(), leaders.end(), [](const CUnit* u) { return u->m_kind != KIND_MARSHALL; });
     ASSERT_NE(striker, nullptr);
-    ASSERT_NE(captain, nullptr);
-    ASSERT_NE(general, nullptr);
-    for (CUnit* leader : {captain, general}) {
+    ASSERT_GE(leaders.size(), 2u);
+    leaders.resize(2);
+    for (CUnit* leader : leaders) {
         for (int blow = 0; blow < 200 && !leader->m_destroyed; ++blow) leader->TakeBlow(1000.0, striker);
         ASSERT_TRUE(leader->m_destroyed) << "kind " << leader->m_kind << " never fell";
     }
