@@ -217,7 +217,13 @@ public:
 
     // IBattleBattalion
     IBattleDivision* GetDivisionLink() const override;
-    void AddCapture() override { ++m_captures; }
+    // A key point the battalion's men took: one more flag in its record.
+    void AddCapture() override {
+        ++m_captures;
+        ++m_record.c12;
+    }
+    // Heads the battalion's men took: captains, and generals or marshals.
+    int HeadsTaken() const { return m_officerKills + m_generalKills + m_marshallKills; }
 
     // --- state, in the order the battalion keeps it ----------------------
     int32_t m_contactMin = 1;

@@ -326,6 +326,10 @@ void CUnit::GiveKillCredits(CUnit* attacker) {
     if (m_kind == KIND_CAPTAIN || m_kind == KIND_CAPTAIN_ON_HORSE) ++own->m_officerKills;
     if (m_kind == KIND_GENERAL) ++own->m_generalKills;
     if (m_kind == KIND_MARSHALL) ++own->m_marshallKills;
+    // A leader struck down is a head taken, in the battalion's battle
+    // record as it is fought.
+    if (m_kind == KIND_CAPTAIN || m_kind == KIND_CAPTAIN_ON_HORSE || m_kind == KIND_GENERAL || m_kind == KIND_MARSHALL)
+        ++own->m_record.c16;
     if ((m_kind == KIND_GENERAL || m_kind == KIND_MARSHALL) && m_battalion) ++m_battalion->m_commandLost;
 }
 

@@ -351,20 +351,25 @@ BOOL COrvaneView::ExitMode(int mode) {
     case 18: return FALSE;
     case MODE_DEMO_INTRO: EnableFrameAndView(); return TRUE;
     case MODE_TACTIC: ExitTacticMode(); return FALSE;
-    case MODE_BATTLE:
-        // The battle's consequences are settled before the results show,
-        // while the armies still stand; a watched demo settles nothing, nor
-        // a two-player battle that never ended (the session lost, or the
-        // player gone): it stays unfinished in his record, win and loss
+    case MODE_BATTLE: {
+        // The battle's consequences are settled before the results show:
+        // what reads the armies while they still stand, a rated battle's
+        // record once they are gone (tidying the roster deletes the
+        // opponent's generals they lead). A watched demo settles nothing,
+        // nor a two-player battle that never ended (the session lost, or
+        // the player gone): it stays unfinished in his record, win and loss
         // untouched.
-        if (!PlaybackBattle && (!NetBattleCounted || BattleFoughtToItsEnd())) ComputeBattleAftermath();
+        const bool settle = !PlaybackBattle && (!NetBattleCounted || BattleFoughtToItsEnd());
+        const bool rated = settle && ComputeBattleAftermath();
         NetBattleCounted = 0;
         ExitBattleMode();
+        if (rated) SettleRatedBattle();
         // A battle left for anywhere but its results (the options' Exit)
         // leaves no results behind for the next battle to score or show.
         if (RequestedMode != MODE_AFTER_BATTLE)
             for (CSideResult& r : SideResults) r.Clear();
         return TRUE;
+    }
     case MODE_MAIN_MENU:
         GetButtons().DeleteAll();
         HoverButton = 0;

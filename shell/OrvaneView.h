@@ -970,11 +970,18 @@ public:
     void RefreshRoster(int slot);
     CPerson* FindRosterArmy(int clan);
     void RebuildCommandTree(int clan);
+    // Moves the ids of `clan`'s generals (-1: the roster's clan) that lie in
+    // minId..maxId (both -1: every id) by `delta`, and the links to them.
     void ShiftGeneralIds(int delta, int clan, int minId, int maxId);
+    // The joining player's generals stand this far above their own ids
+    // from the army exchange to the end of the battle, clear of the host's.
+    static constexpr int kClientIdShift = 10000;
     void SelectRosterArmy();
     void RebuildRosterSlots();
     void SortRosterArmies();
     void ResetRosterSlots();
+    // Deletes every general of another clan than the roster's (forgetting
+    // him in the side results) and rests the roster's own.
     void PruneRosterArmies();
     // Divisions of the picked army by arm, and in all: always counted from
     // the army itself, never kept apart from it.
@@ -1103,10 +1110,17 @@ public:
     CResultSprites ResultSprites;
 
     // ---- The battle aftermath (ui/BattleAftermath.cpp)
-    // Settles the local player's points, wins, losses and rating when the
-    // battle mode is left, and stores the army slot and the profile; only a
-    // rated (two-player) battle touches them.
-    void ComputeBattleAftermath();
+    // Settles what the battle leaves while its armies still stand: the
+    // side results, a tournament's or a campaign's records. TRUE when the
+    // battle was rated: its record waits for `SettleRatedBattle`, which
+    // runs once the battle's armies are gone.
+    bool ComputeBattleAftermath();
+    // A rated (two-player) battle's record: the roster keeps the player's
+    // own generals alone, with their own ids; the army slot earns the
+    // battle's points and is stored; the wins, losses and ratings move and
+    // the profile is stored. Must not be called while the battle's armies
+    // stand: it deletes the opponent's generals they lead.
+    void SettleRatedBattle();
     // The roster army's slot earns the battle's points and its win or loss
     // and is stored; FALSE when it could not be stored.
     BOOL SettleArmySlot(CGameInfoRecord& slot, int slotIndex, int side, bool won);

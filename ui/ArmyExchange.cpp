@@ -24,8 +24,6 @@ using namespace RosterPictures;
 
 constexpr int kOk = 1, kCancel = 2;
 constexpr DWORD kGuaranteed = 1;
-// The host's id range is below this; the client moves its army above it.
-constexpr int kClientIdShift = 10000;
 // How long a peer waits for the other's scenario file once both pressed
 // OK: the transfer itself gives up sooner when it stalls.
 constexpr int kFileWaitSeconds = 120;

@@ -170,6 +170,8 @@ void COrvaneView::PruneRosterArmies() {
         CPerson* p = doc->m_persons.GetPerson(pos);
         if (p->clan != clan) {
             doc->m_persons.RemoveAt(at);
+            // The results of the battle just left may still name him.
+            for (CSideResult& r : SideResults) r.Forget(p);
             delete p;
             continue;
         }

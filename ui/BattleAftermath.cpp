@@ -1,6 +1,7 @@
-// The battle aftermath: when a rated battle's mode is left, the local
-// player's roster army slot earns points for the battle, counts a win or a
-// loss and is stored, and the player's rating moves against the opponent's.
+// The battle aftermath: when a rated battle's mode is left, the roster is
+// tidied back to the local player's own army, its slot earns points for the
+// battle, counts a win or a loss and is stored, and the player's rating
+// moves against the opponent's.
 // The side results it reads are those the battle filled; a battle that
 // ended without filling them has them taken from the armies as they stand,
 // each side's score from its army's summary.
@@ -10,6 +11,7 @@
 #include <cstdlib>
 
 #include "army/Army.h"
+#include "net/NetSession.h"
 #include "shell/OrvaneView.h"
 #include "Units/Battalion.h"
 #include "Units/Division.h"
@@ -117,6 +119,9 @@ void COrvaneView::FillSideResults() {
                     br.lost = bStanding == 0;
                     br.runs[0] = menStanding;
                     br.runs[1] = std::max(0, bUnits - 1) - menStanding;
+                    br.flagsTaken = b->m_record.c12;
+                    br.headsTaken[0] = b->m_officerKills;
+                    br.headsTaken[1] = b->m_generalKills + b->m_marshallKills;
                 }
             }
             e->count = standing - units;
@@ -146,18 +151,17 @@ bool COrvaneView::BattleFoughtToItsEnd() const {
     return false;
 }
 
-void COrvaneView::ComputeBattleAftermath() {
+bool COrvaneView::ComputeBattleAftermath() {
     COrvaneDoc* doc = GetDocument();
-    if (!doc) return;
+    if (!doc) return false;
     FillSideResults();
     const int s = LocalSide >= 0 && LocalSide <= 1 ? LocalSide : 0;
-    const CSideResult& result = SideResults[s];
-    if (!result.filled) return;  // no battle was fought
+    if (!SideResults[s].filled) return false;  // no battle was fought
     // A tournament battle is the tournament's: no army slot of the player
     // is touched.
     if (TournamentResults()) {
         RecordTournamentBattle();
-        return;
+        return false;
     }
     // A campaign battle is the campaign's: its results go into the
     // campaign's history and generals, never into an army slot. A battle
@@ -165,19 +169,35 @@ void COrvaneView::ComputeBattleAftermath() {
     // recorded: the campaign it belonged to is left.
     if (PlayKind == 2) {
         if (RequestedMode == MODE_AFTER_BATTLE) RecordCampaignBattle();
-        return;
+        return false;
     }
     // Only a rated battle, one against another player, moves the record:
     // a single battle against the computer leaves every army slot, its file,
     // the wins, the losses and the rating as they were.
-    if (!NetBattleCounted) return;
-    const bool won = result.won != 0;
+    return NetBattleCounted != 0;
+}
+
+void COrvaneView::SettleRatedBattle() {
+    COrvaneDoc* doc = GetDocument();
+    if (!doc) return;
+    const int s = LocalSide >= 0 && LocalSide <= 1 ? LocalSide : 0;
+    if (!SideResults[s].filled) return;
+    const bool won = SideResults[s].won != 0;
+
+    // The world held both armies for the battle: the player's own generals
+    // alone are his army's and go into its slot. A joining player's stood
+    // above the host's ids since the exchange; they take their own again.
+    PruneRosterArmies();
+    RebuildCommandTree(-1);
+    if (!NetSession || !NetSession->m_bIsHost) ShiftGeneralIds(-kClientIdShift, -1, kClientIdShift, 2 * kClientIdShift);
+    RebuildCommandTree(-1);
 
     // The roster's army the player fought with earns the battle's points;
     // without one no slot is touched.
     CGameInfoRecord* slot = PickedArmy >= 0 && PickedArmy <= 4 ? doc->GetCurrentPlayerSlot(PickedArmy) : nullptr;
     if (slot && !SettleArmySlot(*slot, PickedArmy, s, won)) return;
     RecordRatedResult(s, won);
+    RebuildCommandTree(-1);
 }
 
 BOOL COrvaneView::SettleArmySlot(CGameInfoRecord& slot, int slotIndex, int s, bool won) {

@@ -60,6 +60,16 @@ struct CSideResult {
         for (const CSideResultEntry* e : slots) n += e != nullptr;
         return n;
     }
+    // Drops every mention of `general`, who is about to be deleted: his
+    // divisions and battalions stay, led by no one.
+    void Forget(const CPerson* general) {
+        for (CSideResultEntry* e : slots) {
+            if (!e) continue;
+            if (e->commander == general) e->commander = nullptr;
+            for (CBattalionResult& b : e->battalion)
+                if (b.commander == general) b.commander = nullptr;
+        }
+    }
 };
 
 // The casualty factor of the award rules: 1.0 for a loss (n < 0), 0.15 past

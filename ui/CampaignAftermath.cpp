@@ -28,17 +28,22 @@ void COrvaneView::SummariseBattle(CBattleSummary sides[2]) {
         sides[side].figure = SideResults[side].score;
         const CArmy* army = Armies[side];
         if (!army) continue;
-        int fallen = 0;
+        int fallen = 0, captains = 0, generals = 0;
         for (POSITION dp = army->m_divisions.GetHeadPosition(); dp;) {
             const CDivision* d = army->m_divisions.GetDivision(dp);
             for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
                 const CBattalion* b = d->m_battalions.GetBattalion(bp);
                 sides[side].record.Add(b->m_record);
+                captains += b->m_officerKills;
+                generals += b->m_generalKills + b->m_marshallKills;
                 for (POSITION up = b->m_units.GetHeadPosition(); up;) fallen += !Stands(b->m_units.GetUnit(up));
             }
         }
         // The side's losses are its men who no longer stand: the tournament's
-        // panel reads them as its own fallen and the other side's foe.
+        // panel reads them as its own fallen and the other side's foe. Its
+        // heads, as the results screen counts them, stand in c13 and c14.
+        sides[side].record.c13 = captains;
+        sides[side].record.c14 = generals;
         sides[side].record.c18 = fallen;
         sides[side].record.c19 = 0;
     }

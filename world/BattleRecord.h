@@ -1,7 +1,11 @@
 // CBattleRecord: the tally of one side's battle results, twenty counters with
 // two derived scores. Generals carry one for their career, campaign battles
 // one per side. c1 is the running total fed by AddScore; c2..c6 are its parts
-// per category.
+// per category. A battalion's record counts, as the battle is fought, the
+// flags it took (key points, c12) and the heads (leaders struck down, c16);
+// its lost and fled men go into c13 and c14 when its status is gathered. A
+// campaign battle's side record keeps its heads in c13 (captains) and c14
+// (generals and marshals), where the campaign's statistics read them.
 #pragma once
 
 #include <cstdint>

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Animate/GameDialog.h"
 #include "Animate/MenuPictureNames.h"
+#include "army/Army.h"
 #include "tests/support/GameRun.h"
 #include "ui/TacticScreen.h"
 
@@ -84,3 +86,40 @@ struct CHistoricalBattleWay {
         return ToMenu(run) && ToDeployment(run) && PlaceCommander(run) && StartBattle(run);
     }
 };
+
+// Closes, by a click on it, every game popup that is up at one of the next
+// `ms` milliseconds (an army's message may come at any step).
+inline void DismissPopupsFor(CGameRun& run, DWORD ms) {
+    for (DWORD t = 100; t < ms; t += 100)
+        run.Display().After(t, [] {
+            auto* popup = dynamic_cast<CGameDialog*>(CWnd::GetCapture());
+            if (!popup) return;
+            CRect r;
+            popup->GetWindowRect(&r);
+            AfxInputMouseButton(0, true, r.CenterPoint().x, r.CenterPoint().y);
+            AfxInputMouseButton(0, false, r.CenterPoint().x, r.CenterPoint().y);
+        });
+}
+
+// Runs the battle for `ms`, dismissing the popups it brings.
+inline void Fight(CGameRun& run, DWORD ms) {
+    DismissPopupsFor(run, ms);
+    run.Run(ms);
+}
+
+// Ends the battle with `side`'s army off the field: the next step of the
+// battle (made here, as the open panel holds the clock) leads to the
+// results.
+inline void EndBattleLostBy(CGameRun& run, int side) {
+    COrvaneView& view = *run.View();
+    view.Armies[side]->m_active = 0;
+    for (int i = 0; i < 20 && view.GameMode == MODE_BATTLE; ++i) {
+        Fight(run, 200);
+        if (view.GameMode == MODE_BATTLE) {
+            view.LastBattleStep = GetTickCount() - COrvaneView::kFastestStep;
+            view.BattleStep();
+        }
+    }
+    ASSERT_EQ(view.GameMode, MODE_AFTER_BATTLE);
+}
+

@@ -6,8 +6,16 @@
 
 #include <algorithm>
 #include <functional>
+#include <sstream>
+#include <vector>
+#include <string>
 
+#include "Units/Battalion.h"
+#include "Units/Division.h"
+#include "Units/Unit.h"
+#include "army/Army.h"
 #include "shell/OrvaneDoc.h"
+#include "ui/BattleResults.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/HistoricalBattle.h"
 #include "ui/TournamentDlg.h"
@@ -58,6 +66,58 @@ void ClickWithDialog(CGameRun& run, CPoint button, std::vector<std::function<voi
 }
 
 int ClanId(COrvaneDoc* doc, const char* name) { return doc->m_nations.FindIDByName(name); }
+
+// The tournament's dialog from the menu: the Lask (4) for the player, the
+// Dorneth (3) to fight, OK; `initial` gets the troops it showed.
+void ChooseLaskAgainstDorneth(CGameRun& run, int32_t initial[8]) {
+    ClickWithDialog(run, kCampaignButton,
+                    {[&] {
+                         auto* dlg = dynamic_cast<CTournamentDlg*>(Modal());
+                         ASSERT_NE(dlg, nullptr);
+                         std::copy(std::begin(dlg->Troops), std::end(dlg->Troops), initial);
+                         ClickDialogButton(4);
+                     },
+                     [] { ClickDialogButton(3); }, [] { ClickDialogButton(CTournamentDlg::kOk); }});
+}
+
+// The troops of the eight clans after a battle of the Lask and the Dorneth
+// against those before: the two that fought lost what they lost and
+// gained nothing; the others stand as they were. Returns them.
+std::vector<int32_t> ExpectOnlyTheFightersChanged(COrvaneDoc* doc, const int32_t initial[8]) {
+    std::vector<int32_t> after;
+    for (int c = 1; c <= 8; ++c) {
+        after.push_back(doc->CountTroops(c) < 200 ? 0 : doc->CountTroops(c));
+        if (c == 3 || c == 4) EXPECT_LE(after.back(), initial[c - 1]) << "clan " << c << " grew in a battle";
+        else EXPECT_EQ(after.back(), initial[c - 1]) << "clan " << c << " did not fight";
+    }
+    return after;
+}
+
+// The figure of the results screen's row `label` ("HEADS TAKEN", ...).
+int ResultFigure(const CSideResult& own, const std::string& label) {
+    std::istringstream lines(ResultFigures(own, "the Dorneth"));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(label, 0) == 0) return std::stoi(line.substr(label.size()));
+    ADD_FAILURE() << "no row " << label;
+    return -1;
+}
+
+// Every unit of `army`, in list order.
+template <typename F>
+void ForEachUnit(const CArmy& army, F&& f) {
+    for (POSITION dp = army.m_divisions.GetHeadPosition(); dp;) {
+        const CDivision* d = army.m_divisions.GetDivision(dp);
+        for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
+            const CBattalion* b = d->m_battalions.GetBattalion(bp);
+            for (POSITION up = b->m_units.GetHeadPosition(); up;) f(b->m_units.GetUnit(up));
+        }
+    }
+}
+
+bool IsLeader(const CUnit* u) {
+    return u->m_kind == KIND_CAPTAIN || u->m_kind == KIND_CAPTAIN_ON_HORSE || u->m_kind == KIND_GENERAL ||
+           u->m_kind == KIND_MARSHALL;
+}
 
 }  // namespace
 
@@ -115,14 +175,7 @@ TEST(Tournament, ABattleFoughtIsShownAgainAndResignStartsAfresh) {
 
     // The Lask (4) for the player, the Dorneth (3) to fight, OK.
     int32_t initial[8] = {};
-    ClickWithDialog(run, kCampaignButton,
-                    {[&] {
-                         auto* dlg = dynamic_cast<CTournamentDlg*>(Modal());
-                         ASSERT_NE(dlg, nullptr);
-                         std::copy(std::begin(dlg->Troops), std::end(dlg->Troops), initial);
-                         ClickDialogButton(4);
-                     },
-                     [] { ClickDialogButton(3); }, [] { ClickDialogButton(CTournamentDlg::kOk); }});
+    ChooseLaskAgainstDorneth(run, initial);
     ASSERT_EQ(view.GameMode, MODE_TACTIC);
     EXPECT_EQ(view.BattleNumber, 57);
     EXPECT_EQ(profile.TournamentClan, 4);
@@ -145,14 +198,8 @@ TEST(Tournament, ABattleFoughtIsShownAgainAndResignStartsAfresh) {
     int32_t stats[9];
     doc->m_campaign.GetBattleStats(stats, 0);
     EXPECT_EQ(stats[1], 1) << "one battle lost";
-    int32_t after[8];
-    for (int c = 1; c <= 8; ++c) after[c - 1] = doc->CountTroops(c) < 200 ? 0 : doc->CountTroops(c);
-    // The figures are what the battle left: the two clans that fought lost
-    // what they lost and gained nothing; the others stand as they were.
-    for (int c = 1; c <= 8; ++c) {
-        if (c == 3 || c == 4) EXPECT_LE(after[c - 1], initial[c - 1]) << "clan " << c << " grew in a battle";
-        else EXPECT_EQ(after[c - 1], initial[c - 1]) << "clan " << c << " did not fight";
-    }
+    // The figures are what the battle left.
+    const std::vector<int32_t> after = ExpectOnlyTheFightersChanged(doc, initial);
 
     // Back on the menu the dialog shows the tournament as the battle left it.
     CCommandButton* ok = view.GetButtons().FindById(1);
@@ -195,6 +242,82 @@ TEST(Tournament, ABattleFoughtIsShownAgainAndResignStartsAfresh) {
     EXPECT_EQ(profile.TournamentRestart, 1);
     ASSERT_TRUE(doc->SerializeGameFile("Single Campaign.ssv", false));
     EXPECT_EQ(doc->m_campaign.m_lstHistory.GetCount(), 0) << "the tournament's file holds no battle";
+}
+
+// A won tournament battle in which the player's men strike down two
+// leaders of the enemy: the battle counts them as it is fought, and
+// the results, the tournament's statistics and its dialog read the same
+// heads and flags; the battle is won, and neither clan that fought grows.
+TEST(Tournament, AWonBattleCountsItsHeadsAlikeOnEveryScreen) {
+    CGameRun run;
+    ASSERT_TRUE(run.Start());
+    CHistoricalBattleWay way;
+    ASSERT_TRUE(way.ToMenu(run));
+    COrvaneView& view = *run.View();
+    COrvaneDoc* doc = view.GetDocument();
+    int32_t initial[8] = {};
+    ChooseLaskAgainstDorneth(run, initial);
+    ASSERT_EQ(view.GameMode, MODE_TACTIC);
+    ASSERT_TRUE(way.PlaceCommander(run));
+    ASSERT_TRUE(way.StartBattle(run));
+    Fight(run, 1000);
+
+    const int own = view.LocalSide, enemy = view.OtherSide;
+    CUnit* striker = nullptr;
+    ForEachUnit(*view.Armies[own], [&](CUnit* u) {
+        if (!striker && u->m_active && u->m_headCount > 0) striker = u;
+    });
+    // The enemy's leaders, its marshal last: which captains and generals it
+    // brings depends on the battle's seed.
+    std::vector<CUnit*> leaders;
+    ForEachUnit(*view.Armies[enemy], [&](CUnit* u) {
+        if (IsLeader(u)) leaders.push_back(u);
+    });
+    std::stable_partition(leaders.begin(), leaders.end(), [](const CUnit* u) { return u->m_kind != KIND_MARSHALL; });
+    ASSERT_NE(striker, nullptr);
+    ASSERT_GE(leaders.size(), 2u);
+    leaders.resize(2);
+    for (CUnit* leader : leaders) {
+        for (int blow = 0; blow < 200 && !leader->m_destroyed; ++blow) leader->TakeBlow(1000.0, striker);
+        ASSERT_TRUE(leader->m_destroyed) << "kind " << leader->m_kind << " never fell";
+    }
+    // Every enemy leader struck down so far is a head the player took.
+    int heads = 0;
+    ForEachUnit(*view.Armies[enemy], [&](CUnit* u) { heads += IsLeader(u) && u->m_destroyed; });
+    ASSERT_GE(heads, 2);
+    int flags = 0;
+    for (POSITION dp = view.Armies[own]->m_divisions.GetHeadPosition(); dp;) {
+        const CDivision* d = view.Armies[own]->m_divisions.GetDivision(dp);
+        for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) flags += d->m_battalions.GetBattalion(bp)->m_captures;
+    }
+
+    EndBattleLostBy(run, enemy);
+    const CSideResult& result = view.SideResults[own];
+    EXPECT_TRUE(result.won);
+    EXPECT_EQ(ResultFigure(result, "HEADS TAKEN"), heads);
+    EXPECT_EQ(ResultFigure(result, "FLAGS TAKEN"), flags);
+    int32_t stats[9];
+    doc->m_campaign.GetBattleStats(stats, 0);
+    EXPECT_EQ(stats[0], 1) << "one battle won";
+    EXPECT_EQ(stats[1], 0);
+    EXPECT_EQ(stats[2], flags);
+    EXPECT_EQ(stats[3], heads);
+    ExpectOnlyTheFightersChanged(doc, initial);
+
+    // The dialog, opened again from the menu, shows those statistics.
+    CCommandButton* ok = view.GetButtons().FindById(1);
+    ASSERT_NE(ok, nullptr);
+    run.Run(1000);
+    run.Click(ok->GetRect().CenterPoint().x, ok->GetRect().CenterPoint().y);
+    ASSERT_EQ(view.GameMode, MODE_SBTTL_MENU);
+    int32_t shown[9] = {};
+    ClickWithDialog(run, kCampaignButton, {[&] {
+                                               auto* dlg = dynamic_cast<CTournamentDlg*>(Modal());
+                                               ASSERT_NE(dlg, nullptr);
+                                               std::copy(std::begin(dlg->Stats), std::end(dlg->Stats), shown);
+                                               ClickDialogButton(CTournamentDlg::kCancel);
+                                           }});
+    EXPECT_TRUE(std::equal(std::begin(stats), std::end(stats), shown)) << "the statistics of the battle";
 }
 
 // A tournament whose file is gone is no tournament: the dialog offers a

@@ -245,7 +245,7 @@ TEST_P(SingleBattle, AFinishedBattleShowsItsResultsOncePaysOnlyARatedOneAndRetur
         if (c.rated) {
             view->PickedArmy = 0;
             view->NetBattleCounted = 1;
-            view->ComputeBattleAftermath();
+            if (view->ComputeBattleAftermath()) view->SettleRatedBattle();
             view->NetBattleCounted = 0;
             view->PickedArmy = -1;
         }

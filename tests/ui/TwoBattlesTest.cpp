@@ -4,39 +4,26 @@
 // battle left through the options' Exit, then another. Each battle starts
 // with nothing of the one before (selection, waiting order, results), and
 // each is scored, shown and played out on its own outcome; neither is rated.
+// Two rated battles of a joining player, each saving his own army alone.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
 
 #include "Animate/GameDialog.h"
 #include "Animate/SoundNames.h"
 #include "Units/Division.h"
 #include "army/Army.h"
+#include "platform/afx/PathResolver.h"
+#include "tests/support/BattleChoice.h"
 #include "tests/support/HistoricalBattle.h"
+#include "ui/ArmyStateFile.h"
 #include "ui/OptionsDlg.h"
 
 namespace {
 
 // Spots of the single-battle map: the first one, and Sekigahara.
 constexpr int kFirstSpot = 0, kSekigaharaSpot = 12;
-
-// Closes, by a click on it, every game popup that is up at one of the next
-// `ms` milliseconds (an army's message may come at any step).
-void DismissPopupsFor(CGameRun& run, DWORD ms) {
-    for (DWORD t = 100; t < ms; t += 100)
-        run.Display().After(t, [] {
-            auto* popup = dynamic_cast<CGameDialog*>(CWnd::GetCapture());
-            if (!popup) return;
-            CRect r;
-            popup->GetWindowRect(&r);
-            AfxInputMouseButton(0, true, r.CenterPoint().x, r.CenterPoint().y);
-            AfxInputMouseButton(0, false, r.CenterPoint().x, r.CenterPoint().y);
-        });
-}
-
-// Runs the battle for `ms`, dismissing the popups it brings.
-void Fight(CGameRun& run, DWORD ms) {
-    DismissPopupsFor(run, ms);
-    run.Run(ms);
-}
 
 // The centre of a command button of the view, on the screen.
 CPoint ButtonCentre(COrvaneView& view, int id) {
@@ -73,22 +60,6 @@ void SelectAndChooseAnOrder(CGameRun& run) {
     CPoint attack = ButtonCentre(view, 12);
     run.Click(attack.x, attack.y);
     ASSERT_EQ(view.CommandPending, 1);
-}
-
-// Ends the battle with `side`'s army off the field: the next step of the
-// battle (made here, as the open panel holds the clock) leads to the
-// results.
-void EndBattleLostBy(CGameRun& run, int side) {
-    COrvaneView& view = *run.View();
-    view.Armies[side]->m_active = 0;
-    for (int i = 0; i < 20 && view.GameMode == MODE_BATTLE; ++i) {
-        Fight(run, 200);
-        if (view.GameMode == MODE_BATTLE) {
-            view.LastBattleStep = GetTickCount() - COrvaneView::kFastestStep;
-            view.BattleStep();
-        }
-    }
-    ASSERT_EQ(view.GameMode, MODE_AFTER_BATTLE);
 }
 
 // Whatever an earlier battle left in the view: nothing, once a battle has
@@ -240,4 +211,92 @@ TEST(TwoBattles, APopupDropsTheWaitingOrderAndTheNextClickCounts) {
     const int panel = view.OverlayFlags & 8;
     RightClick(run, FirstMarker(view));
     EXPECT_NE(view.OverlayFlags & 8, panel) << "the click after the popup was swallowed";
+}
+
+// The joining player of two rated battles in one run, Dorneth (3) against
+// the host's Velmor (1). The army exchange is stood in for as it leaves the
+// joiner's world: his army of the slot with its ids moved up, and the
+// host's generals merged beside it. Each battle is won and left for its
+// results; the slot's file then holds the joiner's own generals alone,
+// with their own ids, and the next battle starts from that file.
+TEST(TwoBattles, AJoinersRatedBattlesSaveHisOwnArmyWithItsOwnIds) {
+    CGameRun run;
+    ASSERT_TRUE(run.Start());
+    COrvaneView& view = *run.View();
+    COrvaneDoc& doc = *view.GetDocument();
+    CHistoricalBattleWay::ChoosePlayer(view);
+    constexpr int kHost = 1, kJoiner = 3;
+    const CString hostArmy = doc.GetCachePath() + "host-army.tmp";
+    ASSERT_TRUE(doc.SerializeWorldFile(hostArmy, true));
+    auto ids = [&](int clan) {
+        std::set<int> found;
+        for (POSITION pos = doc.m_persons.GetHeadPosition(); pos;) {
+            const CPerson* p = doc.m_persons.GetPerson(pos);
+            if (p->clan == clan) found.insert(p->id);
+        }
+        return found;
+    };
+    const std::set<int> own = ids(kJoiner);
+    ASSERT_FALSE(own.empty());
+    // The joiner's army as the roster leaves it: led by a lord, here the
+    // clan's first general.
+    CNation* joiner = doc.m_nations.FindByID(kJoiner);
+    ASSERT_NE(joiner, nullptr);
+    joiner->group = *own.begin();
+    ASSERT_LT(*own.rbegin(), COrvaneView::kClientIdShift);
+
+    for (int battle = 0; battle < 2; ++battle) {
+        SCOPED_TRACE(battle);
+        view.LocalSide = 1;
+        view.OtherSide = 0;
+        view.BattleClans[0] = kHost;
+        view.BattleClans[1] = kJoiner;
+        view.PickedArmy = 0;
+        if (battle > 0) {
+            // The roster picks the slot: its file alone is the world.
+            ASSERT_TRUE(doc.SerializePlayerSlot(0, false));
+            EXPECT_EQ(ids(kHost).size(), 0u) << "the host's generals were saved with the army";
+            EXPECT_EQ(ids(kJoiner), own) << "the army was saved with other ids";
+        }
+        view.ShiftGeneralIds(COrvaneView::kClientIdShift, -1, 0, COrvaneView::kClientIdShift);
+        if (battle > 0) {
+            CString error;
+            ASSERT_TRUE(MergeArmyStateFile(doc, AfxResolvePath(hostArmy).c_str(), kHost, error)) << error;
+        }
+        ASSERT_FALSE(ids(kHost).empty());
+        ASSERT_GE(*ids(kJoiner).begin(), COrvaneView::kClientIdShift);
+
+        std::string error;
+        CBattleChoice choice;
+        choice.clans[0] = kHost;
+        choice.clans[1] = kJoiner;
+        choice.localSide = 1;
+        ASSERT_TRUE(ChooseBattle(view, choice, error)) << error;
+        const CPlayerRecord before = *doc.GetCurrentPlayer();
+        view.NetBattleCounted = 1;
+        view.ChangeMode(MODE_BATTLE);
+        ASSERT_EQ(view.GameMode, MODE_BATTLE);
+        Fight(run, 500);
+        EndBattleLostBy(run, 0);
+        ASSERT_EQ(view.GameMode, MODE_AFTER_BATTLE);
+
+        // Rated: the win, the slot's points and file; the world is the
+        // joiner's army alone, under its own ids, whatever the results
+        // still show of the host's.
+        EXPECT_EQ(doc.GetCurrentPlayer()->Wins, before.Wins + 1);
+        EXPECT_GT(doc.GetCurrentPlayerSlot(0)->PointsB, before.ArmySlots[0].PointsB);
+        EXPECT_EQ(ids(kHost).size(), 0u);
+        EXPECT_EQ(ids(kJoiner), own);
+        for (const CSideResultEntry* e : view.SideResults[0].slots)
+            if (e) EXPECT_EQ(e->commander, nullptr) << "the results name a deleted general";
+        int led = 0;
+        for (const CSideResultEntry* e : view.SideResults[1].slots) led += e && e->commander;
+        EXPECT_GT(led, 0) << "the joiner's own commanders were forgotten";
+        ASSERT_TRUE(std::filesystem::exists(run.SavedDataFolder() / "D0A0.sav"));
+
+        CPoint ok = ButtonCentre(view, 1);
+        run.Run(1000);
+        run.Click(ok.x, ok.y);
+        EXPECT_NE(view.GameMode, MODE_AFTER_BATTLE);
+    }
 }
