@@ -240,6 +240,8 @@ TEST_P(ScreenTour, EveryScreenOfTheSingleBattle) {
         });
         run.Run(30);
     });
+    run.Run(300);
+    Shot("deployment-after-division-dialog");
 
     // The battle, its panels, the options over it, the retreat's question.
     ASSERT_TRUE(way.StartBattle(run));
