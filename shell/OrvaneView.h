@@ -1632,5 +1632,5 @@ private:
     void CountPlaced(CPoint home);
     void CountRemoved(CPoint home, int general);
     void ShowTacticLines();
-    void AddTacticLines();
+    void LoadTacticLines();
 };

@@ -14,6 +14,12 @@
 
 namespace {
 constexpr int kStrengthPanelIcon = 54, kClanButtonIcon = 55;
+// The performance panel's figures are written as the tournament dialog
+// writes them on the same panel: its letters, at its places, so that each
+// figure stands beside its own label.
+constexpr const char* kPerformanceMeanLetters = "Letter Sets Light Gold 2";
+constexpr const char* kPerformanceLetters = "Letter Sets Small Light Gold";
+constexpr double kPerformanceScale = 0.95;
 }  // namespace
 
 void COrvaneView::DrawCmbCaption() {
@@ -21,7 +27,9 @@ void COrvaneView::DrawCmbCaption() {
     if (!panel) return;
     ResultStrengthShown = !ResultStrengthShown;
     panel->m_bEnabled = ResultStrengthShown;
-    if (CIcon* clan = GetIcons().FindById(kClanButtonIcon)) clan->m_bEnabled = ResultStrengthShown;
+    // The performance panel has no corner for the clan's button: its
+    // mean figure stands there.
+    if (CIcon* clan = GetIcons().FindById(kClanButtonIcon)) clan->m_bEnabled = ResultStrengthShown && !TournamentResults();
     CRect area = panel->GetRect();
     area &= CRect(0, 0, m_nScreenWidth, m_nScreenHeight);
     RedrawRect(&area, &GetIcons());
@@ -40,12 +48,17 @@ void COrvaneView::DrawStrengthFigures() {
         doc->m_campaign.GetBattleStats(stats, 0);
         char figure[16];
         std::snprintf(figure, sizeof figure, "%3d", std::min(stats[8], 999));
-        DrawLetterText(figure, r.left + kPerformanceMeanX, r.top + kPerformanceMeanY, FALSE, 0.75);
-        for (int c = 0; c < 2; ++c)
-            for (int row = 0; row < 4; ++row) {
-                std::snprintf(figure, sizeof figure, "%6d", std::min(stats[kPerformanceColumns[c][row] - 1], 999999));
-                DrawLetterText(figure, r.left + kPerformanceColumnX[c], r.top + kPerformanceRowY[row] - 4, FALSE, 0.6);
-            }
+        if (LoadLetterSet(kPerformanceMeanLetters))
+            DrawLetterText(figure, r.left + kPerformanceMeanX, r.top + kPerformanceMeanY, FALSE, kPerformanceScale);
+        if (LoadLetterSet(kPerformanceLetters))
+            for (int c = 0; c < 2; ++c)
+                for (int row = 0; row < 4; ++row) {
+                    std::snprintf(figure, sizeof figure, "%6d",
+                                  std::min(stats[kPerformanceColumns[c][row] - 1], 999999));
+                    DrawLetterText(figure, r.left + kPerformanceColumnX[c], r.top + kPerformanceRowY[row], FALSE,
+                                   kPerformanceScale);
+                }
+        LoadLetterSet("Letter Set");
         return;
     }
     const int own = LocalSide >= 0 && LocalSide <= 1 ? LocalSide : 0;

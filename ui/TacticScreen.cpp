@@ -123,7 +123,7 @@ BOOL COrvaneView::InitTacticMode() {
         LoadSpriteSet(pictures + s.name + ".giz", FALSE, s.set, kTacticPreviewFacings, 1, -1);
     LoadDivStrengthFlags();
     LoadTacticSymbols();
-    AddTacticLines();
+    LoadTacticLines();
     SetupSideGenerals();
     LoadTacticButtons();
     CString data = doc ? doc->GetDataPath() : CString("Data\\");
@@ -192,7 +192,7 @@ void COrvaneView::LoadTacticButtons() {
     GetButtons().LoadAll(doc ? doc->GetCmbPath() : CString("Pictures\\Cmb\\"), m_nColourDepth, nullptr);
 }
 
-void COrvaneView::AddTacticLines() {
+void COrvaneView::LoadTacticLines() {
     if (m_nScreenWidth > 1024) return;
     CTacticState& t = GetTacticState();
     COrvaneDoc* doc = GetDocument();

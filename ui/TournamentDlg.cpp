@@ -14,7 +14,10 @@ constexpr const char* kExtension = ".giz";
 constexpr const char* kDialogLetters = "Letter Sets Light Gold 2";
 constexpr const char* kNumberLetters = "Letter Sets Small Light Gold";
 constexpr int kPanelId = 0;
-constexpr int kOwnX = 35, kOwnY = 35, kRowY = 184, kRowX = 62, kRowGap = 15, kClanRowY = 60;
+constexpr int kOwnX = 35, kOwnY = 35, kRowY = 184, kRowGap = 15, kClanRowY = 60;
+// The strip of the other clans on the background: their buttons stand
+// centred in it, closer together when all eight must fit.
+constexpr int kStripX = 50, kStripWidth = 470, kStripMargin = 10;
 constexpr int kNumberDy = 42, kNumberDx = 9, kOwnNumberDx = 7;
 constexpr int kPanelX = 20, kPanelY = 240;
 // The statistics a resignation keeps: the first two (the battles won and
@@ -79,6 +82,14 @@ BOOL CTournamentDlg::OnInitDialog() {
 }
 
 void CTournamentDlg::Layout() {
+    int inRow = 0, width = 0;
+    for (const TournamentClanButton& tb : kTournamentClanButtons)
+        if (CCommandButton* b = m_buttons.FindById(tb.clan); b && tb.clan != PlayerClan) {
+            ++inRow;
+            width = std::max(width, b->GetRect().Width());
+        }
+    const int gap = inRow > 1 ? std::min(kRowGap, (kStripWidth - 2 * kStripMargin - inRow * width) / (inRow - 1)) : 0;
+    const int rowX = kStripX + (kStripWidth - inRow * width - std::max(inRow - 1, 0) * gap) / 2;
     int k = 0;
     for (const TournamentClanButton& tb : kTournamentClanButtons) {
         CCommandButton* b = m_buttons.FindById(tb.clan);
@@ -86,7 +97,7 @@ void CTournamentDlg::Layout() {
         if (tb.clan == PlayerClan) {
             b->SetPosition(kOwnX, kOwnY);
         } else {
-            b->SetPosition(kRowX + k * (b->GetRect().Width() + kRowGap), kRowY);
+            b->SetPosition(rowX + k * (width + gap), kRowY);
             ++k;
         }
         b->m_bEnabled = IsIn(tb.clan);

@@ -113,6 +113,7 @@ TEST(BattleSetup, TheGeneralsAndTheCommandersTacticsReachTheirMen) {
 // Each army's choice (0 Strike, 1 Delay, 2 none) decides whose detachments
 // come: the army that strikes against one that sends none brings its own
 // in, the other keeps them away; two that send none fight without them.
+// Their coming is told to the player once per detachment.
 TEST(BattleSetup, TheDetachmentsComeAsBothArmiesChoose) {
     struct Case {
         int choice[2];
@@ -148,7 +149,14 @@ TEST(BattleSetup, TheDetachmentsComeAsBothArmiesChoose) {
                 }
         };
         count(before);
-        run.Run(900);
+        // Each detachment that comes is announced once, to the player
+        // alone: his own as "approaching the field" (0), the enemy's as
+        // "An enemy detachment is approaching!" (3).
+        int announced[2][9] = {};
+        for (int t = 0; t < 900 && run.Step(); ++t)
+            for (int side = 0; side < 2; ++side)
+                for (CBattleMessage m; run.Army(side)->TakeBattleMessage(m);)
+                    if (m.messageId >= 0 && m.messageId <= 8) ++announced[side][m.messageId];
         count(after);
         for (int side = 0; side < 2; ++side) {
             EXPECT_EQ(before[side], 0) << side;
@@ -157,5 +165,8 @@ TEST(BattleSetup, TheDetachmentsComeAsBothArmiesChoose) {
             else
                 EXPECT_EQ(after[side], 0) << "side " << side << "'s detachments stayed away";
         }
+        EXPECT_EQ(announced[0][0], c.inPlay[0] ? 3 : 0) << "the player's own, once each";
+        EXPECT_EQ(announced[0][3], c.inPlay[1] ? 3 : 0) << "the enemy's, once each";
+        for (int id = 0; id < 9; ++id) EXPECT_EQ(announced[1][id], 0) << "the computer's queue holds message " << id;
     }
 }

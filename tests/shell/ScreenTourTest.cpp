@@ -3,14 +3,17 @@
 // - battle: the introduction, the main menu, the options dialog with each
 //   of its pages and help topics, a message box, the volume screen, the
 //   historical battle map with a spot's picture, the deployment with the
-//   division dialog, the battle with its panels, the options and the
-//   retreat's question over it, the results and the credits;
+//   division dialog, the battle with its panels, a popup of each kind, the
+//   options and the retreat's question over it, the results (a division's
+//   figures under the mouse, the strength panel opened and closed) and the
+//   credits;
 // - campaign: the setting screen (a choice, and again after Cancel), the
 //   title, the world map with every picture the campaign puts up, a clan's
 //   panel and its region, the options' save page and the load dialog, the
 //   battle's picture, its deployment, the battle and its results;
-// - menus: the tournament dialog and its roster, the two-player lobby with
-//   its player list.
+// - menus: the tournament dialog, its battle's deployment and results with
+//   the player's performance, the dialog again after the battle, the army
+//   roster, the two-player lobby with its player list.
 // Each screen is written as a PNG picture "<width>-<road>-<nn>-<name>.png"
 // into the folder VELMOR_TOUR names, for a person to look at
 // (scripts/screen-tour lays each road out on its own pages); without it the
@@ -26,14 +29,22 @@
 #include <string>
 #include <vector>
 
+#include "net/NetSession.h"
 #include "platform/afx/MessageBox.h"
 #include "platform/afx/Time.h"
 #include "platform/win/MessageBoxDlg.h"
+#include "Units/Division.h"
+#include "Units/Unit.h"
+#include "army/Army.h"
 #include "tests/support/CampaignWay.h"
 #include "tests/support/HistoricalBattle.h"
 #include "tests/support/ScreenLayouts.h"
+#include "tests/support/TestFolders.h"
 #include "ui/PictureDlg.h"
 #include "ui/TacticScreen.h"
+#include "ui/TournamentDlg.h"
+#include "world/Campaign.h"
+#include "world/Person.h"
 
 namespace {
 
@@ -92,9 +103,46 @@ protected:
             AfxInputMouseButton(0, false, r.left + x, r.top + y);
         };
     }
+    // A click on the button `id` of the innermost dialog.
+    static std::function<void()> Button(int id) {
+        return [id] {
+            auto* dlg = dynamic_cast<CGameDialog*>(AfxGetModal());
+            CCommandButton* b = dlg ? dlg->GetButtons().FindById(id) : nullptr;
+            if (!b) return;
+            CRect r;
+            dlg->GetWindowRect(&r);
+            const CPoint at = b->GetRect().CenterPoint();
+            AfxInputMouseButton(0, true, r.left + at.x, r.top + at.y);
+            AfxInputMouseButton(0, false, r.left + at.x, r.top + at.y);
+        };
+    }
     static std::function<void()> Key(UINT key) {
         return [key] { AfxInputKey(key, true), AfxInputKey(key, false); };
     }
+
+    // On the results: a division's figures under the mouse, the strength
+    // panel, and the screen again once the panel is closed.
+    void ResultsDetails(CGameRun& run, const std::string& prefix) {
+        COrvaneView* view = run.View();
+        if (CIcon* portrait = view->GetIcons().FindById(kFirstResultPortrait)) {
+            const CPoint at = portrait->GetRect().CenterPoint();
+            run.MoveMouse(at.x, at.y);
+            run.Run(300);
+            Shot(prefix + "results-division-hover");
+            run.MoveMouse(2, 2);
+            run.Run(300);
+        }
+        CCommandButton* strength = view->GetButtons().FindById(2);
+        if (!strength) return;
+        const CPoint s = strength->GetRect().CenterPoint();
+        run.Click(s.x, s.y);
+        run.Run(300);
+        Shot(prefix + "results-strength");
+        run.Click(s.x, s.y);
+        run.Run(300);
+        Shot(prefix + "results-strength-closed");
+    }
+    static constexpr int kFirstResultPortrait = 400;
 
     // The game started in the layout, on the introduction.
     std::unique_ptr<CGameRun> Start(const char* road) {
@@ -192,6 +240,8 @@ TEST_P(ScreenTour, EveryScreenOfTheSingleBattle) {
         });
         run.Run(30);
     });
+    run.Run(300);
+    Shot("deployment-after-division-dialog");
 
     // The battle, its panels, the options over it, the retreat's question.
     ASSERT_TRUE(way.StartBattle(run));
@@ -232,6 +282,27 @@ TEST_P(ScreenTour, EveryScreenOfTheSingleBattle) {
         run.Display().After(1, Key(VK_ESCAPE));
         run.Run(30);
     });
+    // One popup of each background over the battle, each closed by a click:
+    // three army messages and the information on a unit of each side.
+    const struct {
+        int message, person;
+        const char* name;
+    } popups[] = {{3, -4, "popup-detachment"}, {13, -1, "popup-paused"}, {25, -3, "popup-battle-status"}};
+    for (const auto& p : popups)
+        InDialog(run, {ShotOf(p.name), At(20, 20)}, [&] {
+            run.Display().After(1, [&] { view->DoSoldierInfoPopup(p.message, p.person, nullptr, -1, -1); });
+            run.Run(30);
+        });
+    for (int side : {view->LocalSide & 1, view->OtherSide & 1}) {
+        CDivision* first = view->Armies[side] ? view->Armies[side]->GetDivision(0, FALSE) : nullptr;
+        CUnit* unit = first ? first->GetLeadUnit() : nullptr;
+        if (!unit) continue;
+        InDialog(run, {ShotOf(side == (view->LocalSide & 1) ? "popup-own-unit" : "popup-enemy-unit"), At(20, 20)},
+                 [&] {
+                     run.Display().After(1, [&] { view->ShowUnitInfo(unit); });
+                     run.Run(30);
+                 });
+    }
     CCommandButton* retreat = view->GetButtons().FindById(32);
     ASSERT_NE(retreat, nullptr);
     const CPoint at = retreat->GetRect().CenterPoint();
@@ -240,6 +311,7 @@ TEST_P(ScreenTour, EveryScreenOfTheSingleBattle) {
     ASSERT_EQ(view->GameMode, MODE_AFTER_BATTLE);
     run.Run(1500);
     Shot("results");
+    ResultsDetails(run, "");
 
     view->ChangeMode(MODE_CREDITS);
     run.Run(1500);
@@ -291,7 +363,8 @@ TEST_P(ScreenTour, EveryScreenOfTheCampaign) {
         run.Run(100);
         if (view->stageIntro != 0) {
             if (!view->stageIntroSettled) {
-                run.Run(3000);
+                // It slides in at its own pace, 4 pixels every 80 ms.
+                for (int wait = 0; wait < 300 && !view->stageIntroSettled; ++wait) run.Run(100);
                 if (shown++ < 20) Shot("stage-intro-" + std::to_string(view->stageIntro));
             }
             run.Click(middle.x, middle.y);
@@ -299,7 +372,7 @@ TEST_P(ScreenTour, EveryScreenOfTheCampaign) {
             if (shown++ < 20) Shot("event-result");
             run.Click(middle.x, middle.y);
         } else if (view->currentEvent.eventNumber != 0) {
-            run.Run(3000);
+            for (int wait = 0; wait < 300 && view->Channels[0].Active; ++wait) run.Run(100);
             const int event = view->currentEvent.eventNumber;
             if (shown++ < 20) Shot("event-" + std::to_string(event));
             CCommandButton* yes = view->GetButtons().FindById(1);
@@ -383,12 +456,7 @@ TEST_P(ScreenTour, EveryScreenOfTheCampaign) {
                 for (int s = 0; s < 300 && view->GameMode == MODE_BATTLE; ++s) run.Run(1000);
                 run.Run(1500);
                 Shot("results");
-                if (CCommandButton* strength = view->GetButtons().FindById(2)) {
-                    const CPoint s = strength->GetRect().CenterPoint();
-                    run.Click(s.x, s.y);
-                    run.Run(300);
-                    Shot("results-strength");
-                }
+                ResultsDetails(run, "");
             }
         }
     }
@@ -410,15 +478,56 @@ TEST_P(ScreenTour, EveryScreenOfTheMenus) {
     run.Run(300);
     Shot("battle-menu");
 
-    // The tournament: a clan of the player's, an opponent, OK: its roster.
+    // The tournament: a clan of the player's, an opponent, OK: its deployment.
     CCommandButton* tournament = view->GetButtons().FindById(255);
     ASSERT_NE(tournament, nullptr);
     const CPoint t = tournament->GetRect().CenterPoint();
-    InDialog(run, {ShotOf("tournament"), At(35, 80), ShotOf("tournament-own-clan"), At(80, 200),
-                   ShotOf("tournament-opponent"), At(260, 394)},
+    InDialog(run, {ShotOf("tournament"), Button(4), ShotOf("tournament-own-clan"), Button(3),
+                   ShotOf("tournament-opponent"), Button(CTournamentDlg::kOk)},
              [&] { run.Click(t.x, t.y); });
     run.Run(500);
-    Shot("tournament-roster");
+    Shot("tournament-deployment");
+
+    // The tournament's battle, given up at once: its results with the
+    // player's performance, then the dialog as the battle left the clans.
+    ASSERT_TRUE(way.PlaceCommander(run));
+    ASSERT_TRUE(way.StartBattle(run));
+    run.Run(2000);
+    if (CCommandButton* retreat = view->GetButtons().FindById(32)) {
+        const CPoint at = retreat->GetRect().CenterPoint();
+        InDialog(run, {Key('Y')}, [&] { run.Click(at.x, at.y); });
+        for (int s = 0; s < 300 && view->GameMode == MODE_BATTLE; ++s) run.Run(1000);
+        run.Run(1500);
+        Shot("tournament-results");
+        ResultsDetails(run, "tournament-");
+        if (CCommandButton* ok = view->GetButtons().FindById(1)) {
+            run.Click(ok->GetRect().CenterPoint().x, ok->GetRect().CenterPoint().y);
+            run.Run(500);
+        }
+    }
+    if (view->GameMode == MODE_SBTTL_MENU)
+        if (CCommandButton* again = view->GetButtons().FindById(255)) {
+            const CPoint a = again->GetRect().CenterPoint();
+            InDialog(run, {ShotOf("tournament-after-battle"), Button(CTournamentDlg::kCancel)}, [&] { run.Click(a.x, a.y); });
+        }
+
+    // The army roster, where each of two players builds his army: this game
+    // hosts a session on a free port of its own.
+    {
+        CScopedEnv port("VELMOR_NET_PORT", "0");
+        view->ChangeMode(MODE_SBTTL_MENU);
+        run.Run(300);
+        if (view->NetSession->Host("Aki", "Aki") == 1) {
+            view->BattleNumber = 9;
+            view->BattleMap = CCampaign::getHostileATtackID(9);
+            view->ChangeMode(MODE_SINGLE_BATTLE);
+            run.Run(800);
+            Shot("army-roster");
+        }
+        view->NetSession->Stop();
+        view->ChangeMode(MODE_MAIN_MENU);
+        run.Run(300);
+    }
 
     // The two-player lobby and its player list.
     view->ChangeMode(MODE_MAIN_MENU);

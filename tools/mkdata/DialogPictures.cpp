@@ -166,7 +166,23 @@ const PopupLook kPopupLooks[5] = {
     {420, 126, 90, 16, 314, 80, ink::Gold, "Battle Report"},
     {420, 126, 90, 16, 314, 80, ink::Indigo, "Detachments"},
     {360, 94, 12, 11, 336, 58, ink::SumiWash, ""},
-    {400, 260, 83, 18, 304, 80, ink::Vermilion, "Division Report"},
+    {400, 260, 83, 18, 304, 58, ink::Vermilion, "Division Report"},
+};
+
+// The unit information popup's labels, each at the row of the figure the
+// dialog writes there (letters 15 high from the row's top): the division's
+// two figures and the unit's four right-aligned before x 188, the attack
+// and defence chances after their figures under the portrait and the icon.
+struct FigureLabel {
+    const char* text;
+    double x, row;
+    Align align;
+};
+const FigureLabel kUnitFigureLabels[8] = {
+    {"Division units", 186, 81, Align::Right}, {"Division skill", 186, 98, Align::Right},
+    {"Men", 186, 147, Align::Right},         {"Skill", 186, 164, Align::Right},
+    {"Shock", 186, 181, Align::Right},       {"Count", 186, 198, Align::Right},
+    {"attack", 98, 115, Align::Left},        {"defence", 98, 216, Align::Left},
 };
 
 void DrawPopups(const KitContext& kit) {
@@ -180,9 +196,8 @@ void DrawPopups(const KitContext& kit) {
         if (k != 3) Well(cr, 17, 16, 64, 80);
         if (k == 4) {
             Well(cr, 17, 140, 60, 68);
-            const char* labels[4] = {"Troops", "Morale", "Attack", "Defence"};
-            for (int i = 0; i < 4; ++i)
-                DrawText(cr, labels[i], 100, 120 + 30 * i, Align::Left, Ink(14, Face::SerifBold));
+            for (const FigureLabel& f : kUnitFigureLabels)
+                DrawText(cr, f.text, f.x, f.row + 12, f.align, Ink(13, Face::SerifBold));
         }
         // The battle waits while a popup is up: it says how to go on.
         DrawText(cr, "Click to continue", L.w - 14, L.h - 10, Align::Right, Ink(13, Face::Serif));
