@@ -60,29 +60,94 @@ inline constexpr const char* kRestGranted = "world\\dlg_rest";
 inline constexpr const char* kRestRefused = "world\\dlg_no_rest";
 inline constexpr Size kRestNoticeSize{460, 280};
 
+// The frame of the turn buttons' tray the map is drawn with, by layout
+// index (1024, then 1280): no castle or name of the map stands in it.
+struct Box {
+    int left, top, right, bottom;
+};
+inline constexpr Box kWorldButtonTray[2] = {{720, 654, 1015, 759}, {900, 874, 1268, 1012}};
+
+// Where a castle's name is written on the map, beside its marker.
+enum class NameSide { Below, Above, Left, Right };
+
 // The castle sites of the world map in drawing order, with their places in
-// the narrow and the wide layout (the markers' top-left corners).
+// the narrow and the wide layout (the markers' top-left corners) and the
+// side of the marker each name is written on.
+//
+// The clans' logos and panels are the same pictures in both layouts, so on
+// the narrow map they cover a larger share of the land: a castle drawn
+// under one (Katsurao under the Quarnith panel, Sunpu under the Dorneth's,
+// Ruel Castle under its own clan's) could not be seen. The places below
+// keep every marker and name clear of every clan's logo and panel, of the
+// buttons' tray and of each other, in both layouts; the kit draws the map
+// to them, and a test on the real screen holds them to it.
 struct CastleSite {
     const char* name;
-    int x1024, y1024, x1280, y1280;
+    int x1024, y1024;
+    NameSide side1024;
+    int x1280, y1280;
+    NameSide side1280;
 };
 inline constexpr CastleSite kCastleSites[21] = {
-    {"Iwadono", 866, 408, 1083, 544},     {"Uehara", 736, 273, 920, 365},        {"Merrowby", 679, 339, 849, 452},
-    {"Iiyamajo", 791, 156, 989, 209},     {"Katsurao", 812, 222, 1016, 296},     {"Kasugayamajo", 811, 60, 1014, 80},
-    {"Totsusaka", 829, 100, 1037, 134},   {"Brenmoor", 980, 489, 1226, 652},     {"Sunpu", 786, 587, 983, 783},
-    {"Hanazawa", 841, 546, 1052, 728},    {"Hollendane", 689, 658, 862, 878},    {"Hamamatsu", 589, 656, 737, 875},
-    {"Okazaki", 438, 599, 548, 799},      {"Gifu", 222, 375, 278, 500},          {"Nagashima", 291, 486, 364, 649},
-    {"Azuchi", 169, 252, 210, 315},       {"Kyoto", 28, 446, 35, 615},           {"Osaka", 32, 616, 37, 759},
-    {"Fukazawajo", 901, 531, 1127, 708},  {"Warrior Monk Castle", 128, 675, 180, 880},
-    {"Ruel Castle", 128, 370, 140, 510},
+    {"Iwadono", 866, 408, NameSide::Below, 1083, 544, NameSide::Below},
+    {"Uehara", 736, 273, NameSide::Below, 920, 365, NameSide::Below},
+    {"Merrowby", 679, 339, NameSide::Below, 849, 452, NameSide::Below},
+    {"Iiyamajo", 791, 156, NameSide::Below, 989, 209, NameSide::Below},
+    {"Katsurao", 812, 222, NameSide::Below, 1016, 296, NameSide::Right},
+    {"Kasugayamajo", 811, 60, NameSide::Above, 1014, 80, NameSide::Left},
+    {"Totsusaka", 829, 100, NameSide::Below, 1037, 134, NameSide::Below},
+    {"Brenmoor", 980, 489, NameSide::Left, 1223, 652, NameSide::Below},
+    {"Sunpu", 786, 587, NameSide::Below, 983, 786, NameSide::Below},
+    {"Hanazawa", 841, 546, NameSide::Below, 1052, 728, NameSide::Below},
+    {"Hollendane", 689, 652, NameSide::Above, 862, 872, NameSide::Above},
+    {"Hamamatsu", 589, 626, NameSide::Left, 737, 845, NameSide::Above},
+    {"Okazaki", 438, 599, NameSide::Below, 548, 799, NameSide::Below},
+    {"Gifu", 255, 375, NameSide::Right, 278, 500, NameSide::Below},
+    {"Nagashima", 303, 495, NameSide::Right, 364, 649, NameSide::Below},
+    {"Azuchi", 169, 252, NameSide::Below, 210, 315, NameSide::Below},
+    {"Kyoto", 28, 452, NameSide::Below, 35, 615, NameSide::Below},
+    {"Osaka", 32, 616, NameSide::Below, 37, 759, NameSide::Below},
+    {"Fukazawajo", 901, 531, NameSide::Below, 1127, 708, NameSide::Below},
+    {"Warrior Monk Castle", 128, 675, NameSide::Left, 180, 880, NameSide::Left},
+    {"Ruel Castle", 200, 328, NameSide::Left, 140, 567, NameSide::Below},
 };
+inline int CastleX(const CastleSite& c, int layout) { return layout ? c.x1280 : c.x1024; }
+inline int CastleY(const CastleSite& c, int layout) { return layout ? c.y1280 : c.y1024; }
+
+// The castles' names are lettered this many pixels high, by layout index.
+inline constexpr int kCastleNameLetters[2] = {11, 14};
+// The box a castle's name is written in: wide enough for its letters at
+// half their height each (the kit writes smaller a name that would not
+// fit), beside the marker on the side the table gives.
+inline Box CastleNameBox(const CastleSite& c, int layout) {
+    const int size = kCastleNameLetters[layout];
+    int letters = 0;
+    while (c.name[letters]) ++letters;
+    const int w = (size * letters + 1) / 2 + 6, h = size + 5;
+    const int x = CastleX(c, layout), y = CastleY(c, layout);
+    const int cx = x + kCastleFlagSize.width / 2, foot = y + kCastleFlagSize.height;
+    switch (layout ? c.side1280 : c.side1024) {
+    case NameSide::Below: return {cx - w / 2, foot, cx - w / 2 + w, foot + h};
+    case NameSide::Above: return {cx - w / 2, y - h, cx - w / 2 + w, y};
+    case NameSide::Left: return {x - 2 - w, foot - h, x - 2, foot};
+    case NameSide::Right: break;
+    }
+    return {x + kCastleFlagSize.width + 2, foot - h, x + kCastleFlagSize.width + 2 + w, foot};
+}
+
 // The clans' base points (the logos' top-left corners), by clan index.
+//
+// In the narrow layout the Karsin, Quarnith, Velmor, Lask and Dorneth stand
+// off the eastern castles they used to hide (Kasugayamajo, Katsurao,
+// Iwadono, Brenmoor, Fukazawajo, Sunpu), over the sea and the mountains
+// west of them; in the wide layout the Lask's panel, which hid Fukazawajo
+// and Hanazawa, stands in the Shinano mountains likewise.
 struct BasePoint {
     int x1024, y1024, x1280, y1280;
 };
 inline constexpr BasePoint kClanBasePoints[13] = {
-    {0, 0, 0, 0},         {789, 340, 1006, 454}, {802, 28, 1040, 38},  {620, 559, 776, 699}, {808, 477, 1011, 673},
-    {331, 427, 414, 570}, {421, 663, 527, 885},  {63, 587, 79, 783},   {624, 198, 780, 265}, {36, 364, 35, 480},
+    {0, 0, 0, 0},         {800, 314, 1006, 454}, {560, 40, 1040, 38},  {560, 525, 776, 699}, {590, 430, 737, 573},
+    {331, 427, 414, 570}, {421, 663, 527, 885},  {63, 587, 79, 783},   {470, 175, 780, 265}, {36, 364, 35, 480},
     {239, 282, 320, 325}, {172, 672, 235, 900},  {83, 477, 90, 635},
 };
 

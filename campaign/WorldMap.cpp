@@ -14,30 +14,40 @@
 
 namespace {
 
+namespace CP = CampaignPictures;
 // The clans of the map by their index 1..12 (0 unused).
-const char* const kMapClans[13] = {"",         "Velmor", "Karsin",   "Dorneth", "Lask",          "Zem",    "Wenmarch",
-                                   "Sabe",     "Quarnith", "Ruel",   "Feyrond", "Warrior Monks", "Emperor"};
-struct ClanPlace {
-    int logo;  // sprite and icon id of the logo; its panel is logo + 12
-    int x1024, y1024, x1280, y1280;
-    const char* logoImage;   // in the World folder
+using CP::kMapClans;
+// Each clan index's logo and panel: the logo's sprite and icon id (its
+// panel's is 12 more) and pictures. Their places on the map are
+// CP::kClanBasePoints.
+struct ClanPictures {
+    int logo;
+    const char* logoImage;  // in the World folder
     const char* panelImage;
 };
-const ClanPlace kClanPlaces[13] = {
-    {-1, 0, 0, 0, 0, "", ""},
-    {4, 789, 340, 1006, 454, "logo_velmor", "WRLD Clan Strength Info Velmor"},
-    {6, 802, 28, 1040, 38, "logo_karsin", "WRLD Clan Strength Info Karsin"},
-    {1, 620, 559, 776, 699, "logo_dorneth", "WRLD Clan Strength Info Dorneth"},
-    {0, 808, 477, 1011, 673, "logo_lask", "WRLD Clan Strength Info Lask"},
-    {3, 331, 427, 414, 570, "logo_zem", "WRLD Clan Strength Info Zem"},
-    {5, 421, 663, 527, 885, "logo_wenmarch", "WRLD Clan Strength Info Wenmarch"},
-    {2, 63, 587, 79, 783, "logo_sabe", "WRLD Clan Strength Info Sabe"},
-    {7, 624, 198, 780, 265, "logo_quarnith", "WRLD Clan Strength Info Quarnith"},
-    {8, 36, 364, 35, 480, "logo_ruel", "WRLD Clan Strength Info Ruel"},
-    {9, 239, 282, 320, 325, "logo_feyrond", "WRLD Clan Strength Info Feyrond"},
-    {10, 172, 672, 235, 900, "logo_warrior_monks", "WRLD Clan Strength Info Warrior Monks"},
-    {11, 83, 477, 90, 635, "logo_emperor", "WRLD Clan Strength Info Emperor"},
+const ClanPictures kClanPictures[13] = {
+    {-1, "", ""},
+    {4, "logo_velmor", "WRLD Clan Strength Info Velmor"},
+    {6, "logo_karsin", "WRLD Clan Strength Info Karsin"},
+    {1, "logo_dorneth", "WRLD Clan Strength Info Dorneth"},
+    {0, "logo_lask", "WRLD Clan Strength Info Lask"},
+    {3, "logo_zem", "WRLD Clan Strength Info Zem"},
+    {5, "logo_wenmarch", "WRLD Clan Strength Info Wenmarch"},
+    {2, "logo_sabe", "WRLD Clan Strength Info Sabe"},
+    {7, "logo_quarnith", "WRLD Clan Strength Info Quarnith"},
+    {8, "logo_ruel", "WRLD Clan Strength Info Ruel"},
+    {9, "logo_feyrond", "WRLD Clan Strength Info Feyrond"},
+    {10, "logo_warrior_monks", "WRLD Clan Strength Info Warrior Monks"},
+    {11, "logo_emperor", "WRLD Clan Strength Info Emperor"},
 };
+// The panel stands this far right of the logo, and the three figures are
+// written this far right of it and 28 pixels down, narrow then wide.
+const int kPanelOffset[2] = {56, 70};
+const int kFiguresOffset[2] = {128, 160};
+CPoint ClanBase(int clan, bool small) {
+    const CP::BasePoint& b = CP::kClanBasePoints[clan];
+    return small ? CPoint(b.x1024, b.y1024) : CPoint(b.x1280, b.y1280);
+}
 // The order the logos and panels are loaded in (sprite n for the n-th) and
 // the order their icons are placed in.
 const int kLoadOrder[12] = {4, 3, 7, 5, 1, 6, 2, 8, 9, 10, 11, 12};
@@ -45,21 +55,7 @@ const int kPanelSprite = 12;
 const int kClanDepth = 200;
 const int kOverMapDepth = 300;
 
-// The castles of the map in drawing order; the i-th gets icon 29 + i.
-struct CastleSite {
-    const char* name;
-    int x1024, y1024, x1280, y1280;
-};
-const CastleSite kCastleSites[21] = {
-    {"Iwadono", 866, 408, 1083, 544},     {"Uehara", 736, 273, 920, 365},        {"Merrowby", 679, 339, 849, 452},
-    {"Iiyamajo", 791, 156, 989, 209},     {"Katsurao", 812, 222, 1016, 296},     {"Kasugayamajo", 811, 60, 1014, 80},
-    {"Totsusaka", 829, 100, 1037, 134},   {"Brenmoor", 980, 489, 1226, 652},     {"Sunpu", 786, 587, 983, 783},
-    {"Hanazawa", 841, 546, 1052, 728},    {"Hollendane", 689, 658, 862, 878},    {"Hamamatsu", 589, 656, 737, 875},
-    {"Okazaki", 438, 599, 548, 799},      {"Gifu", 222, 375, 278, 500},          {"Nagashima", 291, 486, 364, 649},
-    {"Azuchi", 169, 252, 210, 315},       {"Kyoto", 28, 446, 35, 615},           {"Osaka", 32, 616, 37, 759},
-    {"Fukazawajo", 901, 531, 1127, 708},  {"Warrior Monk Castle", 128, 675, 180, 880},
-    {"Ruel Castle", 128, 370, 140, 510},
-};
+// The castles of the map are CP::kCastleSites; the i-th gets icon 29 + i.
 const int kFirstCastleIcon = 29;
 
 // The castle flags' sprites by clan name.
@@ -172,7 +168,7 @@ void COrvaneView::LoadClanStrengthSprites() {
     const CString pictures = GetPicturesFolder();
     const CString world = GetDocument() ? GetDocument()->GetWorldPath() : pictures + "World\\";
     for (int n = 0; n < 12; ++n) {
-        const ClanPlace& p = kClanPlaces[kLoadOrder[n]];
+        const ClanPictures& p = kClanPictures[kLoadOrder[n]];
         LoadSpriteSet(pictures + p.panelImage + ".giz", TRUE, kPanelSprite + n, 1, 1, -1);
         LoadSpriteSet(world + p.logoImage + ".giz", TRUE, n, 1, 1, -1);
     }
@@ -183,15 +179,15 @@ void COrvaneView::PlaceClanStrengthIcons() {
     const bool small = m_nScreenWidth <= 1024;
     for (int clan : kLoadOrder) {
         if (!doc || !doc->m_campaign.IsFlagSet(clan)) continue;
-        const ClanPlace& p = kClanPlaces[clan];
-        const CPoint base = small ? CPoint(p.x1024, p.y1024) : CPoint(p.x1280, p.y1280);
-        if (CSprite* logo = GetSprites().Find(p.logo)) {
-            if (CIcon* icon = AddIcon(logo, base.x, base.y, p.logo, TRUE, 0, 24, 40, 29, 42, &GetIcons()))
+        const int logoId = kClanPictures[clan].logo;
+        const CPoint base = ClanBase(clan, small);
+        if (CSprite* logo = GetSprites().Find(logoId)) {
+            if (CIcon* icon = AddIcon(logo, base.x, base.y, logoId, TRUE, 0, 24, 40, 29, 42, &GetIcons()))
                 icon->SetDepth(kClanDepth, FALSE);
         }
-        if (CSprite* panel = GetSprites().Find(p.logo + kPanelSprite)) {
-            const int x = base.x + (small ? 56 : 70);
-            if (CIcon* icon = AddIcon(panel, x, base.y, p.logo + kPanelSprite, TRUE, 0, 24, 40, 29, 42, &GetIcons()))
+        if (CSprite* panel = GetSprites().Find(logoId + kPanelSprite)) {
+            const int x = base.x + kPanelOffset[small ? 0 : 1];
+            if (CIcon* icon = AddIcon(panel, x, base.y, logoId + kPanelSprite, TRUE, 0, 24, 40, 29, 42, &GetIcons()))
                 icon->SetDepth(kClanDepth, FALSE);
         }
     }
@@ -221,9 +217,9 @@ void COrvaneView::DrawCurrentYear(BOOL showYear, BOOL showAllClans, BOOL renderE
         if ((clan == 9 || clan == 10) && !showAllClans) continue;
         const int id = doc->m_nations.FindIDByName(kMapClans[clan]);
         if (id < 0 || !doc->m_campaign.IsFlagSet(clan)) continue;
-        const ClanPlace& p = kClanPlaces[clan];
-        const int x = (small ? p.x1024 + 128 : p.x1280 + 160);
-        const int y = (small ? p.y1024 : p.y1280) + 28;
+        const CPoint base = ClanBase(clan, small);
+        const int x = base.x + kFiguresOffset[small ? 0 : 1];
+        const int y = base.y + 28;
         const int figures[3] = {doc->GetGarrisonSize(id), doc->CountCastles(id), doc->CountTroops(id)};
         for (int k = 0; k < 3; ++k) {
             char text[32];
@@ -331,13 +327,13 @@ void COrvaneView::DrawCastles() {
     if (!doc) return;
     const bool small = m_nScreenWidth <= 1024;
     for (int i = 0; i < 21; ++i) {
-        const CastleSite& s = kCastleSites[i];
+        const CP::CastleSite& s = CP::kCastleSites[i];
         const CCastle* castle = doc->m_castles.FindByName(s.name);
         if (!castle) continue;
         CSprite* flag = GetCastleFlagIndex(castle->owner);
         if (!flag) continue;
-        if (CIcon* icon = AddIcon(flag, small ? s.x1024 : s.x1280, small ? s.y1024 : s.y1280, kFirstCastleIcon + i, TRUE,
-                                  0, 24, 40, 29, 42, &GetIcons()))
+        if (CIcon* icon = AddIcon(flag, CP::CastleX(s, small ? 0 : 1), CP::CastleY(s, small ? 0 : 1), kFirstCastleIcon + i,
+                                  TRUE, 0, 24, 40, 29, 42, &GetIcons()))
             icon->SetDepth(100, FALSE);
     }
 }

@@ -10,12 +10,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
+#include "Animate/CampaignPictureNames.h"
 #include "core/Random.h"
 #include "platform/afx/MessageBox.h"
 #include "tests/support/CampaignDriver.h"
 #include "tests/support/CampaignWay.h"
 #include "ui/TacticScreen.h"
+#include "world/Castle.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -242,6 +246,65 @@ TEST_P(CampaignScreens, AMissingPictureIsReportedAndTheCampaignGoesOn) {
     ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);
     EXPECT_EQ(view->stageIntro, 0);
     ASSERT_TRUE(way->ToDeployment());
+}
+
+// Every castle's marker and name stand clear of every clan's logo and
+// panel, of the turn buttons and their tray, and of each other, on the
+// map with all twelve clans present and every castle flying a flag; and
+// the map's picture has the name written where it is looked for.
+TEST_P(CampaignScreens, EveryCastleAndItsNameStandClearOfTheClansAndTheButtons) {
+    namespace CP = CampaignPictures;
+    ASSERT_TRUE(way->ToSetting());
+    ASSERT_TRUE(way->ToWorldMap());
+    ASSERT_TRUE(way->SettleMap());
+    ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);
+    for (int clan = 1; clan <= 12; ++clan) Campaign().m_nClanFlags |= int32_t(1u << CCampaign::PresenceBit(clan));
+    const int velmor = Doc().m_nations.FindIDByName("Velmor");
+    for (const CP::CastleSite& site : CP::kCastleSites) {
+        CCastle* castle = Doc().m_castles.FindByName(site.name);
+        ASSERT_NE(castle, nullptr) << site.name;
+        if (!view->GetCastleFlagIndex(castle->owner)) castle->owner = velmor;
+    }
+    view->RebuildWorldMap();
+
+    const int li = CP::LayoutIndex(GetParam());
+    struct Named {
+        std::string what;
+        CRect rect;
+    };
+    std::vector<Named> clear;  // what no castle may meet
+    for (int id = 0; id < 24; ++id) {
+        const CIcon* icon = view->GetIcons().FindById(id);
+        ASSERT_NE(icon, nullptr) << "clan icon " << id;
+        clear.push_back({(id < 12 ? "logo " : "panel ") + std::to_string(id % 12), icon->GetRect()});
+    }
+    for (int id : {204, 205, 206}) clear.push_back({"button " + std::to_string(id), view->GetButtons().FindById(id)->GetRect()});
+    const CP::Box tray = CP::kWorldButtonTray[li];
+    clear.push_back({"the buttons' tray", CRect(tray.left, tray.top, tray.right, tray.bottom)});
+    const CRect screen(0, 0, AfxGetScreen().GetWidth(), AfxGetScreen().GetHeight());
+    for (int i = 0; i < 21; ++i) {
+        const CP::CastleSite& site = CP::kCastleSites[i];
+        const CIcon* marker = view->GetIcons().FindById(29 + i);
+        ASSERT_NE(marker, nullptr) << site.name;
+        const CP::Box b = CP::CastleNameBox(site, li);
+        const CRect name(b.left, b.top, b.right, b.bottom);
+        for (const Named& n : {Named{"marker", marker->GetRect()}, Named{"name", name}}) {
+            CRect meet;
+            meet.IntersectRect(n.rect, screen);
+            EXPECT_TRUE(meet == n.rect) << site.name << "'s " << n.what << " leaves the screen";
+            for (const Named& c : clear)
+                EXPECT_FALSE(meet.IntersectRect(n.rect, c.rect)) << site.name << "'s " << n.what << " under " << c.what;
+            clear.push_back({std::string(site.name) + "'s " + n.what, n.rect});
+        }
+        // The name is written in its box: dark ink on the paper.
+        int ink = 0;
+        for (int y = name.top; y < name.bottom; ++y)
+            for (int x = name.left; x < name.right; ++x) {
+                const uint32_t p = run->ScreenPixel(x, y);
+                ink += (p >> 16 & 0xFF) < 110 && (p >> 8 & 0xFF) < 110 && (p & 0xFF) < 110;
+            }
+        EXPECT_GE(ink, 20) << site.name << "'s name is not in its box";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, CampaignScreens, ::testing::Values(1024, 1280),

@@ -605,6 +605,7 @@ Sky SkyOf(Hour hour) {
 
 struct Stage {
     double W, H, s, horizon, ground;
+    double titleFoot;  // the foot of the title band over the scene
 };
 
 void PaintPlace(Picture& p, const Scene& sc, const Stage& st) {
@@ -624,13 +625,16 @@ void PaintPlace(Picture& p, const Scene& sc, const Stage& st) {
         PaintHall(cr, W, H, st.ground, sc.seed);
         return;
     }
-    if (sc.hour == Hour::Day || sc.hour == Hour::Dawn || sc.hour == Hour::Dusk)
-        PaintSun(cr, W * rnd.Range(0.6, 0.85), st.horizon - H * rnd.Range(0.02, 0.12), H * 0.08, 0.85);
+    if (sc.hour == Hour::Day || sc.hour == Hour::Dawn || sc.hour == Hour::Dusk) {
+        // On the coast the sun stands over the hills, not behind the ship's sails.
+        const double sunX = W * rnd.Range(0.6, 0.85) - (sc.place == Place::Coast ? W * 0.45 : 0);
+        PaintSun(cr, sunX, st.horizon - H * rnd.Range(0.02, 0.12), H * 0.08, 0.85);
+    }
     if (sc.hour == Hour::Night) InkDisc(cr, W * rnd.Range(0.65, 0.85), H * 0.2, H * 0.05, ink::Washi, 0.9);
     const double ridge = sc.place == Place::Pass ? st.horizon - H * 0.12 : st.horizon;
     if (sc.place == Place::Coast) {
         PaintMountainRange(cr, -20, W * 0.45, st.horizon, H * 0.16, H * 0.1, ink::SumiWash.Mix(ink::Indigo, 0.3), 0.3,
-                           sc.seed + 3);
+                           sc.seed + 3, kTaperEnd);
         cairo_rectangle(cr, 0, st.horizon, W, st.ground - st.horizon + H * 0.05);
         SetColour(cr, ink::Indigo.Mix(ink::Washi, 0.45), 0.85);
         cairo_fill(cr);
@@ -641,7 +645,8 @@ void PaintPlace(Picture& p, const Scene& sc, const Stage& st) {
     if (sc.place == Place::Pass) {
         for (int side = 0; side < 2; ++side) {
             const double x0 = side ? W * 0.68 : -20, x1 = side ? W + 20 : W * 0.32;
-            PaintMountainRange(cr, x0, x1, st.ground - H * 0.2, H * 0.3, H * 0.25, ink::Sumi, 0.55, sc.seed + 40 + side);
+            PaintMountainRange(cr, x0, x1, st.ground - H * 0.2, H * 0.3, H * 0.25, ink::Sumi, 0.55, sc.seed + 40 + side,
+                               side ? kTaperStart : kTaperEnd);
         }
     }
     // The ground: a paper plain washed with green or snow.
@@ -670,8 +675,12 @@ void PaintPlace(Picture& p, const Scene& sc, const Stage& st) {
     if (sc.place == Place::Castle) {
         const double cx = W * (0.62 + rnd.Range(-0.08, 0.1));
         PaintMountainRange(cr, cx - W * 0.25, cx + W * 0.25, st.ground - H * 0.08, H * 0.06, H * 0.1, ink::SumiWash, 0.5,
-                           sc.seed + 5);
-        PaintCastleKeep(cr, cx, st.ground - H * 0.04, H * 0.38, ink::Sumi.Mix(ink::Indigo, 0.15), 0.9);
+                           sc.seed + 5, kTaperBoth);
+        // The keep stands about 1.15 of its size high, finials included: no
+        // taller than leaves it clear of the title band.
+        const double base = st.ground - H * 0.04;
+        PaintCastleKeep(cr, cx, base, std::min(H * 0.38, (base - st.titleFoot - 6 * s) / 1.15),
+                        ink::Sumi.Mix(ink::Indigo, 0.15), 0.9);
     }
     if (sc.place == Place::Temple) PaintTemple(cr, W * 0.62, st.ground - H * 0.02, H * 0.42, ink::Sumi, 0.85);
 }
@@ -815,11 +824,15 @@ void PaintAct(Picture& p, const Scene& sc, const Stage& st, std::vector<std::pai
         PaintFallen(cr, a, W * 0.5, H * 0.9, fig * 0.6);
         if (b != a) PaintBanner(cr, b, W * 0.9, H * 0.93, H * 0.55, sc.seed + 3);
         break;
-    case Act::Ship:
-        PaintShip(cr, W * 0.64, g - H * 0.02, W * 0.42);
+    case Act::Ship: {
+        // The tallest mast stands 0.9 of the ship's length over the water:
+        // the ship is no longer than leaves it clear of the title band.
+        const double water = g - H * 0.02, clearTop = H * 0.3 + (st.titleFoot + 8 * s - H * 0.3) / 0.9;
+        PaintShip(cr, W * 0.64, water, std::min(W * 0.42, (water - clearTop) / 0.9));
         PaintKneelingLord(cr, a, W * 0.22, H * 0.92, fig * 0.85, 1, false);
         PaintRifleman(cr, a, W * 0.4, H * 0.93, fig * 0.9, 1, false);
         break;
+    }
     case Act::Volley:
         for (int k = 0; k < 5; ++k) PaintRifleman(cr, a, W * (0.04 + 0.08 * k), H * (0.9 + 0.015 * (k % 2)), fig * 0.85, 1, true);
         for (int k = 0; k < 3; ++k) PaintRider(cr, b, W * (0.66 + 0.12 * k), H * (0.84 + 0.04 * k), fig * 0.9, -1, false, sc.seed + k);
@@ -883,7 +896,7 @@ void PaintHourOver(Picture& p, const Scene& sc, const Stage& st) {
 void PaintCaptions(Picture& p, const Scene& sc, const Stage& st) {
     cairo_t* cr = p.cr();
     const double W = st.W, H = st.H, s = st.s;
-    const double band = 52 * s;
+    const double band = st.titleFoot - 12 * s;
     PaintLacquerPanel(cr, 14 * s, 12 * s, W - 28 * s, band, 8 * s, 3 * s, ink::Lacquer, 0.94);
     TextStyle t;
     t.face = Face::SerifBold;
@@ -994,6 +1007,7 @@ void PaintScene(Picture& p, const Scene& sc) {
     st.s = std::min(st.W / 600.0, st.H / 420.0);
     st.horizon = st.H * 0.36;
     st.ground = st.H * 0.62;
+    st.titleFoot = 64 * st.s;
     PaintPlace(p, sc, st);
     // The figures stand a little higher than the ground's foot, clear of
     // the line of text along the bottom.

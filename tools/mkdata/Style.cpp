@@ -185,7 +185,7 @@ double Ridge::At(double x) const {
 }
 
 Ridge PaintMountainRange(cairo_t* cr, double x0, double x1, double ridgeY, double peak, double fade,
-                         const Rgb& colour, double alpha, uint32_t seed) {
+                         const Rgb& colour, double alpha, uint32_t seed, int tapered) {
     KitRandom rnd(seed);
     const int n = 257;
     std::vector<double> hgt(n, 0.0);
@@ -202,7 +202,14 @@ Ridge PaintMountainRange(cairo_t* cr, double x0, double x1, double ridgeY, doubl
     Ridge ridge;
     ridge.x0 = x0;
     ridge.x1 = x1;
-    for (double v : hgt) ridge.ys.push_back(ridgeY - peak * (v - lo) / std::max(1e-6, hi - lo));
+    for (int i = 0; i < n; ++i) {
+        double v = (hgt[i] - lo) / std::max(1e-6, hi - lo);
+        // A tapered end sinks to the plain over the range's last fifth.
+        const int fromEnd = std::min(tapered & kTaperStart ? i : n, tapered & kTaperEnd ? n - 1 - i : n);
+        const double t = fromEnd / (0.2 * (n - 1));
+        if (t < 1) v *= t * t * (3 - 2 * t);
+        ridge.ys.push_back(ridgeY - peak * v);
+    }
 
     auto path = [&] {
         for (int i = 0; i < n; ++i) {
@@ -214,6 +221,7 @@ Ridge PaintMountainRange(cairo_t* cr, double x0, double x1, double ridgeY, doubl
         }
     };
     cairo_save(cr);
+    if (tapered != kCutEnds) cairo_push_group(cr);
     path();
     cairo_line_to(cr, x1, ridgeY + fade);
     cairo_line_to(cr, x0, ridgeY + fade);
@@ -244,6 +252,17 @@ Ridge PaintMountainRange(cairo_t* cr, double x0, double x1, double ridgeY, doubl
         SetColour(cr, colour.Scaled(0.8), alpha * rnd.Range(0.15, 0.35));
         cairo_set_line_width(cr, rnd.Range(0.6, 1.8));
         cairo_stroke(cr);
+    }
+    if (tapered != kCutEnds) {
+        // Its mist thins out sideways too, so no edge stands where it ends.
+        cairo_pop_group_to_source(cr);
+        cairo_pattern_t* sides = cairo_pattern_create_linear(x0, 0, x1, 0);
+        cairo_pattern_add_color_stop_rgba(sides, 0.0, 0, 0, 0, tapered & kTaperStart ? 0.0 : 1.0);
+        cairo_pattern_add_color_stop_rgba(sides, 0.12, 0, 0, 0, 1.0);
+        cairo_pattern_add_color_stop_rgba(sides, 0.88, 0, 0, 0, 1.0);
+        cairo_pattern_add_color_stop_rgba(sides, 1.0, 0, 0, 0, tapered & kTaperEnd ? 0.0 : 1.0);
+        cairo_mask(cr, sides);
+        cairo_pattern_destroy(sides);
     }
     cairo_restore(cr);
     return ridge;

@@ -172,9 +172,13 @@ struct Ridge {
 
 // One ink-wash mountain range between x0 and x1: a fractal ridge whose top is
 // near `ridgeY` with peaks up to `peak` pixels high, filled with diluted ink
-// that fades to nothing `fade` pixels below the ridge (mist).
+// that fades to nothing `fade` pixels below the ridge (mist). An end that
+// lies inside the picture is tapered (kTaperStart at x0, kTaperEnd at x1):
+// the range sinks into the plain there and its mist thins out sideways,
+// instead of ending in a straight cut.
+enum RangeEnds { kCutEnds = 0, kTaperStart = 1, kTaperEnd = 2, kTaperBoth = 3 };
 Ridge PaintMountainRange(cairo_t* cr, double x0, double x1, double ridgeY, double peak, double fade,
-                         const Rgb& colour, double alpha, uint32_t seed);
+                         const Rgb& colour, double alpha, uint32_t seed, int tapered = kCutEnds);
 
 // A standard ink-wash landscape across a rectangle: far pale ranges, nearer
 // darker ones with pines, mist bands. `horizon` is the y of the farthest

@@ -5,7 +5,6 @@
 // castle flags, the turn buttons and the rest notices.
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -52,8 +51,8 @@ public:
         for (int i = 0; i < 21; ++i) {
             if (!kCastleWorld[i].lon) continue;
             const CP::CastleSite& c = CP::kCastleSites[i];
-            const double x = (layout ? c.x1280 : c.x1024) + CP::kCastleFlagSize.width / 2.0;
-            const double y = (layout ? c.y1280 : c.y1024) + CP::kCastleFlagSize.height - 4;
+            const double x = CP::CastleX(c, layout) + CP::kCastleFlagSize.width / 2.0;
+            const double y = CP::CastleY(c, layout) + CP::kCastleFlagSize.height - 4;
             const double v[3] = {1, kCastleWorld[i].lon, kCastleWorld[i].lat};
             for (int r = 0; r < 3; ++r) {
                 for (int k = 0; k < 3; ++k) m[r][k] += v[r] * v[k];
@@ -111,7 +110,8 @@ const Province kProvinces[] = {
 void DrawWorldMap(Picture& p, const ScreenLayout& L) {
     cairo_t* cr = p.cr();
     const double W = p.Width(), H = p.Height(), s = L.s();
-    const MapProjection proj(L.width > 1024 ? 1 : 0);
+    const int li = CP::LayoutIndex(L.width);
+    const MapProjection proj(li);
     // The sea: indigo washed paper with its wave pattern.
     const Rgb seaTint = ink::Indigo.Mix(ink::Washi, 0.55);
     PaintWashi(p, 7101, seaTint, 0.3);
@@ -202,54 +202,35 @@ void DrawWorldMap(Picture& p, const ScreenLayout& L) {
         auto [x, y] = proj(pr.at);
         // A name that would lie under a castle moves below it.
         for (const CP::CastleSite& c : CP::kCastleSites) {
-            const double cx = (L.width > 1024 ? c.x1280 : c.x1024) + 12, cy = (L.width > 1024 ? c.y1280 : c.y1024) + 30;
+            const double cx = CP::CastleX(c, li) + 12, cy = CP::CastleY(c, li) + 30;
             if (std::fabs(cx - x) < 70 * s && y > cy - 40 * s && y < cy + 24 * s) y = cy + 46 * s;
         }
         if (x > 20 * s && x < W - 60 * s && y > 20 * s && y < H - 20 * s) DrawText(cr, pr.name, x, y, Align::Centre, prov);
     }
-    // The castles' sites: a small keep at each foot, its name beneath.
+    // The castles' sites: a small keep at each foot, its name in the box
+    // beside it that no clan's logo or panel covers, on a rim of paper where
+    // it crosses a coast or a river.
     TextStyle name;
     name.face = Face::SerifBold;
-    name.size = 12 * s + 2;
     name.fill = ink::Sumi;
     name.fillLow = ink::Sumi;
+    name.outline = 1.6 * s;
+    name.outlineColour = land.Mix(ink::Washi, 0.5);
     for (const CP::CastleSite& c : CP::kCastleSites) {
-        const double x = (L.width > 1024 ? c.x1280 : c.x1024) + CP::kCastleFlagSize.width / 2.0;
-        const double y = (L.width > 1024 ? c.y1280 : c.y1024) + CP::kCastleFlagSize.height - 4;
+        const double x = CP::CastleX(c, li) + CP::kCastleFlagSize.width / 2.0;
+        const double y = CP::CastleY(c, li) + CP::kCastleFlagSize.height - 4;
         cairo_arc(cr, x, y, 9 * s, 0, 2 * kPi);
         SetColour(cr, ink::Washi, 0.8);
         cairo_fill(cr);
         PaintCastleKeep(cr, x, y + 2 * s, 22 * s, ink::Sumi, 0.85);
-        // The name beneath the keep, or else above its marker, or beside
-        // it: where no clan's logo and panel can ever cover it, and on the
-        // map.
+        const CP::Box box = CP::CastleNameBox(c, li);
+        name.size = CP::kCastleNameLetters[li];
         SelectFace(cr, name.face, name.size);
-        const double tw = TextWidth(cr, c.name) + 4, th = name.size;
-        const double top = (L.width > 1024 ? c.y1280 : c.y1024) - 4;
-        const struct {
-            double x, y;
-            Align align;
-        } places[] = {{x, y + 16 * s, Align::Centre},       {x, top, Align::Centre},
-                      {x - 12 * s, y + 16 * s, Align::Left},  {x + 12 * s, y + 16 * s, Align::Right},
-                      {x - 12 * s, top, Align::Left},         {x + 12 * s, top, Align::Right},
-                      {x - 14 * s, y + 5 * s, Align::Right},  {x + 14 * s, y + 5 * s, Align::Left},
-                      {x, y + 16 * s, Align::Centre}};
-        for (const auto& at : places) {
-            const double left = at.align == Align::Centre ? at.x - tw / 2 : at.align == Align::Right ? at.x - tw : at.x;
-            const double l = std::clamp(left, 4.0, W - tw - 4), nx = at.x + (l - left);
-            const double t = at.y - th, r = l + tw, b = at.y + 4;
-            bool covered = false;
-            for (int k = 1; k <= 12 && !covered; ++k) {
-                const CP::BasePoint& bp = CP::kClanBasePoints[k];
-                const double bx = L.width > 1024 ? bp.x1280 : bp.x1024, by = L.width > 1024 ? bp.y1280 : bp.y1024;
-                const double bw = (L.width > 1024 ? 70 : 56) + CP::kStrengthPanelSize.width;
-                covered = l < bx + bw && r > bx && t < by + CP::kLogoSize.height && b > by;
-            }
-            if (!covered || &at == &places[std::size(places) - 1]) {
-                DrawText(cr, c.name, nx, at.y, at.align, name);
-                break;
-            }
-        }
+        while (TextWidth(cr, c.name) > box.right - box.left - 4 && name.size > 7) SelectFace(cr, name.face, name.size -= 0.5);
+        const CP::NameSide side = li ? c.side1280 : c.side1024;
+        const Align align = side == CP::NameSide::Left ? Align::Right : side == CP::NameSide::Right ? Align::Left : Align::Centre;
+        const double tx = align == Align::Right ? box.right - 2 : align == Align::Left ? box.left + 2 : (box.left + box.right) / 2.0;
+        DrawText(cr, c.name, tx, box.bottom - 4, align, name);
     }
     // A compass rose in the open sea and the year's plaque in the corner.
     const double cx = W * 0.33, cy = H * 0.93;
@@ -264,9 +245,8 @@ void DrawWorldMap(Picture& p, const ScreenLayout& L) {
     }
     PaintLacquerPanel(cr, 24, 24, 360, 44, 8, 3, ink::Lacquer, 0.9);
     // The turn buttons' tray.
-    const bool wide = L.width > 1024;
-    const double trayX = wide ? 900 : 720, trayY = wide ? 874 : 654;
-    PaintLacquerPanel(cr, trayX, trayY, W - trayX - 12 * s, H - trayY - 12 * s, 10 * s, 3 * s, ink::Lacquer, 0.85);
+    const CP::Box& tray = CP::kWorldButtonTray[li];
+    PaintLacquerPanel(cr, tray.left, tray.top, tray.right - tray.left, tray.bottom - tray.top, 10 * s, 3 * s, ink::Lacquer, 0.85);
     PaintGoldFrame(cr, 8 * s, 8 * s, W - 16 * s, H - 16 * s, 5 * s);
 }
 
