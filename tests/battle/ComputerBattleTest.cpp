@@ -20,6 +20,7 @@
 #include "Units/Division.h"
 #include "Units/Unit.h"
 #include "army/Army.h"
+#include "army/ArmyAI.h"
 #include "army/DivisionState.h"
 #include "battle/BattleRunner.h"
 #include "core/Helpers.h"
@@ -537,6 +538,42 @@ TEST(ComputerInModeThree, HoldsTheWorksAndAnswersTheAttack) {
     ASSERT_GT(joined, 0u) << "the battle was never joined";
     EXPECT_GT(special, 0) << "no division was sent to stand at a work of the field";
     EXPECT_GT(answers, 0) << "no division went for the attackers";
+}
+
+// The commander's formation (103), third tie, the battle joined and the
+// enemy's detachments in play but too few to fear: the commander's division
+// is placed about its own position, defending while the army stands within
+// 400 of its point, attacking once the army has moved on past that.
+TEST(CommanderFormation, TheThirdTieDefendsNearTheArmysPointAndAttacksBeyondIt) {
+    CBattleSetupSpec spec = AgainstPassive("A1M", 3, 3, 6);
+    spec.formation[kComputer] = 103;
+    CBattleRunner run;
+    std::string error;
+    ASSERT_TRUE(run.Load(spec, error)) << error;
+    CArmy& army = *run.Army(kComputer);
+    ASSERT_EQ(army.m_formationList->GetRootIDOf(army.m_formation), 103);
+    army.m_randomTie = 3;
+    army.m_battleJoined = 1;
+    army.m_posture = 4;
+    army.m_opponent->m_detachmentsInPlay = 1;  // none of them outside their ground
+    army.m_tickCount = 100;                    // a tick the placement acts on
+    CDivision* first = army.GetDivision(0, FALSE);
+    ASSERT_NE(first, nullptr);
+    const CPoint point = army.m_armyPoint;
+    struct Case {
+        int off;
+        bool defends;
+    };
+    for (const Case c : {Case{0, true}, Case{400, true}, Case{401, false}, Case{700, false}}) {
+        army.SetPosition(point.x - c.off, point.y);
+        first->m_order = CObjective();
+        CArmyAI().CommandDivisionStep(army);
+        const int type = first->m_order.m_type;
+        if (c.defends) EXPECT_EQ(type, ORDER_DEFENSE) << "the army " << c.off << " from its point";
+        else EXPECT_TRUE(type == ORDER_ATTACK || type == ORDER_ALLOUT_ATTACK)
+            << "the army " << c.off << " from its point: order " << type;
+        EXPECT_EQ(army.m_posture, 4) << "placed, not sent to attack the headquarters";
+    }
 }
 
 }  // namespace
