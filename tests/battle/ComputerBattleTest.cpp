@@ -576,4 +576,31 @@ TEST(CommanderFormation, TheThirdTieDefendsNearTheArmysPointAndAttacksBeyondIt) 
     }
 }
 
+// The computer's six divisions in mode 3 against the player's two, who give
+// no orders. Its men take the player's two headquarters (the flags the map
+// places for them) and the player's army breaks; from its next think the
+// computer pursues, and not before the flags fell.
+TEST(ComputerPursuit, TakesTheHeadquartersAndPursuesTheBrokenArmy) {
+    CBattleSetupSpec spec = AgainstPassive("A4L", 6, 3, 6);
+    spec.aiMode[kComputer] = 3;
+    CBattleRunner run;
+    std::string error;
+    ASSERT_TRUE(run.Load(spec, error)) << error;
+    const CArmy& ai = *run.Army(kComputer);
+    const CArmy& player = *run.Army(kPlayer);
+    for (int place = 0; place < 2; ++place) {
+        ASSERT_NE(player.m_headquarters[place], nullptr) << "the map's headquarters " << place;
+        EXPECT_EQ(ai.m_markers[place], player.m_headquarters[place]) << "the computer's target " << place;
+    }
+    uint32_t fell = 0, pursued = 0;
+    while (run.View().BattleTick < 2000 && run.Step()) {
+        const uint32_t tick = run.View().BattleTick;
+        if (!fell && !player.m_headquartersIntact) fell = tick;
+        if (ai.m_posture == 4096 && !pursued) pursued = tick;
+    }
+    ASSERT_GT(fell, 0u) << "the player's headquarters never fell";
+    EXPECT_GE(pursued, fell) << "pursuit before the headquarters fell";
+    EXPECT_LE(pursued, fell + 20) << "no pursuit at the thinks after the headquarters fell";
+}
+
 }  // namespace
