@@ -25,6 +25,7 @@ class CMissile;
 class CPerson;
 class CPathGrid;
 class CTerrain;
+class CKeyPoint;
 
 enum UnitKind : int {
     KIND_SWORDMAN = 0,
@@ -211,6 +212,12 @@ public:
     // A shut gate his side does not hold that the man's rectangle touches
     // (he batters it); null when none.
     CTerrain* FindGateAtHand() const;
+    // The enemy's headquarters, still standing, that the man stands at and
+    // was sent to; null when none.
+    CKeyPoint* EnemyHeadquartersNear() const;
+    // How near a man stands to a headquarters to take it: its flag's ground
+    // keeps him a few steps off its point.
+    static constexpr int kHeadquartersReach = 30;
     // The point of the gate's ground nearest to (x, y).
     static CPoint GatePoint(const CTerrain& gate, int x, int y);
     // The nearest point to (x, y) where the unit's move rectangle stands

@@ -750,12 +750,42 @@ BOOL CUnit::GoToPoint() {
             return TRUE;
         }
     }
+    // A man sent for the enemy's headquarters takes it by standing on it:
+    // its capture countdown runs one tick a tick while one or more of his
+    // side stand there, and he holds on until it falls.
+    if (GetBehaviour() == 14) {
+        if (CKeyPoint* hq = EnemyHeadquartersNear()) {
+            const IUnitsArmy* army = GetArmy();
+            const int tick = army ? army->GetTick() : m_tickCount;
+            if (hq->m_lastBlowTick != tick) {
+                hq->m_lastBlowTick = tick;
+                hq->Update(1, this);
+            }
+            if (hq->m_nextState == 3 || hq->m_nextState == 4) {
+                SetBehaviour(0);
+                NextStep(FALSE);
+            }
+            return TRUE;
+        }
+    }
     int reach = int(m_speed) + m_coverBonus;
     if (Dist2(m_x, m_y, m_action.m_x, m_action.m_y) <= int64_t(reach) * reach) {
         SetBehaviour(IsMissileKind(m_kind) ? 11 : 1);
         return TRUE;
     }
     return MoveTo(m_frames.close[0], m_frames.close[1], 2, -1000, -1000);
+}
+
+CKeyPoint* CUnit::EnemyHeadquartersNear() const {
+    const IUnitsArmy* army = GetArmy();
+    constexpr int64_t kReach2 = int64_t(kHeadquartersReach) * kHeadquartersReach;
+    for (int place = 2; army && place < 4; ++place) {
+        CKeyPoint* hq = army->GetHeadquarters(place);
+        if (!hq || hq->m_currentState == 3 || hq->m_currentState == 4) continue;
+        if (Dist2(m_x, m_y, hq->m_x, hq->m_y) <= kReach2 && Dist2(m_action.m_x, m_action.m_y, hq->m_x, hq->m_y) <= kReach2)
+            return hq;
+    }
+    return nullptr;
 }
 
 BOOL CUnit::LeaveField() {

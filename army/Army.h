@@ -237,6 +237,11 @@ public:
     CRect m_cells[kCells];
     CKeyPoint* m_headquarters[2] = {nullptr, nullptr};
     CKeyPoint* m_markers[2] = {nullptr, nullptr};
+    // The army tick of each division's last order from the army (by its
+    // index, -1 never): what "ordered this think" reads. The ordered byte
+    // itself stays set until the army withdraws, for the deployment, which
+    // leaves a division under the army's orders alone.
+    int32_t m_orderTick[15] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     BYTE m_headquartersIntact = 1;
     // Above 0 once a headquarters-in-danger message has been queued.
     int32_t m_messageCounter = 0;

@@ -3,6 +3,7 @@
 #include "army/ArmyAI.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "army/AIRules.h"
 #include "army/Army.h"
@@ -329,9 +330,20 @@ void CArmyAI::AssessSituation(CArmy& army) {
 
 namespace {
 
-// The filter of the opportunistic attacks.
-bool MaySeize(const CDivision* d) {
-    return !IsLost(d) && d->m_number != 0 && d->m_number != 7 && d->m_number < 11 && !Ordered(d) && !IsHeld(d);
+// The army gave the division an order in this same think.
+bool OrderedThisThink(const CArmy& army, const CDivision* d) {
+    return d->m_number >= 0 && d->m_number < int(std::size(army.m_orderTick)) &&
+           army.m_orderTick[d->m_number] == army.m_tickCount;
+}
+
+// The filter of the opportunistic attacks. A division the army ordered at
+// an earlier think may seize a chance again once its hold has run out: the
+// ordered byte never clears before a withdrawal, and read as the filter it
+// would leave every division the army has ever ordered blind to the enemy
+// beside it for the rest of the battle.
+bool MaySeize(const CArmy& army, const CDivision* d) {
+    return !IsLost(d) && d->m_number != 0 && d->m_number != 7 && d->m_number < 11 && !OrderedThisThink(army, d) &&
+           !IsHeld(d);
 }
 
 void OrderAllOut(CArmy& army, CDivision* d, CPoint target) {
@@ -348,7 +360,7 @@ void CArmyAI::SeizeOpportunities(CArmy& army) {
         const CPoint target = GetHeadquartersTarget(army, opp->m_armyPoint.x, opp->m_armyPoint.y);
         for (POSITION pos = army.m_divisions.GetHeadPosition(); pos;) {
             CDivision* d = army.m_divisions.GetDivision(pos);
-            if (!MaySeize(d)) continue;
+            if (!MaySeize(army, d)) continue;
             if (Round(GetDistance(d->m_x, d->m_y, target.x, target.y, false)) <= 700) OrderAllOut(army, d, target);
         }
     }
@@ -356,7 +368,7 @@ void CArmyAI::SeizeOpportunities(CArmy& army) {
     for (POSITION pos = army.m_divisions.GetHeadPosition(); pos;) {
         CDivision* d = army.m_divisions.GetDivision(pos);
         // A division already on an attack keeps its target.
-        if (!MaySeize(d) || IsAttacking(d)) continue;
+        if (!MaySeize(army, d) || IsAttacking(d)) continue;
         if (const CDivision* e = opp->m_divisions.FindNearest(d->m_x, d->m_y, FALSE, TRUE, 800))
             OrderAllOut(army, d, e->GetPosition());
     }

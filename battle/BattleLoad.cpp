@@ -360,6 +360,30 @@ CKeyPoint* COrvaneView::PlaceSideFlag(int side, int kind, int x, int y) {
     return hq;
 }
 
+std::vector<CFlagPlace> COrvaneView::TakeFlagPlaceholders(CTerrainList& terrain) {
+    std::vector<CFlagPlace> places;
+    for (POSITION pos = terrain.GetHeadPosition(); pos;) {
+        POSITION at = pos;
+        CTerrain* t = terrain.GetTerrain(pos);
+        const int type = GetObjectTypeFromResource(t->m_objectType);
+        if (type < kFirstPlaceholder || type > kLastPlaceholder) continue;
+        places.push_back({(type - kFirstPlaceholder) / 2, (type - kFirstPlaceholder) % 2 + 1, t->m_x, t->m_y});
+        terrain.RemoveAt(at);
+        delete t;
+    }
+    return places;
+}
+
+void COrvaneView::PlaceHeadquarters(const std::vector<CFlagPlace>& places) {
+    for (const CFlagPlace& p : places) PlaceSideFlag(p.side, p.kind, p.x, p.y);
+}
+
+void COrvaneView::PlaceMissingHeadquarters() {
+    for (int side = 0; side < 2; ++side)
+        for (int kind = 1; kind <= 2; ++kind)
+            if (Armies[side] && !Armies[side]->m_headquarters[kind - 1]) PlaceSideFlag(side, kind, -1000, -1000);
+}
+
 CUnit* COrvaneView::HitTestUnitAt(int x, int y) {
     if (!Battle) return nullptr;
     CPoint p(x, y);
@@ -380,21 +404,9 @@ BOOL COrvaneView::LoadPathDatabase() {
     CBattleState& b = GetBattleState();
     if (b.terrainDB.GetRecord(0).frameCount <= 0) b.terrainDB.Load(data + "terrain_rect_db.trm");
 
-    // The map's flag placeholders stand for the sides' headquarters: each
-    // leaves the map and its side's headquarters flag takes its place.
-    struct Placeholder {
-        int side, kind, x, y;
-    };
-    std::vector<Placeholder> placeholders;
-    for (POSITION pos = b.terrain.GetHeadPosition(); pos;) {
-        POSITION at = pos;
-        CTerrain* t = b.terrain.GetTerrain(pos);
-        const int type = GetObjectTypeFromResource(t->m_objectType);
-        if (type < kFirstPlaceholder || type > kLastPlaceholder) continue;
-        placeholders.push_back({(type - kFirstPlaceholder) / 2, (type - kFirstPlaceholder) % 2 + 1, t->m_x, t->m_y});
-        b.terrain.RemoveAt(at);
-        delete t;
-    }
+    // The map's flag placeholders leave the map; the sides' headquarters
+    // flags take their places.
+    const std::vector<CFlagPlace> placeholders = TakeFlagPlaceholders(b.terrain);
     SetupTerrainFeatures(b.terrain, b.terrainDB, b.grid);
     for (POSITION pos = b.terrain.GetHeadPosition(); pos;) {
         CTerrain* t = b.terrain.GetTerrain(pos);
@@ -402,7 +414,7 @@ BOOL COrvaneView::LoadPathDatabase() {
         if (type < 0 || IsFlagType(type)) continue;
         if (CTerrainIconLink* icon = PlaceFeatureIcon(*t, type, t->m_objectType + 4500, 0)) t->m_icon = icon;
     }
-    for (const Placeholder& p : placeholders) PlaceSideFlag(p.side, p.kind, p.x, p.y);
+    PlaceHeadquarters(placeholders);
     GetIcons().Resort();
     // Both machines of a battle must search the same paths: a database
     // that is there but cannot be read refuses the battlefield rather than
@@ -566,11 +578,7 @@ BOOL COrvaneView::InitBattleMode() {
     }
 
     SetupBattleArmies();
-    // A headquarters the map gave no place keeps its flag behind the
-    // army's commander.
-    for (int side = 0; side < 2; ++side)
-        for (int kind = 1; kind <= 2; ++kind)
-            if (!Armies[side]->m_headquarters[kind - 1]) PlaceSideFlag(side, kind, -1000, -1000);
+    PlaceMissingHeadquarters();
     LoadBattleButtons();
     PlaceBattleMarkers();
     SetLoadingBattlefieldFlags();

@@ -34,18 +34,17 @@ constexpr int kYear = 1560 + 428;
 
 }  // namespace
 
+// The battlefield (terrain, heights, grids) is the view's own battle
+// state, as in the game, so that the game's routines that place the
+// headquarters on it serve the runner too.
 struct CBattleRunner::State {
-    CTerrainDB db;
-    CTerrainList terrain;
-    CTerrainFileInfo info;
-    CAltitudeMap altitude;
-    CBattleGrid grid;
-    CPathGrid routes{15, 15, "", 0};
     CWorldLists world;
     CFormationLists formations;
     std::unique_ptr<CArmy> armies[2];
     std::unique_ptr<CArmyLink> links[2];
     COrvaneView view;
+
+    CBattleState& Field() { return view.GetBattleState(); }
 
     ~State() {
         view.BattleMissiles.RemoveAll();
@@ -54,7 +53,7 @@ struct CBattleRunner::State {
         view.BattleBattalions.RemoveAll(FALSE);
         view.BattleUnits.RemoveAll(FALSE);
         for (auto& a : armies) a.reset();
-        grid.RemoveAll();
+        Field().grid.RemoveAll();
     }
 };
 
@@ -63,7 +62,7 @@ CBattleRunner::~CBattleRunner() = default;
 
 COrvaneView& CBattleRunner::View() { return m_state->view; }
 CArmy* CBattleRunner::Army(int side) const { return m_state->armies[side].get(); }
-const CBattleGrid& CBattleRunner::Grid() const { return m_state->grid; }
+const CBattleGrid& CBattleRunner::Grid() const { return m_state->Field().grid; }
 int CBattleRunner::UnitCount() const { return m_state->view.BattleUnits.GetCount(); }
 
 int CBattleRunner::UnitsOnField() const {
@@ -83,13 +82,18 @@ bool CBattleRunner::Load(const CBattleSetupSpec& spec, std::string& error) {
         if (GetBattlefieldKey(id) == spec.battlefieldKey.c_str()) field = id;
     if (field < 0) return error = "no battlefield " + spec.battlefieldKey, false;
     std::string data = spec.kitFolder + "/Data/";
-    if (!s.db.Load((data + "terrain_rect_db.trm").c_str())) return error = "terrain database", false;
-    if (!s.altitude.Load(GetDataMapName(data.c_str(), field))) return error = "altitude map", false;
-    s.grid.Rebuild(&s.altitude);
-    if (!LoadTerrainFile(GetTerrainName(data.c_str(), field), s.info, s.terrain)) return error = "terrain file", false;
-    SetupTerrainFeatures(s.terrain, s.db, s.grid);
-    if (!BuildBattlefieldPaths(s.grid, GetPathDBName(data.c_str(), field))) return error = "path database", false;
-    CUnit::BuildRouteGrid(s.grid, s.routes);
+    CBattleState& b = s.Field();
+    if (!b.terrainDB.Load((data + "terrain_rect_db.trm").c_str())) return error = "terrain database", false;
+    if (!b.altitude.Load(GetDataMapName(data.c_str(), field))) return error = "altitude map", false;
+    b.grid.Rebuild(&b.altitude);
+    if (!LoadTerrainFile(GetTerrainName(data.c_str(), field), b.terrainInfo, b.terrain))
+        return error = "terrain file", false;
+    // The map's flag placeholders leave it; the headquarters stand there
+    // once the armies do.
+    const std::vector<CFlagPlace> flags = COrvaneView::TakeFlagPlaceholders(b.terrain);
+    SetupTerrainFeatures(b.terrain, b.terrainDB, b.grid);
+    if (!BuildBattlefieldPaths(b.grid, GetPathDBName(data.c_str(), field))) return error = "path database", false;
+    CUnit::BuildRouteGrid(b.grid, b.routes);
     if (!s.formations.Load((data + "Default Formation Lists A.fed").c_str())) return error = "formation lists", false;
 
     CFile file;
@@ -139,7 +143,7 @@ bool CBattleRunner::Load(const CBattleSetupSpec& spec, std::string& error) {
         }
         army->SetCommander(generals.front());
         army->m_detachmentMode = std::clamp(spec.sideChoice[side], 0, 2);
-        army->Setup(&s.formations.army, spec.formation[side], &s.grid, kArmyX[side], kArmyY, kFacing[side]);
+        army->Setup(&s.formations.army, spec.formation[side], &b.grid, kArmyX[side], kArmyY, kFacing[side]);
         // Where the army was placed, as the tactic screen places it.
         army->m_armyPoint = CPoint(kArmyX[side], kArmyY);
         // The divisions stand in their slots of the army's formation, where
@@ -148,7 +152,7 @@ bool CBattleRunner::Load(const CBattleSetupSpec& spec, std::string& error) {
         std::array<CPoint, StartPlaces::kSlots> places{};
         if (army->m_formation)
             places = StartPlaces::DivisionPoints(s.formations, *army->m_formation, CPoint(kArmyX[side], kArmyY),
-                                                 kFacing[side], &s.altitude);
+                                                 kFacing[side], &b.altitude);
         for (POSITION dp = army->m_divisions.GetHeadPosition(); dp;) {
             CDivision* d = army->m_divisions.GetDivision(dp);
             CPoint at(-1000, -1000);
@@ -168,11 +172,11 @@ bool CBattleRunner::Load(const CBattleSetupSpec& spec, std::string& error) {
                 facing = place.facing;
                 d->m_detachCountdown = place.countdown;
             }
-            d->Setup(&s.formations.div, formation, &s.grid, at.x, at.y, facing);
+            d->Setup(&s.formations.div, formation, &b.grid, at.x, at.y, facing);
             // The battalions on their slots, as the tactic screen places
             // them; the men stand once they know their kinds (below).
             d->SetupBattalions(&s.formations.batt);
-            for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) d->m_battalions.GetBattalion(bp)->m_grid = &s.grid;
+            for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) d->m_battalions.GetBattalion(bp)->m_grid = &b.grid;
         }
         army->m_humanControlled = spec.computer[side] ? 0 : 1;
         army->SetBattleAI(std::make_unique<CArmyAI>());
@@ -187,7 +191,11 @@ bool CBattleRunner::Load(const CBattleSetupSpec& spec, std::string& error) {
     view.LocalSide = 0;
     view.OtherSide = 1;
     view.BattleMap = field;
+    // The headquarters as the game's battle load places them: at the map's
+    // places, then any missing one behind its commander.
+    view.PlaceHeadquarters(flags);
     view.SetupBattleArmies();
+    view.PlaceMissingHeadquarters();
     // The set-up gives the player the army of his side; a side the
     // computer commands here stays the computer's.
     for (int side = 0; side < 2; ++side)
@@ -202,10 +210,10 @@ bool CBattleRunner::Load(const CBattleSetupSpec& spec, std::string& error) {
                 b->StandUnits(b->m_facing);
             }
         }
-    view.BattleTerrain = &s.terrain;
+    view.BattleTerrain = &b.terrain;
     // The side that leads on this field holds its castle, as in the game.
     view.SetLoadingBattlefieldFlags();
-    view.PlaceBattleUnits(&s.grid, &s.routes);
+    view.PlaceBattleUnits(&b.grid, &b.routes);
     view.BattleTick = 0;
     view.StepCount = 1;
     // The pictures of the weather and the puffs, from the kit.

@@ -108,6 +108,12 @@ private:
     CIcon* m_icon;
 };
 
+// Where a battle map puts one of the sides' headquarters: the map's flag
+// placeholder for headquarters `kind` (1 or 2) of `side`.
+struct CFlagPlace {
+    int side = 0, kind = 1, x = 0, y = 0;
+};
+
 struct CBattleState {
     CBattleState();
     ~CBattleState();

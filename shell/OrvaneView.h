@@ -434,6 +434,18 @@ public:
     // terrain list. A clan without flags flies the first clan's. Null
     // without that side's army or for another side or kind.
     CKeyPoint* PlaceSideFlag(int side, int kind, int x, int y);
+    // The map's flag placeholders stand for the sides' headquarters: each
+    // leaves `terrain` (before its features are set up) and is returned,
+    // for PlaceHeadquarters once both armies are the view's.
+    static std::vector<CFlagPlace> TakeFlagPlaceholders(CTerrainList& terrain);
+    // Each side's headquarters at the places the map gave, each army's
+    // stored in the other as its enemy headquarters. Every battle, shown or
+    // headless, places them so: the computer's target and its pursuit read
+    // them.
+    void PlaceHeadquarters(const std::vector<CFlagPlace>& places);
+    // A headquarters the map gave no place keeps its flag behind its
+    // army's commander; call once the divisions stand.
+    void PlaceMissingHeadquarters();
     // The picture of a feature of map-object `type` from sprite `spriteId`
     // at its place; null when that sprite is not loaded.
     CTerrainIconLink* PlaceFeatureIcon(CTerrain& feature, int type, int spriteId, int iconId);

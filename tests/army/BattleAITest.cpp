@@ -398,8 +398,11 @@ TEST_F(AIArmies, DetachmentsInPlayMarchOnTheHeadquarters) {
 }
 
 // The opportunistic attack takes a division to the nearest enemy within
-// 800, unless it is already at blows on an attack of its own; an attack
-// that met nobody is no such thing.
+// 800, unless it is already at blows on an attack of its own (an attack
+// that met nobody is no such thing) or the army ordered it in this same
+// think. A division the army ordered at an earlier think seizes its chance
+// again: the ordered byte stays set all battle, and read as the filter it
+// left every division once ordered blind to the enemy beside it.
 TEST_F(AIArmies, AnOpportunityDoesNotTurnADivisionFromItsAttack) {
     b.m_headquartersIntact = 0;  // no headquarters to go for
     for (POSITION pos = a.m_divisions.GetHeadPosition(); pos;) a.m_divisions.GetDivision(pos)->SetPosition(100, 100);
@@ -407,24 +410,29 @@ TEST_F(AIArmies, AnOpportunityDoesNotTurnADivisionFromItsAttack) {
     b.GetDivision(0, FALSE)->SetPosition(2900, 1900);
     CDivision* enemy = b.GetDivision(4, FALSE);
     enemy->SetPosition(1500, 1000);
+    a.m_tickCount = 300;
+    constexpr int kNever = -1, kEarlier = 290, kThisThink = 300;
     struct Case {
-        int index, order, contact;
+        int index, order, contact, orderedAt;
         bool seizes;
     };
-    const Case cases[] = {{1, ORDER_DEFENSE, 1, true},  {2, ORDER_ATTACK, 1, false}, {3, ORDER_ALLOUT_ATTACK, 2, false},
-                          {4, ORDER_ATTACK, 0, true},   {7, ORDER_DEFENSE, 0, false}};
+    const Case cases[] = {{1, ORDER_DEFENSE, 1, kNever, true},   {2, ORDER_ATTACK, 1, kNever, false},
+                          {3, ORDER_ALLOUT_ATTACK, 2, kNever, false}, {4, ORDER_ATTACK, 0, kNever, true},
+                          {7, ORDER_DEFENSE, 0, kNever, false},  {5, ORDER_DEFENSE, 0, kEarlier, true},
+                          {6, ORDER_DEFENSE, 0, kThisThink, false}};
     for (const Case& c : cases) {
         CDivision* d = a.GetDivision(c.index, FALSE);
         d->SetPosition(1200, 1000);
         d->m_contact = BYTE(c.contact);
         d->m_order = CObjective(c.order, 0, 0);
-        Ordered(d) = 0;
+        Ordered(d) = c.orderedAt != kNever;
+        a.m_orderTick[c.index] = c.orderedAt;
         d->m_wait = 0;
     }
     ai.SeizeOpportunities(a);
     for (const Case& c : cases) {
         const CDivision* d = a.GetDivision(c.index, FALSE);
-        EXPECT_EQ(bool(Ordered(d)), c.seizes) << "division " << c.index;
+        EXPECT_EQ(d->m_wait == 150, c.seizes) << "division " << c.index;
         if (c.seizes) EXPECT_EQ(CPoint(d->m_order.m_x, d->m_order.m_y), enemy->GetPosition());
     }
 }

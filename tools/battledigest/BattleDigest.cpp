@@ -150,9 +150,13 @@ void Trace(CBattleRunner& runner) {
                 }
             }
         }
-        std::printf(" | side %d in %d posture %d live %d mov %d fight %d shoot %d flee %d routedB %d morale %.0f", side,
-                    army->m_active, army->m_posture, live, moving, fighting, shooting, fleeing, routedB,
-                    live ? morale / live : 0.0);
+        // The headquarters: each one's state (3 or 4: lost), "-" when the
+        // army has none.
+        std::string hq;
+        for (const CKeyPoint* k : army->m_headquarters) hq += k ? std::to_string(k->m_currentState) : std::string("-");
+        std::printf(" | side %d in %d mode %d posture %d hq %s live %d mov %d fight %d shoot %d flee %d routedB %d morale %.0f",
+                    side, army->m_active, army->m_aiMode, army->m_posture, hq.c_str(), live, moving, fighting, shooting,
+                    fleeing, routedB, live ? morale / live : 0.0);
     }
     std::printf(" | missiles %d\n", runner.View().BattleMissiles.GetCount());
     if (getenv("TRACE_DIVISIONS"))
