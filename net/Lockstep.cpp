@@ -86,6 +86,11 @@ void COrvaneView::CheckNetResend() {
     else
         NetSession->SendToPeer(nullptr, 0, 0, 1);
     NetLastTraffic = now;
+    // Until the peer's first tick or receipt has come it may still be
+    // building its battle, which takes a slow or busy machine seconds: the
+    // first message goes again like any other, but only the link's silence
+    // limit gives up on that wait, never the count of resends.
+    if (PeerLastTick < 0) return;
     if (++NetRetries <= kMaxRetries) return;
     CloseNetSession();
     AfxMessageBox("Session Lost!\nReached maximum number of retries\nReturning to connection screen");

@@ -181,10 +181,12 @@ int FightToTheEnd(CGameRun& run, const CPeerPlan& plan, const std::string& out) 
             leftFor = view->GameMode;
             shownAtLeaving = AfxGetShownMessages().size();
         }
-        if (watching || view->GameMode != MODE_BATTLE) return;
+        // Only a battle that stands is ordered: the clock is read while a
+        // lost session takes the game out of it too, its armies half gone.
+        if (watching || view->GameMode != MODE_BATTLE || !view->BattleReady) return;
         watching = true;
-        if (plan.dropFirstTick && view->BattleTick >= 1)
-            view->NetSession->GetDirectPlay()->SetFaults(CNetFaults{plan.dropEvery, 0});
+        IDirectPlay3A* link = view->NetSession->GetDirectPlay();
+        if (plan.dropFirstTick && view->BattleTick >= 1 && link) link->SetFaults(CNetFaults{plan.dropEvery, 0});
         if (!ordered && view->BattleTick >= plan.orderTick) {
             ordered = true;
             // The host's divisions attack; the joiner beats its drum and
