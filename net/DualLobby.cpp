@@ -645,14 +645,20 @@ CRect COrvaneView::DrawDualPlayerEntry(BYTE dimmed, BYTE blank) {
     const int room = area.right - 4 - (x + 25);
     if (current) text = text.Left(std::max(0, area.Width() / lw - 3));
     else if (text.GetLength() * lw * scale > room) scale = double(room) / (text.GetLength() * lw);
-    RedrawRect(&area, &GetIcons());
+    // What the entry wrote last may reach past its area (the invitation
+    // written in other letters): it is cleared with it.
+    CRect cleared = area;
+    if (!PlayerEntryDrawn.IsRectEmpty()) cleared.UnionRect(&cleared, &PlayerEntryDrawn);
+    RedrawRect(&cleared, &GetIcons());
     if (current && current->Clan >= 1 && current->Clan <= 8)
         if (CSprite* logo = GetSprites().Find(kClanLogo[current->Clan])) {
             logo->Move(x, y, FALSE);
             logo->Draw(GetBackBuffer(), nullptr, scale);
         }
     CRect drawn = DrawLetterText(text, x + 25, y + 2, FALSE, scale);
-    Render(&area);
+    if (!drawn.IsRectEmpty()) cleared.UnionRect(&cleared, &drawn);
+    Render(&cleared);
+    PlayerEntryDrawn = drawn;
     if (current) {
         CString identity;
         current->GetIdentityString(identity);

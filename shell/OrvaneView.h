@@ -1382,6 +1382,7 @@ public:
     BYTE HostLatched = 0, JoinLatched = 0;
     CString LobbyName, LobbyStatus, MessageLine;
     int32_t MarqueeOffset = 0;
+    CRect PlayerEntryDrawn;  // where the player's entry last wrote, to be cleared with its area
     int32_t ListScroll = 0;
     int32_t VisibleRows = 0;
     BYTE IsHost = 1;

@@ -696,6 +696,13 @@ void PaintAct(Picture& p, const Scene& sc, const Stage& st, std::vector<std::pai
     switch (sc.act) {
     case Act::Council:
         PaintCurtain(cr, a, -5, W + 5, g - H * 0.3, g - H * 0.12);
+        if (sc.question) {
+            PaintSeatedLord(cr, a, W * 0.13, H * 0.9, fig, 1);
+            PaintMapTable(cr, W * 0.32, H * 0.8, W * 0.2, sc.seed);
+            PaintKneelingLord(cr, a, W * 0.49, H * 0.92, fig * 0.75, -1, true);
+            PaintKneelingLord(cr, a, W * 0.93, H * 0.9, fig * 0.7, -1, false);
+            break;
+        }
         PaintSeatedLord(cr, a, W * 0.22, H * 0.9, fig, 1);
         PaintMapTable(cr, W * 0.5, H * 0.8, W * 0.34, sc.seed);
         PaintKneelingLord(cr, a, W * 0.74, H * 0.92, fig * 0.75, -1, true);
@@ -730,19 +737,21 @@ void PaintAct(Picture& p, const Scene& sc, const Stage& st, std::vector<std::pai
         break;
     case Act::Plea:
         PaintCurtain(cr, a, -5, W + 5, g - H * 0.3, g - H * 0.12);
-        PaintSeatedLord(cr, a, W * 0.3, H * 0.9, fig, 1);
-        PaintMessenger(cr, b, W * 0.62, H * 0.9, fig * 0.9, -1);
-        PaintBanner(cr, b, W * 0.86, H * 0.88, H * 0.5, sc.seed + 3);
+        PaintSeatedLord(cr, a, W * (sc.question ? 0.17 : 0.3), H * 0.9, fig, 1);
+        PaintMessenger(cr, b, W * (sc.question ? 0.44 : 0.62), H * 0.9, fig * 0.9, -1);
+        PaintBanner(cr, b, W * (sc.question ? 0.92 : 0.86), H * 0.88, H * 0.5, sc.seed + 3);
         break;
     case Act::Double:
     case Act::Unmasked: {
-        PaintSeatedLord(cr, a, W * 0.38, H * 0.88, fig, 1);
+        // A question leaves the right middle to the answer plate.
+        const double shift = sc.question ? -0.18 : 0.0;
+        PaintSeatedLord(cr, a, W * (0.38 + shift), H * 0.88, fig, 1);
         cairo_push_group(cr);
-        PaintSeatedLord(cr, a, W * 0.58, H * 0.88, fig, 1);
+        PaintSeatedLord(cr, a, W * (0.58 + shift), H * 0.88, fig, 1);
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, sc.act == Act::Double ? 0.55 : 0.9);
         if (sc.act == Act::Double) {
-            PaintKneelingLord(cr, a, W * 0.84, H * 0.92, fig * 0.7, -1, true);
+            PaintKneelingLord(cr, a, W * (sc.question ? 0.93 : 0.84), H * 0.92, fig * 0.7, -1, true);
         } else {
             for (int k = 0; k < 3; ++k) PaintFootSoldier(cr, a, W * (0.08 + 0.1 * k), H * 0.92, fig * 0.95, 1, sc.seed + k);
             PaintFootSoldier(cr, a, W * 0.84, H * 0.93, fig * 0.95, -1, sc.seed + 9);
@@ -839,12 +848,18 @@ void PaintAct(Picture& p, const Scene& sc, const Stage& st, std::vector<std::pai
         PaintRider(cr, b, W * 0.6, H * 0.95, fig * 0.7, -1, false, sc.seed + 9);
         PaintFallen(cr, b, W * 0.56, H * 0.96, fig * 0.6);
         break;
-    case Act::Revolt:
-        PaintSeatedLord(cr, a, W * 0.5, H * 0.9, fig, 1);
-        for (int k = 0; k < 3; ++k) PaintFootSoldier(cr, a, W * (0.08 + 0.09 * k), H * 0.92, fig, 1, sc.seed + k);
-        for (int k = 0; k < 3; ++k) PaintFootSoldier(cr, a, W * (0.74 + 0.09 * k), H * 0.92, fig, -1, sc.seed + 10 + k);
-        PaintBrokenBanner(cr, a, W * 0.34, H * 0.95, H * 0.35);
+    case Act::Revolt: {
+        // A question's answer plate stands where the lord's right would be:
+        // he sits further left, one rebel before him and one beyond it.
+        const bool q = sc.question;
+        PaintSeatedLord(cr, a, W * (q ? 0.36 : 0.5), H * 0.9, fig, 1);
+        for (int k = 0; k < 3; ++k) PaintFootSoldier(cr, a, W * (0.08 + 0.09 * k) * (q ? 0.8 : 1.0), H * 0.92, fig, 1, sc.seed + k);
+        for (int k = 0; k < 3; ++k)
+            if (!q || k != 1)
+                PaintFootSoldier(cr, a, W * (q ? (k == 0 ? 0.5 : 0.93) : 0.74 + 0.09 * k), H * 0.92, fig, -1, sc.seed + 10 + k);
+        PaintBrokenBanner(cr, a, W * (q ? 0.27 : 0.34), H * 0.95, H * 0.35);
         break;
+    }
     case Act::Hourglass:
         // The army waits far off; in the lord's camp the incense burns low.
         PaintArmy(cr, a, W * 0.05, W * 0.95, g + H * 0.04, fig * 0.35, 1, 2, false, 5, sc.seed + 1);

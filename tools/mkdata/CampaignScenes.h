@@ -51,6 +51,10 @@ struct Scene {
     Act act = Act::Clash;
     int a = 1, b = 13;  // clan numbers of the kit's style
     uint32_t seed = 1;
+    // A question's picture: its right middle (about 0.57..0.86 of the
+    // width, from the middle down) is the answer plate's, so the figures
+    // stand left of it, with at most a banner or one figure beyond it.
+    bool question = false;
 };
 
 // Paints the whole scene into an opaque picture of any size (the figures

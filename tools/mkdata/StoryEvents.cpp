@@ -183,11 +183,11 @@ void SaveScene(const KitContext& kit, const std::string& name, CP size, Scene sc
 
 // A question's picture: the scene with a paper plate in the corner where
 // the screen sets the Yes and No buttons (in either layout, the picture
-// centred on the screen), so that no figure of the scene stands under
-// them.
+// centred on the screen); the scene's figures stand clear of it.
 void SaveQuestion(const KitContext& kit, const std::string& name, Scene scene, uint32_t seed) {
     namespace CP = CampaignPictures;
     scene.seed = seed;
+    scene.question = true;
     const CP::Size size = CP::kEventSize;
     Picture p(size.width, size.height, true);
     PaintScene(p, scene);
