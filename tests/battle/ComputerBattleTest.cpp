@@ -418,11 +418,12 @@ TEST_P(FormationDeployment, OrdersKeepToTheFieldAndTheFormation) {
 // On C1M the circle's lone post lies inside the castle,
 // reached through the east gate the commander stands before.
 TEST_P(FormationDeployment, EveryDivisionReachesItsPlace) {
-    // Known fault: the castle's holders march from their own ground to
-    // formation 98's place for division 4 beside the west wall, and its
-    // battalions jam for good in the lane between the wall and the houses.
+    // Known fault: formation 98 puts division 4 of the castle's holders on
+    // the village's houses by the west wall, its places crowding those of
+    // division 3; its men, marching round the castle's corner, press into
+    // division 3's ranks and the houses' lanes and never stand together.
     if (std::string(std::get<0>(GetParam())) == "C1M" && std::get<1>(GetParam()) == 98)
-        GTEST_SKIP() << "division 4 of the castle's holders jams in the lane by the west wall";
+        GTEST_SKIP() << "division 4 of the castle's holders is held up among the houses by the west wall";
     ASSERT_NO_FATAL_FAILURE(Deploy(2500));
     // Something was judged, unless the armies came to blows before any
     // placement had its time.
