@@ -32,6 +32,8 @@ CPoint FreePoint(const CBattleGrid* grid, int x, int y, const CArmyElement* e) {
 
 // Most steps one order may expand into.
 constexpr int kMaxPlanSteps = 64;
+// How far a march step that falls on blocked ground looks for open ground.
+constexpr int kStepSearch = 150;
 
 }  // namespace
 
@@ -154,6 +156,15 @@ void CDivision::PlanOrder(const CObjective& source) {
                                 : new CObjective(16, p.x, p.y, order.m_targetId, GetDirection(prev.x, prev.y, p.x, p.y));
         for (; steps < kMaxPlanSteps; ++steps) {
             CObjective* next = ExpandStep(prev.x, prev.y, facing, step);
+            // The way is planned on the coarse grid, which sees no walls:
+            // a step of the march that falls on a wall, a house or water
+            // moves to open ground on this side of it. Battalions placed
+            // about a point on a castle's corner would otherwise take places
+            // within its walls and never reach them.
+            if (!(last && next == step)) {
+                const CPoint open = m_grid->FindOpenPointFrom(prev.x, prev.y, next->m_x, next->m_y, kStepSearch, false);
+                next->m_x = open.x, next->m_y = open.y;
+            }
             m_plan.AddTail(next);
             prev = next->GetPoint();
             facing = next->m_facing;
