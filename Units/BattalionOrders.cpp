@@ -21,6 +21,10 @@ int64_t Dist2(int x1, int y1, int x2, int y2) {
     return dx * dx + dy * dy;
 }
 
+// How far a man's slot that falls on blocked ground, or beyond it, looks
+// for open ground.
+constexpr int kSlotSearch = 100;
+
 }  // namespace
 
 // Terrain areas of the grid's list B whose anchor point lies in the rectangle.
@@ -305,6 +309,11 @@ void CBattalion::ReceiveOrder(CObjective* order, BOOL replace) {
             CPoint slot = m_action.GetPoint() + SlotPointOf(formation, u->m_number, NormalizeDirection(m_action.m_facing));
             int facing = SlotCodeOf(formation, u->m_number, NormalizeDirection(m_action.m_facing)) & 0xFF;
             if (!formation) facing = NormalizeDirection(m_action.m_facing);
+            // A man whose slot falls on a wall or a house, or beyond one,
+            // stands on the battalion's side of it: a slot within a
+            // castle's walls is reached only through its gate, if at all,
+            // and the battalion would wait for him for good.
+            if (m_grid) slot = m_grid->FindOpenPointFrom(m_action.m_x, m_action.m_y, slot.x, slot.y, kSlotSearch, true);
             OrderUnit(u, new CObjective(code, slot.x, slot.y, -1, facing), TRUE, TRUE, 10);
         }
         return;

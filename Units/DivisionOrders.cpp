@@ -32,6 +32,20 @@ CPoint FreePoint(const CBattleGrid* grid, int x, int y, const CArmyElement* e) {
 
 // Most steps one order may expand into.
 constexpr int kMaxPlanSteps = 64;
+// How far a march step that falls on blocked ground looks for open ground.
+constexpr int kStepSearch = 150;
+// How far a battalion's place that falls on blocked ground, or beyond it,
+// looks for open ground.
+constexpr int kPlaceSearch = 150;
+
+// A battalion's place about the division's point that falls on a wall, a
+// house or water, or beyond one, moves to open ground on the point's side
+// of it. A division sent to a point by a castle's corner would otherwise
+// put a battalion within the walls, reached through a far gate if at all,
+// and wait for it for good.
+CPoint OpenPlace(const CBattleGrid* grid, CPoint point, CPoint place) {
+    return grid ? grid->FindOpenPointFrom(point.x, point.y, place.x, place.y, kPlaceSearch, true) : place;
+}
 
 }  // namespace
 
@@ -154,6 +168,15 @@ void CDivision::PlanOrder(const CObjective& source) {
                                 : new CObjective(16, p.x, p.y, order.m_targetId, GetDirection(prev.x, prev.y, p.x, p.y));
         for (; steps < kMaxPlanSteps; ++steps) {
             CObjective* next = ExpandStep(prev.x, prev.y, facing, step);
+            // The way is planned on the coarse grid, which sees no walls:
+            // a step of the march that falls on a wall, a house or water
+            // moves to open ground on this side of it. Battalions placed
+            // about a point on a castle's corner would otherwise take places
+            // within its walls and never reach them.
+            if (!(last && next == step)) {
+                const CPoint open = m_grid->FindOpenPointFrom(prev.x, prev.y, next->m_x, next->m_y, kStepSearch, false);
+                next->m_x = open.x, next->m_y = open.y;
+            }
             m_plan.AddTail(next);
             prev = next->GetPoint();
             facing = next->m_facing;
@@ -218,7 +241,7 @@ void CDivision::PrepareOrder(const CObjective& order) {
         CBattalion* b = m_battalions.FindByID(i, TRUE, TRUE);
         if (!b) continue;
         int facing = NormalizeDirection(order.m_facing);
-        CPoint place = order.GetPoint() + SlotPointOf(m_formation, i, facing);
+        CPoint place = OpenPlace(m_grid, order.GetPoint(), order.GetPoint() + SlotPointOf(m_formation, i, facing));
         int bf = SlotCodeOf(m_formation, i, facing) & 0xFF;
         if (!m_formation) bf = facing;
         if (m_battalions.GetCount(TRUE) == 1) place = order.GetPoint(), bf = facing;
@@ -281,7 +304,7 @@ void CDivision::PlaceBattalions(BOOL lastStep) {
                 off = CPoint(off.x * k / d, off.y * k / d);
             }
         }
-        CPoint dest = m_action.GetPoint() + off;
+        CPoint dest = OpenPlace(m_grid, m_action.GetPoint(), m_action.GetPoint() + off);
         CPoint slot = m_action.GetPoint() + SlotPointOf(m_formation, i, facing);
         if (count == 1 && (!b->m_standingReached || b->m_action.GetPoint() != slot))
             dest = m_action.GetPoint(), bf = facing;
@@ -324,7 +347,7 @@ void CDivision::MarchAlongRoute(BOOL lastStep) {
     for (int i = 0; i < kMaxBattalions; ++i) {
         CBattalion* b = m_battalions.FindByID(i, TRUE, TRUE);
         if (!b) continue;
-        CPoint place = GetColumnPoint(i, b->m_liveUnits, facing, target.x, target.y, flag);
+        CPoint place = OpenPlace(m_grid, target, GetColumnPoint(i, b->m_liveUnits, facing, target.x, target.y, flag));
         int bf = m_formation ? SlotCodeOf(m_formation, i, facing) & 0xFF : facing;
         CPoint slot = m_action.GetPoint() + SlotPointOf(m_formation, i, facing);
         if (count == 1 && (!b->m_standingReached || b->m_action.GetPoint() != slot))

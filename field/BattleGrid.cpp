@@ -858,6 +858,20 @@ CPoint CBattleGrid::FindNearestPassable(int x, int y, const CArmyElement* elemen
     });
 }
 
+CPoint CBattleGrid::FindOpenPointFrom(int fromX, int fromY, int x, int y, int radius, bool inSight) const {
+    if (!m_fineGrid) return CPoint(x, y);
+    const CPathGrid& g = *m_fineGrid;
+    if (g.IsPassableAt(x, y) && (!inSight || !g.IsLineBlocked(fromX, fromY, x, y, TRUE))) return CPoint(x, y);
+    const CPoint none(-1000, -1000);
+    CPoint p = RingSearch(g, x, y, nullptr, radius, [&](int c, int r) {
+        if (!g.IsPassableCell(c, r)) return false;
+        const CPoint w = g.CellToWorld(c, r);
+        return !g.IsLineBlocked(fromX, fromY, w.x, w.y, TRUE);
+    });
+    if (p == none) p = RingSearch(g, x, y, nullptr, radius, [&](int c, int r) { return g.IsPassableCell(c, r) != 0; });
+    return p == none ? CPoint(x, y) : p;
+}
+
 CPoint CBattleGrid::GetUnitsNear(int x, int y, const CArmyElement* element, int radius, int value) const {
     (void)value;
     if (!m_coarseGrid) return CPoint(x, y);

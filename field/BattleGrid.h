@@ -155,6 +155,13 @@ public:
     CRect GetLegSearchRect(CPoint from, CPoint goal) const;
     CPoint FindFreePointNear(int x, int y, const CArmyElement* element, int radius, BOOL strict) const;
     CPoint FindNearestPassable(int x, int y, const CArmyElement* element, int radius, int zone) const;
+    // A point of open ground of the fine grid near (x, y) for a man or a
+    // body of men coming from (fromX, fromY): (x, y) itself when it is open
+    // (and, with `inSight`, nothing blocks the straight line from the
+    // start); else the nearest open cell within `radius` with no wall, house
+    // or water between it and the start, or failing that the nearest open
+    // cell; (x, y) unchanged when no open cell lies within `radius`.
+    CPoint FindOpenPointFrom(int fromX, int fromY, int x, int y, int radius, bool inSight) const;
     CPoint GetUnitsNear(int x, int y, const CArmyElement* element, int radius, int value) const;
     // A free 10 x 10 spot near (x, y), found by counted random jitter.
     CPoint FindFreeSpot(int x, int y) const;

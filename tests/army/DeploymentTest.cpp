@@ -501,4 +501,34 @@ TEST_P(KitDeployment, EveryFormationDeploysInsideTheFieldOnPassableGround) {
 // A1M, C1M and A4L.
 INSTANTIATE_TEST_SUITE_P(Battlefields, KitDeployment, ::testing::Values(0, 1, 7));
 
+// A division sent to a point just outside a castle's corner places each
+// battalion on open ground on the point's side of the walls, whichever way
+// it faces: a place within them is reached only through a gate far round,
+// if at all, and the division would wait on its march for that battalion
+// for good. C1M's castle walls run round 1698..2218, 658..1282.
+TEST(KitDeploymentPlaces, BattalionPlacesByACastleCornerStayOutsideTheWalls) {
+    ASSERT_GE(KitWorld().generals[1].size(), 12u);
+    LoadedField field(1);
+    const CPathGrid* fine = field.grid.GetFineGrid();
+    ASSERT_NE(fine, nullptr);
+    CArmy army(1, 11, true);
+    Deploy(army, KitFormationLists(), field, 3, CPoint(2500, 1000), 6, KitWorld().generals[1]);
+    CDivision* d = army.GetDivision(7, FALSE);
+    ASSERT_NE(d, nullptr);
+    ASSERT_GT(d->m_battalions.GetCount(TRUE), 1);
+    for (const CPoint point : {CPoint(2265, 1280), CPoint(2250, 1320)}) {
+        for (int facing = 0; facing < 8; ++facing) {
+            SCOPED_TRACE(testing::Message() << "point " << point.x << "," << point.y << " facing " << facing);
+            d->PrepareOrder(CObjective(2, point.x, point.y, d->m_formation ? d->m_formation->GetNumber() : -1, facing));
+            for (POSITION pos = d->m_battalions.GetHeadPosition(); pos;) {
+                const CBattalion* b = d->m_battalions.GetBattalion(pos);
+                const CPoint place = b->m_standingOrder.GetPoint();
+                EXPECT_TRUE(fine->IsPassableAt(place.x, place.y)) << "battalion " << b->m_number;
+                EXPECT_FALSE(fine->IsLineBlocked(point.x, point.y, place.x, place.y, TRUE))
+                    << "battalion " << b->m_number << " at " << place.x << "," << place.y;
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -420,12 +420,12 @@ TEST_P(FormationDeployment, OrdersKeepToTheFieldAndTheFormation) {
 // reached through the east gate the commander stands before.
 TEST_P(FormationDeployment, EveryDivisionReachesItsPlace) {
     // Known fault: the castle's holders are sent from their own ground to
-    // the place by the west wall (1549..1569, 1000) and never reach it:
-    // formation 98's division 4 jams for good in the lane between the wall
-    // and the houses; formation 94's division 8 stays by the castle's east
-    // side (no nearer than 434 in 2,400 ticks).
+    // the place by the west wall (1569, 1000) and never reach it: formation
+    // 98 puts division 4 on the village's houses there, its places crowding
+    // those of division 3, and its men, marching round the castle's corner,
+    // press into division 3's ranks and never stand together.
     const int id = std::get<1>(GetParam());
-    if (std::string(std::get<0>(GetParam())) == "C1M" && (id == 98 || id == 94))
+    if (std::string(std::get<0>(GetParam())) == "C1M" && id == 98)
         GTEST_SKIP() << "a division of the castle's holders never reaches the place by the west wall";
     ASSERT_NO_FATAL_FAILURE(Deploy(2500));
     // Something was judged, unless the armies came to blows before any

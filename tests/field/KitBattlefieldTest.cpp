@@ -21,6 +21,7 @@
 #include "field/PathSearch.h"
 #include "field/RouteDatabase.h"
 #include "core/GameTables.h"
+#include "core/Helpers.h"
 #include "core/PointList.h"
 #include "core/Random.h"
 #include "tests/support/LoadedBattlefield.h"
@@ -248,4 +249,43 @@ TEST(KitBattlefields, PathDatabaseBuildWritesTheKitsBytes) {
     ASSERT_TRUE(ReadFileBytes(GetPathDBName(data.c_str(), id), kit));
     ASSERT_GT(kit.size(), 1000u);  // the field's walls give stored ways
     EXPECT_TRUE(mine == kit) << mine.size() << " bytes built, " << kit.size() << " in the kit";
+}
+
+// A marching division's steps and a battalion's slots that fall on a
+// castle's wall, or beyond it, move to open ground on the near side: a place
+// chosen by nearness alone can lie within the walls, reached only through a
+// gate far round, and the division waits for it for good. C1M's castle has
+// its north-west tower about 1665..1735, 635..680 and its west wall about
+// 1690..1710 southward from it.
+TEST(KitBattlefields, PlacesOnAWallMoveToOpenGroundOnTheNearSide) {
+    int id = 0;
+    while (id < kBattlefieldCount && GetBattlefieldKey(id) != "C1M") ++id;
+    ASSERT_LT(id, kBattlefieldCount);
+    LoadedField f(id);
+    const CPathGrid* fine = f.grid.GetFineGrid();
+    ASSERT_NE(fine, nullptr);
+    struct Case {
+        const char* what;
+        CPoint from, want;
+        bool inSight, moves;
+    };
+    const Case cases[] = {
+        {"a step on the tower, coming from the north", {1869, 540}, {1709, 658}, false, true},
+        {"a slot just within the west wall, from outside", {1658, 748}, {1717, 772}, true, true},
+        {"the same slot for a march step, open ground", {1658, 748}, {1717, 772}, false, false},
+        {"open ground in sight", {1658, 748}, {1600, 700}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(fine->IsPassableAt(c.want.x, c.want.y), !(c.moves && !c.inSight));
+        const CPoint got = f.grid.FindOpenPointFrom(c.from.x, c.from.y, c.want.x, c.want.y, 150, c.inSight);
+        if (!c.moves) {
+            EXPECT_EQ(got, c.want);
+            continue;
+        }
+        EXPECT_NE(got, c.want);
+        EXPECT_TRUE(fine->IsPassableAt(got.x, got.y));
+        EXPECT_FALSE(fine->IsLineBlocked(c.from.x, c.from.y, got.x, got.y, TRUE)) << got.x << "," << got.y;
+        EXPECT_LE(GetDistance(got.x, got.y, c.want.x, c.want.y, false), 150.0);
+    }
 }
