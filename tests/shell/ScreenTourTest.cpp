@@ -415,24 +415,19 @@ TEST_P(ScreenTour, EveryScreenOfTheCampaign) {
     // the second slot, the options closed with Enter; then again, to see
     // the slot's label.
     const CPoint money = way.ButtonCentre(206);
+    const auto pressMoney = [&] {
+        run.Display().After(1, [money] {
+            AfxInputMouseButton(0, true, money.x, money.y);
+            AfxInputMouseButton(0, false, money.x, money.y);
+        });
+        run.Run(30);
+    };
     InDialog(run, {ShotOf("options"), At(25, 325), ShotOf("options-save"), At(300, 150), ShotOf("options-save-slot"),
                    At(213, 438), ShotOf("options-after-save"), Key(VK_RETURN)},
-             [&] {
-                 run.Display().After(1, [money] {
-                     AfxInputMouseButton(0, true, money.x, money.y);
-                     AfxInputMouseButton(0, false, money.x, money.y);
-                 });
-                 run.Run(30);
-             });
+             pressMoney);
     run.Run(300);
     InDialog(run, {At(25, 325), ShotOf("options-save-saved"), At(390, 438), Key(VK_RETURN)},
-             [&] {
-                 run.Display().After(1, [money] {
-                     AfxInputMouseButton(0, true, money.x, money.y);
-                     AfxInputMouseButton(0, false, money.x, money.y);
-                 });
-                 run.Run(30);
-             });
+             pressMoney);
     run.Run(300);
     ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);
     Shot("world-map-after-options");
