@@ -195,7 +195,12 @@ void COrvaneView::SettleRatedBattle() {
     // The roster's army the player fought with earns the battle's points;
     // without one no slot is touched.
     CGameInfoRecord* slot = PickedArmy >= 0 && PickedArmy <= 4 ? doc->GetCurrentPlayerSlot(PickedArmy) : nullptr;
-    if (slot && !SettleArmySlot(*slot, PickedArmy, s, won)) return;
+    if (slot && !SettleArmySlot(*slot, PickedArmy, s, won)) {
+        // The slot's game could not be saved: the record and the ratings
+        // stay as they were, the army's tree as the world now holds it.
+        RebuildCommandTree(-1);
+        return;
+    }
     RecordRatedResult(s, won);
     RebuildCommandTree(-1);
 }
@@ -205,6 +210,7 @@ BOOL COrvaneView::SettleArmySlot(CGameInfoRecord& slot, int slotIndex, int s, bo
     const CSideResult& result = SideResults[s];
 
     const BOOL settled = UpdateGenerals(s);
+    if (!settled) RebuildCommandTree(-1);
     int points = slot.PointsB + (won ? kWonFirst : kLostFirst);
     if (!settled) {
         if (result.score > kRoutScore) {
