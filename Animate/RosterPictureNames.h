@@ -4,6 +4,8 @@
 // and headings where the screen writes.
 #pragma once
 
+#include <algorithm>
+
 namespace RosterPictures {
 
 // The background, with "1024" in front in the small layout.
@@ -51,10 +53,10 @@ struct Layout {
     int slotY, deadX, deadY, newX, newY, slotPitch;
     int recordX, recordY, confirmY;
     int labelX, labelY, confirmLabelY;
-    int plusX, minusX, rowY, rowPitch, rowValue;
+    int plusX, minusX, rowPitch, rowValue;
     int pointsX, pointsY;
     Rect regions[5];
-    Rect rowFirst;  // the first recruit row; the others follow at the row pitch
+    Rect rowFirst;  // the first recruit row's plate; the others follow at the row pitch
     int okFromBottom;
 };
 // Places of the large (wider than 1024) and the small layout. The slot rows
@@ -62,16 +64,34 @@ struct Layout {
 // recruit row.
 inline constexpr int kSlotX = 67;
 inline constexpr Layout kLarge = {96,  433, 99,  467, 112, 51,  721, 655, 702, 770, 668, 715,
-                                  508, 552, 629, 80,  86,  480, 582,
+                                  508, 552, 80,  86,  480, 582,
                                   {{65, 405, 594, 565}, {65, 405, 572, 534}, {705, 411, 1125, 539},
                                    {697, 108, 1130, 379}, {67, 108, 573, 379}},
                                   {65, 610, 497, 659}, 40};
 inline constexpr Layout kSmall = {71,  29,  74,  439, 86,  51,  672, 550, 597, 721, 563, 610,
-                                  495, 539, 465, 60,  67,  385, 400,
+                                  495, 539, 60,  67,  385, 400,
                                   {{55, 304, 478, 432}, {131, 303, 527, 382}, {611, 382, 990, 486},
                                    {546, 83, 978, 353}, {53, 81, 459, 284}},
-                                  {45, 428, 489, 498}, 30};
+                                  {45, 428, 489, 488}, 30};
 inline constexpr const Layout& LayoutFor(int screenWidth) { return screenWidth > 1024 ? kLarge : kSmall; }
+
+// Recruit row `row`'s plate: where its soldier and figures are written,
+// never taller than the row pitch.
+inline constexpr Rect RowPlate(const Layout& lay, int row) {
+    const int top = lay.rowFirst.top + row * lay.rowPitch;
+    return {lay.rowFirst.left, top, lay.rowFirst.right,
+            top + std::min(lay.rowPitch, lay.rowFirst.bottom - lay.rowFirst.top)};
+}
+// The well behind the five rows, inside its frame: from the first plate to
+// the last, wide enough for each row's + and - buttons.
+inline constexpr Rect RecruitWell(const Layout& lay) {
+    return {lay.rowFirst.left, lay.rowFirst.top, lay.minusX + kPlusSize + 8, RowPlate(lay, 4).bottom};
+}
+// A row's + and - stand side by side halfway down its plate.
+inline constexpr int RowButtonY(const Layout& lay, int row) {
+    const Rect plate = RowPlate(lay, row);
+    return (plate.top + plate.bottom - kPlusSize) / 2;
+}
 
 // Recruit rows 0..4 give these arms (0 sword, 1 cavalry, 2 archer, 3 spear,
 // 4 rifle), and the words of the arms' unit icons and of the rows.

@@ -85,10 +85,10 @@ BOOL COrvaneView::InitArmyRoster(int) {
     const int playerClan = std::clamp(SideClan[LocalSide & 1], 1, 8);
     CSprite* empty = LoadSpriteSet(pictures + kEmptyArmy + ".giz", TRUE, GetSprites().GetMaxId() + 1, 1, 1, -1);
     for (int k = 0; k < 5; ++k) {
-        AddCommandButton(227 + k, kPlusButton, lay.plusX, lay.rowY + k * lay.rowPitch, TRUE, 32766);
-        AddCommandButton(232 + k, kMinusButton, lay.minusX, lay.rowY + k * lay.rowPitch, TRUE, 32766);
-        const CRect row(lay.rowFirst.left, lay.rowFirst.top + k * lay.rowPitch, lay.rowFirst.right,
-                        lay.rowFirst.bottom + k * lay.rowPitch);
+        AddCommandButton(227 + k, kPlusButton, lay.plusX, RowButtonY(lay, k), TRUE, 32766);
+        AddCommandButton(232 + k, kMinusButton, lay.minusX, RowButtonY(lay, k), TRUE, 32766);
+        const Rect plate = RowPlate(lay, k);
+        const CRect row(plate.left, plate.top, plate.right, plate.bottom);
         RosterGrid->Insert(new CRect(row));
         const CString soldier = pictures + UnitIconName(kClanNames[playerClan], kArmIconWord[kRowArm[k]]).c_str() + ".giz";
         if (CSprite* s = LoadSpriteSet(soldier, TRUE, GetSprites().GetMaxId() + 1, 1, 1, -1))
@@ -221,8 +221,8 @@ void COrvaneView::RedrawRosterSlot(int slot) { DrawArmySlot(slot, slot == Picked
 void COrvaneView::DrawRosterUnitRow(int row) {
     if (!RosterReady || row < 0 || row > 4) return;
     const Layout& lay = LayoutFor(m_nScreenWidth);
-    const CRect area(lay.rowFirst.left, lay.rowFirst.top + row * lay.rowPitch, lay.rowFirst.right,
-                     lay.rowFirst.top + row * lay.rowPitch + std::min(lay.rowPitch, lay.rowFirst.bottom - lay.rowFirst.top));
+    const Rect plate = RowPlate(lay, row);
+    const CRect area(plate.left, plate.top, plate.right, plate.bottom);
     const bool picked = PickedArmy >= 0;
     if (CIcon* soldier = GetIcons().FindById(kRowIconId + row)) soldier->m_bEnabled = picked;
     if (CIcon* empty = GetIcons().FindById(kRowEmptyId + row)) empty->m_bEnabled = !picked;

@@ -249,7 +249,7 @@ void BuildArmy(CGameProcess& game, const char* name, int pointsAfter) {
     ASSERT_TRUE(game.WaitFor([](const GameState& s) { return Is(s, "picked", "0") && Is(s, "points", "1500"); }, 5000))
         << game.Name() << ": " << game.Output();
     for (int i = 0; i < 2; ++i) {
-        game.Click(r.plusX + 20, r.rowY + 2 * r.rowPitch + 20);
+        game.Click(r.plusX + 20, RosterPictures::RowButtonY(r, 2) + 20);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_TRUE(game.WaitFor([&](const GameState& s) { return Is(s, "divisions", "2") && Is(s, "points", std::to_string(pointsAfter)); }, 5000))

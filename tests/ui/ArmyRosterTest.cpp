@@ -78,8 +78,25 @@ public:
     int height() const { return m_wide ? 1024 : 768; }
     void ClickNew(int slot) { run->Click(lay().newX + 10, lay().newY + slot * lay().slotPitch + 10); }
     void ClickSlot(int slot) { run->Click(kSlotX + 40, lay().slotY + slot * lay().slotPitch + 20); }
-    void ClickPlus(int row) { run->Click(lay().plusX + 20, lay().rowY + row * lay().rowPitch + 20); }
-    void ClickMinus(int row) { run->Click(lay().minusX + 20, lay().rowY + row * lay().rowPitch + 20); }
+    void ClickPlus(int row) { run->Click(lay().plusX + 20, RowButtonY(lay(), row) + 20); }
+    void ClickMinus(int row) { run->Click(lay().minusX + 20, RowButtonY(lay(), row) + 20); }
+    // Each row's + and - stand on that row's plate, the last pair too,
+    // inside the recruit well and clear of its frame.
+    void ExpectRowButtonsOnTheirPlates() {
+        const Rect well = RecruitWell(lay());
+        for (int row = 0; row < 5; ++row)
+            for (int id : {227 + row, 232 + row}) {
+                const auto* b = view->GetButtons().FindById(id);
+                ASSERT_NE(b, nullptr) << id;
+                const CRect r = b->GetRect();
+                const Rect plate = RowPlate(lay(), row);
+                EXPECT_TRUE(r.top >= plate.top && r.bottom <= plate.bottom)
+                    << width() << ": button " << id << " at y " << r.top << ".." << r.bottom << ", row " << row
+                    << "'s plate " << plate.top << ".." << plate.bottom;
+                EXPECT_TRUE(r.left > well.left && r.right < well.right && r.bottom < well.bottom)
+                    << width() << ": button " << id << " on the well's frame";
+            }
+    }
     void ClickOk() { run->Click(width() - 290 + 20, height() - lay().okFromBottom + 12); }
     void ClickRecord() { run->Click(lay().recordX + 20, lay().recordY + 20); }
     // Types `name` and Enter into the line the next click opens.
@@ -145,6 +162,7 @@ bool EndsWith(const std::string& text, const std::string& end) {
 TEST(ArmyRoster, RecruitingAndDisbandingCostAndRefundExactly) {
     RosterGame g;
     ASSERT_EQ(g.view->GameMode, MODE_SINGLE_BATTLE);
+    g.ExpectRowButtonsOnTheirPlates();
     // Host: OK and Cancel; the New buttons wait for the empty slots.
     EXPECT_NE(g.view->GetButtons().FindById(2), nullptr);
     g.TypeAfter(60, "Ken");
@@ -197,6 +215,7 @@ TEST(ArmyRoster, RecruitingAndDisbandingCostAndRefundExactly) {
 
 TEST(ArmyRoster, TheThirtyFirstDivisionIsRefusedWithItsPopup) {
     RosterGame g(nullptr, true);
+    g.ExpectRowButtonsOnTheirPlates();
     g.TypeAfter(60, "");
     g.ClickNew(2);
     ASSERT_EQ(g.view->PickedArmy, 2);

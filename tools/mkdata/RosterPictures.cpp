@@ -61,12 +61,12 @@ void DrawRoster(Picture& p, const ScreenLayout& L) {
 
     // The recruit rows, with the columns' headings above the first.
     const Rect& row = lay.rowFirst;
-    const int rowsBottom = row.top + 4 * lay.rowPitch + (row.bottom - row.top);
-    PaintWell(cr, row.left, row.top, lay.minusX + kPlusSize + 8 - row.left, rowsBottom - row.top, s, 0.8);
+    const Rect well = RecruitWell(lay);
+    PaintWell(cr, well.left, well.top, well.right - well.left, well.bottom - well.top, s, 0.8);
     for (int k = 1; k < 5; ++k) {
         const double y = row.top + k * lay.rowPitch - 2;
-        cairo_move_to(cr, row.left + 6, y);
-        cairo_line_to(cr, lay.minusX + kPlusSize + 2, y);
+        cairo_move_to(cr, well.left + 6, y);
+        cairo_line_to(cr, well.right - 6, y);
         SetColour(cr, ink::Gold, 0.45);
         cairo_set_line_width(cr, 1.0);
         cairo_stroke(cr);
