@@ -85,6 +85,9 @@ constexpr int kPortraitSpriteBase = 10000;
 // Icon ids.
 constexpr int kHeadingCopyIcon = 53, kStrengthPanelIcon = 54, kClanButtonIcon = 55;
 constexpr int kTableIcon = 80;  // the 17 pieces: 13 vertical, then 4 horizontal
+// A second horizontal piece a row, so that the row's line runs on from its
+// commander's portrait to the row's first picture.
+constexpr int kTableReachIcon = kTableIcon + 17;
 constexpr int kHoverIconId = 200, kHoverIconLast = 399;
 constexpr int kDivisionIcon = 400, kDivisionLineIcon = 420, kDivisionCrossIcon = 460;
 constexpr int kBattalionIcon = 500, kBattalionCrossIcon = 600;
@@ -234,6 +237,13 @@ void COrvaneView::PlaceResultLines() {
     };
     for (int i = 0; i < 13; ++i) place(vertical, kTableIcon + i, CPoint(kTableX[layout], kTableVertical[layout][i]));
     for (int i = 0; i < 4; ++i) place(horizontal, kTableIcon + 13 + i, kTableHorizontal[layout][i]);
+    // The piece is one division step long and the row's figures begin
+    // further right: each row's line ends a few pixels under its first
+    // picture.
+    const int rowX = At(kBattalionRows, layout == 0).x;
+    for (int i = 0; i < 4; ++i)
+        place(horizontal, kTableReachIcon + i,
+              CPoint(rowX + 4 - kLineStep[layout], kTableHorizontal[layout][i].y));
 }
 
 void COrvaneView::PlaceDivisionIcons() {
@@ -372,6 +382,7 @@ void COrvaneView::ShowResultsDivisionDetail(int division) {
     // edge down to each row after the first.
     for (int row = 0; row < n; ++row) {
         show(kTableIcon + 13 + row);
+        show(kTableReachIcon + row);
         if (row > 0)
             for (int i = kVerticalGroups[row - 1][0]; i < kVerticalGroups[row - 1][1]; ++i) show(kTableIcon + i);
     }
@@ -422,7 +433,7 @@ void COrvaneView::ClearResultsHighlight(int division) {
         hide(kBattalionIcon + 4 * division + b);
         hide(kBattalionCrossIcon + 4 * division + b);
     }
-    for (int i = 0; i < 17; ++i) hide(kTableIcon + i);
+    for (int i = 0; i < 21; ++i) hide(kTableIcon + i);
     for (int id = kHoverIconId; id <= kHoverIconLast; ++id) GetIcons().RemoveById(id, TRUE);
     RedrawRect(nullptr, &GetIcons());
     DrawResultFigures();

@@ -155,6 +155,14 @@ TEST_P(ResultsScreen, RestingOnADivisionShowsItsBattalionTableAndLeavingItHidesI
     for (int y = table.top; y < table.bottom; y += 3)
         for (int x = table.left; x < table.right; x += 3) before.push_back(run->ScreenPixel(x, y));
 
+    // Each row's line, from its commander's portrait to the row's first
+    // picture: every pixel along its middle changes when the table shows.
+    const int rowX = small ? 397 : 550;
+    auto lineY = [&](int row) { return (small ? (row == 0 ? 422 : 419 + 94 * row) : (row == 0 ? 649 : 646 + 94 * row)) + 2; };
+    std::vector<std::vector<uint32_t>> lineBefore(static_cast<size_t>(battalions));
+    for (int b = 0; b < battalions; ++b)
+        for (int x = 0; x < rowX; ++x) lineBefore[size_t(b)].push_back(run->ScreenPixel(x, lineY(b)));
+
     const CPoint commander = Icon(kDivisionIcon)->GetRect().CenterPoint();
     run->MoveMouse(commander.x, commander.y);
     EXPECT_EQ(view->ResultsHover, 0);
@@ -168,6 +176,12 @@ TEST_P(ResultsScreen, RestingOnADivisionShowsItsBattalionTableAndLeavingItHidesI
         const CPoint at = b == 0 ? (small ? CPoint(232, 382) : CPoint(386, 609))
                                  : (small ? CPoint(298, 382 + 94 * b) : CPoint(452, 606 + 94 * b));
         EXPECT_EQ(icon->GetPosition(), at) << b;
+    }
+    for (int b = 0; b < battalions; ++b) {
+        int bare = 0;
+        for (int x = Icon(kBattalionIcon + b)->GetRect().right; x < rowX; ++x)
+            bare += run->ScreenPixel(x, lineY(b)) == lineBefore[size_t(b)][size_t(x)];
+        EXPECT_EQ(bare, 0) << "row " << b << "'s line stops short of the row by " << bare << " px";
     }
     // The first row's leader stands where its row begins.
     ASSERT_NE(Icon(200), nullptr);
