@@ -235,6 +235,9 @@ public:
     void UpdateCondition();
     void SetExertion(int delta);
     int GetRating() const;
+    // The count the unit information popup shows: the enemy units the
+    // unit's battalion has struck down so far (0 outside a battalion).
+    int GetCountField() const;
     void CheckRout();
     void BreakAway();
 

@@ -16,6 +16,8 @@
 
 CDivision* CUnit::GetDivision() const { return m_battalion ? m_battalion->m_division : nullptr; }
 
+int CUnit::GetCountField() const { return m_battalion ? m_battalion->m_kills : 0; }
+
 IUnitsArmy* CUnit::GetArmy() const {
     CDivision* d = GetDivision();
     return d ? d->m_army : nullptr;

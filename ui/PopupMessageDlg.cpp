@@ -94,7 +94,7 @@ void CPopupMessageDlg::MakeFigures() {
         unit->m_headCount,
         std::min(100, unit->GetRating() / 30),
         std::min(100, unit->m_strengthValue / 50),
-        unit->m_kindFigure,
+        unit->GetCountField(),
     };
     for (int i = 0; i < 6; ++i) m_figures[i].Format("%d", values[i]);
     m_figures[6].Format("%.0f%%", double(std::min(100, unit->GetAttackChance(nullptr) * 8)));

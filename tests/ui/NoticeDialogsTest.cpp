@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "Animate/DialogPictureNames.h"
+#include "Units/Battalion.h"
 #include "Units/Unit.h"
 #include "tests/support/Headless.h"
 #include "tests/support/TestFolders.h"
@@ -121,10 +122,14 @@ TEST(PopupMessageDlg, UnitInformationHidesFiguresByWhatIsKnown) {
     };
     const Case cases[] = {{100, "xxxxxxxx"}, {71, "xxxxxxxx"}, {70, "xxxxxx??"}, {50, "xx??????"},
                           {30, "x???????"}, {0, "????????"}};
+    // A cavalry unit whose battalion has struck down six enemy units.
+    CBattalion battalion;
+    battalion.m_kills = 6;
     CUnit unit;
     unit.m_kind = 4;
     unit.m_headCount = 37;
     unit.m_strengthValue = 2600;
+    unit.m_battalion = &battalion;
     for (const Case& c : cases) {
         CHeadlessScope scope;
         CPopupMessageDlg dlg(Pictures().c_str(), 45, "Per Generic Soldier Lask", &unit, "Lask", 24, nullptr, nullptr,
@@ -137,6 +142,7 @@ TEST(PopupMessageDlg, UnitInformationHidesFiguresByWhatIsKnown) {
         if (c.level == 100) {
             EXPECT_EQ(dlg.GetFigure(2), "37");
             EXPECT_EQ(dlg.GetFigure(4), "52");
+            EXPECT_EQ(dlg.GetFigure(5), "6") << "the count is the foes the battalion slew";
         }
     }
 }

@@ -181,7 +181,7 @@ struct FigureLabel {
 const FigureLabel kUnitFigureLabels[8] = {
     {"Division units", 186, 81, Align::Right}, {"Division skill", 186, 98, Align::Right},
     {"Men", 186, 147, Align::Right},         {"Skill", 186, 164, Align::Right},
-    {"Shock", 186, 181, Align::Right},       {"Count", 186, 198, Align::Right},
+    {"Shock", 186, 181, Align::Right},       {"Foes slain", 186, 198, Align::Right},
     {"attack", 98, 115, Align::Left},        {"defence", 98, 216, Align::Left},
 };
 
