@@ -41,23 +41,24 @@ inline std::string TacticFormationFile(int screenWidth, const char* pictureName)
 // The two lines beside the rows of generals on narrow screens.
 inline constexpr const char* kTacticLinePictures[] = {"Line Top", "Line Bottom"};
 
-// The small soldiers of the deployment preview, by the picture set number
-// the screen gives them: a placed division, the selected one, an empty
-// place (nothing shows) and the enemy's. Cells of 24 x 40 pixels, one per
-// facing across.
-struct TacticPreviewSet {
-    int set;
+// The dots of the deployment preview, one a man, by their sprite number: a
+// placed division's, the selected one's, an empty place (nothing shows) and
+// the enemy's. Cells of 24 x 40 pixels, 7 phase columns across and a phase
+// row per facing; every column of a row shows the same man.
+struct WorldDot {
+    int sprite;
     const char* name;
 };
-inline constexpr TacticPreviewSet kTacticPreviewSets[] = {
-    {9, "Tactic Unit"},
-    {21, "Tactic Unit Selected"},
-    {40, "Tactic Unit Empty"},
-    {41, "Tactic Unit Enemy"},
+inline constexpr WorldDot kWorldDots[] = {
+    {9, "Dot Med"},
+    {40, "Dot Med Dark"},
+    {21, "Dot Med Highlight"},
+    {41, "Dot Med Red"},
 };
-inline constexpr int kTacticPreviewCellWidth = 24;
-inline constexpr int kTacticPreviewCellHeight = 40;
-inline constexpr int kTacticPreviewFacings = 8;
+inline constexpr int kDotCellWidth = 24;
+inline constexpr int kDotCellHeight = 40;
+inline constexpr int kDotColumns = 7;
+inline constexpr int kDotRows = 8;
 
 // The screen's command buttons; the page-turning button of the generals'
 // list is "Cmb Tactic Flip " + the side's clan name.
@@ -73,7 +74,7 @@ inline std::vector<std::string> TacticPictureNames(int screenWidth, const std::v
         names.push_back(TacticFormationFile(screenWidth, f.name));
     names.push_back(TacticFormationFile(screenWidth, kTacticDefaultFormation));
     for (const char* n : kTacticLinePictures) names.push_back(n);
-    for (const TacticPreviewSet& s : kTacticPreviewSets) names.push_back(s.name);
+    for (const WorldDot& d : kWorldDots) names.push_back(d.name);
     std::vector<std::string> buttons(std::begin(kTacticButtons), std::end(kTacticButtons));
     for (const std::string& clan : clans) buttons.push_back(kTacticFlipPrefix + clan);
     for (const std::string& b : buttons) {

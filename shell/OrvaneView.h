@@ -1646,4 +1646,6 @@ private:
     void CountRemoved(CPoint home, int general);
     void ShowTacticLines();
     void LoadTacticLines();
+    // The men of the deployment preview, sprites 9, 21, 40 and 41.
+    BOOL LoadWorldDots();
 };

@@ -302,8 +302,8 @@ void COrvaneView::PlaceEnemyArmy(CArmyFormation* formation, BOOL redraw) {
                 int id = kEnemyPreviewBase + 40 * slot + 10 * row + u;
                 GetIcons().RemoveById(id, TRUE);
                 CIcon* icon = AddIcon(set, x, y, id, TRUE, 0, 24, 40, 29, 42);
-                icon->m_nPhaseRow = 0;
-                icon->m_nPhaseColumn = icon->m_nFacing = facing;
+                icon->m_nPhaseColumn = 0;
+                icon->m_nPhaseRow = icon->m_nFacing = facing;
                 icon->SetDepth(y, TRUE);
                 icon->m_dKey = -1.0;
                 // His men carry the places; the division shows as its symbol.

@@ -118,9 +118,7 @@ BOOL COrvaneView::InitTacticMode() {
     t.mapArea = narrow ? kNarrowMap : kWideMap;
     t.portraitCount = narrow ? 13 : 19;
 
-    CString pictures = doc ? doc->GetPicturesPath() : CString("Pictures\\");
-    for (const TacticPreviewSet& s : kTacticPreviewSets)
-        LoadSpriteSet(pictures + s.name + ".giz", FALSE, s.set, kTacticPreviewFacings, 1, -1);
+    LoadWorldDots();
     LoadDivStrengthFlags();
     LoadTacticSymbols();
     LoadTacticLines();
@@ -192,6 +190,13 @@ void COrvaneView::LoadTacticButtons() {
     GetButtons().LoadAll(doc ? doc->GetCmbPath() : CString("Pictures\\Cmb\\"), m_nColourDepth, nullptr);
 }
 
+BOOL COrvaneView::LoadWorldDots() {
+    COrvaneDoc* doc = GetDocument();
+    const CString pictures = doc ? doc->GetPicturesPath() : CString("Pictures\\");
+    for (const WorldDot& d : kWorldDots) LoadSpriteSet(pictures + d.name + ".giz", FALSE, d.sprite, kDotColumns, kDotRows, -1);
+    return TRUE;
+}
+
 void COrvaneView::LoadTacticLines() {
     if (m_nScreenWidth > 1024) return;
     CTacticState& t = GetTacticState();
@@ -251,8 +256,8 @@ void COrvaneView::CreateSlotSprites(int slot, int side) {
     int base = (own ? kOwnPreviewBase : kEnemyPreviewBase) + 40 * slot;
     for (int i = 0; i < 40; ++i) {
         CIcon* icon = AddIcon(set, -1000, -1000, base + i, TRUE, 0, 24, 40, 29, 42);
-        icon->m_nPhaseRow = 0;
-        icon->m_nPhaseColumn = icon->m_nFacing = own ? 2 : 6;
+        icon->m_nPhaseColumn = 0;
+        icon->m_nPhaseRow = icon->m_nFacing = own ? 2 : 6;
         icon->m_dKey = -1.0;
         icon->m_bEnabled = FALSE;
     }
@@ -288,8 +293,8 @@ static void PlacePreviewSlot(COrvaneView& view, CIconList& icons, const CFormati
                 bool exists = row < int(battalions.size()) && u < battalions[size_t(row)]->m_units.GetCount();
                 icon->m_pSprite = exists ? look : empty;
             }
-            icon->m_nPhaseRow = 0;
-            icon->m_nPhaseColumn = icon->m_nFacing = f.facing;
+            icon->m_nPhaseColumn = 0;
+            icon->m_nPhaseRow = icon->m_nFacing = f.facing;
             icon->SetPosition(x, y, TRUE);
             icon->m_dKey = double(slot);
             // The player's own divisions show as their symbols, one to a

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "Animate/PhasedSprite.h"
+#include "Animate/TacticPictureNames.h"
 #include "net/NetSession.h"
 #include "tests/support/HistoricalBattle.h"
 #include "tests/support/ScreenShot.h"
@@ -77,7 +79,24 @@ TEST_P(TacticLooks, PlacedDivisionsShowAsSymbolsInsideTheirZone) {
     for (int id = kOwnPreviewBase; id < kEnemyPreviewBase + 40 * kTacticPreviewSlots; ++id)
         if (CIcon* icon = view->GetIcons().FindById(id)) {
             EXPECT_FALSE(icon->m_bEnabled) << "a man shown as a block: " << id;
+            // Each man shows the row of his facing, in the first column.
+            EXPECT_EQ(icon->m_nPhaseRow, icon->m_nFacing) << id;
+            EXPECT_EQ(icon->m_nPhaseColumn, 0) << id;
         }
+    // The men are the dots: seven columns and a row per facing, a man drawn
+    // in every cell but the empty place's.
+    for (const WorldDot& d : kWorldDots) {
+        auto* dots = dynamic_cast<CPhasedSprite*>(view->GetSprites().Find(d.sprite));
+        ASSERT_NE(dots, nullptr) << d.name;
+        EXPECT_EQ(dots->GetColumnCount(), kDotColumns) << d.name;
+        EXPECT_EQ(dots->GetRowCount(), kDotRows) << d.name;
+        EXPECT_EQ(CSize(dots->GetWidth(), dots->GetHeight()), CSize(kDotCellWidth, kDotCellHeight)) << d.name;
+        for (int facing = 0; facing < kDotRows; ++facing)
+            for (int column : {0, kDotColumns - 1})
+                EXPECT_EQ(bool(dots->HitTestPhase(dots->GetX() + 12, dots->GetY() + 22, column, facing)),
+                          d.sprite != kPreviewEmpty)
+                    << d.name << " facing " << facing << " column " << column;
+    }
     for (int slot = 0; slot < kTacticPreviewSlots; ++slot) {
         SCOPED_TRACE(slot);
         CIcon* symbol = view->GetIcons().FindById(kDivisionSymbolIcon + slot);

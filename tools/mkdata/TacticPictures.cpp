@@ -250,47 +250,49 @@ void DrawLines(const KitContext& kit) {
     }
 }
 
-// A preview soldier seen from above at a slant, one cell per facing: a
-// body in the side's colour with a pale face toward the facing.
-void DrawPreviewSet(const KitContext& kit, const char* name, const Rgb& body, const Rgb& rim, bool empty) {
-    const int cw = kTacticPreviewCellWidth, ch = kTacticPreviewCellHeight;
-    Picture p(cw * kTacticPreviewFacings, ch, true);
+// A preview soldier seen from above at a slant, a row of cells per facing
+// (every column of the row the same man): a body in the side's colour with
+// a pale face toward the facing.
+void DrawDot(const KitContext& kit, const char* name, const Rgb& body, const Rgb& rim, bool empty) {
+    const int cw = kDotCellWidth, ch = kDotCellHeight;
+    Picture p(cw * kDotColumns, ch * kDotRows, true);
     cairo_t* cr = p.cr();
-    for (int f = 0; !empty && f < kTacticPreviewFacings; ++f) {
-        const double cx = f * cw + cw / 2.0, cy = ch * 0.55;
-        const double a = f * kPi / 4;  // facing 0 north, clockwise
-        cairo_save(cr);
-        cairo_translate(cr, cx, cy);
-        cairo_scale(cr, 1, 0.8);
-        cairo_arc(cr, 0, 0, 7, 0, 2 * kPi);
-        SetColour(cr, body);
-        cairo_fill_preserve(cr);
-        SetColour(cr, rim);
-        cairo_set_line_width(cr, 1.5);
-        cairo_stroke(cr);
-        cairo_arc(cr, 4.5 * std::sin(a), -4.5 * std::cos(a), 2.6, 0, 2 * kPi);
-        SetColour(cr, ink::Washi);
-        cairo_fill(cr);
-        cairo_restore(cr);
-        // The back banner.
-        cairo_rectangle(cr, cx - 0.6, cy - 17, 1.2, 12);
-        SetColour(cr, ink::Sumi);
-        cairo_fill(cr);
-        cairo_rectangle(cr, cx + 0.6, cy - 17, 5, 7);
-        SetColour(cr, rim);
-        cairo_fill(cr);
-    }
+    for (int f = 0; !empty && f < kDotRows; ++f)
+        for (int c = 0; c < kDotColumns; ++c) {
+            const double cx = c * cw + cw / 2.0, cy = f * ch + ch * 0.55;
+            const double a = f * kPi / 4;  // facing 0 north, clockwise
+            cairo_save(cr);
+            cairo_translate(cr, cx, cy);
+            cairo_scale(cr, 1, 0.8);
+            cairo_arc(cr, 0, 0, 7, 0, 2 * kPi);
+            SetColour(cr, body);
+            cairo_fill_preserve(cr);
+            SetColour(cr, rim);
+            cairo_set_line_width(cr, 1.5);
+            cairo_stroke(cr);
+            cairo_arc(cr, 4.5 * std::sin(a), -4.5 * std::cos(a), 2.6, 0, 2 * kPi);
+            SetColour(cr, ink::Washi);
+            cairo_fill(cr);
+            cairo_restore(cr);
+            // The back banner.
+            cairo_rectangle(cr, cx - 0.6, cy - 17, 1.2, 12);
+            SetColour(cr, ink::Sumi);
+            cairo_fill(cr);
+            cairo_rectangle(cr, cx + 0.6, cy - 17, 5, 7);
+            SetColour(cr, rim);
+            cairo_fill(cr);
+        }
     FlattenOnto(p, ink::IndigoDark, 0.5);
     SavePicture(kit, kPictures + name + ".giz", p, PictureFormat::Giz8);
 }
 
-void DrawPreview(const KitContext& kit) {
-    for (const TacticPreviewSet& s : kTacticPreviewSets) {
-        switch (s.set) {
-        case 9: DrawPreviewSet(kit, s.name, ink::Indigo.Mix(ink::Washi, 0.25), ink::Washi, false); break;
-        case 21: DrawPreviewSet(kit, s.name, ink::GoldLight, ink::Gold, false); break;
-        case 41: DrawPreviewSet(kit, s.name, ink::Vermilion, ink::VermilionDark, false); break;
-        default: DrawPreviewSet(kit, s.name, ink::Sumi, ink::Sumi, true); break;
+void DrawDots(const KitContext& kit) {
+    for (const WorldDot& d : kWorldDots) {
+        switch (d.sprite) {
+        case 9: DrawDot(kit, d.name, ink::Indigo.Mix(ink::Washi, 0.25), ink::Washi, false); break;
+        case 21: DrawDot(kit, d.name, ink::GoldLight, ink::Gold, false); break;
+        case 41: DrawDot(kit, d.name, ink::Vermilion, ink::VermilionDark, false); break;
+        default: DrawDot(kit, d.name, ink::Sumi, ink::Sumi, true); break;
         }
     }
 }
@@ -362,6 +364,6 @@ KIT_GENERATOR(TacticScreen) {
     kit::SaveForBothLayouts(kit, "Pictures\\", kTacticBackground, kit::PictureFormat::Giz24, kit::DrawBackground);
     kit::DrawFormations(kit);
     kit::DrawLines(kit);
-    kit::DrawPreview(kit);
+    kit::DrawDots(kit);
     kit::DrawButtons(kit);
 }
