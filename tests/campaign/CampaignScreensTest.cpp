@@ -41,7 +41,9 @@ protected:
         AfxSetWallClock([] { return kFixedWallClock; });
         const bool wide = GetParam() > 1024;
         run = std::make_unique<CGameRun>(wide ? DisplayMode{1280, 1024, 32} : DisplayMode{1024, 768, 32});
-        if (wide) ASSERT_TRUE(ChooseLargeLayout());
+        if (wide) {
+            ASSERT_TRUE(ChooseLargeLayout());
+        }
         ASSERT_TRUE(run->Start());
         view = run->View();
         ASSERT_NE(view, nullptr);

@@ -150,7 +150,9 @@ protected:
         const CScreenLayout& layout = GetParam();
         auto run = std::make_unique<CGameRun>(layout.desktop);
         AfxSetWallClock([] { return kFixedWallClock; });
-        if (layout.width == 1280) EXPECT_TRUE(ChooseLargeLayout());
+        if (layout.width == 1280) {
+            EXPECT_TRUE(ChooseLargeLayout());
+        }
         EXPECT_TRUE(run->Start());
         // Message boxes are drawn as on the real screen.
         AfxSetMessageBoxHandler(AfxShowMessageBoxDialog);
