@@ -193,7 +193,8 @@ void COrvaneView::LoadTacticButtons() {
 BOOL COrvaneView::LoadWorldDots() {
     COrvaneDoc* doc = GetDocument();
     const CString pictures = doc ? doc->GetPicturesPath() : CString("Pictures\\");
-    for (const WorldDot& d : kWorldDots) LoadSpriteSet(pictures + d.name + ".giz", FALSE, d.sprite, kDotColumns, kDotRows, -1);
+    for (const WorldDot& d : kWorldDots)
+        LoadSpriteSet(pictures + d.name + ".giz", FALSE, d.sprite, kDotColumns, kDotRows, -1);
     return TRUE;
 }
 

@@ -158,7 +158,10 @@ TEST_P(ResultsScreen, RestingOnADivisionShowsItsBattalionTableAndLeavingItHidesI
     // Each row's line, from its commander's portrait to the row's first
     // picture: every pixel along its middle changes when the table shows.
     const int rowX = small ? 397 : 550;
-    auto lineY = [&](int row) { return (small ? (row == 0 ? 422 : 419 + 94 * row) : (row == 0 ? 649 : 646 + 94 * row)) + 2; };
+    auto lineY = [&](int row) {
+        const int top = small ? (row == 0 ? 422 : 419 + 94 * row) : (row == 0 ? 649 : 646 + 94 * row);
+        return top + 2;
+    };
     std::vector<std::vector<uint32_t>> lineBefore(static_cast<size_t>(battalions));
     for (int b = 0; b < battalions; ++b)
         for (int x = 0; x < rowX; ++x) lineBefore[size_t(b)].push_back(run->ScreenPixel(x, lineY(b)));
