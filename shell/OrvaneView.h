@@ -621,7 +621,8 @@ public:
     BOOL LoadDefaultFormationLists(const char* fileName);
     // The same for `fileName` in the document's data folder.
     BOOL ReloadDefaultFormations(const char* fileName);
-    // Each side's army fills its summary (the results screen reads them).
+    // Each side's army fills its summary; must run while the battle's armies
+    // stand (the results screen and the aftermath read them).
     void FillStatusSummaries();
     // Both summaries emptied, their nodes deleted.
     void ResetStatusSummaries();
