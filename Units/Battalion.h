@@ -110,7 +110,9 @@ public:
     // Fills `record` with the battalion's line of the after-battle summary:
     // lost and fled units (counted draws decide who of the broken got
     // away), the general, the type, the merit score and the battle record.
-    // Returns the lost and fled units together.
+    // Returns the lost and fled units together. The commanders it lost stay
+    // out of the record: its general's merit is scored from it, and losing
+    // them earns him nothing.
     int GatherStatus(CStatusSummary& record);
     // The tactic bonus class: the battalion type, 5 for the commander's own
     // battalion (battalion 0 of division 0).
@@ -289,6 +291,9 @@ public:
     int32_t m_kills = 0, m_officerKills = 0, m_generalKills = 0, m_marshallKills = 0;
     BYTE m_firstKill = 0;
     int32_t m_commandLost = 0;
+    // Of its men (its leader, the first unit, aside): those the last
+    // gathered status counted as fled. The results screen draws them.
+    int32_t m_menFled = 0;
 
 private:
     // A zone to test and what to do when it is in contact.

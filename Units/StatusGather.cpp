@@ -15,9 +15,10 @@ int CBattalion::GatherStatus(CStatusSummary& record) {
     int lost = 0, fled = 0;
     bool captured = false;
     m_spareWordD = 0;
+    m_menFled = 0;
     for (POSITION pos = m_units.GetHeadPosition(); pos;) {
         const CUnit* u = m_units.GetUnit(pos);
-        ++m_spareWordD;
+        const bool man = ++m_spareWordD > 1;
         if (!u->m_active) {
             ++lost;
             if (u->m_captured) captured = true;
@@ -33,7 +34,10 @@ int CBattalion::GatherStatus(CStatusSummary& record) {
             int roll = CountedRand() % 181;
             away = roll > lead;
         }
-        if (away) ++fled;
+        if (away) {
+            ++fled;
+            m_menFled += man;
+        }
     }
     m_record.c13 = lost;
     m_record.c14 = fled;

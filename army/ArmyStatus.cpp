@@ -1,4 +1,5 @@
-// The army's summary of a battle, filled when the results screen opens.
+// The army's summary of a battle, filled as the battle is left, while the
+// armies still stand.
 #include <algorithm>
 
 #include "army/Army.h"

@@ -282,7 +282,8 @@ BOOL COrvaneView::EnterMode(int mode) {
     case MODE_AFTER_BATTLE:
         GameMode = mode;
         SetTimerInterval3(50);
-        FillStatusSummaries();
+        // The armies' status summaries were gathered as the battle was
+        // left, while its armies stood.
         if (!LoadScreenBackground("Bkgnd After Battle")) return FALSE;
         InitAfterBattleMode();
         LoadModeSounds();
@@ -360,14 +361,19 @@ BOOL COrvaneView::ExitMode(int mode) {
         // the player gone): it stays unfinished in his record, win and loss
         // untouched.
         const bool settle = !PlaybackBattle && (!NetBattleCounted || BattleFoughtToItsEnd());
+        // A watched demo goes back to the menu without results: its draws
+        // stay those of the battle it replays.
+        if (settle || RequestedMode == MODE_AFTER_BATTLE) GatherBattleStatus();
         const bool rated = settle && ComputeBattleAftermath();
         NetBattleCounted = 0;
         ExitBattleMode();
         if (rated) SettleRatedBattle();
         // A battle left for anywhere but its results (the options' Exit)
         // leaves no results behind for the next battle to score or show.
-        if (RequestedMode != MODE_AFTER_BATTLE)
+        if (RequestedMode != MODE_AFTER_BATTLE) {
             for (CSideResult& r : SideResults) r.Clear();
+            ResetStatusSummaries();
+        }
         return TRUE;
     }
     case MODE_MAIN_MENU:

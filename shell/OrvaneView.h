@@ -621,7 +621,8 @@ public:
     BOOL LoadDefaultFormationLists(const char* fileName);
     // The same for `fileName` in the document's data folder.
     BOOL ReloadDefaultFormations(const char* fileName);
-    // Each side's army fills its summary (the results screen reads them).
+    // Each side's army fills its summary; must run while the battle's armies
+    // stand (the results screen and the aftermath read them).
     void FillStatusSummaries();
     // Both summaries emptied, their nodes deleted.
     void ResetStatusSummaries();
@@ -940,8 +941,8 @@ public:
     // "Campaign": the tournament dialog over "Single Campaign.ssv"; 1 when
     // a tournament battle (57) goes on to mode 5, else 0.
     int InitTournament();
-    // After a tournament battle: the battle recorded in the tournament's
-    // campaign, its losses taken from the commanders, the weak clans
+    // After a tournament battle, its status booked on its generals: the
+    // battle recorded in the tournament's campaign, the weak clans
     // refilled and the tournament and the profile stored.
     void RecordTournamentBattle();
     // Whether the battle just fought is the tournament's.
@@ -1127,6 +1128,16 @@ public:
     // battle was rated: its record waits for `SettleRatedBattle`, which
     // runs once the battle's armies are gone.
     bool ComputeBattleAftermath();
+    // While the battle's armies stand: both armies' status summaries
+    // (each battalion's lost and fled counted into its record, with counted
+    // draws), then the side results from them. The results screen reads
+    // both; the aftermath books them.
+    void GatherBattleStatus();
+    // Books both sides' gathered status on the generals who led them:
+    // their careers' records, experience, standing, level and troops.
+    // Only for a battle whose generals live on (the campaign's, the
+    // tournament's, a rated one); must run before any of them is deleted.
+    void BookBattleOnGenerals();
     // A rated (two-player) battle's record: the roster keeps the player's
     // own generals alone, with their own ids; the army slot earns the
     // battle's points and is stored; the wins, losses and ratings move and
@@ -1142,18 +1153,16 @@ public:
     // from) the player's slot.
     int AwardGeneral(const CSideResultEntry& entry, int score, int total, int divisor);
     // ---- A campaign battle's aftermath (ui/CampaignAftermath.cpp)
-    // Settles the generals who fought a campaign battle (both sides): their
-    // men lost, a general fallen with his battalion's leader dead, merit
-    // for the living; FALSE, changing nothing, outside a campaign.
+    // Settles the generals who fought a campaign battle (both sides): a
+    // general fallen with his battalion's leader dead, merit for the
+    // living (their records and men lost were booked from the battle's
+    // status before); FALSE, changing nothing, outside a campaign.
     BOOL UpdateGenerals(int sideValue);
     // The battle enters the campaign's history and its generals are settled.
     void RecordCampaignBattle();
     // Both sides' records of the battle just fought, the player's won flag
     // and score, for the campaign's history.
     void SummariseBattle(CBattleSummary sides[2]);
-    // Each commander of `side`'s army keeps the share of his troops that
-    // his division's men still standing make.
-    void ShrinkCommandersTroops(int side);
     // Fills the side results from the armies when the battle left none.
     void FillSideResults();
     CSideResult SideResults[4];

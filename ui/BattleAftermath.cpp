@@ -102,13 +102,14 @@ void COrvaneView::FillSideResults() {
             for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
                 const CBattalion* b = d->m_battalions.GetBattalion(bp);
                 // The battalion's leader is its first unit; its men follow.
-                int bStanding = 0, bUnits = 0, menStanding = 0;
+                // Its men lost are those off the field, as its status counts
+                // them; those who got away, its status drew.
+                int bStanding = 0, bUnits = 0, menLost = 0;
                 for (POSITION up = b->m_units.GetHeadPosition(); up;) {
                     const CUnit* u = b->m_units.GetUnit(up);
-                    const bool stands = UnitStands(u);
-                    menStanding += bUnits > 0 && stands;
+                    menLost += bUnits > 0 && !u->m_active;
                     ++bUnits;
-                    bStanding += stands;
+                    bStanding += UnitStands(u);
                 }
                 units += bUnits;
                 standing += bStanding;
@@ -117,8 +118,10 @@ void COrvaneView::FillSideResults() {
                     br.commander = b->m_general;
                     br.kind = b->GetBattType();
                     br.lost = bStanding == 0;
-                    br.runs[0] = menStanding;
-                    br.runs[1] = std::max(0, bUnits - 1) - menStanding;
+                    const int men = std::max(0, bUnits - 1);
+                    br.runs[1] = menLost;
+                    br.runs[2] = std::clamp(b->m_menFled, 0, men - menLost);
+                    br.runs[0] = men - br.runs[1] - br.runs[2];
                     br.flagsTaken = b->m_record.c12;
                     br.headsTaken[0] = b->m_officerKills;
                     br.headsTaken[1] = b->m_generalKills + b->m_marshallKills;
@@ -151,6 +154,19 @@ bool COrvaneView::BattleFoughtToItsEnd() const {
     return false;
 }
 
+void COrvaneView::GatherBattleStatus() {
+    ResetStatusSummaries();
+    FillStatusSummaries();
+    FillSideResults();
+}
+
+void COrvaneView::BookBattleOnGenerals() {
+    COrvaneDoc* doc = GetDocument();
+    const int year = doc ? doc->GetCurrentYear() : 0;
+    for (int side = 0; side < 2; ++side)
+        if (Armies[side]) StatusSummaries[side].Propagate(year);
+}
+
 bool COrvaneView::ComputeBattleAftermath() {
     COrvaneDoc* doc = GetDocument();
     if (!doc) return false;
@@ -160,6 +176,7 @@ bool COrvaneView::ComputeBattleAftermath() {
     // A tournament battle is the tournament's: no army slot of the player
     // is touched.
     if (TournamentResults()) {
+        BookBattleOnGenerals();
         RecordTournamentBattle();
         return false;
     }
@@ -168,13 +185,19 @@ bool COrvaneView::ComputeBattleAftermath() {
     // given up through the options (the player goes to the menu) is not
     // recorded: the campaign it belonged to is left.
     if (PlayKind == 2) {
-        if (RequestedMode == MODE_AFTER_BATTLE) RecordCampaignBattle();
+        if (RequestedMode == MODE_AFTER_BATTLE) {
+            BookBattleOnGenerals();
+            RecordCampaignBattle();
+        }
         return false;
     }
     // Only a rated battle, one against another player, moves the record:
     // a single battle against the computer leaves every army slot, its file,
-    // the wins, the losses and the rating as they were.
-    return NetBattleCounted != 0;
+    // the wins, the losses and the rating as they were, and its generals'
+    // records with them.
+    if (!NetBattleCounted) return false;
+    BookBattleOnGenerals();
+    return true;
 }
 
 void COrvaneView::SettleRatedBattle() {

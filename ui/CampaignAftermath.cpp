@@ -1,7 +1,8 @@
 // What a battle of the campaign (or of the tournament) leaves in the world:
 // the battle enters the campaign's history with both sides' records, and
-// the generals who fought carry its marks on: the men they lost, their
-// deaths and the merit they won. The player's single-battle army slots are
+// the generals who fought carry its marks on: their deaths and the merit
+// they won (the men they lost and their records are booked from the
+// battle's status). The player's single-battle army slots are
 // never touched by it.
 #include <set>
 
@@ -28,7 +29,7 @@ void COrvaneView::SummariseBattle(CBattleSummary sides[2]) {
         sides[side].figure = SideResults[side].score;
         const CArmy* army = Armies[side];
         if (!army) continue;
-        int fallen = 0, captains = 0, generals = 0;
+        int fallen = 0, captains = 0, generals = 0, commandLost = 0;
         for (POSITION dp = army->m_divisions.GetHeadPosition(); dp;) {
             const CDivision* d = army->m_divisions.GetDivision(dp);
             for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
@@ -36,37 +37,20 @@ void COrvaneView::SummariseBattle(CBattleSummary sides[2]) {
                 sides[side].record.Add(b->m_record);
                 captains += b->m_officerKills;
                 generals += b->m_generalKills + b->m_marshallKills;
+                commandLost += b->m_commandLost;
                 for (POSITION up = b->m_units.GetHeadPosition(); up;) fallen += !Stands(b->m_units.GetUnit(up));
             }
         }
         // The side's losses are its men who no longer stand: the tournament's
-        // panel reads them as its own fallen and the other side's foe. Its
-        // heads, as the results screen counts them, stand in c13 and c14.
+        // panel reads them as its own fallen and the other side's foe; so
+        // with its generals and marshal struck down (its own and the
+        // other's commanders lost). Its heads, as the results screen counts
+        // them, stand in c13 and c14.
         sides[side].record.c13 = captains;
         sides[side].record.c14 = generals;
+        sides[side].record.c15 = commandLost;
         sides[side].record.c18 = fallen;
         sides[side].record.c19 = 0;
-    }
-}
-
-void COrvaneView::ShrinkCommandersTroops(int side) {
-    const CArmy* army = side >= 0 && side <= 1 ? Armies[side] : nullptr;
-    if (!army) return;
-    for (POSITION dp = army->m_divisions.GetHeadPosition(); dp;) {
-        const CDivision* d = army->m_divisions.GetDivision(dp);
-        int standing = 0, units = 0;
-        for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
-            const CBattalion* b = d->m_battalions.GetBattalion(bp);
-            for (POSITION up = b->m_units.GetHeadPosition(); up;) {
-                ++units;
-                standing += Stands(b->m_units.GetUnit(up));
-            }
-        }
-        if (CPerson* p = d->m_general; p && units > 0) {
-            p->units = int(int64_t(p->units) * standing / units);
-            p->rifles = int(int64_t(p->rifles) * standing / units);
-            p->horses = int(int64_t(p->horses) * standing / units);
-        }
     }
 }
 
@@ -77,7 +61,6 @@ BOOL COrvaneView::UpdateGenerals(int) {
     for (int side = 0; side < 2; ++side) {
         const CArmy* army = Armies[side];
         if (!army) continue;
-        ShrinkCommandersTroops(side);
         const bool won = SideResults[side].won != 0;
         // A general falls with the leader of the battalion he rides with:
         // the division's commander with its first battalion's. Each general
@@ -92,7 +75,6 @@ BOOL COrvaneView::UpdateGenerals(int) {
                 const bool fell = leader && leader->m_dead;
                 for (CPerson* p : {first ? d->m_general : nullptr, b->m_general}) {
                     if (!p || !settled.insert(p).second || !p->alive) continue;
-                    p->record.Add(b->m_record);
                     if (fell) {
                         p->alive = 0;
                         p->value2 = year;

@@ -142,9 +142,6 @@ void COrvaneView::RecordTournamentBattle() {
     const int own = LocalSide >= 0 && LocalSide <= 1 ? LocalSide : 0;
     CBattleSummary sides[2];
     SummariseBattle(sides);
-    // What the battle cost each commander: his troops shrink to the share
-    // of his division's men still standing.
-    for (int side = 0; side < 2; ++side) ShrinkCommandersTroops(side);
     doc->m_campaign.CreateStageBattle(sides[own], sides[1 - own], 0, 1);
     // The time between two battles (reinforcements and the castles' yield)
     // passes when the next battle is chosen: the figures the player reads

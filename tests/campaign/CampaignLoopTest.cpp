@@ -407,7 +407,7 @@ TEST_F(CampaignLoop, TheGeneralsCarryTheBattleIntoTheWorld) {
     int units = 0, dead = 0;
     for (POSITION up = led->m_units.GetHeadPosition(); up;) {
         CUnit* u = led->m_units.GetUnit(up);
-        if (units++ % 2 == 0) u->m_dead = 1, ++dead;
+        if (units++ % 2 == 0) u->m_dead = 1, u->m_active = 0, ++dead;
     }
     ASSERT_GT(dead, 0);
     const int fallenUnits = fallen->units;

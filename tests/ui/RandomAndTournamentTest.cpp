@@ -245,9 +245,12 @@ TEST(Tournament, ABattleFoughtIsShownAgainAndResignStartsAfresh) {
 }
 
 // A won tournament battle in which the player's men strike down two
-// leaders of the enemy: the battle counts them as it is fought, and
-// the results, the tournament's statistics and its dialog read the same
-// heads and flags; the battle is won, and neither clan that fought grows.
+// leaders of the enemy, one of them a general: the battle counts them as it
+// is fought, and the results, the tournament's statistics and its dialog
+// read the same heads, flags, commanders lost and score; the generals'
+// careers take what their battalions counted (the heads to the striker's,
+// the loss to the fallen general's, never a reward for it); the battle is
+// won, and neither clan that fought grows.
 TEST(Tournament, AWonBattleCountsItsHeadsAlikeOnEveryScreen) {
     CGameRun run;
     ASSERT_TRUE(run.Start());
@@ -267,20 +270,31 @@ TEST(Tournament, AWonBattleCountsItsHeadsAlikeOnEveryScreen) {
     ForEachUnit(*view.Armies[own], [&](CUnit* u) {
         if (!striker && u->m_active && u->m_headCount > 0) striker = u;
     });
-    // The enemy's leaders, its marshal last: which captains and generals it
-    // brings depends on the battle's seed.
+    // The enemy's leaders, a general first and its marshal last: which
+    // captains and generals it brings depends on the battle's seed.
     std::vector<CUnit*> leaders;
     ForEachUnit(*view.Armies[enemy], [&](CUnit* u) {
         if (IsLeader(u)) leaders.push_back(u);
     });
     std::stable_partition(leaders.begin(), leaders.end(), [](const CUnit* u) { return u->m_kind != KIND_MARSHALL; });
+    std::stable_partition(leaders.begin(), leaders.end(), [](const CUnit* u) { return u->m_kind == KIND_GENERAL; });
     ASSERT_NE(striker, nullptr);
     ASSERT_GE(leaders.size(), 2u);
+    ASSERT_EQ(leaders[0]->m_kind, KIND_GENERAL);
     leaders.resize(2);
+    // The careers of the striker's general and of the general struck down,
+    // as they stood before the battle.
+    CPerson* victor = striker->m_battalion->m_general;
+    CPerson* beaten = leaders[0]->m_battalion->m_general;
+    ASSERT_TRUE(victor && beaten);
+    const CBattleRecord victorBefore = victor->record, beatenBefore = beaten->record;
     for (CUnit* leader : leaders) {
         for (int blow = 0; blow < 200 && !leader->m_destroyed; ++blow) leader->TakeBlow(1000.0, striker);
         ASSERT_TRUE(leader->m_destroyed) << "kind " << leader->m_kind << " never fell";
     }
+    // Their fall played out: they are off the field.
+    Fight(run, 1000);
+    for (CUnit* leader : leaders) ASSERT_FALSE(leader->m_active);
     // Every enemy leader struck down so far is a head the player took.
     int heads = 0;
     ForEachUnit(*view.Armies[enemy], [&](CUnit* u) { heads += IsLeader(u) && u->m_destroyed; });
@@ -290,19 +304,60 @@ TEST(Tournament, AWonBattleCountsItsHeadsAlikeOnEveryScreen) {
         const CDivision* d = view.Armies[own]->m_divisions.GetDivision(dp);
         for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) flags += d->m_battalions.GetBattalion(bp)->m_captures;
     }
+    // Commanders (generals and marshals) struck down on each side.
+    int commandersLost[2] = {0, 0};
+    for (int side : {own, enemy})
+        ForEachUnit(*view.Armies[side], [&](CUnit* u) {
+            commandersLost[side] += (u->m_kind == KIND_GENERAL || u->m_kind == KIND_MARSHALL) && u->m_destroyed;
+        });
+    const CBattleRecord strikerCounted = striker->m_battalion->m_record;
+    const CBattleRecord beatenCounted = leaders[0]->m_battalion->m_record;
+    const int beatenMen = leaders[0]->m_battalion->m_units.GetCount() - 1;
 
     EndBattleLostBy(run, enemy);
     const CSideResult& result = view.SideResults[own];
     EXPECT_TRUE(result.won);
     EXPECT_EQ(ResultFigure(result, "HEADS TAKEN"), heads);
     EXPECT_EQ(ResultFigure(result, "FLAGS TAKEN"), flags);
+    EXPECT_EQ(ResultFigure(result, "SCORE"), view.StatusSummaries[own].m_stamp) << "the score its army's status took";
+    // Each battalion's men in three runs: those who stand, the lost, the fled.
+    for (const CSideResultEntry* e : result.slots)
+        for (int b = 0; e && b < e->battalions; ++b)
+            for (int n : e->battalion[b].runs) EXPECT_GE(n, 0);
     int32_t stats[9];
     doc->m_campaign.GetBattleStats(stats, 0);
     EXPECT_EQ(stats[0], 1) << "one battle won";
     EXPECT_EQ(stats[1], 0);
     EXPECT_EQ(stats[2], flags);
     EXPECT_EQ(stats[3], heads);
+    EXPECT_GE(commandersLost[enemy], 1);
+    EXPECT_EQ(stats[6], commandersLost[enemy]) << "Their cmd.";
+    EXPECT_EQ(stats[7], commandersLost[own]) << "Own cmd.";
+    EXPECT_EQ(stats[8], result.score) << "the merit of one battle is its score";
     ExpectOnlyTheFightersChanged(doc, initial);
+
+    // The careers: the striker's general took his battalion's heads and
+    // flags; the general struck down has his leader lost among his men and
+    // earns no merit by the loss: at most what his battalion took.
+    auto gained = [](const CBattleRecord& now, const CBattleRecord& before) {
+        CBattleRecord d = now;
+        for (int32_t CBattleRecord::*c : {&CBattleRecord::c12, &CBattleRecord::c13, &CBattleRecord::c14,
+                                           &CBattleRecord::c15, &CBattleRecord::c16})
+            d.*c -= before.*c;
+        return d;
+    };
+    if (victor != beaten) {
+        const CBattleRecord v = gained(victor->record, victorBefore);
+        EXPECT_GE(v.c16, strikerCounted.c16);
+        EXPECT_GE(strikerCounted.c16, 2);
+        EXPECT_GE(v.c12, strikerCounted.c12);
+    }
+    const CBattleRecord b = gained(beaten->record, beatenBefore);
+    EXPECT_GE(b.c13, 1) << "his own leader lost";
+    EXPECT_LE(b.c13 + b.c14, beatenMen + 1);
+    EXPECT_EQ(b.c15, 0) << "commanders lost are no merit of his";
+    EXPECT_LE(beaten->record.GetMeritScore() - beatenBefore.GetMeritScore(),
+              5 * 6 * beatenCounted.c16 + 3 * beatenCounted.c12);
 
     // The dialog, opened again from the menu, shows those statistics.
     CCommandButton* ok = view.GetButtons().FindById(1);
