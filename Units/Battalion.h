@@ -9,6 +9,7 @@
 // 4 riflemen; 2 and 4 are the missile battalions.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 
 #include "field/ArmyElement.h"
@@ -85,6 +86,7 @@ public:
     // A random place behind (x, y) for a unit of the column.
     CPoint GetColumnPoint(int x, int y, int unitX, int unitY, int facing, int s) const;
     void UpdateFlags();
+    void WatchLeg();
     void UpdateExposure();
     void KeepLeaderBehind();
     // The spacing base of a column by live units (clamped to the table).
@@ -248,6 +250,15 @@ public:
     BYTE m_spareB = 1;
     int32_t m_engageRadius = 0;
     BYTE m_standingReached = 0;
+    // The watch on the leg under way: the nearest the battalion's centre
+    // has come to the leg's point, and the ticks since it last came
+    // kStallStep nearer. A battalion that has not for kStallTicks is held
+    // up (by the ranks of another division, a lane too narrow for it) and
+    // its division no longer waits for it.
+    static constexpr int kStallTicks = 200, kStallStep = 10;
+    int32_t m_legNearest = INT32_MAX;
+    int32_t m_legStill = 0;
+    bool IsStalled() const { return m_legStill >= kStallTicks; }
     CBattalion* m_lastShooter = nullptr;
     BYTE m_lowHits = 0;
     int32_t m_spareWordE = 0;

@@ -163,6 +163,7 @@ BOOL CBattalion::Tick() {
     if (m_routed || !m_able || m_units.GetCount(TRUE, FALSE) == 0) return FALSE;
     CPoint c = GetCentre();
     SetPosition(c.x, c.y);
+    WatchLeg();
     UpdateFlags();
     if (m_holdCountdown > 0) {
         --m_holdCountdown;
@@ -195,6 +196,15 @@ BOOL CBattalion::Tick() {
         ReceiveOrder(nullptr, FALSE);
     }
     return TRUE;
+}
+
+void CBattalion::WatchLeg() {
+    if (!m_action.HasPoint()) return;
+    const int d = Round(GetDistance(m_x, m_y, m_action.m_x, m_action.m_y, false));
+    if (m_legNearest == INT32_MAX || d <= m_legNearest - kStallStep)
+        m_legNearest = d, m_legStill = 0;
+    else if (m_legStill < kStallTicks)
+        ++m_legStill;
 }
 
 CObjective* CBattalion::PlanLeg(int x, int y, int facing, CObjective* order) const {
@@ -286,6 +296,7 @@ void CBattalion::ReceiveOrder(CObjective* order, BOOL replace) {
         m_action.SetOrder(leg, formation);
         m_action.m_spare = leg->m_type;
         m_halted = 0;
+        m_legNearest = INT32_MAX, m_legStill = 0;
         delete leg;
         int type = m_action.m_type;
         bool mounted = m_battType == 2 || m_battType == 4;

@@ -228,6 +228,11 @@ public:
     int32_t m_coolDown = 0;
     BYTE m_contactFlag = 0;
     CObjectiveList m_plan;
+    // The battalions (a bit per number) that have stood at their places
+    // since the step under way began. A battalion leaves a march step for
+    // its final place as soon as it reaches it, so the division never sees
+    // them all standing there at once.
+    BYTE m_stepReached = 0;
     int32_t m_counters2[2] = {0, 0};
     CPtrList m_history;
     BYTE m_lostReported = 0;

@@ -110,6 +110,7 @@ void CDivision::ReceiveOrder(CObjective* order, BOOL clearPlan) {
             m_action.m_spare = step->m_type;
             delete step;
             m_defensive = m_action.m_type == 128 || m_action.m_type == 512;
+            m_stepReached = 0;
             ExecuteStep(m_plan.IsEmpty() && m_pendingOrders.IsEmpty());
             return;
         }
@@ -455,9 +456,14 @@ BOOL CDivision::Tick() {
         const CBattalion* b = m_battalions.GetBattalion(pos);
         if (b->m_routed) continue;
         ++live;
-        if (b->m_standingReached)
+        // A battalion that has stood at its place in this step counts as
+        // arrived though it has since gone on towards its final place; one
+        // held up on its way is not waited for.
+        const BYTE bit = b->m_number >= 0 && b->m_number < 8 ? BYTE(1 << b->m_number) : 0;
+        if (b->m_standingReached) m_stepReached |= bit;
+        if (b->m_standingReached || (m_stepReached & bit))
             ++arrived;
-        else if (b->m_contact || b->m_column || (b->IsMounted() && b->GetFightingShare() > 0.5))
+        else if (b->m_contact || b->m_column || (b->IsMounted() && b->GetFightingShare() > 0.5) || b->IsStalled())
             ++stuck;
     }
     if (arrived > 0 && arrived + stuck == live && !m_idle) {

@@ -419,14 +419,6 @@ TEST_P(FormationDeployment, OrdersKeepToTheFieldAndTheFormation) {
 // On C1M the circle's lone post lies inside the castle,
 // reached through the east gate the commander stands before.
 TEST_P(FormationDeployment, EveryDivisionReachesItsPlace) {
-    // Known fault: the castle's holders are sent from their own ground to
-    // the place by the west wall (1569, 1000) and never reach it: formation
-    // 98 puts division 4 on the village's houses there, its places crowding
-    // those of division 3, and its men, marching round the castle's corner,
-    // press into division 3's ranks and never stand together.
-    const int id = std::get<1>(GetParam());
-    if (std::string(std::get<0>(GetParam())) == "C1M" && id == 98)
-        GTEST_SKIP() << "a division of the castle's holders never reaches the place by the west wall";
     ASSERT_NO_FATAL_FAILURE(Deploy(2500));
     // Something was judged, unless the armies came to blows before any
     // placement had its time.
@@ -584,7 +576,7 @@ TEST(CommanderFormation, TheThirdTieDefendsNearTheArmysPointAndAttacksBeyondIt) 
 // places for them) and the player's army breaks; from its next think the
 // computer pursues, and not before the flags fell.
 TEST(ComputerPursuit, TakesTheHeadquartersAndPursuesTheBrokenArmy) {
-    CBattleSetupSpec spec = AgainstPassive("A4L", 6, 3, 6);
+    CBattleSetupSpec spec = AgainstPassive("A4L", 10, 3, 6);
     spec.aiMode[kComputer] = 3;
     CBattleRunner run;
     std::string error;

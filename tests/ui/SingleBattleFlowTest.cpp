@@ -6,17 +6,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "Animate/MenuPictureNames.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/HistoricalBattle.h"
 #include "tests/support/ScreenShot.h"
+#include "tests/support/TacticMap.h"
 #include "Units/Battalion.h"
 #include "Units/Division.h"
 #include "Units/Unit.h"
 #include "army/Army.h"
+#include "army/StartPlaces.h"
+#include "field/BattlefieldTables.h"
+#include "field/PathGrid.h"
 #include "ui/BattleResults.h"
 #include "world/PlayerRoster.h"
 
@@ -155,6 +162,90 @@ TEST_P(SingleBattle, EverySpotSetsItsBattleUpAndAsksForTheDeployment) {
     view->ChangeMode(MODE_SINGLE_BATTLE);
     EXPECT_EQ(view->BattleClans[1], doc->m_nations.FindIDByName("Quarnith"));
     EXPECT_NE(view->GameMode, MODE_SINGLE_BATTLE);
+}
+
+// Every historical battle set up as a player finds it, placed and not
+// fought: the commander and four generals deployed, OK. Each army stands
+// on its own ground, every man on ground he can stand on (no water, wall
+// or house), each of the player's divisions under the symbol the screen
+// showed for it, and each army has its commander's division.
+// The spacing of men in a battalion's ranks.
+constexpr int kManBreadth = 34;
+
+TEST(HistoricalSetUps, EachArmyStartsOnItsOwnGroundWithItsCommanderAndWhereTheScreenShowedIt) {
+    // The deployment seeds its generator from the clock.
+    AfxSetWallClock([] { return kFixedWallClock; });
+    struct Restore {
+        ~Restore() { AfxSetWallClock(nullptr); }
+    } restore;
+    CGameRun run;
+    ASSERT_TRUE(run.Start());
+    CHistoricalBattleWay way;
+    ASSERT_TRUE(way.ToMenu(run));
+    COrvaneView& view = *run.View();
+    for (int spot = 0; spot < MenuPictures::kSpotCount; ++spot) {
+        way.spot = spot;
+        ASSERT_TRUE(way.ToDeployment(run));
+        const std::string field = GetBattlefieldKey(view.BattleMap).GetString();
+        SCOPED_TRACE(testing::Message() << "battle " << view.BattleNumber << " on " << field);
+        ASSERT_TRUE(way.PlaceCommander(run));
+        CTacticState& t = view.GetTacticState();
+        const std::vector<int> page = t.pageGenerals;
+        for (int slot = 1; slot <= 4 && slot <= int(page.size()); ++slot)
+            run.Drag(view.GetIcons().FindById(kPortraitIconBase + page[size_t(slot - 1)])->GetRect().CenterPoint(),
+                     t.slotRects[slot].CenterPoint());
+        std::map<int, CRect> symbols;
+        for (int slot = 0; slot < kTacticPreviewSlots; ++slot)
+            if (CIcon* symbol = view.GetIcons().FindById(kDivisionSymbolIcon + slot)) symbols[slot] = symbol->GetRect();
+        EXPECT_GE(symbols.size(), 5u) << "the deployed divisions show on the map";
+        const CTacticMapFrame frame = CTacticMapFrame::Of(view);
+        ASSERT_TRUE(way.StartBattle(run));
+
+        int front[2] = {INT_MIN, INT_MAX};
+        const CPathGrid* ground = view.GetBattleState().grid.GetFineGrid();
+        ASSERT_NE(ground, nullptr);
+        for (int side = 0; side < 2; ++side) {
+            const CArmy* army = view.Armies[side];
+            ASSERT_NE(army, nullptr) << "side " << side;
+            const CDivision* first = army->GetDivision(0, FALSE);
+            EXPECT_TRUE(first && first->m_general && first->m_general == army->GetCommander())
+                << "side " << side << " has no commander's division";
+            // A man may stand on its ground's edge, or up to a man's breadth
+            // beyond it, where the place he was given was taken.
+            CRect zone = StartPlaces::Zone(army->m_armyPoint.x < 1500 ? 2 : 6);
+            zone.InflateRect(kManBreadth, kManBreadth);
+            for (POSITION dp = army->m_divisions.GetHeadPosition(); dp;) {
+                const CDivision* d = army->m_divisions.GetDivision(dp);
+                if (d->GetIndex() >= kTacticPreviewSlots) continue;  // detachments come later
+                int wrong = 0, off = 0;
+                CPoint where;
+                for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
+                    const CBattalion* b = d->m_battalions.GetBattalion(bp);
+                    for (POSITION up = b->m_units.GetHeadPosition(); up;) {
+                        const CUnit* u = b->m_units.GetUnit(up);
+                        if (!ground->IsPassableAt(u->m_x, u->m_y)) ++wrong, where = u->GetPosition();
+                        if (!zone.PtInRect(u->GetPosition())) ++off, where = u->GetPosition();
+                        front[side] = side == 0 ? std::max(front[side], int(u->m_x)) : std::min(front[side], int(u->m_x));
+                    }
+                }
+                EXPECT_EQ(wrong, 0) << "side " << side << " division " << d->GetIndex()
+                                    << ": men in water, on a wall or in a house (" << where.x << ", " << where.y << ")";
+                EXPECT_EQ(off, 0) << "side " << side << " division " << d->GetIndex() << ": men off its own ground ("
+                                  << where.x << ", " << where.y << " outside " << zone.left << ".." << zone.right << ")";
+                if (side != view.LocalSide || !symbols.count(d->GetIndex())) continue;
+                // Within a symbol's breadth of the symbol.
+                CRect symbol = symbols[d->GetIndex()];
+                symbol.InflateRect(symbol.Width() / 2, symbol.Height() / 2);
+                const CPoint shown = frame.Shown(d->GetPosition());
+                EXPECT_TRUE(symbol.PtInRect(shown)) << "division " << d->GetIndex() << " stands at " << shown.x << ", "
+                                                    << shown.y << " on the map, its symbol at " << symbol.left << ", "
+                                                    << symbol.top;
+            }
+        }
+        EXPECT_GE(front[1] - front[0], 450) << "the armies start " << front[1] - front[0] << " apart";
+        view.ChangeMode(MODE_SBTTL_MENU);
+        ASSERT_EQ(view.GameMode, MODE_SBTTL_MENU);
+    }
 }
 
 TEST_P(SingleBattle, ARightClickPreviewsAndTheNextClickOnlyTakesItDown) {

@@ -21,6 +21,7 @@
 #include "tests/support/ChosenBattle.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/ScreenShot.h"
+#include "tests/support/TacticMap.h"
 #include "ui/TacticScreen.h"
 
 namespace {
@@ -323,10 +324,7 @@ TEST(TacticScreen, TheBattlePlacesEachDivisionWhereTheScreenShowedIt) {
     }
     // The scale of the map: the player's third shows the west third of
     // the field, its middle the army point.
-    const CRect map = g.view->GetIcons().FindById(kTacticMapIcon)->GetRect();
-    const int right = map.left + (map.right - map.left) / 3;
-    const double xFactor = float((right - map.left) * 0.001), yFactor = float((map.bottom - map.top) * 0.0005);
-    const CPoint origin((map.left + right) / 2, (map.top + map.bottom) / 2);
+    const CTacticMapFrame frame = CTacticMapFrame::Of(*g.view);
 
     g.ClickOK();
     ASSERT_EQ(g.view->GameMode, MODE_BATTLE);
@@ -353,7 +351,7 @@ TEST(TacticScreen, TheBattlePlacesEachDivisionWhereTheScreenShowedIt) {
             // The division (the middle of its battalions) by its symbol: the
             // battle stands the men round the point the symbol marks, within
             // a symbol's breadth of it.
-            const CPoint shown(origin.x + int((d->m_x - 500) * xFactor), origin.y + int((d->m_y - 1000) * yFactor));
+            const CPoint shown = frame.Shown(d->GetPosition());
             CRect symbol = symbols[d->GetIndex()];
             symbol.InflateRect(symbol.Width() / 2, symbol.Height() / 2);
             EXPECT_TRUE(symbol.PtInRect(shown)) << "division " << d->GetIndex() << " stands at " << shown.x << ", "
