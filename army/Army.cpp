@@ -334,6 +334,13 @@ CKeyPoint* CArmy::CreateHeadquarters(int resource, int place, int x, int y) {
     return hq;
 }
 
+void CArmy::CentreArmyPoint() {
+    const CKeyPoint* first = m_headquarters[0];
+    const CKeyPoint* second = m_headquarters[1];
+    if (!first || !second) return;
+    m_armyPoint = CPoint(first->m_x, (first->m_y + second->m_y) / 2);
+}
+
 // ------------------------------------------------------------- tick, orders
 
 namespace {

@@ -144,6 +144,11 @@ public:
     // it (the battlefield's terrain list takes it); the army keeps it in
     // that place.
     CKeyPoint* CreateHeadquarters(int resource, int place, int x, int y);
+    // The army's point stands between its two headquarters: at the first
+    // one's x and halfway between their heights (rounded toward zero). The
+    // guards, the commander's division and the enemy's headquarters attack
+    // aim at it. Unchanged while either headquarters is missing.
+    void CentreArmyPoint();
     // The first strong division, not the commander's, whose general would
     // hold the line, stands as the rear guard while the army has rear
     // guards left (ArmyDivisionLinks.cpp).

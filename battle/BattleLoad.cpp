@@ -378,10 +378,14 @@ void COrvaneView::PlaceHeadquarters(const std::vector<CFlagPlace>& places) {
     for (const CFlagPlace& p : places) PlaceSideFlag(p.side, p.kind, p.x, p.y);
 }
 
-void COrvaneView::PlaceMissingHeadquarters() {
-    for (int side = 0; side < 2; ++side)
+void COrvaneView::CenterArmyAnchors() {
+    for (int side = 0; side < 2; ++side) {
+        CArmy* army = Armies[side];
+        if (!army) continue;
         for (int kind = 1; kind <= 2; ++kind)
-            if (Armies[side] && !Armies[side]->m_headquarters[kind - 1]) PlaceSideFlag(side, kind, -1000, -1000);
+            if (!army->m_headquarters[kind - 1]) PlaceSideFlag(side, kind, -1000, -1000);
+        army->CentreArmyPoint();
+    }
 }
 
 CUnit* COrvaneView::HitTestUnitAt(int x, int y) {
@@ -578,7 +582,7 @@ BOOL COrvaneView::InitBattleMode() {
     }
 
     SetupBattleArmies();
-    PlaceMissingHeadquarters();
+    CenterArmyAnchors();
     LoadBattleButtons();
     PlaceBattleMarkers();
     SetLoadingBattlefieldFlags();

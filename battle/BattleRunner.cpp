@@ -192,10 +192,11 @@ bool CBattleRunner::Load(const CBattleSetupSpec& spec, std::string& error) {
     view.OtherSide = 1;
     view.BattleMap = field;
     // The headquarters as the game's battle load places them: at the map's
-    // places, then any missing one behind its commander.
+    // places, then any missing one behind its commander; each army's point
+    // between its two.
     view.PlaceHeadquarters(flags);
     view.SetupBattleArmies();
-    view.PlaceMissingHeadquarters();
+    view.CenterArmyAnchors();
     // The set-up gives the player the army of his side; a side the
     // computer commands here stays the computer's.
     for (int side = 0; side < 2; ++side)

@@ -443,9 +443,11 @@ public:
     // headless, places them so: the computer's target and its pursuit read
     // them.
     void PlaceHeadquarters(const std::vector<CFlagPlace>& places);
-    // A headquarters the map gave no place keeps its flag behind its
-    // army's commander; call once the divisions stand.
-    void PlaceMissingHeadquarters();
+    // Each army's two headquarters are its anchors: one the map gave no
+    // place flies behind its army's commander. Then each army's point is
+    // centred between its two (CArmy::CentreArmyPoint). Call once the
+    // divisions stand on the battle grid.
+    void CenterArmyAnchors();
     // The picture of a feature of map-object `type` from sprite `spriteId`
     // at its place; null when that sprite is not loaded.
     CTerrainIconLink* PlaceFeatureIcon(CTerrain& feature, int type, int spriteId, int iconId);

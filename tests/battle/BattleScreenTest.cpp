@@ -373,7 +373,8 @@ TEST_P(BattleScreen, PanelsAndMarkersShowTheSelectedDivision) {
 // Each side's two headquarters stand on the field as key points with the
 // side's flags: kept by the battlefield's terrain list, by their army and
 // as the enemy's targets, in the map's flag places where it has them and
-// behind the commander where it has not; no placeholder is left.
+// behind the commander where it has not; no placeholder is left; each
+// army's point stands between its two.
 TEST_P(BattleScreen, HeadquartersFlyTheirSidesFlags) {
     BattleGame g(GetParam());
     ASSERT_TRUE(g.Enter());
@@ -406,6 +407,13 @@ TEST_P(BattleScreen, HeadquartersFlyTheirSidesFlags) {
             ASSERT_NE(link, nullptr);
             EXPECT_EQ(link->Icon(), flag);
         }
+    // Each army's point stands between its two headquarters, as in the
+    // headless battles.
+    for (CArmy* a : {v.Armies[0], v.Armies[1]}) {
+        const CKeyPoint* front = a->m_headquarters[0];
+        const CKeyPoint* back = a->m_headquarters[1];
+        EXPECT_EQ(a->m_armyPoint, CPoint(front->m_x, (front->m_y + back->m_y) / 2)) << "side " << a->m_side;
+    }
     // The field's flag goes to the side it names, and to that side alone.
     BYTE first = 0, second = 0;
     GetLoadingBattlefieldFlags(v.BattleMap, first, second);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "Units/Battalion.h"
@@ -13,6 +14,7 @@
 #include "army/Army.h"
 #include "battle/BattleRunner.h"
 #include "field/BattlefieldTables.h"
+#include "field/Terrain.h"
 #include "shell/OrvaneView.h"
 #include "tests/support/TestFolders.h"
 #include "world/Person.h"
@@ -26,6 +28,13 @@ CBattleSetupSpec KitBattle(int divisions) {
     spec.seed = 5;
     spec.divisionsPerSide = divisions;
     return spec;
+}
+
+// The army's point, as it must stand between its two headquarters.
+CPoint BetweenHeadquarters(const CArmy& army) {
+    const CKeyPoint* first = army.m_headquarters[0];
+    const CKeyPoint* second = army.m_headquarters[1];
+    return CPoint(first->m_x, (first->m_y + second->m_y) / 2);
 }
 
 // One general's share of figure k for arm `arm`: his attribute weighed by
@@ -169,4 +178,64 @@ TEST(BattleSetup, TheDetachmentsComeAsBothArmiesChoose) {
         EXPECT_EQ(announced[0][3], c.inPlay[1] ? 3 : 0) << "the enemy's, once each";
         for (int id = 0; id < 9; ++id) EXPECT_EQ(announced[1][id], 0) << "the computer's queue holds message " << id;
     }
+}
+
+// On every kit battlefield each army has both its headquarters, the
+// other army marches on them, and the army's point, which its guards, its
+// commander's division and the enemy's headquarters attack aim at, stands
+// between the two on the army's own half of the field. A headquarters the
+// field gives no place is made behind the commander and the point follows
+// it.
+TEST(BattleSetup, EachArmysPointStandsBetweenItsTwoHeadquartersOnItsOwnHalf) {
+    std::set<std::string> seen;
+    for (int field = 0; field < kBattlefieldCount; ++field) {
+        CBattleSetupSpec spec = KitBattle(2);
+        spec.battlefieldKey = GetBattlefieldKey(field).GetString();
+        if (!seen.insert(spec.battlefieldKey).second) continue;
+        SCOPED_TRACE(spec.battlefieldKey);
+        CBattleRunner run;
+        std::string error;
+        ASSERT_TRUE(run.Load(spec, error)) << error;
+        for (int side = 0; side < 2; ++side) {
+            SCOPED_TRACE(side);
+            const CArmy& army = *run.Army(side);
+            ASSERT_NE(army.m_headquarters[0], nullptr);
+            ASSERT_NE(army.m_headquarters[1], nullptr);
+            EXPECT_EQ(run.Army(1 - side)->m_markers[0], army.m_headquarters[0]);
+            EXPECT_EQ(run.Army(1 - side)->m_markers[1], army.m_headquarters[1]);
+            const CPoint point = army.m_armyPoint;
+            EXPECT_EQ(point, BetweenHeadquarters(army));
+            EXPECT_TRUE(side == 0 ? point.x < 1500 : point.x > 1500) << "the point at " << point.x << ", " << point.y;
+            EXPECT_TRUE(point.y > 0 && point.y < 2000) << point.y;
+        }
+    }
+
+    // The second headquarters of side 1 is lost to the field before the
+    // anchors are centred: it is made 30 behind the commander's first man
+    // and 70 above him, and the point moves with it.
+    CBattleRunner run;
+    std::string error;
+    ASSERT_TRUE(run.Load(KitBattle(2), error)) << error;
+    CArmy& army = *run.Army(1);
+    CKeyPoint* first = army.m_headquarters[0];
+    army.m_headquarters[1] = nullptr;  // the field's terrain list still owns it
+    run.View().CenterArmyAnchors();
+    ASSERT_EQ(army.m_headquarters[0], first) << "a headquarters the army has stays";
+    const CKeyPoint* made = army.m_headquarters[1];
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(run.Army(0)->m_markers[1], made);
+    const CUnit* lead = nullptr;
+    const CDivision* commander = army.GetDivision(0, FALSE);
+    ASSERT_NE(commander, nullptr);
+    for (POSITION bp = commander->m_battalions.GetHeadPosition(); bp;) {
+        const CBattalion* b = commander->m_battalions.GetBattalion(bp);
+        for (POSITION up = b->m_units.GetHeadPosition(); up && b->m_number == 0;) {
+            const CUnit* u = b->m_units.GetUnit(up);
+            if (u->m_number == 0) lead = u;
+        }
+    }
+    ASSERT_NE(lead, nullptr);
+    EXPECT_LE(std::abs(made->m_x - (lead->m_x + 30)) + std::abs(made->m_y - (lead->m_y - 70)), 30)
+        << "made at " << made->m_x << ", " << made->m_y << " for the commander at " << lead->m_x << ", " << lead->m_y;
+    EXPECT_EQ(army.m_armyPoint, BetweenHeadquarters(army));
 }

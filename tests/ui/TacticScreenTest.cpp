@@ -15,6 +15,7 @@
 #include "Units/Unit.h"
 #include "army/Army.h"
 #include "army/FormationList.h"
+#include "field/Terrain.h"
 #include "Animate/BattlePictureNames.h"
 #include "world/Person.h"
 #include "core/Random.h"
@@ -301,8 +302,17 @@ TEST(TacticScreen, AGeneralDraggedIntoSlotZeroCommandsDivisionZeroInTheBattle) {
     ASSERT_NE(own->GetDivision(0, FALSE), nullptr);
     EXPECT_EQ(own->GetDivision(0, FALSE)->m_general->id, commander);
     EXPECT_NE(g.view->Armies[g.view->OtherSide], nullptr);
-    EXPECT_EQ(own->m_armyPoint, CPoint(500, 1000));
+    // The army stood where the screen placed it; in the battle its point
+    // moves between its two headquarters.
     EXPECT_EQ(t.lastPopup, -1);
+    if (g.view->GameMode != MODE_BATTLE) {
+        EXPECT_EQ(own->m_armyPoint, CPoint(500, 1000));
+        return;
+    }
+    const CKeyPoint* front = own->m_headquarters[0];
+    const CKeyPoint* back = own->m_headquarters[1];
+    ASSERT_TRUE(front && back);
+    EXPECT_EQ(own->m_armyPoint, CPoint(front->m_x, (front->m_y + back->m_y) / 2));
 }
 
 // The player deploys five divisions and goes to battle: each division's men
