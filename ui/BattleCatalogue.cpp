@@ -9,6 +9,7 @@
 #include "core/WorldNames.h"
 #include "shell/OrvaneView.h"
 #include "ui/BattleCatalogue.h"
+#include "world/Person.h"
 
 namespace {
 
@@ -185,6 +186,26 @@ BOOL COrvaneView::SetupBattle(int battleNumber, bool setSides, const char* scena
     // Without its formations no army can be set up: the lists report
     // their own failure, and the battle is not offered.
     return ReloadDefaultFormations("Default Formation Lists A.fed");
+}
+
+void COrvaneView::ReadyBattleGenerals(uint32_t seed) {
+    COrvaneDoc* doc = GetDocument();
+    if (!doc) return;
+    const int year = doc->GetCurrentYear();
+    for (POSITION pos = doc->m_persons.GetHeadPosition(); pos;) {
+        CPerson* g = doc->m_persons.GetPerson(pos);
+        if (g->clan != BattleClans[0] && g->clan != BattleClans[1]) continue;
+        g->flags[0] = g->alive;
+        g->value19 = g->flags[0] ? 25 : 10;
+        g->lastAction = year - g->value19;
+    }
+    // The captains' names and figures come from the battle's own seed, so
+    // that every game that loads this world names the same men.
+    GameSrand(seed);
+    RandCallCount = 0;
+    doc->AssignCaptains(BattleClans[0], false);
+    if (BattleClans[1] != BattleClans[0]) doc->AssignCaptains(BattleClans[1], false);
+    doc->m_persons.UpdateAll();
 }
 
 void COrvaneView::AddStrengthButton() {
