@@ -832,6 +832,11 @@ public:
     // `seed` and draws from it: callers seed it again before the battle
     // starts.
     void ReadyBattleGenerals(uint32_t seed);
+    // The ids of the captains named for the battle of the loaded world:
+    // they serve in that battle only and are not kept with a roster army
+    // (PruneRosterArmies lets them go), so that no army carries ids named
+    // in the other player's range into its slot.
+    std::vector<int32_t> BattleCaptainIds;
     // The after-battle screen's buttons: OK, and the strength button in a
     // campaign or the tournament.
     void AddStrengthButton();
