@@ -104,6 +104,9 @@ BOOL COrvaneView::PlayDemo(const char* path) {
         BattleClans[side] = s.clans[side];
     }
     BattleSeed = s.armySeed;
+    // The generals rested and their captains named as the recording game
+    // did when the scenario was shared, before its armies were built.
+    ReadyBattleGenerals(s.seed);
 
     // Both armies, slot by slot, as they started.
     Battle.reset();

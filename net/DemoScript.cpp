@@ -26,6 +26,7 @@ bool StartScriptedDemo(COrvaneView& v, const CDemoScript& script, CString& error
     v.LobbyName = script.names[0];
     v.OpponentName = script.names[1];
     v.BattleSeed = script.seed;
+    v.ReadyBattleGenerals(v.BattleSeed);
     v.Battle.reset();
     for (int side = 0; side < 2; ++side) {
         std::vector<CPerson*> generals;

@@ -3,10 +3,11 @@
 // ships, and how the tests record a battle without a second machine.
 //
 // The battle is set up as the two-player road leaves it for the battle
-// mode (its scenario loaded, both armies built slot by slot of their
-// clans' generals, the seed, the armies written, both placed), both armies
-// are the players' and each player sends his divisions across the field at
-// his own moments, beats the drum and steps the front forward.
+// mode (its scenario loaded, the generals rested and their captains named,
+// both armies built slot by slot of their clans' generals, the seed, the
+// armies written, both placed), both armies are the players' and each
+// player sends his divisions across the field at his own moments, beats the
+// drum and steps the front forward.
 #pragma once
 
 #include <cstdint>

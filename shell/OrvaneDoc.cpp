@@ -508,8 +508,7 @@ void COrvaneDoc::AssignCaptains(int clan, bool force) {
 
 void COrvaneDoc::MakeCaptains(CPerson* g, bool force) {
     if (g == nullptr || g->units <= 10) return;
-    int wanted = g->units < 15 ? 1 : g->units < 24 ? 2 : 3;
-    int missing = wanted - m_persons.CountSubordinates(g, GetCurrentYear());
+    int missing = CaptainsWanted(g->units) - m_persons.CountSubordinates(g, GetCurrentYear());
     for (int i = 0; i < missing; ++i) {
         CPerson* c = new CPerson;
         NameFromTables(*c);

@@ -137,6 +137,8 @@ public:
     int GetGarrisonSize(int kind) const;
     void AssignCaptains(int clan, bool force);
     void MakeCaptains(CPerson* general, bool force);
+    // How many captains a general's first troop count calls for.
+    static int CaptainsWanted(int troops) { return troops <= 10 ? 0 : troops < 15 ? 1 : troops < 24 ? 2 : 3; }
     void AssignGenerals(int clan, double factor);
     // Pours the three pools of `record` (rifles, horses, units) into the
     // listed generals' troops; what cannot be placed stays in the record.

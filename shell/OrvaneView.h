@@ -822,6 +822,24 @@ public:
     // at a drawn clock); with `setSides` the two clans are looked up in it.
     // FALSE when the world cannot be loaded or a clan is missing.
     BOOL SetupBattle(int battleNumber, bool setSides, const char* scenarioPath);
+    // The generals of both battle clans made ready for a battle that can be
+    // recorded: each rested as the army exchange rests him (in use when
+    // alive; 25 years since his last action, else 10), then, from `seed`
+    // (the battle's seed when its scenario was shared, the one a demo
+    // keeps with its scenario), the captains their troops call for named,
+    // and every
+    // general's figures taken from his record. The two-player exchange,
+    // the scripted demos and the playback of a demo all call it on the
+    // same loaded world, so that both games and the replay field the same
+    // captains under the same generals. It seeds the counted generator with
+    // `seed` and draws from it: callers seed it again before the battle
+    // starts.
+    void ReadyBattleGenerals(uint32_t seed);
+    // The ids of the captains named for the battle of the loaded world:
+    // they serve in that battle only and are not kept with a roster army
+    // (PruneRosterArmies lets them go), so that no army carries ids named
+    // in the other player's range into its slot.
+    std::vector<int32_t> BattleCaptainIds;
     // The after-battle screen's buttons: OK, and the strength button in a
     // campaign or the tournament.
     void AddStrengthButton();

@@ -11,6 +11,7 @@
 #include "platform/afx/PathResolver.h"
 #include "shell/OrvaneView.h"
 #include "Units/Unit.h"
+#include "world/Person.h"
 
 namespace {
 
@@ -114,6 +115,29 @@ std::string DescribeViewForTest(COrvaneView& view) {
     put("divisions", std::to_string(view.CountRosterDivisions()));
     put("seed", std::to_string(view.BattleSeed));
     put("clock", std::to_string(view.BattleClock.GetRaw()));
+    // The battle clans' captains: how many generals under a clan's lord
+    // still lack the captains their troops call for, and a digest of every
+    // captain's id and names.
+    int lacking = 0;
+    uint64_t h = 1469598103934665603ull;
+    if (COrvaneDoc* doc = view.GetDocument()) {
+        const int year = doc->GetCurrentYear();
+        for (POSITION pos = doc->m_persons.GetHeadPosition(); pos;) {
+            CPerson* p = doc->m_persons.GetPerson(pos);
+            if (p->clan != view.BattleClans[0] && p->clan != view.BattleClans[1]) continue;
+            if (p->IsCaptain()) {
+                const std::string who = std::to_string(p->id) + p->name3.GetString() + p->givenName.GetString();
+                for (unsigned char c : who) h = (h ^ c) * 1099511628211ull;
+            }
+            const CPerson* lord = doc->GetNationLeader(p->clan);
+            if (!lord || (p != lord && p->commanderId != lord->id) || !p->IsVeteran() || !p->CanActAgain(year))
+                continue;
+            lacking += doc->m_persons.CountSubordinates(p, year) < COrvaneDoc::CaptainsWanted(p->units);
+        }
+    }
+    char captains[40];
+    std::snprintf(captains, sizeof captains, "%d,%016llx", lacking, (unsigned long long)h);
+    put("captains", captains);
     const CString* newest = view.TempFiles.IsEmpty() ? nullptr : view.TempFiles.GetAt(view.TempFiles.GetCount() - 1);
     put("scenario", newest ? AfxResolvePath(*newest) : "");
     return s;

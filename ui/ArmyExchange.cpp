@@ -196,6 +196,9 @@ void COrvaneView::RunArmyExchange() {
     }
     // A recorded battle keeps the scenario both games now hold.
     RecordExchangedScenario();
+    // Both games rest the same generals and name the same captains, as the
+    // battle's replay does.
+    ReadyBattleGenerals(BattleSeed);
     // Both start the battle from the same bytes, seed and clock.
     BattleClock = StoredClock;
     GameSrand(BattleSeed);

@@ -168,7 +168,9 @@ void COrvaneView::PruneRosterArmies() {
     for (POSITION pos = doc->m_persons.GetHeadPosition(); pos;) {
         POSITION at = pos;
         CPerson* p = doc->m_persons.GetPerson(pos);
-        if (p->clan != clan) {
+        const bool namedForBattle =
+            std::find(BattleCaptainIds.begin(), BattleCaptainIds.end(), p->id) != BattleCaptainIds.end();
+        if (p->clan != clan || namedForBattle) {
             doc->m_persons.RemoveAt(at);
             // The results of the battle just left may still name him.
             for (CSideResult& r : SideResults) r.Forget(p);
@@ -178,6 +180,7 @@ void COrvaneView::PruneRosterArmies() {
         p->value19 = p->alive ? 25 : 10;
         p->lastAction = year - p->value19;
     }
+    BattleCaptainIds.clear();
     for (POSITION pos = doc->m_nations.GetHeadPosition(); pos;) {
         CNation* n = doc->m_nations.GetNation(pos);
         if (n->id != clan) n->group = -1;

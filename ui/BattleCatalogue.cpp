@@ -9,6 +9,7 @@
 #include "core/WorldNames.h"
 #include "shell/OrvaneView.h"
 #include "ui/BattleCatalogue.h"
+#include "world/Person.h"
 
 namespace {
 
@@ -160,6 +161,7 @@ BOOL COrvaneView::SetupBattle(int battleNumber, bool setSides, const char* scena
     // The world is replaced below: the roster's army, which points at its
     // generals, goes with it (the roster picks it again from the new one).
     RosterArmy.RemoveAll();
+    BattleCaptainIds.clear();
     SingleCampaign = 0;
     if (!scenarioPath && battleNumber == kTournamentBattle) {
         if (doc->GetRoster().TournamentRestart) {
@@ -185,6 +187,42 @@ BOOL COrvaneView::SetupBattle(int battleNumber, bool setSides, const char* scena
     // Without its formations no army can be set up: the lists report
     // their own failure, and the battle is not offered.
     return ReloadDefaultFormations("Default Formation Lists A.fed");
+}
+
+void COrvaneView::ReadyBattleGenerals(uint32_t seed) {
+    COrvaneDoc* doc = GetDocument();
+    if (!doc) return;
+    const int year = doc->GetCurrentYear();
+    for (POSITION pos = doc->m_persons.GetHeadPosition(); pos;) {
+        CPerson* g = doc->m_persons.GetPerson(pos);
+        if (g->clan != BattleClans[0] && g->clan != BattleClans[1]) continue;
+        g->flags[0] = g->alive;
+        g->value19 = g->flags[0] ? 25 : 10;
+        g->lastAction = year - g->value19;
+    }
+    // An army built on the roster is led by its lord: the captains are
+    // named for him and the generals under him (the clan's leader of the
+    // world file may be missing from it, or stand under another id since
+    // the joining player's ids were moved).
+    for (int side = 0; side < 2; ++side) {
+        CNation* nation = doc->m_nations.FindByID(BattleClans[side]);
+        const CPerson* lord = nation ? doc->m_persons.FindByID(nation->group) : nullptr;
+        if (lord && lord->clan == BattleClans[side]) nation->SetLeaderId(lord->id);
+    }
+    // The captains' names and figures come from the battle's own seed, so
+    // that every game that loads this world names the same men.
+    GameSrand(seed);
+    RandCallCount = 0;
+    const int before = doc->m_persons.GetCount();
+    doc->AssignCaptains(BattleClans[0], false);
+    if (BattleClans[1] != BattleClans[0]) doc->AssignCaptains(BattleClans[1], false);
+    // The new captains stand at the list's tail.
+    int at = 0;
+    for (POSITION pos = doc->m_persons.GetHeadPosition(); pos; ++at) {
+        const CPerson* p = doc->m_persons.GetPerson(pos);
+        if (at >= before) BattleCaptainIds.push_back(p->id);
+    }
+    doc->m_persons.UpdateAll();
 }
 
 void COrvaneView::AddStrengthButton() {

@@ -321,6 +321,8 @@ int Deploy(CGameRun& run, const CPeerPlan& plan, int portWrite, int portRead) {
         view->StartDemoRecording();
         view->RecordExchangedScenario();
         if (!view->Recording) return 23;
+        // The exchange's last step: the generals rested, their captains named.
+        view->ReadyBattleGenerals(view->BattleSeed);
     }
     view->ChangeMode(MODE_TACTIC);
     if (view->GameMode != MODE_TACTIC) return 17;

@@ -320,6 +320,10 @@ protected:
         EXPECT_GT(hostFile.size(), 1000u);
         EXPECT_TRUE(hostFile == bobFile) << "the two games deploy different scenarios";
         EXPECT_EQ(a.at("draws"), b.at("draws")) << "the deployment drew on one side only";
+        // Both games named the same captains for the armies' generals, as a
+        // replay of the battle names them.
+        EXPECT_EQ(a.at("captains"), b.at("captains"));
+        EXPECT_EQ(a.at("captains").substr(0, 2), "0,") << "a general went without the captains his men call for";
         EXPECT_TRUE(host->Shot((host->Folder() / "deployment.png").string()));
         EXPECT_TRUE(bob->Shot((bob->Folder() / "deployment.png").string()));
         KeepShots(*host, *bob, {"roster.png", "deployment.png"});

@@ -49,6 +49,26 @@ CTickState Capture(COrvaneView& v) {
     return s;
 }
 
+// The captains who lead a battalion of either army, side by side: id and
+// name of each, in division and battalion order.
+std::vector<std::string> BattalionCaptains(COrvaneView& v) {
+    std::vector<std::string> captains;
+    for (int side = 0; side < 2; ++side) {
+        if (!v.Armies[side]) continue;
+        const CDivList& divisions = v.Armies[side]->m_divisions;
+        for (POSITION pos = divisions.GetHeadPosition(); pos;) {
+            const CDivision* d = divisions.GetDivision(pos);
+            for (POSITION b = d->m_battalions.GetHeadPosition(); b;) {
+                const CPerson* officer = d->m_battalions.GetBattalion(b)->m_general;
+                if (officer && officer != d->m_general && officer->IsCaptain())
+                    captains.push_back(std::to_string(side) + ":" + std::to_string(officer->id) + " " +
+                                       officer->name3.GetString() + " " + officer->givenName.GetString());
+            }
+        }
+    }
+    return captains;
+}
+
 // One call of the view's own battle step, its period made due: a step
 // whatever the clock says.
 void StepNow(COrvaneView& v) {
@@ -114,6 +134,12 @@ TEST_P(DemoRun, ARecordedBattlePlaysBackTickForTickAndReturnsToTheMenu) {
     StartRecording(script);
     COrvaneView& v = *view;
     const CString path = v.DemoPath;
+    // The generals went into the battle with the captains named for them,
+    // leading battalions of their own.
+    const std::vector<std::string> captains = BattalionCaptains(v);
+    EXPECT_TRUE(std::any_of(captains.begin(), captains.end(),
+                            [](const std::string& c) { return c.find(" Cap ") != std::string::npos; }))
+        << "no captain named for the battle leads a battalion";
     const std::vector<CTickState> recorded = RunSteps(v, 140, [&] { GiveScriptedOrders(v, script); });
     ASSERT_EQ(recorded.size(), 140u);
     // The battle did something to compare: the generator ran and men moved.
@@ -145,6 +171,9 @@ TEST_P(DemoRun, ARecordedBattlePlaysBackTickForTickAndReturnsToTheMenu) {
     ASSERT_TRUE(v.PlayDemo(path));
     ASSERT_EQ(v.GameMode, MODE_BATTLE);
     EXPECT_TRUE(v.DemoPlayback);
+    // The replay names the same captains and puts them at the head of the
+    // same battalions.
+    EXPECT_EQ(BattalionCaptains(v), captains);
     const std::vector<CTickState> played = RunSteps(v, 1000);
     EXPECT_EQ(v.GameMode, MODE_MAIN_MENU);
     EXPECT_FALSE(v.DemoPlayback);

@@ -243,6 +243,10 @@ TEST(TwoBattles, AJoinersRatedBattlesSaveHisOwnArmyWithItsOwnIds) {
     CNation* joiner = doc.m_nations.FindByID(kJoiner);
     ASSERT_NE(joiner, nullptr);
     joiner->group = *own.begin();
+    for (POSITION pos = doc.m_persons.GetHeadPosition(); pos;) {
+        CPerson* p = doc.m_persons.GetPerson(pos);
+        if (p->clan == kJoiner && p->id != joiner->group) p->commanderId = joiner->group;
+    }
     ASSERT_LT(*own.rbegin(), COrvaneView::kClientIdShift);
 
     for (int battle = 0; battle < 2; ++battle) {
@@ -265,6 +269,12 @@ TEST(TwoBattles, AJoinersRatedBattlesSaveHisOwnArmyWithItsOwnIds) {
         }
         ASSERT_FALSE(ids(kHost).empty());
         ASSERT_GE(*ids(kJoiner).begin(), COrvaneView::kClientIdShift);
+        // As the exchange leaves the shared world: the generals rested and
+        // the captains named for this battle alone, above every id in use.
+        view.ReadyBattleGenerals(1234 + battle);
+        const int joinersCaptains = int(std::count_if(view.BattleCaptainIds.begin(), view.BattleCaptainIds.end(),
+                                                       [&](int id) { return doc.m_persons.FindByID(id)->clan == kJoiner; }));
+        ASSERT_GT(joinersCaptains, 0) << "no captain named for the joiner's generals";
 
         std::string error;
         CBattleChoice choice;
