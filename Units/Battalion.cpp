@@ -272,7 +272,7 @@ void CBattalion::ApplyShock(double severity, double spread) {
             continue;
         }
         u->ShiftMorale(int(severity * -500));
-        u->m_strengthValue = int(severity * 1000);
+        u->SetStrengthValue(int(severity * 1000));
     }
 }
 

@@ -238,6 +238,8 @@ public:
     // The count the unit information popup shows: the enemy units the
     // unit's battalion has struck down so far (0 outside a battalion).
     int GetCountField() const;
+    // The strength counter a shock leaves on the unit, kept within 0..5000.
+    void SetStrengthValue(int value);
     void CheckRout();
     void BreakAway();
 
@@ -369,7 +371,7 @@ public:
     int32_t m_strengthA = 14;     // first strength counter
     int32_t m_strengthB = 0;      // second strength counter
     int32_t m_iconValue = 0;
-    int32_t m_strengthValue = 0;  // set by a shock
+    int32_t m_strengthValue = 0;  // 0..5000, set by a shock through SetStrengthValue
 
     // --- the tick's own state -------------------------------------------
     CPathGrid* m_routeGrid = nullptr;  // not owned; null: the fine path grid

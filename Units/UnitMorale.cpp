@@ -18,6 +18,8 @@ CDivision* CUnit::GetDivision() const { return m_battalion ? m_battalion->m_divi
 
 int CUnit::GetCountField() const { return m_battalion ? m_battalion->m_kills : 0; }
 
+void CUnit::SetStrengthValue(int value) { m_strengthValue = std::clamp(value, 0, 5000); }
+
 IUnitsArmy* CUnit::GetArmy() const {
     CDivision* d = GetDivision();
     return d ? d->m_army : nullptr;
