@@ -238,7 +238,7 @@ void CPlayerRosterDlg::Select(int i) {
 
 void CPlayerRosterDlg::DeletePlace(int i) {
     DrawButton(13 + i, FALSE, TRUE);
-    if (AfxMessageBox("Are you sure you want to delete this player?", MB_YESNO) != IDYES) {
+    if (AfxMessageBox("Are you sure you want to delete this player?", MB_YESNO | MB_DEFBUTTON2) != IDYES) {
         DrawButton(13 + i, TRUE, TRUE);
         return;
     }

@@ -72,6 +72,7 @@ CMessageBoxDlg::CMessageBoxDlg(const char* text, const char*, UINT type)
         m_results = {IDOK};
         break;
     }
+    if ((type & MB_DEFBUTTON2) && m_results.size() > 1) m_default = 1;
     m_lines = WrapLines(m_text);
     size_t longest = 0;
     for (const CString& l : m_lines) longest = std::max(longest, size_t(l.GetLength()));
@@ -103,7 +104,7 @@ void CMessageBoxDlg::OnPaint() {
     PresentRects();
 }
 
-void CMessageBoxDlg::OnOK() { EndDialog(m_results.front()); }
+void CMessageBoxDlg::OnOK() { EndDialog(m_results[m_default]); }
 void CMessageBoxDlg::OnCancel() { EndDialog(m_results.back()); }
 
 void CMessageBoxDlg::OnLButtonDown(UINT, CPoint point) {
@@ -167,12 +168,12 @@ void CMessageBoxDlg::Draw() {
     }
 
     // The buttons are lacquer plaques with a gold rim and two gold studs:
-    // the first vermilion, the others black.
+    // the default one vermilion, the others black.
     cairo_set_font_size(cr, 18);
     for (size_t i = 0; i < m_results.size(); ++i) {
         CRect r = GetButtonRect(int(i));
         Rounded(cr, r.left + 0.5, r.top + 0.5, r.Width() - 1, r.Height() - 1, 6);
-        Colour(cr, i == 0 ? kVermilion : kSumi);
+        Colour(cr, i == m_default ? kVermilion : kSumi);
         cairo_fill_preserve(cr);
         Colour(cr, kGold);
         cairo_set_line_width(cr, 2);

@@ -16,7 +16,8 @@ public:
     CMessageBoxDlg(const char* text, const char* caption, UINT type);
 
     BOOL OnInitDialog() override;
-    // Enter gives the first button, Escape the last one.
+    // Enter gives the default button (the first, or the second with
+    // MB_DEFBUTTON2), Escape the last one.
     void OnOK() override;
     void OnCancel() override;
 
@@ -36,6 +37,7 @@ private:
     std::vector<CString> m_lines;
     std::vector<CString> m_labels;
     std::vector<int> m_results;
+    size_t m_default = 0;  // the button Enter gives, drawn in vermilion
     int m_width = 0, m_height = 0;
 };
 

@@ -359,6 +359,8 @@ TEST(WindowLayer, MessageBoxIsDrawnOverTheScreenAndAnswersByClickOrKey) {
         {MB_YESNO, 1, 0, IDNO},
         {MB_YESNO, -1, VK_RETURN, IDYES},
         {MB_OKCANCEL, -1, VK_ESCAPE, IDCANCEL},
+        {MB_YESNO | MB_DEFBUTTON2, -1, VK_RETURN, IDNO},
+        {MB_YESNO | MB_DEFBUTTON2, 0, 0, IDYES},
     };
     for (const Case& c : cases) {
         CMessageBoxDlg probe("ERROR: Something went wrong.\nSecond line", "Velmor", c.type);

@@ -228,8 +228,9 @@ TEST(PlayerDialogs, APlayerIsMadeChosenKeptAndDeleted) {
     roster.Players[5].Name = "Aya";
     roster.Players[5].Clan = 2;
     int answer = IDNO;
-    AfxSetMessageBoxHandler([&](const char* text, const char*, UINT) {
+    AfxSetMessageBoxHandler([&](const char* text, const char*, UINT type) {
         EXPECT_STREQ(text, "Are you sure you want to delete this player?");
+        EXPECT_TRUE(type & MB_DEFBUTTON2) << "Enter must answer No, not delete the player";
         return answer;
     });
     CPlayerRosterDlg dlg;
