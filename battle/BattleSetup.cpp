@@ -1,7 +1,14 @@
 // Placing the armies for a battle: the part that needs no screen. Every
 // element joins the view's battle lists in army order (side 0, then 1), so
 // the battle step visits them alike on every machine.
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
 #include "army/Army.h"
+#include "army/StartPlaces.h"
+#include "field/BattleGrid.h"
+#include "field/PathGrid.h"
 #include "field/BattlefieldTables.h"
 #include "Units/Battalion.h"
 #include "Units/Division.h"
@@ -99,6 +106,48 @@ BOOL COrvaneView::SetupBattleArmies() {
     return TRUE;
 }
 
+// A man whose place at the start is taken (a house, a fence, a tree, a
+// wall's foot or another man's body) steps to the nearest place the grid
+// accepts on his army's own ground, with nothing between it and his place:
+// the nearest in the first square ring about him that has one, ties by row
+// then column. Left to the free-spot shuffle alone he could be pushed tens
+// of paces, towards the enemy or behind a wall.
+void COrvaneView::StandOnOwnGround(CUnit* u) {
+    constexpr int kReach = 100;
+    CBattleGrid* grid = u->m_grid;
+    const CArmy* army = Armies[u->m_armyId & 1];
+    if (!grid || !army) return;
+    CRect body = u->m_moveRect;
+    body.OffsetRect(u->m_x, u->m_y);
+    if (!grid->IsRectOccupied(body, u)) return;
+    // The ground's far edges are its own too.
+    CRect zone = StartPlaces::Zone(army->m_facing);
+    ++zone.right, ++zone.bottom;
+    if (!zone.PtInRect(u->GetPosition())) return;
+    const CPathGrid* fine = grid->GetFineGrid();
+    for (int ring = 1; ring <= kReach; ++ring) {
+        int best = INT_MAX;
+        CPoint at;
+        for (int dy = -ring; dy <= ring; ++dy)
+            for (int dx = -ring; dx <= ring; ++dx) {
+                if (std::max(std::abs(dx), std::abs(dy)) != ring) continue;
+                const int far = dx * dx + dy * dy;
+                if (far >= best) continue;
+                const CPoint p(u->m_x + dx, u->m_y + dy);
+                if (!zone.PtInRect(p)) continue;
+                CRect r = u->m_moveRect;
+                r.OffsetRect(p.x, p.y);
+                if (grid->IsRectOccupied(r, u)) continue;
+                if (fine && fine->IsLineBlocked(u->m_x, u->m_y, p.x, p.y, TRUE)) continue;
+                best = far, at = p;
+            }
+        if (best != INT_MAX) {
+            u->SetPositionExact(CVector(at.x, at.y), FALSE, FALSE);
+            return;
+        }
+    }
+}
+
 void COrvaneView::PlaceBattleUnits(CBattleGrid* grid, CPathGrid* routes) {
     BattleGrid = grid;
     for (POSITION pos = BattleUnits.GetHeadPosition(); pos;) {
@@ -113,7 +162,9 @@ void COrvaneView::PlaceBattleUnits(CBattleGrid* grid, CPathGrid* routes) {
     // off the grid.
     for (POSITION pos = BattleUnits.GetHeadPosition(); pos;) {
         CUnit* u = BattleUnits.GetUnit(pos);
-        if (u->m_x >= 0 && u->m_y >= 0 && u->m_x < 3000 && u->m_y < 2000) u->PlaceFree();
+        if (u->m_x < 0 || u->m_y < 0 || u->m_x >= 3000 || u->m_y >= 2000) continue;
+        StandOnOwnGround(u);
+        u->PlaceFree();
     }
     BattleUnits.UpdateAll();
 }

@@ -385,6 +385,9 @@ public:
     // the nearest free spot and updated once. A unit that waits off the
     // field (a detachment yet to arrive) stays off it.
     void PlaceBattleUnits(CBattleGrid* grid, CPathGrid* routes);
+    // Before that, a man whose starting place is taken steps to the nearest
+    // free place on his army's own ground (within 100, in sight).
+    void StandOnOwnGround(CUnit* u);
 
     // ---- Battle: the step (battle/BattleStep.cpp)
     // The battle's share of the tick routine: one simulation step whenever

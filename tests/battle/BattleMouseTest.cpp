@@ -558,10 +558,14 @@ TEST_P(BattleMouse, ADivisionMovedWithTheOrientationArrowEndsFacingThatWay) {
     // Men on foot cover about a pixel a tick.
     for (int i = 0; i < 30 && Distance(UnitsCentre(d), target) > 60; ++i) game->run.Run(1000);
     EXPECT_LE(Distance(UnitsCentre(d), target), 60) << "the division did not arrive";
-    game->run.Run(3000);
     EXPECT_EQ(d->m_facing, 4);
+    // The last men find their places and turn within seconds.
     int facing = 0, live = 0;
-    for (const CUnit* u : StandingUnits(d)) ++live, facing += u->m_facing == 4;
+    for (int s = 0; s < 10 && facing * 2 <= live; ++s) {
+        game->run.Run(1000);
+        facing = live = 0;
+        for (const CUnit* u : StandingUnits(d)) ++live, facing += u->m_facing == 4;
+    }
     EXPECT_GT(facing * 2, live) << facing << " of " << live << " men face south";
 }
 

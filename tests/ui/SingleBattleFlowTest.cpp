@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -164,14 +165,25 @@ TEST_P(SingleBattle, EverySpotSetsItsBattleUpAndAsksForTheDeployment) {
     EXPECT_NE(view->GameMode, MODE_SINGLE_BATTLE);
 }
 
+namespace {
+// A man just out of `zone` by one tick's walk towards the place he is
+// ordered to, which lies out of it the same way.
+bool FirstStepOut(const CUnit& u, const CRect& zone) {
+    const int step = int(std::ceil(u.m_speed)) + 1;
+    const CPoint slot = u.m_slot.GetPoint();
+    CRect near = zone;
+    near.InflateRect(step, step);
+    if (!near.PtInRect(u.GetPosition())) return false;
+    return (u.m_x < zone.left && slot.x < u.m_x) || (u.m_x >= zone.right && slot.x > u.m_x) ||
+           (u.m_y < zone.top && slot.y < u.m_y) || (u.m_y >= zone.bottom && slot.y > u.m_y);
+}
+}  // namespace
+
 // Every historical battle set up as a player finds it, placed and not
 // fought: the commander and four generals deployed, OK. Each army stands
 // on its own ground, every man on ground he can stand on (no water, wall
 // or house), each of the player's divisions under the symbol the screen
 // showed for it, and each army has its commander's division.
-// The spacing of men in a battalion's ranks.
-constexpr int kManBreadth = 34;
-
 TEST(HistoricalSetUps, EachArmyStartsOnItsOwnGroundWithItsCommanderAndWhereTheScreenShowedIt) {
     // The deployment seeds its generator from the clock.
     AfxSetWallClock([] { return kFixedWallClock; });
@@ -210,10 +222,12 @@ TEST(HistoricalSetUps, EachArmyStartsOnItsOwnGroundWithItsCommanderAndWhereTheSc
             const CDivision* first = army->GetDivision(0, FALSE);
             EXPECT_TRUE(first && first->m_general && first->m_general == army->GetCommander())
                 << "side " << side << " has no commander's division";
-            // A man may stand on its ground's edge, or up to a man's breadth
-            // beyond it, where the place he was given was taken.
+            // Every man within his army's ground, its far edges included,
+            // even where the place he was given was taken. The battle has
+            // run its first tick: a man ordered beyond the ground may have
+            // taken one step out.
             CRect zone = StartPlaces::Zone(army->m_armyPoint.x < 1500 ? 2 : 6);
-            zone.InflateRect(kManBreadth, kManBreadth);
+            ++zone.right, ++zone.bottom;
             for (POSITION dp = army->m_divisions.GetHeadPosition(); dp;) {
                 const CDivision* d = army->m_divisions.GetDivision(dp);
                 if (d->GetIndex() >= kTacticPreviewSlots) continue;  // detachments come later
@@ -224,7 +238,7 @@ TEST(HistoricalSetUps, EachArmyStartsOnItsOwnGroundWithItsCommanderAndWhereTheSc
                     for (POSITION up = b->m_units.GetHeadPosition(); up;) {
                         const CUnit* u = b->m_units.GetUnit(up);
                         if (!ground->IsPassableAt(u->m_x, u->m_y)) ++wrong, where = u->GetPosition();
-                        if (!zone.PtInRect(u->GetPosition())) ++off, where = u->GetPosition();
+                        if (!zone.PtInRect(u->GetPosition()) && !FirstStepOut(*u, zone)) ++off, where = u->GetPosition();
                         front[side] = side == 0 ? std::max(front[side], int(u->m_x)) : std::min(front[side], int(u->m_x));
                     }
                 }
