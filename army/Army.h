@@ -247,6 +247,13 @@ public:
     // itself stays set until the army withdraws, for the deployment, which
     // leaves a division under the army's orders alone.
     int32_t m_orderTick[15] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    // The soldiers each division (by its index) had at the army's last
+    // think, -1 before the first; and the divisions the enemy struck since
+    // (a bit by index): soldiers lost to missiles or blows, a man at blows
+    // or the division's front in contact. What a defender on its works
+    // answers (see CArmyAI::NoteStruckDivisions).
+    int32_t m_soldiersSeen[15] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    DWORD m_struck = 0;
     BYTE m_headquartersIntact = 1;
     // Above 0 once a headquarters-in-danger message has been queued.
     int32_t m_messageCounter = 0;

@@ -2,6 +2,7 @@
 // and beat the drum.
 #include "army/ArmyAI.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -12,6 +13,7 @@
 #include "core/Helpers.h"
 #include "core/Random.h"
 #include "field/Terrain.h"
+#include "Units/Battalion.h"
 #include "Units/Unit.h"
 #include "world/Person.h"
 
@@ -118,6 +120,7 @@ void CArmyAI::Think(CArmy& army) {
     army.m_rootFormationId = RootOf(army);
     for (POSITION pos = army.m_divisions.GetHeadPosition(); pos;) UpdateGroupKey(army.m_divisions.GetDivision(pos));
     if (army.m_humanControlled) return;
+    NoteStruckDivisions(army);
 
     const CArmy* opp = army.m_opponent;
     if (opp && opp->m_battlefieldFlag && (army.m_battleJoined || army.m_tickCount > 500)) army.m_posture = 2;
@@ -364,13 +367,61 @@ void CArmyAI::SeizeOpportunities(CArmy& army) {
             if (Round(GetDistance(d->m_x, d->m_y, target.x, target.y, false)) <= 700) OrderAllOut(army, d, target);
         }
     }
-    if (army.m_battlefieldFlag) return;
+    // The army that holds the field's flag seizes no chances of its own: it
+    // keeps to its works, and answers only the enemy that strikes it there.
+    if (army.m_battlefieldFlag) {
+        AnswerStrikes(army);
+        return;
+    }
     for (POSITION pos = army.m_divisions.GetHeadPosition(); pos;) {
         CDivision* d = army.m_divisions.GetDivision(pos);
         // A division already on an attack keeps its target.
         if (!MaySeize(army, d) || IsAttacking(d)) continue;
         if (const CDivision* e = opp->m_divisions.FindNearest(d->m_x, d->m_y, FALSE, TRUE, 800))
             OrderAllOut(army, d, e->GetPosition());
+    }
+}
+
+void CArmyAI::NoteStruckDivisions(CArmy& army) {
+    army.m_struck = 0;
+    for (POSITION pos = army.m_divisions.GetHeadPosition(); pos;) {
+        const CDivision* d = army.m_divisions.GetDivision(pos);
+        const int i = d->m_number;
+        if (i < 0 || i >= int(std::size(army.m_soldiersSeen))) continue;
+        int soldiers = 0;
+        bool atBlows = d->m_contact > 0;
+        for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
+            const CBattalion* b = d->m_battalions.GetBattalion(bp);
+            for (POSITION up = b->m_units.GetHeadPosition(); up;) {
+                const CUnit* u = b->m_units.GetUnit(up);
+                soldiers += std::max(0, int(u->m_headCount));
+                atBlows = atBlows || (u->m_active && u->GetBehaviour() == 7);
+            }
+        }
+        const int seen = army.m_soldiersSeen[i];
+        if (atBlows || (seen >= 0 && soldiers < seen)) army.m_struck |= DWORD(1) << i;
+        army.m_soldiersSeen[i] = soldiers;
+    }
+}
+
+void CArmyAI::AnswerStrikes(CArmy& army) {
+    const CArmy* opp = army.m_opponent;
+    for (POSITION pos = army.m_divisions.GetHeadPosition(); pos;) {
+        CDivision* d = army.m_divisions.GetDivision(pos);
+        const int i = d->m_number;
+        const bool struck = i >= 0 && i < int(std::size(army.m_soldiersSeen)) && (army.m_struck >> i & 1);
+        if (!struck || !MaySeize(army, d) || IsAttacking(d)) continue;
+        const CDivision* e = opp->m_divisions.FindNearest(d->m_x, d->m_y, FALSE, TRUE, 800);
+        if (!e) continue;
+        if (army.m_forceRatio > 0.5f && IsStrongEnough(d)) {
+            OrderAllOut(army, d, e->GetPosition());
+            continue;
+        }
+        // Weaker, it holds its ground, turned toward the enemy.
+        const int toward = GetDirection(d->m_x, d->m_y, e->m_x, e->m_y) - army.m_facing;
+        army.OrderDivision(d, ORDER_DEFENSE, d->m_x, d->m_y, d->m_flags, CArmyElement::NormalizeDirection(toward), FALSE,
+                           100, 0);
+        d->m_wait = 150;
     }
 }
 

@@ -44,6 +44,15 @@ public:
     int ChoosePostureSpecial(CArmy& army);
     void AssessSituation(CArmy& army);
     void SeizeOpportunities(CArmy& army);
+    // Marks in the army's struck bits each division that the enemy struck
+    // since the last think: it lost soldiers, one of its men is at blows,
+    // or its front is in contact. The first think only counts.
+    void NoteStruckDivisions(CArmy& army);
+    // An army holding the field's flag keeps to its works, but a division
+    // struck there answers: it goes for the nearest enemy division within
+    // 800 while the army is the stronger and it is strong enough, and else
+    // defends where it stands, turned toward that enemy; held 150 ticks.
+    void AnswerStrikes(CArmy& army);
     void OrderDetachmentsToHeadquarters(CArmy& army);
     void CommandDivisionStep(CArmy& army);
     void CommanderGuardStep(CArmy& army);

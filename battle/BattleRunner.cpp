@@ -9,8 +9,10 @@
 #include "army/FormationList.h"
 #include "army/StartPlaces.h"
 #include "battle/ArmyLink.h"
+#include "ui/BattleCatalogue.h"
 #include "ui/TacticScreen.h"
 #include "core/Random.h"
+#include "core/WorldNames.h"
 #include "field/AltitudeMap.h"
 #include "field/BattleGrid.h"
 #include "field/BattlefieldFiles.h"
@@ -19,6 +21,7 @@
 #include "field/TerrainDB.h"
 #include "field/TerrainList.h"
 #include "shell/OrvaneView.h"
+#include "world/Campaign.h"
 #include "world/WorldLists.h"
 #include "Units/Battalion.h"
 #include "Units/Division.h"
@@ -312,4 +315,15 @@ std::vector<double> CBattleRunner::Snapshot() const {
         out.push_back(u->m_morale);
     }
     return out;
+}
+
+bool SetCatalogueBattle(int number, CBattleSetupSpec& spec) {
+    std::string scenario, clan;
+    if (!FindCatalogueBattle(number, scenario, clan)) return false;
+    spec.scenario = scenario;
+    spec.battlefieldKey = static_cast<const char*>(GetBattlefieldKey(CCampaign::getHostileATtackID(number)));
+    spec.clans[0] = 1;  // the player's house
+    for (int c = 1; c < 14; ++c)
+        if (kClanNames[c] && clan == kClanNames[c]) spec.clans[1] = c;
+    return true;
 }

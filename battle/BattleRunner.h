@@ -51,6 +51,12 @@ struct CBattleSetupSpec {
     int32_t sideChoice[2] = {2, 2};
 };
 
+// Sets `spec` up for battle `number` of the catalogue as the single-battle
+// menu gives it: its world file and battlefield, the player's house (the
+// Velmor) on side 0 against the house the catalogue names. False, with
+// `spec` unchanged, for a number the catalogue has no row for.
+bool SetCatalogueBattle(int number, CBattleSetupSpec& spec);
+
 // What a battle leaves: per side whether its army is still in the battle,
 // its divisions, its units still standing and their morale.
 struct CBattleSideResult {

@@ -10,6 +10,7 @@
 #include "army/DivisionState.h"
 #include "Units/Battalion.h"
 #include "Units/Unit.h"
+#include "core/Helpers.h"
 #include "core/Random.h"
 #include "field/Terrain.h"
 #include "world/Person.h"
@@ -434,6 +435,81 @@ TEST_F(AIArmies, AnOpportunityDoesNotTurnADivisionFromItsAttack) {
         const CDivision* d = a.GetDivision(c.index, FALSE);
         EXPECT_EQ(d->m_wait == 150, c.seizes) << "division " << c.index;
         if (c.seizes) EXPECT_EQ(CPoint(d->m_order.m_x, d->m_order.m_y), enemy->GetPosition());
+    }
+}
+
+// An army holding the field's flag seizes no chances (it keeps to its
+// works), but a division of it that the enemy struck since the last think
+// (soldiers lost, or a man at blows) answers the nearest enemy division
+// within 800: it goes for it while the army is the stronger, and else
+// defends where it stands, turned toward it. The commander's division, a
+// division nobody struck and one with no enemy in reach stay as they are.
+TEST_F(AIArmies, ADefenderOnItsWorksAnswersTheDivisionsThatStrikeIt) {
+    b.m_headquartersIntact = 0;  // no headquarters to go for
+    a.m_battlefieldFlag = 1;
+    for (POSITION pos = b.m_divisions.GetHeadPosition(); pos;) b.m_divisions.GetDivision(pos)->SetPosition(2900, 1900);
+    CDivision* enemy = b.GetDivision(4, FALSE);
+    enemy->SetPosition(1500, 1000);
+    enum Strike { kNone, kLoss, kBlows };
+    struct Case {
+        int index;
+        CPoint at;
+        Strike strike;
+        bool answers;
+    };
+    const Case cases[] = {{1, {1200, 1000}, kLoss, true},  {2, {1200, 1100}, kNone, false},
+                          {3, {1100, 800}, kBlows, true},  {0, {1200, 900}, kLoss, false},
+                          {5, {600, 1000}, kLoss, false}};
+    int tick = 300;
+    for (const float ratio : {0.7f, 0.3f}) {
+        for (POSITION pos = a.m_divisions.GetHeadPosition(); pos;) a.m_divisions.GetDivision(pos)->SetPosition(100, 100);
+        for (const Case& c : cases) {
+            CDivision* d = a.GetDivision(c.index, FALSE);
+            d->SetPosition(c.at.x, c.at.y);
+            d->m_order = CObjective(ORDER_STAND_GROUND, c.at.x, c.at.y);
+            d->m_wait = 0;
+            d->m_contact = 0;
+            for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
+                CBattalion* bt = d->m_battalions.GetBattalion(bp);
+                for (POSITION up = bt->m_units.GetHeadPosition(); up;) {
+                    CUnit* u = bt->m_units.GetUnit(up);
+                    u->m_headCount = 100;
+                    u->SetBehaviour(3);
+                }
+            }
+        }
+        a.m_tickCount = tick += 100;
+        ai.NoteStruckDivisions(a);  // the count before
+        EXPECT_EQ(a.m_struck, 0u) << "a first look strikes nobody";
+        for (const Case& c : cases) {
+            CDivision* d = a.GetDivision(c.index, FALSE);
+            POSITION bp = d->m_battalions.GetHeadPosition();
+            CBattalion* bt = d->m_battalions.GetBattalion(bp);
+            POSITION up = bt->m_units.GetHeadPosition();
+            CUnit* u = bt->m_units.GetUnit(up);
+            if (c.strike == kLoss) u->m_headCount = 90;
+            if (c.strike == kBlows) u->SetBehaviour(7);
+        }
+        a.m_tickCount = tick + 10;
+        ai.NoteStruckDivisions(a);
+        a.m_forceRatio = ratio;
+        ai.SeizeOpportunities(a);
+        for (const Case& c : cases) {
+            const CDivision* d = a.GetDivision(c.index, FALSE);
+            const CObjective& o = d->m_order;
+            EXPECT_EQ(bool(a.m_struck >> c.index & 1), c.strike != kNone) << "division " << c.index;
+            EXPECT_EQ(d->m_wait == 150, c.answers) << "division " << c.index << " at ratio " << ratio;
+            if (!c.answers) {
+                EXPECT_EQ(o.m_type, ORDER_STAND_GROUND) << "division " << c.index;
+            } else if (ratio > 0.5f) {
+                EXPECT_TRUE(o.m_type == ORDER_ATTACK || o.m_type == ORDER_ALLOUT_ATTACK) << "division " << c.index;
+                EXPECT_EQ(o.GetPoint(), enemy->GetPosition()) << "division " << c.index;
+            } else {
+                EXPECT_EQ(o.m_type, ORDER_DEFENSE) << "division " << c.index;
+                EXPECT_EQ(o.GetPoint(), c.at) << "division " << c.index;
+                EXPECT_EQ(o.m_facing, GetDirection(c.at.x, c.at.y, enemy->m_x, enemy->m_y)) << "division " << c.index;
+            }
+        }
     }
 }
 

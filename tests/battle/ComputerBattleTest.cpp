@@ -16,6 +16,7 @@
 #include <string>
 #include <tuple>
 
+#include "Animate/MenuPictureNames.h"
 #include "Units/Battalion.h"
 #include "Units/Division.h"
 #include "Units/Unit.h"
@@ -533,6 +534,83 @@ TEST(ComputerInModeThree, HoldsTheWorksAndAnswersTheAttack) {
     ASSERT_GT(joined, 0u) << "the battle was never joined";
     EXPECT_GT(special, 0) << "no division was sent to stand at a work of the field";
     EXPECT_GT(answers, 0) << "no division went for the attackers";
+}
+
+// The computer's divisions' orders, by index.
+std::map<int, HeldOrder> OrdersOf(const CArmy& army) {
+    std::map<int, HeldOrder> orders;
+    for (POSITION pos = army.m_divisions.GetHeadPosition(); pos;) {
+        const CDivision* d = army.m_divisions.GetDivision(pos);
+        orders[d->m_number] = HeldOrder{d->m_order.m_type, d->m_order.m_x, d->m_order.m_y};
+    }
+    return orders;
+}
+
+// The army's soldiers, and whether one of its men is at blows.
+std::pair<int, bool> SoldiersAndBlows(const CArmy& army) {
+    int soldiers = 0;
+    bool blows = false;
+    for (POSITION dp = army.m_divisions.GetHeadPosition(); dp;) {
+        const CDivision* d = army.m_divisions.GetDivision(dp);
+        for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
+            const CBattalion* b = d->m_battalions.GetBattalion(bp);
+            for (POSITION up = b->m_units.GetHeadPosition(); up;) {
+                const CUnit* u = b->m_units.GetUnit(up);
+                soldiers += std::max(0, int(u->m_headCount));
+                blows = blows || (u->m_active && u->GetBehaviour() == 7);
+            }
+        }
+    }
+    return {soldiers, blows};
+}
+
+// Gifu as the single-battle menu gives it, the player giving no order: the
+// computer holds the field's flag behind its works, and the player's
+// archers shoot at one of its divisions marching to its place. Struck, the
+// computer answers within a few thinks: a division goes for the player's
+// men. So it does deploying in its formation (mode 2) and in mode 3, as the
+// game opens the battle. It used to stand for the whole battle, shot at
+// and touched, without a single order changing. The run stops at the
+// answer (about 400 ticks).
+TEST(ComputerOnItsWorks, AnswersTheEnemyThatStrikesIt) {
+    for (const int mode : {2, 3}) {
+        SCOPED_TRACE("AI mode " + std::to_string(mode));
+        CBattleSetupSpec spec = Battle("A1M", 1);
+        ASSERT_TRUE(SetCatalogueBattle(MenuPictures::kSpotBattles[10], spec));
+        ASSERT_EQ(spec.scenario, "Gifu.vmd");
+        spec.computer[kPlayer] = false;
+        spec.aiMode[kComputer] = mode;
+        CBattleRunner run;
+        std::string error;
+        ASSERT_TRUE(run.Load(spec, error)) << error;
+        const CArmy& ai = *run.Army(kComputer);
+        ASSERT_TRUE(ai.m_battlefieldFlag) << "the computer should hold the field's flag";
+        std::map<int, HeldOrder> before = OrdersOf(ai);
+        int soldiers = SoldiersAndBlows(ai).first;
+        uint32_t struck = 0, answered = 0;
+        while (run.View().BattleTick < 1500 && run.Step()) {
+            const uint32_t tick = run.View().BattleTick;
+            const std::map<int, HeldOrder> now = OrdersOf(ai);
+            if (!struck) {
+                const auto [left, blows] = SoldiersAndBlows(ai);
+                // The orders of the tick before: the army may answer in
+                // the very tick its men are struck.
+                if (left < soldiers || blows) struck = tick;
+                else before = now;
+                soldiers = left;
+            }
+            if (struck) {
+                for (const auto& [index, o] : now) {
+                    if (o == before[index]) continue;
+                    const bool attack = o.type == ORDER_ATTACK || o.type == ORDER_ALLOUT_ATTACK;
+                    if (attack && ai.m_opponent->m_divisions.FindNearest(o.x, o.y, FALSE, TRUE, 200)) answered = tick;
+                }
+                if (answered || tick > struck + 400) break;
+            }
+        }
+        ASSERT_GT(struck, 0u) << "the player's men never struck the computer's";
+        EXPECT_GT(answered, 0u) << "struck at tick " << struck << ", no division went for the player's men";
+    }
 }
 
 // The commander's formation (103), third tie, the battle joined and the

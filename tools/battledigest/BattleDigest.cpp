@@ -17,7 +17,12 @@
 // men of division N with their watch counts and what stands a step away
 // from each man, TRACE_ZONES=1 the battalions' watch zones, TRACE_MAP="X0
 // Y0 X1 Y1" a map of that part of the field, TRACE_FEATURES=1 the field's
-// terrain features when loaded and at the end). With CHECK_STILL=N it reports every
+// terrain features when loaded and at the end, TRACE_AI=1 what each army's
+// battle AI reads: its formation's root, whether the battle is joined, the
+// field's flag, its level and tie, its force ratio and the divisions the
+// enemy struck). AIMODE=N opens the computer's armies in AI mode N (the
+// game's battles open in mode 3; by default the army deploys in its
+// formation, mode 2). With CHECK_STILL=N it reports every
 // division that stood still for more than N ticks out of contact while its
 // order's point lay more than 150 away, with how its men stand then
 // (STILL_DETAIL=1 adds what its battalions and men were doing then).
@@ -55,9 +60,6 @@
 #include "Units/Battalion.h"
 #include "Units/Division.h"
 #include "Units/Unit.h"
-#include "core/WorldNames.h"
-#include "ui/BattleCatalogue.h"
-#include "world/Campaign.h"
 
 namespace {
 
@@ -159,6 +161,15 @@ void Trace(CBattleRunner& runner) {
                     fleeing, routedB, live ? morale / live : 0.0);
     }
     std::printf(" | missiles %d\n", runner.View().BattleMissiles.GetCount());
+    if (getenv("TRACE_AI"))
+        for (int side = 0; side < 2; ++side) {
+            const CArmy* a = runner.Army(side);
+            std::printf("  ai s%d root %d joined %d share %.3f flag %d level %d tie %d ratio %.3f slots %d holding %d "
+                        "abandoned %d struck %x\n",
+                        side, a->m_rootFormationId, a->m_battleJoined, a->m_divisionShare, a->m_battlefieldFlag,
+                        a->m_aiLevel, a->m_randomTie, a->m_forceRatio, a->m_slotCounter, a->m_holding,
+                        a->m_formationAbandoned, unsigned(a->m_struck));
+        }
     if (getenv("TRACE_DIVISIONS"))
         for (int side = 0; side < 2; ++side)
             for (POSITION dp = runner.Army(side)->m_divisions.GetHeadPosition(); dp;) {
@@ -475,16 +486,10 @@ int main(int argc, char** argv) {
     if (spot || battle) {
         const int number = spot ? MenuPictures::kSpotBattles[std::clamp(std::atoi(spot), 0, MenuPictures::kSpotCount - 1)]
                                 : std::atoi(battle);
-        std::string scenario, clan;
-        if (!FindCatalogueBattle(number, scenario, clan)) {
+        if (!SetCatalogueBattle(number, spec)) {
             std::fprintf(stderr, "ERROR: the catalogue has no battle %d\n", number);
             return 1;
         }
-        spec.scenario = scenario;
-        spec.battlefieldKey = static_cast<const char*>(GetBattlefieldKey(CCampaign::getHostileATtackID(number)));
-        spec.clans[0] = 1;  // the player's house
-        for (int c = 1; c < 14; ++c)
-            if (kClanNames[c] && clan == kClanNames[c]) spec.clans[1] = c;
     }
     // "deployN": the computer's twelve divisions (side 1, level 3) deploy
     // in formation N while the other side's twelve are given no orders.
@@ -494,6 +499,9 @@ int main(int argc, char** argv) {
         spec.divisionsOf[0] = spec.divisionsOf[1] = 12;
         spec.formation[1] = std::atoi(argv[6] + 6);
     }
+
+    if (const char* mode = getenv("AIMODE"))
+        for (int side = 0; side < 2; ++side) spec.aiMode[side] = std::atoi(mode);
 
     CBattleRunner runner;
     std::string error;
