@@ -5,7 +5,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <typeinfo>
 #include <vector>
 
 #include "core/ExactMath.h"
@@ -168,9 +167,7 @@ void CUnit::RefreshNeighbours() {
     m_friends.RemoveAll(FALSE);
     m_enemies.RemoveAll(FALSE);
     for (CArmyElement* e : near) {
-        // Nearly every element is a plain unit: its type is checked before
-        // the full cast.
-        auto* u = typeid(*e) == typeid(CUnit) ? static_cast<CUnit*>(e) : dynamic_cast<CUnit*>(e);
+        auto* u = e->m_isUnit ? static_cast<CUnit*>(e) : nullptr;
         if (!u || u == this) continue;
         (e->m_armyId == m_armyId ? m_friends : m_enemies).AddTail(u);
     }

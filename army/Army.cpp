@@ -549,6 +549,12 @@ struct ZoneFiling {
     std::vector<Battalion> battalions;
 };
 
+// PtInRect without a branch per edge: the zones a unit falls in follow no
+// pattern a branch predictor could learn.
+inline bool Holds(const CRect& r, const CPoint& p) {
+    return (p.x >= r.left) & (p.x < r.right) & (p.y >= r.top) & (p.y < r.bottom);
+}
+
 // The lists were emptied and each unit comes once, so a unit is appended
 // without looking for it first.
 void FileUnit(const ZoneFiling& filing, CUnit* u, int group) {
@@ -558,11 +564,11 @@ void FileUnit(const ZoneFiling& filing, CUnit* u, int group) {
     CDivision* d = filing.division;
     if (filing.ownSpan.PtInRect(c))
         for (const ZoneFiling::Zone& zone : filing.own)
-            if (zone.rect.PtInRect(c)) d->m_zoneUnits[group][zone.index / 3][zone.index % 3].AddTail(u);
+            if (Holds(zone.rect, c)) d->m_zoneUnits[group][zone.index / 3][zone.index % 3].AddTail(u);
     for (const ZoneFiling::Battalion& b : filing.battalions) {
         if (!b.span.PtInRect(c)) continue;
         for (const ZoneFiling::Zone& zone : b.zones)
-            if (zone.rect.PtInRect(c)) b.battalion->m_watch[group][zone.index / 3][zone.index % 3].AddTail(u);
+            if (Holds(zone.rect, c)) b.battalion->m_watch[group][zone.index / 3][zone.index % 3].AddTail(u);
     }
 }
 
