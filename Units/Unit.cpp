@@ -54,6 +54,7 @@ CUnit::CUnit() : CUnit(0, nullptr, 0, -1000, -1000) {
 }
 
 CUnit::CUnit(int index, CBattleGrid* grid, int sideId, int x, int y) {
+    m_isUnit = 1;
     m_number = index;
     m_indexInBattalion = m_slotIndex = index;
     m_isFirst = index == 0;

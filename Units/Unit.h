@@ -230,6 +230,9 @@ public:
     // --- morale ---------------------------------------------------------------
     void AdjustMorale(double delta);
     double GetLeadershipFactor() const;
+    // The same with the army's conditions already read (they change nothing
+    // when read).
+    double GetLeadershipFactor(const UnitArmyConditions& army) const;
     void ComputeTrainingFactor();
     void ApplyBonus(double b);
     void UpdateCondition();

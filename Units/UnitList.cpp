@@ -1,6 +1,7 @@
 #include "Units/UnitList.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "Units/Unit.h"
@@ -106,15 +107,34 @@ double CUnitList::AverageCondition() const {
 void CUnitList::SortByBlockedCount() {
     // Each unit in turn goes before the first unit whose count is not
     // smaller: ascending counts, and among equal counts the later unit
-    // first. A stable sort of the reversed list gives that same order in
-    // n log n, which a battle of a thousand units needs every tick.
-    std::vector<CUnit*> units;
-    units.reserve(size_t(GetCount()));
-    for (POSITION pos = GetTailPosition(); pos;) units.push_back(static_cast<CUnit*>(GetPrev(pos)));
-    std::stable_sort(units.begin(), units.end(),
-                     [](const CUnit* a, const CUnit* b) { return a->m_failedMoves < b->m_failedMoves; });
+    // first. That is the reversed list sorted stably by count, which a
+    // battle of a thousand units needs every tick. The counts are short
+    // runs of blocked steps, so they are counted into their places in one
+    // pass; a spread far wider than the list falls back to a stable sort.
+    static thread_local std::vector<std::pair<int, CUnit*>> units;
+    static thread_local std::vector<CUnit*> sorted;
+    static thread_local std::vector<int> starts;
+    units.clear();
+    for (POSITION pos = GetTailPosition(); pos;) {
+        CUnit* u = static_cast<CUnit*>(GetPrev(pos));
+        units.emplace_back(u->m_failedMoves, u);
+    }
+    if (units.empty()) return;
+    auto [low, high] = std::minmax_element(units.begin(), units.end());
+    const int64_t least = low->first, spread = int64_t(high->first) - least + 1;
+    sorted.clear();
+    if (spread <= int64_t(units.size()) * 4 + 64) {
+        starts.assign(size_t(spread) + 1, 0);
+        for (const auto& entry : units) ++starts[size_t(entry.first - least) + 1];
+        for (size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
+        sorted.resize(units.size());
+        for (const auto& entry : units) sorted[size_t(starts[size_t(entry.first - least)]++)] = entry.second;
+    } else {
+        std::stable_sort(units.begin(), units.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& entry : units) sorted.push_back(entry.second);
+    }
     POSITION pos = GetHeadPosition();
-    for (CUnit* u : units) SetAt(pos, u), GetNext(pos);
+    for (CUnit* u : sorted) SetAt(pos, u), GetNext(pos);
 }
 
 void CUnitList::ClearMarks() {

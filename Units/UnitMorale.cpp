@@ -49,12 +49,13 @@ bool LeadUnitActive(const CBattalion* b) {
 
 }  // namespace
 
-double CUnit::GetLeadershipFactor() const {
+double CUnit::GetLeadershipFactor() const { return GetLeadershipFactor(GetArmyConditions()); }
+
+double CUnit::GetLeadershipFactor(const UnitArmyConditions& army) const {
     CDivision* division = GetDivision();
-    IUnitsArmy* army = GetArmy();
     double armyTerm = 0, divisionTerm = 0, battalionTerm = 0;
-    if (army && army->GetUnitConditions().commanderInField)
-        armyTerm = GeneralFigures::Leadership(army->GetCommander()) * 0.01;
+    // Without an army no commander is in the field.
+    if (army.commanderInField) armyTerm = GeneralFigures::Leadership(GetArmy()->GetCommander()) * 0.01;
     if (division) {
         const CBattalion* first = nullptr;
         for (POSITION pos = division->m_battalions.GetHeadPosition(); pos && !first;) {
@@ -75,12 +76,13 @@ void CUnit::AdjustMorale(double delta) {
     if (delta >= 0) {
         change = delta * (b + 0.5);
     } else {
-        double l = GetLeadershipFactor();
+        const UnitArmyConditions army = GetArmyConditions();
+        double l = GetLeadershipFactor(army);
         if (delta >= -200)
             change = ((1 - b) * delta * 0.45 + (2.2 - t) * delta * 0.45 + 0.1 * delta) * (1.25 - 0.5 * l);
         else
             change = (1 - b) * delta * 0.2 + (2.2 - t) * delta * 0.3 + 0.5 * delta;
-        double v = GetArmyConditions().visibility;
+        double v = army.visibility;
         if (v < 0.45) change = change * (1.25 - 0.5 * l) * (1.75 - v);
     }
     m_morale = std::clamp(m_morale + change, 0.0, 3000.0);
@@ -150,9 +152,11 @@ bool FewerActiveThan(const CBattList& battalions, int n) {
 
 void CUnit::CheckRout() {
     if (GetBehaviour() == 5 || m_headCount < 1) return;
-    UnitArmyConditions army = GetArmyConditions();
-    int r = GetRating();
-    double l = GetLeadershipFactor();
+    // The army's conditions are read once for the rating and the
+    // leadership as well: nothing changes them in between.
+    const UnitArmyConditions army = GetArmyConditions();
+    int r = int(army.moraleOffset + m_morale);
+    double l = GetLeadershipFactor(army);
     CDivision* division = GetDivision();
     if (division && r >= 501 && FewerActiveThan(division->m_battalions, 4)) m_morale -= 1.0;
     if (r > int((1.5 - l) * 1000) && m_headCount > 1) {

@@ -5,7 +5,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <typeinfo>
 #include <vector>
 
 #include "core/ExactMath.h"
@@ -163,27 +162,15 @@ void CUnit::RefreshNeighbours() {
     r.InflateRect(100, 100);
     static thread_local std::vector<CArmyElement*> near;
     m_grid->GetElementsInRect(r, near);
-    // The lists' nodes are reused in order; what is left over goes.
-    POSITION at[2] = {m_friends.GetHeadPosition(), m_enemies.GetHeadPosition()};
-    CUnitList* lists[2] = {&m_friends, &m_enemies};
+    // Emptied and refilled: the lists hand their slots out again front to
+    // back, so refilling never walks the old nodes.
+    m_friends.RemoveAll(FALSE);
+    m_enemies.RemoveAll(FALSE);
     for (CArmyElement* e : near) {
-        // Nearly every element is a plain unit: its type is checked before
-        // the full cast.
-        auto* u = typeid(*e) == typeid(CUnit) ? static_cast<CUnit*>(e) : dynamic_cast<CUnit*>(e);
+        auto* u = e->m_isUnit ? static_cast<CUnit*>(e) : nullptr;
         if (!u || u == this) continue;
-        const int i = e->m_armyId == m_armyId ? 0 : 1;
-        if (POSITION pos = at[i]) {
-            lists[i]->GetNext(at[i]);
-            lists[i]->SetAt(pos, u);
-        } else {
-            lists[i]->AddTail(u);
-        }
+        (e->m_armyId == m_armyId ? m_friends : m_enemies).AddTail(u);
     }
-    for (int i = 0; i < 2; ++i)
-        while (POSITION pos = at[i]) {
-            lists[i]->GetNext(at[i]);
-            lists[i]->RemoveAt(pos);
-        }
 }
 
 BOOL CUnit::Tick() {

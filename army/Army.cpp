@@ -513,21 +513,47 @@ CRect ZoneSpan(const CRect (*zones)[3], int count) {
 }
 
 // A division's zones to fill and those of its battalions not routed, each
-// with its span, and the span of them all.
+// with its span, and the span of them all. Each keeps only its zones that
+// can hold a point (an empty rectangle holds none), in zone order, beside
+// the index of the lists they fill.
 struct ZoneFiling {
+    struct Zone {
+        CRect rect;
+        int index;  // zone x 3 + part
+    };
+    struct Battalion {
+        CBattalion* battalion;
+        CRect span;
+        std::vector<Zone> zones;
+    };
     explicit ZoneFiling(CDivision* d) : division(d) {
         span = ownSpan = ZoneSpan(d->m_zones, kDivisionZones);
+        own = ZonesOf(d->m_zones, kDivisionZones);
         for (POSITION pos = d->m_battalions.GetHeadPosition(); pos;) {
             CBattalion* b = d->m_battalions.GetBattalion(pos);
             if (b->m_routed) continue;
-            battalions.emplace_back(b, ZoneSpan(b->m_zones, ZONE_COUNT));
-            span.UnionRect(&span, &battalions.back().second);
+            battalions.push_back({b, ZoneSpan(b->m_zones, ZONE_COUNT), ZonesOf(b->m_zones, ZONE_COUNT)});
+            span.UnionRect(&span, &battalions.back().span);
         }
+    }
+    static std::vector<Zone> ZonesOf(const CRect (*zones)[3], int count) {
+        std::vector<Zone> out;
+        for (int z = 0; z < count; ++z)
+            for (int p = 0; p < 3; ++p)
+                if (!zones[z][p].IsRectEmpty()) out.push_back({zones[z][p], z * 3 + p});
+        return out;
     }
     CDivision* division;
     CRect span, ownSpan;
-    std::vector<std::pair<CBattalion*, CRect>> battalions;
+    std::vector<Zone> own;
+    std::vector<Battalion> battalions;
 };
+
+// PtInRect without a branch per edge: the zones a unit falls in follow no
+// pattern a branch predictor could learn.
+inline bool Holds(const CRect& r, const CPoint& p) {
+    return (p.x >= r.left) & (p.x < r.right) & (p.y >= r.top) & (p.y < r.bottom);
+}
 
 // The lists were emptied and each unit comes once, so a unit is appended
 // without looking for it first.
@@ -537,20 +563,19 @@ void FileUnit(const ZoneFiling& filing, CUnit* u, int group) {
     if (!filing.span.PtInRect(c)) return;
     CDivision* d = filing.division;
     if (filing.ownSpan.PtInRect(c))
-        for (int z = 0; z < kDivisionZones; ++z)
-            for (int p = 0; p < 3; ++p)
-                if (d->m_zones[z][p].PtInRect(c)) d->m_zoneUnits[group][z][p].AddTail(u);
-    for (const auto& [b, span] : filing.battalions) {
-        if (!span.PtInRect(c)) continue;
-        for (int z = 0; z < ZONE_COUNT; ++z)
-            for (int p = 0; p < 3; ++p)
-                if (b->m_zones[z][p].PtInRect(c)) b->m_watch[group][z][p].AddTail(u);
+        for (const ZoneFiling::Zone& zone : filing.own)
+            if (Holds(zone.rect, c)) d->m_zoneUnits[group][zone.index / 3][zone.index % 3].AddTail(u);
+    for (const ZoneFiling::Battalion& b : filing.battalions) {
+        if (!b.span.PtInRect(c)) continue;
+        for (const ZoneFiling::Zone& zone : b.zones)
+            if (Holds(zone.rect, c)) b.battalion->m_watch[group][zone.index / 3][zone.index % 3].AddTail(u);
     }
 }
 
-// Every unit on the field that is not lost, with 1 for this army's own.
-template <typename F>
-void ForEachUnitOnField(const CArmy& army, F&& fn) {
+// Every unit on the field that is not lost and that `keep` accepts (asked
+// before the unit itself is read), with 1 for this army's own.
+template <typename Keep, typename F>
+void ForEachUnitOnField(const CArmy& army, Keep&& keep, F&& fn) {
     for (const CArmy* side : {&army, static_cast<const CArmy*>(army.m_opponent)}) {
         if (!side) continue;
         for (POSITION dp = side->m_divisions.GetHeadPosition(); dp;) {
@@ -559,12 +584,44 @@ void ForEachUnitOnField(const CArmy& army, F&& fn) {
                 CBattalion* b = d->m_battalions.GetBattalion(bp);
                 for (POSITION up = b->m_units.GetHeadPosition(); up;) {
                     CUnit* u = b->m_units.GetUnit(up);
-                    if (!u->m_lost && u->m_present) fn(u, side == &army ? 1 : 0);
+                    if (keep(u) && !u->m_lost && u->m_present) fn(u, side == &army ? 1 : 0);
                 }
             }
         }
     }
 }
+
+// A set of elements asked only whether it holds one: it is never walked,
+// so where its slots put an element changes nothing.
+class CElementSet {
+public:
+    void Assign(const std::vector<CArmyElement*>& elements) {
+        size_t size = 16;
+        while (size < 2 * elements.size()) size *= 2;
+        m_slots.assign(size, nullptr);
+        for (CArmyElement* e : elements)
+            for (size_t i = Slot(e);; i = (i + 1) & (m_slots.size() - 1)) {
+                if (m_slots[i] == e) break;
+                if (!m_slots[i]) {
+                    m_slots[i] = e;
+                    break;
+                }
+            }
+    }
+    bool Holds(const CArmyElement* e) const {
+        for (size_t i = Slot(e);; i = (i + 1) & (m_slots.size() - 1)) {
+            if (m_slots[i] == e) return true;
+            if (!m_slots[i]) return false;
+        }
+    }
+
+private:
+    size_t Slot(const CArmyElement* e) const {
+        return size_t((uint64_t(reinterpret_cast<uintptr_t>(e)) >> 4) * 0x9E3779B97F4A7C15ull >> 40) &
+               (m_slots.size() - 1);
+    }
+    std::vector<const CArmyElement*> m_slots;
+};
 
 }  // namespace
 
@@ -587,9 +644,30 @@ void CArmy::ProcessQueuedDivision(int index) {
         EmptyProximity(d);
         filings.emplace_back(d);
     }
-    ForEachUnitOnField(*this, [&](CUnit* u, int group) {
-        for (const ZoneFiling& filing : filings) FileUnit(filing, u, group);
-    });
+    // A unit is filed only when the centre of its occupied rectangle lies in
+    // a filing's span, and a unit on the field is on the grid by that
+    // rectangle: the grid names every unit that can be filed, and the walk
+    // (whose order the lists keep) reads no other unit. A unit off the grid
+    // stands at (-1000, -1000): a span holding that point is walked whole.
+    static thread_local std::vector<CArmyElement*> nearSpans;
+    static thread_local CElementSet candidates;
+    bool walkAll = !m_grid;
+    nearSpans.clear();
+    for (const ZoneFiling& filing : filings) {
+        if (walkAll || filing.span.PtInRect(CPoint(-1000, -1000))) {
+            walkAll = true;
+            break;
+        }
+        static thread_local std::vector<CArmyElement*> found;
+        m_grid->GetElementsInRect(filing.span, found);
+        nearSpans.insert(nearSpans.end(), found.begin(), found.end());
+    }
+    if (!walkAll) candidates.Assign(nearSpans);
+    ForEachUnitOnField(
+        *this, [&](const CUnit* u) { return walkAll || candidates.Holds(u); },
+        [&](CUnit* u, int group) {
+            for (const ZoneFiling& filing : filings) FileUnit(filing, u, group);
+        });
 }
 
 void CArmy::ResolveDetachments() {

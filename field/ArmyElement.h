@@ -100,4 +100,8 @@ public:
     // The grid's stamp of the last rectangle query that reported this
     // element: an element filed in several cells is reported once.
     mutable uint32_t m_queryStamp = 0;
+    // Set by the units for their own objects (every element the battle
+    // files on the grid): a caller of the grid's queries tells a unit from
+    // other elements beside the fields above, without reading its type.
+    BYTE m_isUnit = 0;
 };

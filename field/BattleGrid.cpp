@@ -16,9 +16,11 @@
 
 // The larger left is at most the smaller right, and the same down: each
 // edge against both of the other's, so an inside-out rectangle meets none.
+// Every edge is compared, without a branch each: which rectangles meet a
+// query follows no pattern a branch predictor could learn.
 static inline bool Meets(const CRect& a, const CRect& b) {
-    return a.left <= b.right && b.left <= a.right && a.left <= a.right && b.left <= b.right &&
-           a.top <= b.bottom && b.top <= a.bottom && a.top <= a.bottom && b.top <= b.bottom;
+    return (a.left <= b.right) & (b.left <= a.right) & (a.left <= a.right) & (b.left <= b.right) &
+           (a.top <= b.bottom) & (b.top <= a.bottom) & (a.top <= a.bottom) & (b.top <= b.bottom);
 }
 
 // Field-by-field equality (the rectangle class's own operator is ambiguous
@@ -219,16 +221,30 @@ static uint32_t NextQueryStamp() {
 template <typename F>
 void CBattleGrid::ForElementsInRect(const CRect& rect, F&& fn) const {
     const uint32_t stamp = NextQueryStamp();
-    ForCells(rect, [&](const CGridCell& cell) {
-        for (size_t i = 0; i < cell.elements.size(); ++i) {
-            if (!Meets(cell.elementRects[i], rect)) continue;
-            CArmyElement* e = cell.elements[i];
+    auto visit = [&](const CGridCell& cell) {
+        const size_t count = cell.elements.size();
+        if (count == 0) return;
+        const CRect* rects = cell.elementRects.data();
+        CArmyElement* const* elements = cell.elements.data();
+        for (size_t i = 0; i < count; ++i) {
+            if (!Meets(rects[i], rect)) continue;
+            CArmyElement* e = elements[i];
             if (e->m_queryStamp == stamp || !e->m_present) continue;
             e->m_queryStamp = stamp;
             fn(e);
         }
-        return true;
-    });
+    };
+    // The cells as ForCells visits them, written out: most queries are
+    // small and visit few elements, and an empty cell is passed over here.
+    const int left = std::max(rect.left, 0), top = std::max(rect.top, 0);
+    const int right = std::min(rect.right, 2999), bottom = std::min(rect.bottom, 1999);
+    if (left <= right && top <= bottom) {
+        for (int c = left / kCellSize; c <= right / kCellSize; ++c) {
+            const CGridCell* column = &m_cells[size_t(c) * kRows];
+            for (int r = top / kCellSize; r <= bottom / kCellSize; ++r) visit(column[r]);
+        }
+    }
+    if (ReachesOutside(rect)) visit(m_offField);
 }
 
 void CBattleGrid::GetElementsInRect(const CRect& rect, CObList* own, CObList* others, int army) const {

@@ -5,16 +5,17 @@
 //
 // Memory: a list takes its nodes from blocks of its own (4 nodes, then twice
 // as many each time up to 64) and keeps every block until it is destroyed.
-// A removed node waits on the list's free chain for the next addition, so a
-// list emptied and filled again every tick allocates nothing, and a list's
-// nodes lie close together in memory. The free chain gives back the nodes
-// of an emptied list in the order they held (a list filled again in the
-// same order walks the same memory).
+// A node removed on its own waits on the list's free chain for the next
+// addition. Emptying the whole list hands every block back at once, without
+// visiting its nodes, and the additions that follow take the blocks' slots
+// front to back: a list emptied and filled again every tick allocates
+// nothing and walks its memory in address order.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <new>
+#include <type_traits>
 
 #include "platform/afx/Archive.h"
 #include "platform/afx/Object.h"
@@ -35,7 +36,7 @@ public:
     CListCore(const CListCore&) = delete;
     CListCore& operator=(const CListCore&) = delete;
     ~CListCore() {
-        for (Node* n = m_pHead; n; n = n->next) n->~Node();
+        DestroyNodes();
         while (Block* b = m_pBlocks) {
             m_pBlocks = b->next;
             VELMOR_LIST_UNPOISON(b + 1, b->count * sizeof(Node));
@@ -87,17 +88,16 @@ public:
         for (Node* n = pOther->m_pTail; n; n = n->prev) AddHead(n->data);
     }
 
+    // Every slot of every block is free again afterwards; nothing on the
+    // free chain is kept.
     void RemoveAll() {
-        // From the tail, so that the free chain hands the nodes out again
-        // head first.
-        Node* n = m_pTail;
-        while (n) {
-            Node* prev = n->prev;
-            FreeNode(n);
-            n = prev;
-        }
+        if (m_nCount == 0) return;
+        DestroyNodes();
         m_pHead = m_pTail = nullptr;
         m_nCount = 0;
+        m_pFree = nullptr;
+        FreshFrom(m_pBlocks);
+        for (Block* b = m_pBlocks; b; b = b->next) VELMOR_LIST_POISON(b + 1, b->count * sizeof(Node));
     }
 
     POSITION GetHeadPosition() const { return Pos(m_pHead); }
@@ -181,10 +181,12 @@ protected:
     int m_nCount = 0;
 
 private:
-    // A block of node slots: the header, then `count` slots.
+    // A block of node slots: the header, then `count` slots. Blocks are
+    // chained oldest first.
     struct alignas(alignof(Node) > alignof(void*) ? alignof(Node) : alignof(void*)) Block {
         Block* next;
         size_t count;
+        Node* Slots() { return reinterpret_cast<Node*>(this + 1); }
     };
     // What a slot holds while it waits on the free chain.
     struct FreeSlot {
@@ -193,31 +195,57 @@ private:
     static_assert(sizeof(Node) >= sizeof(FreeSlot));
     static constexpr size_t kFirstBlock = 4, kLargestBlock = 64;
 
+    // A slot from the free chain, else the next slot never used since the
+    // list was last emptied (`m_pNextFresh` up to `m_pFreshEnd` in block
+    // `m_pFresh`, and every block after it), else a new block.
     Node* NewNode(const T& v, Node* prev, Node* next) {
-        if (!m_pFree) Grow();
-        FreeSlot* slot = m_pFree;
-        m_pFree = slot->next;
+        void* slot;
+        if (m_pFree) {
+            slot = m_pFree;
+            m_pFree = m_pFree->next;
+        } else {
+            if (m_pNextFresh == m_pFreshEnd) NextFreshBlock();
+            slot = m_pNextFresh++;
+        }
         VELMOR_LIST_UNPOISON(slot, sizeof(Node));
-        return ::new (static_cast<void*>(slot)) Node{v, prev, next};
+        return ::new (slot) Node{v, prev, next};
+    }
+    void NextFreshBlock() {
+        Block* b = m_pFresh ? m_pFresh->next : nullptr;
+        if (!b) b = Grow();
+        FreshFrom(b);
+    }
+    void FreshFrom(Block* b) {
+        m_pFresh = b;
+        m_pNextFresh = b ? b->Slots() : nullptr;
+        m_pFreshEnd = b ? b->Slots() + b->count : nullptr;
     }
     void FreeNode(Node* n) {
         n->~Node();
         m_pFree = ::new (static_cast<void*>(n)) FreeSlot{m_pFree};
         VELMOR_LIST_POISON(reinterpret_cast<char*>(n) + sizeof(FreeSlot), sizeof(Node) - sizeof(FreeSlot));
     }
-    void Grow() {
-        const size_t count = m_pBlocks ? std::min(m_pBlocks->count * 2, kLargestBlock) : kFirstBlock;
+    void DestroyNodes() {
+        if constexpr (!std::is_trivially_destructible_v<T>)
+            for (Node* n = m_pHead; n; n = n->next) n->~Node();
+    }
+    Block* Grow() {
+        const size_t count = m_pLastBlock ? std::min(m_pLastBlock->count * 2, kLargestBlock) : kFirstBlock;
         auto* block = static_cast<Block*>(::operator new(sizeof(Block) + count * sizeof(Node)));
-        block->next = m_pBlocks;
+        block->next = nullptr;
         block->count = count;
-        m_pBlocks = block;
-        Node* slots = reinterpret_cast<Node*>(block + 1);
-        // Chained in address order: the block is handed out front to back.
-        for (size_t i = count; i-- > 0;) m_pFree = ::new (static_cast<void*>(slots + i)) FreeSlot{m_pFree};
+        if (m_pLastBlock) m_pLastBlock->next = block; else m_pBlocks = block;
+        m_pLastBlock = block;
+        VELMOR_LIST_POISON(block->Slots(), count * sizeof(Node));
+        return block;
     }
 
     Block* m_pBlocks = nullptr;
+    Block* m_pLastBlock = nullptr;
     FreeSlot* m_pFree = nullptr;
+    Block* m_pFresh = nullptr;
+    Node* m_pNextFresh = nullptr;
+    Node* m_pFreshEnd = nullptr;
 };
 
 class CObList : public CObject, public CListCore<CObject*> {

@@ -228,13 +228,15 @@ TEST(Lists, NodesAreReusedAcrossRefills) {
     };
     CStringList l;
     std::vector<std::string> want;
+    std::vector<POSITION> filled;
     for (int round = 0; round < 3; ++round) {
         l.RemoveAll();
         want.clear();
+        filled.clear();
         for (int i = 0; i < 40 + 50 * round; ++i) {
             CString s;
             s.Format("unit %d of round %d", i, round);
-            l.AddTail(s);
+            filled.push_back(l.AddTail(s));
             want.emplace_back(s.GetString());
         }
         EXPECT_EQ(contents(l), want);
@@ -255,4 +257,10 @@ TEST(Lists, NodesAreReusedAcrossRefills) {
     kept.push_back("last");
     EXPECT_EQ(contents(l), kept);
     EXPECT_EQ(l.GetCount(), int(kept.size()));
+
+    // Emptied after those removals, the list hands out its slots again in
+    // the order of its last filling, before it takes any new memory.
+    const size_t count = kept.size();
+    l.RemoveAll();
+    for (size_t i = 0; i < count; ++i) EXPECT_EQ(l.AddTail("again"), filled[i]) << i;
 }

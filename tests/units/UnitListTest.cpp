@@ -84,17 +84,21 @@ TEST_F(UnitListTest, SortedInsertRefusesRepeatsAndFollowsDepth) {
     list.RemoveAll(FALSE);
 }
 
+// Small counts and counts spread far wider than the list (sorted another
+// way) give the same order.
 TEST_F(UnitListTest, StuckUnitsMoveLastAndEqualsSwap) {
-    CUnitList list;
-    const int failed[] = {2, 0, 2, 1, 0};
-    for (int i = 0; i < 5; ++i) {
-        CUnit* u = Make(i);
-        u->m_failedMoves = failed[i];
-        list.AddTail(u);
+    const std::vector<std::vector<int>> cases = {{2, 0, 2, 1, 0}, {900000, -3, 900000, 7, -3}};
+    for (const std::vector<int>& failed : cases) {
+        CUnitList list;
+        for (int i = 0; i < 5; ++i) {
+            CUnit* u = Make(i);
+            u->m_failedMoves = failed[size_t(i)];
+            list.AddTail(u);
+        }
+        list.SortByBlockedCount();
+        EXPECT_EQ(Numbers(list), (std::vector<int>{4, 1, 3, 2, 0})) << failed[0];
+        list.RemoveAll(FALSE);
     }
-    list.SortByBlockedCount();
-    EXPECT_EQ(Numbers(list), (std::vector<int>{4, 1, 3, 2, 0}));
-    list.RemoveAll(FALSE);
 }
 
 TEST_F(UnitListTest, TargetIsTheNearestWithRoom) {
