@@ -483,11 +483,12 @@ BOOL CDivision::Tick() {
             ++arrived;
         else if (busy || b->IsStalled())
             ++stuck;
-        if (!busy && b->IsStalled()) ++held;
+        if (!busy && b->IsStalled() && b->GetFightingShare() == 0) ++held;
     }
-    // Not one battalion can go on, and none is fighting: the way is shut (a
-    // press of men, its own army's or the enemy's, in a gap it cannot pass),
-    // and rather than push at it for good the division stands where it is.
+    // Not one battalion can go on, and no man is at blows or shooting: the
+    // way is shut (a press of men, its own army's or the enemy's, in a gap
+    // it cannot pass), and rather than push at it for good the division
+    // stands where it is.
     if (arrived == 0 && live > 0 && held == live && !m_idle) {
         StandWhereItIs();
         return TRUE;
