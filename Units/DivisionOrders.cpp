@@ -488,8 +488,8 @@ BOOL CDivision::Tick() {
     // Not one battalion can go on, and no man is at blows or shooting: the
     // way is shut (a press of men, its own army's or the enemy's, in a gap
     // it cannot pass), and rather than push at it for good the division
-    // stands where it is.
-    if (arrived == 0 && live > 0 && held == live && !m_idle) {
+    // stands where it is. A retreat is never given up.
+    if (arrived == 0 && live > 0 && held == live && !m_idle && m_order.m_type != 256) {
         StandWhereItIs();
         return TRUE;
     }
