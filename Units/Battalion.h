@@ -87,6 +87,12 @@ public:
     CPoint GetColumnPoint(int x, int y, int unitX, int unitY, int facing, int s) const;
     void UpdateFlags();
     void WatchLeg();
+    // The battalion gives up the leg it cannot go on with: it stands where
+    // it is, each man holding his ground, its place and post here, as if
+    // the leg were done.
+    void StandWhereItIs();
+    // The action an idle battalion takes under its standing order.
+    int IdleActionType() const;
     void UpdateExposure();
     void KeepLeaderBehind();
     // The spacing base of a column by live units (clamped to the table).
@@ -255,7 +261,9 @@ public:
     // kStallStep nearer. A battalion that has not for kStallTicks is held
     // up (by the ranks of another division, a lane too narrow for it) and
     // its division no longer waits for it.
-    static constexpr int kStallTicks = 200, kStallStep = 10;
+    // A leg sent again to within kSameLeg of the point of the one under way
+    // keeps its watch.
+    static constexpr int kStallTicks = 200, kStallStep = 10, kSameLeg = 50;
     int32_t m_legNearest = INT32_MAX;
     int32_t m_legStill = 0;
     bool IsStalled() const { return m_legStill >= kStallTicks; }

@@ -207,6 +207,41 @@ void CBattalion::WatchLeg() {
         ++m_legStill;
 }
 
+int CBattalion::IdleActionType() const {
+    const int t = m_standingOrder.m_type;
+    return t == 2048 ? 2048 : (t > 0 && (t & (2 | 131072))) ? 2 : 8;
+}
+
+void CBattalion::StandWhereItIs() {
+    const CPoint here = GetCentre();
+    m_objectives.DeleteAll();
+    m_incoming.DeleteAll();
+    // Its post is here now: the standing order's point and area move with
+    // it, so that the battalion, idle again, does not set off for the old one.
+    if (m_standingOrder.HasPoint()) {
+        const int dx = here.x - m_standingOrder.m_x, dy = here.y - m_standingOrder.m_y;
+        m_standingOrder.m_x = here.x, m_standingOrder.m_y = here.y;
+        CObjective& post = m_standingOrder;
+        if (post.m_extra1 != CObjective::kUnset && post.m_extra3 != CObjective::kUnset)
+            post.m_extra1 += dx, post.m_extra3 += dx;
+        if (post.m_extra2 != CObjective::kUnset && post.m_extra4 != CObjective::kUnset)
+            post.m_extra2 += dy, post.m_extra4 += dy;
+    }
+    m_action.m_type = IdleActionType();
+    m_action.m_x = here.x, m_action.m_y = here.y;
+    if (m_action.m_facing < 0) m_action.m_facing = m_facing;
+    m_divisionOrder = 0;
+    m_standingReached = 1;
+    m_busy = 0, m_holdCountdown = 0;
+    m_legNearest = INT32_MAX, m_legStill = 0;
+    // Every man holds the ground he stands on and fights from it.
+    for (POSITION pos = m_units.GetHeadPosition(); pos;) {
+        CUnit* u = m_units.GetUnit(pos);
+        if (u->m_routed || !u->m_active) continue;
+        OrderUnit(u, new CObjective(11, u->m_x, u->m_y, -1, u->m_facing), TRUE, TRUE, 10);
+    }
+}
+
 CObjective* CBattalion::PlanLeg(int x, int y, int facing, CObjective* order) const {
     (void)facing;
     if (order->m_type == 131072 && Dist2(x, y, order->m_x, order->m_y) > 90000) {
@@ -261,9 +296,7 @@ void CBattalion::ReceiveOrder(CObjective* order, BOOL replace) {
                     m_incoming.AddHead(copy);
                     continue;
                 }
-                int idle = m_standingOrder.m_type == 2048                                   ? 2048
-                           : (m_standingOrder.m_type > 0 && (m_standingOrder.m_type & (2 | 131072))) ? 2
-                                                                                                     : 8;
+                const int idle = IdleActionType();
                 m_busy = 0;
                 m_holdCountdown = 0;
                 if (m_action.m_type == idle) {
@@ -293,10 +326,18 @@ void CBattalion::ReceiveOrder(CObjective* order, BOOL replace) {
         }
         const IBattFormation* formation = m_formationList ? m_formationList->FindByID(leg->m_targetId) : nullptr;
         if (!formation) formation = m_formation;
+        // A leg sent again to about the same point (the army's targets are
+        // sent afresh every few seconds) goes on with the watch on the old
+        // one: a battalion held up there would otherwise never count as held.
+        const bool sameLeg = m_action.HasPoint() && leg->HasPoint() &&
+                             Dist2(m_action.m_x, m_action.m_y, leg->m_x, leg->m_y) <= int64_t(kSameLeg) * kSameLeg;
         m_action.SetOrder(leg, formation);
         m_action.m_spare = leg->m_type;
         m_halted = 0;
-        m_legNearest = INT32_MAX, m_legStill = 0;
+        if (sameLeg && m_legNearest != INT32_MAX)
+            m_legNearest = Round(GetDistance(m_x, m_y, m_action.m_x, m_action.m_y, false));
+        else
+            m_legNearest = INT32_MAX, m_legStill = 0;
         delete leg;
         int type = m_action.m_type;
         bool mounted = m_battType == 2 || m_battType == 4;

@@ -73,6 +73,10 @@ public:
     void ExecuteStep(BOOL lastStep);
     void PlaceBattalions(BOOL lastStep);
     void MarchAlongRoute(BOOL lastStep);
+    // None of its battalions can go on with the step: the division gives up
+    // its order and stands where it is, every battalion holding its ground,
+    // the order counted as done at this place.
+    void StandWhereItIs();
     // The column place of battalion `i` of `n` units at (x, y).
     CPoint GetColumnPoint(int i, int n, int facing, int x, int y, BOOL flag) const;
     // --- its own decisions (Units/DivisionBehaviour.cpp) ---------------

@@ -369,6 +369,23 @@ void CDivision::MarchAlongRoute(BOOL lastStep) {
     }
 }
 
+void CDivision::StandWhereItIs() {
+    const CPoint here(m_x, m_y);
+    m_plan.DeleteAll();
+    m_pendingOrders.DeleteAll();
+    for (POSITION pos = m_battalions.GetHeadPosition(); pos;) {
+        CBattalion* b = m_battalions.GetBattalion(pos);
+        if (!b->m_routed) b->StandWhereItIs();
+    }
+    // The order counts as done, here: its last step is taken where the
+    // division stands, and it is free for the next.
+    m_order.m_x = here.x, m_order.m_y = here.y;
+    if (m_order.m_facing < 0) m_order.m_facing = m_facing;
+    m_action.SetOrder(&m_order, m_formation);
+    m_stepReached = 0;
+    m_idle = 1, m_turn = 0, m_ready = 1, m_busy = 0;
+}
+
 CPoint CDivision::GetCentre() const {
     if (!m_action.HasPoint()) return GetPosition();
     int facing = NormalizeDirection(m_action.m_facing >= 0 ? m_action.m_facing : m_facing);
@@ -451,7 +468,7 @@ BOOL CDivision::Tick() {
     } else {
         ++m_phase;
     }
-    int arrived = 0, stuck = 0, live = 0;
+    int arrived = 0, stuck = 0, live = 0, held = 0;
     for (POSITION pos = m_battalions.GetHeadPosition(); pos;) {
         const CBattalion* b = m_battalions.GetBattalion(pos);
         if (b->m_routed) continue;
@@ -461,10 +478,20 @@ BOOL CDivision::Tick() {
         // held up on its way is not waited for.
         const BYTE bit = b->m_number >= 0 && b->m_number < 8 ? BYTE(1 << b->m_number) : 0;
         if (b->m_standingReached) m_stepReached |= bit;
+        const bool busy = b->m_contact || b->m_column || (b->IsMounted() && b->GetFightingShare() > 0.5);
         if (b->m_standingReached || (m_stepReached & bit))
             ++arrived;
-        else if (b->m_contact || b->m_column || (b->IsMounted() && b->GetFightingShare() > 0.5) || b->IsStalled())
+        else if (busy || b->IsStalled())
             ++stuck;
+        if (!busy && b->IsStalled() && b->GetFightingShare() == 0) ++held;
+    }
+    // Not one battalion can go on, and no man is at blows or shooting: the
+    // way is shut (a press of men, its own army's or the enemy's, in a gap
+    // it cannot pass), and rather than push at it for good the division
+    // stands where it is. A retreat is never given up.
+    if (arrived == 0 && live > 0 && held == live && !m_idle && m_order.m_type != 256) {
+        StandWhereItIs();
+        return TRUE;
     }
     if (arrived > 0 && arrived + stuck == live && !m_idle) {
         if (const auto* f = dynamic_cast<const IDivFormation*>(m_action.m_formation))

@@ -372,3 +372,64 @@ TEST(Scenario, AMeleeBetweenTwoDivisionsIsDecidedInMinutesTheWeakerSideBreakingF
 }
 
 }  // namespace
+
+namespace {
+
+// Stands every man of `d` on a line from `from`, one `step` apart, and the
+// division where they stand, each man holding his place.
+void StandInLine(CDivision* d, CPoint from, CPoint step) {
+    int i = 0;
+    CHeadlessBattle::ForUnits(d, [&](CUnit* u) {
+        const CPoint p = from + CPoint(step.x * i, step.y * i);
+        ++i;
+        u->SetPositionExact(CVector(p.x, p.y), TRUE, FALSE);
+    });
+    d->StandWhereItIs();
+}
+
+// Horsemen sent through a line of their own army's horsemen, who do not make
+// way for them, and too long to go round: they do not push at it for good.
+// Once none of the division's battalions has come nearer for a while, the
+// division stands where it is, its order done there, each man holding his
+// ground; nobody is shoved through the line. So too when the order comes
+// again every few seconds to about the same point, as the computer's army
+// sends its targets.
+TEST(Scenario, ADivisionWhoseWayIsShutByItsOwnLineStandsWhereItIs) {
+    for (bool resent : {false, true}) RunTwice([resent] {
+        SCOPED_TRACE(resent ? "order sent again" : "order sent once");
+        CHeadlessBattle battle(0);
+        std::vector<CDivision*> line;
+        int men = 0;
+        for (int i = 0; i < 6; ++i) {
+            line.push_back(battle.AddDivision(0, 300 + 400 * i, 1800, 2, 1));
+            EXPECT_NE(line.back(), nullptr);
+            if (!line.back()) return std::vector<TickRecord>();
+            StandInLine(line.back(), CPoint(1500, 250 + 28 * men), CPoint(0, 28));
+            CHeadlessBattle::ForUnits(line.back(), [&](CUnit*) { ++men; });
+        }
+        // A division's first battalion stands 495 across its point: this
+        // one's meets the line about its middle.
+        CDivision* d = battle.AddDivision(0, 1250, 1000 + 495, 2, 1);
+        EXPECT_NE(d, nullptr);
+        if (!d) return std::vector<TickRecord>();
+        const CPoint goal(1800, 1000 + 495);
+        battle.Order(d, ORDER_MOVE, goal.x, goal.y, 2);
+        // Without the rule its men push at the line for good, the order's
+        // point 300 off.
+        int tick = 0, stoodAt = -1;
+        auto records = battle.Run(1500, [&] {
+            ++tick;
+            if (resent && stoodAt < 0 && tick % 100 == 0) battle.Order(d, ORDER_MOVE, goal.x, goal.y + tick % 300 / 10, 2);
+            if (d->m_idle && stoodAt < 0) stoodAt = tick;
+            return stoodAt > 0 && tick > stoodAt + 100;
+        });
+        EXPECT_GT(stoodAt, 0) << "the division never gave up its order";
+        EXPECT_LT(Dist2(d->GetPosition(), d->m_order.GetPoint()), 150 * 150) << "its order is done where it stands";
+        CHeadlessBattle::ForUnits(d, [&](CUnit* u) {
+            EXPECT_LT(u->m_x, 1500) << "unit " << u->m_number << " went through the line";
+            EXPECT_EQ(u->GetBehaviour(), 11) << "unit " << u->m_number << " still pushes";
+        });
+        return records;
+    });
+}
+}  // namespace

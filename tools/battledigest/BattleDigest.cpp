@@ -181,10 +181,11 @@ void Trace(CBattleRunner& runner) {
                     for (POSITION b = d->m_battalions.GetHeadPosition(); b;) {
                         const CBattalion* bt = d->m_battalions.GetBattalion(b);
                         std::printf("    batt%d type %d %d,%d act %d (%d,%d) halted %d reached %d legs %d routed %d stand %d busy %d "
-                                    "enemies/friends near %d/%d own %d/%d far %d/%d\n",
+                                    "leg still %d nearest %d enemies/friends near %d/%d own %d/%d far %d/%d\n",
                                     bt->m_number, bt->m_battType, bt->m_x, bt->m_y, bt->m_action.m_type, bt->m_action.m_x,
                                     bt->m_action.m_y, bt->m_halted, bt->m_standingReached, bt->m_objectives.GetCount(),
-                                    bt->m_routed, bt->m_standingOrder.m_type, bt->m_busy, bt->CountWatch(true, ZONE_NEAR_FRONT),
+                                    bt->m_routed, bt->m_standingOrder.m_type, bt->m_busy, bt->m_legStill, bt->m_legNearest,
+                                    bt->CountWatch(true, ZONE_NEAR_FRONT),
                                     bt->CountWatch(false, ZONE_NEAR_FRONT), bt->CountWatch(true, ZONE_OWN),
                                     bt->CountWatch(false, ZONE_OWN), bt->CountWatch(true, ZONE_FAR_FRONT),
                                     bt->CountWatch(false, ZONE_FAR_FRONT));
