@@ -237,6 +237,15 @@ public:
     // its final place as soon as it reaches it, so the division never sees
     // them all standing there at once.
     BYTE m_stepReached = 0;
+    // Where the division's battalions stood, on the average, when the
+    // present wait began, and the ticks since: a division that has not left
+    // kStillRadius of that place for kStallTicks with none of its men
+    // fighting, none of its battalions at its place and its order unchanged
+    // (an attack whose battalions are re-aimed every few seconds and sent
+    // back to their places by the same order sent again) is held up as
+    // surely as one whose every battalion has stalled.
+    static constexpr int kStillRadius = 30;
+    int32_t m_stillX = INT32_MIN, m_stillY = 0, m_stillTicks = 0;
     int32_t m_counters2[2] = {0, 0};
     CPtrList m_history;
     BYTE m_lostReported = 0;

@@ -95,6 +95,10 @@ void CDivision::ReceiveOrder(CObjective* order, BOOL clearPlan) {
             return;
         }
         if (order) {
+            const bool sameOrder = order->m_type == m_order.m_type && order->HasPoint() && m_order.HasPoint() &&
+                                   Dist2(order->m_x, order->m_y, m_order.m_x, m_order.m_y) <=
+                                       int64_t(CBattalion::kSameLeg) * CBattalion::kSameLeg;
+            if (!sameOrder) m_stillX = INT32_MIN, m_stillTicks = 0;
             m_pendingOrders.AddHead(order);
             const double share = m_army ? m_army->GetAcknowledgeVolume() : 0.0;
             if (share > 0) PlaySound(OrderTypeToSoundId(order->m_type), 0, int(m_armyValue * share), 10000);
@@ -383,6 +387,7 @@ void CDivision::StandWhereItIs() {
     if (m_order.m_facing < 0) m_order.m_facing = m_facing;
     m_action.SetOrder(&m_order, m_formation);
     m_stepReached = 0;
+    m_stillX = INT32_MIN, m_stillTicks = 0;
     m_idle = 1, m_turn = 0, m_ready = 1, m_busy = 0;
 }
 
@@ -469,6 +474,8 @@ BOOL CDivision::Tick() {
         ++m_phase;
     }
     int arrived = 0, stuck = 0, live = 0, held = 0;
+    int64_t sumX = 0, sumY = 0;
+    bool engaged = false;
     for (POSITION pos = m_battalions.GetHeadPosition(); pos;) {
         const CBattalion* b = m_battalions.GetBattalion(pos);
         if (b->m_routed) continue;
@@ -484,8 +491,20 @@ BOOL CDivision::Tick() {
         else if (busy || b->IsStalled())
             ++stuck;
         if (!busy && b->IsStalled() && b->GetFightingShare() == 0) ++held;
+        engaged = engaged || busy || b->GetFightingShare() > 0;
+        sumX += b->m_x, sumY += b->m_y;
     }
-    // Not one battalion can go on, and no man is at blows or shooting: the
+    if (live > 0) {
+        const int x = int(sumX / live), y = int(sumY / live);
+        if (m_idle || engaged || m_stillX == INT32_MIN ||
+            Dist2(x, y, m_stillX, m_stillY) > int64_t(kStillRadius) * kStillRadius)
+            m_stillX = x, m_stillY = y, m_stillTicks = 0;
+        else if (m_stillTicks < CBattalion::kStallTicks)
+            ++m_stillTicks;
+    }
+    if (m_stillTicks >= CBattalion::kStallTicks) held = live;
+    // Not one battalion can go on (or the division has not left one spot for
+    // as long under the same order), and no man is at blows or shooting: the
     // way is shut (a press of men, its own army's or the enemy's, in a gap
     // it cannot pass), and rather than push at it for good the division
     // stands where it is. A retreat is never given up.

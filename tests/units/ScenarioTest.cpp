@@ -393,10 +393,14 @@ void StandInLine(CDivision* d, CPoint from, CPoint step) {
 // division stands where it is, its order done there, each man holding his
 // ground; nobody is shoved through the line. So too when the order comes
 // again every few seconds to about the same point, as the computer's army
-// sends its targets.
+// sends its targets, and when its battalions are re-aimed every few seconds
+// at points beyond the line far apart, as an attack re-aims them at whatever
+// enemy lies ahead.
 TEST(Scenario, ADivisionWhoseWayIsShutByItsOwnLineStandsWhereItIs) {
-    for (bool resent : {false, true}) RunTwice([resent] {
-        SCOPED_TRACE(resent ? "order sent again" : "order sent once");
+    enum Sending { kOnce, kResent, kReaimed };
+    for (Sending sending : {kOnce, kResent, kReaimed}) RunTwice([sending] {
+        const bool resent = sending == kResent;
+        SCOPED_TRACE(sending == kOnce ? "order sent once" : resent ? "order sent again" : "battalions re-aimed");
         CHeadlessBattle battle(0);
         std::vector<CDivision*> line;
         int men = 0;
@@ -420,6 +424,11 @@ TEST(Scenario, ADivisionWhoseWayIsShutByItsOwnLineStandsWhereItIs) {
         auto records = battle.Run(1500, [&] {
             ++tick;
             if (resent && stoodAt < 0 && tick % 100 == 0) battle.Order(d, ORDER_MOVE, goal.x, goal.y + tick % 300 / 10, 2);
+            if (sending == kReaimed && stoodAt < 0 && tick % 100 == 0)
+                for (POSITION pos = d->m_battalions.GetHeadPosition(); pos;) {
+                    CBattalion* b = d->m_battalions.GetBattalion(pos);
+                    b->ReceiveOrder(new CObjective(4, goal.x + tick % 200 * 2, b->m_y, -1, b->m_facing), TRUE);
+                }
             if (d->m_idle && stoodAt < 0) stoodAt = tick;
             return stoodAt > 0 && tick > stoodAt + 100;
         });
