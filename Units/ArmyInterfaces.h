@@ -137,6 +137,10 @@ public:
     // What the units read of the army; an army that sets none gives clear
     // daylight and no modifiers.
     virtual UnitArmyConditions GetUnitConditions() const { return {}; }
+    // The same but for `commanderInField`, which an army may leave false
+    // here: finding the commander's own unit is a walk the many readers of
+    // the other figures (every unit, every tick) need not pay for.
+    virtual UnitArmyConditions GetStandingConditions() const { return GetUnitConditions(); }
     // The share of the army value at which a division acknowledges an
     // order it takes with the order's sound; 0 when the army's orders go
     // unacknowledged.

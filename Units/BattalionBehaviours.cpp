@@ -262,7 +262,7 @@ void CBattalion::SelectMounted() {
 // it stands.
 void CBattalion::FallBackBeforeContact() {
     CPoint p = GetDirectionPoint(m_zones[ZONE_REAR][1], 0.8);
-    int armyFacing = m_division && m_division->m_army ? m_division->m_army->GetUnitConditions().facing : 2;
+    int armyFacing = m_division && m_division->m_army ? m_division->m_army->GetStandingConditions().facing : 2;
     if (armyFacing == 2 || armyFacing == 6) {
         int y = std::clamp(int(p.y), 200, 1800);
         if (y != p.y) p.x += armyFacing == 2 ? -200 : 200;
@@ -373,7 +373,7 @@ void CBattalion::AdvanceTo(CPoint goal, const CRect& goalRect, int facing, int h
                                 goalRect.bottom),
                  TRUE);
     if (CountedRand() % 3 + 1 == 3) {
-        bool local = m_division && m_division->m_army && m_division->m_army->GetUnitConditions().localPlayer;
+        bool local = m_division && m_division->m_army && m_division->m_army->GetStandingConditions().localPlayer;
         PlaySound(9, 0, int(m_armyValue * (local ? 0.95 : 0.9)), 10000);
     }
     m_divisionOrder = 1;
@@ -636,7 +636,7 @@ void CBattalion::AttackEnemyLeader() {
 
 void CBattalion::CaptureKeyPoints() {
     const UnitArmyConditions army =
-        m_division && m_division->m_army ? m_division->m_army->GetUnitConditions() : UnitArmyConditions{};
+        m_division && m_division->m_army ? m_division->m_army->GetStandingConditions() : UnitArmyConditions{};
     if (army.terrainFlag || !m_grid || !LastLegAllowsAssault()) return;
     for (CTerrain* area : m_grid->GetListA()) {
         // A feature whose capture is already counting down is being taken.

@@ -65,7 +65,7 @@ bool CBattalion::GroundAllowsDirectOrders() const {
     // The commander's division of an army keeping to its ground forms up
     // among the features it holds.
     if (m_division && m_division->m_number == 0 && m_division->m_army &&
-        m_division->m_army->GetUnitConditions().terrainFlag)
+        m_division->m_army->GetStandingConditions().terrainFlag)
         return CountAreaSlots(m_grid, area) <= 10;
     area.InflateRect(200, 200);
     return CountAreaSlots(m_grid, area) <= 3;
@@ -100,7 +100,7 @@ void CBattalion::UpdateFlags() {
     m_active = active != 0;
     m_contact = active && contact >= 0.2 * active;
     const UnitArmyConditions army =
-        m_division && m_division->m_army ? m_division->m_army->GetUnitConditions() : UnitArmyConditions{};
+        m_division && m_division->m_army ? m_division->m_army->GetStandingConditions() : UnitArmyConditions{};
     m_contactMin = 1;
     if (!army.opponentRouted && army.balance <= 0.85f) m_contactMin = std::max(1, live / 3);
 }
@@ -158,7 +158,7 @@ void CBattalion::KeepLeaderBehind() {
 BOOL CBattalion::Tick() {
     if (m_division && m_division->IsDetachment() &&
         (m_division->m_detachCountdown != 0 ||
-         !(m_division->m_army && m_division->m_army->GetUnitConditions().detachmentsInPlay)))
+         !(m_division->m_army && m_division->m_army->GetStandingConditions().detachmentsInPlay)))
         return FALSE;
     if (m_routed || !m_able || m_units.GetCount(TRUE, FALSE) == 0) return FALSE;
     CPoint c = GetCentre();

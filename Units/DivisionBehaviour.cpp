@@ -239,7 +239,7 @@ BOOL CDivision::IsZonePressed(int zone) const {
     return enemies >= 3 && friends <= (enemies < 15 ? 35 : 70);
 }
 
-int CDivision::ArmyFacing() const { return m_army ? m_army->GetUnitConditions().facing : 2; }
+int CDivision::ArmyFacing() const { return m_army ? m_army->GetStandingConditions().facing : 2; }
 
 void CDivision::Regroup(int x, int y) {
     if (m_turn || m_routed || m_busyTimer >= 1) return;

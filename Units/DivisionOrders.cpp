@@ -454,11 +454,11 @@ BOOL CDivision::Tick() {
             // one that does not come waits for good.
             if (m_detachCountdown == 1) ArriveDetachment();
             if (m_detachCountdown > 0 && --m_detachCountdown == 0 && m_army &&
-                m_army->GetUnitConditions().detachmentsInPlay)
+                m_army->GetStandingConditions().detachmentsInPlay)
                 EnterField();
             return TRUE;
         }
-        if (!(m_army && m_army->GetUnitConditions().detachmentsInPlay) || m_detachCountdown == -1) return TRUE;
+        if (!(m_army && m_army->GetStandingConditions().detachmentsInPlay) || m_detachCountdown == -1) return TRUE;
     }
     CPoint c = GetCentre();
     SetPosition(c.x, c.y);

@@ -108,6 +108,8 @@ public:
     CDivision* GetDivision() const;
     IUnitsArmy* GetArmy() const;
     UnitArmyConditions GetArmyConditions() const;
+    // The army's conditions but for `commanderInField` (see IUnitsArmy).
+    UnitArmyConditions GetStandingConditions() const;
     // The order type of the division's current order; -1 without one.
     int GetDivisionOrder() const;
     int GetBattType() const;

@@ -175,7 +175,7 @@ CUnit* CUnit::ChooseTarget(const CRect& area, const CUnitList* candidates, BOOL 
 }
 
 CUnit* CUnit::FindEnemy(int x, int y, int reach, BOOL checkLine) {
-    int r = std::max(25, int((1 - GetArmyConditions().visibility) * reach));
+    int r = std::max(25, int((1 - GetStandingConditions().visibility) * reach));
     if (x == m_x && y == m_y) {
         CUnit* found = m_enemies.FindTarget(x, y, r, 3, checkLine, CRect());
         if (found || r < 101) return found;

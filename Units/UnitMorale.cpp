@@ -30,6 +30,11 @@ UnitArmyConditions CUnit::GetArmyConditions() const {
     return army ? army->GetUnitConditions() : UnitArmyConditions{};
 }
 
+UnitArmyConditions CUnit::GetStandingConditions() const {
+    IUnitsArmy* army = GetArmy();
+    return army ? army->GetStandingConditions() : UnitArmyConditions{};
+}
+
 int CUnit::GetDivisionOrder() const {
     CDivision* d = GetDivision();
     return d ? d->m_order.m_type : -1;
@@ -135,7 +140,7 @@ void CUnit::SetExertion(int delta) {
     m_exertion = v;
 }
 
-int CUnit::GetRating() const { return int(GetArmyConditions().moraleOffset + m_morale); }
+int CUnit::GetRating() const { return int(GetStandingConditions().moraleOffset + m_morale); }
 
 namespace {
 // Whether the battalions have fewer than `n` active units between them;
@@ -321,7 +326,7 @@ void CUnit::ApplyLastMan() {
         return;
     }
     int roll = CountedRand() % 100 + 1;
-    bool exposed = GetArmyConditions().generalsExposed;
+    bool exposed = GetStandingConditions().generalsExposed;
     if (roll < GeneralFigures::Protection(g) && clear && m_meleeLosses < 150 && (!exposed || m_kind == KIND_MARSHALL))
         m_headCount = 1;
 }
@@ -398,7 +403,7 @@ BOOL CUnit::TakeHit(int strength, CMissile* missile) {
         k = g ? (1 - GeneralFigures::Protection(g) / 110.0) * trainingS * 0.7 : 0.0;
     else
         k = trainingS * 0.9;
-    double visibility = GetArmyConditions().visibility;
+    double visibility = GetStandingConditions().visibility;
     int v = std::max(25, int(visibility * 100));
     double p = v * k * 0.01;
     if (strength < 127) p *= 0.5;

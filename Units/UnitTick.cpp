@@ -176,7 +176,7 @@ void CUnit::RefreshNeighbours() {
 BOOL CUnit::Tick() {
     CDivision* division = GetDivision();
     if (division && division->IsDetachment() &&
-        (division->m_detachCountdown != 0 || !GetArmyConditions().detachmentsInPlay))
+        (division->m_detachCountdown != 0 || !GetStandingConditions().detachmentsInPlay))
         return FALSE;
     if (!m_active) return TRUE;
     if (m_tickCount == 10000) {
@@ -195,7 +195,7 @@ BOOL CUnit::Tick() {
     if (m_indexInBattalion % 4 == m_tickCount % 4) RefreshNeighbours();
     CheckRout();
     if (IUnitsArmy* army = GetArmy(); army && army->GetTick() > 24 * 360) {
-        SetExertion(GetArmyConditions().exertionRelief ? 3 : 4);
+        SetExertion(GetStandingConditions().exertionRelief ? 3 : 4);
         if (m_exertion > 4900) m_morale -= 1.0;
     }
     // A new order is taken up at once: its place is moved off the woods

@@ -573,15 +573,17 @@ void FileUnit(const ZoneFiling& filing, CUnit* u, int group) {
 }
 
 // Every unit on the field that is not lost and that `keep` accepts (asked
-// before the unit itself is read), with 1 for this army's own.
-template <typename Keep, typename F>
-void ForEachUnitOnField(const CArmy& army, Keep&& keep, F&& fn) {
+// before the unit itself is read), with 1 for this army's own. The units of
+// a battalion `keepBattalion` turns down are not walked at all.
+template <typename KeepBattalion, typename Keep, typename F>
+void ForEachUnitOnField(const CArmy& army, KeepBattalion&& keepBattalion, Keep&& keep, F&& fn) {
     for (const CArmy* side : {&army, static_cast<const CArmy*>(army.m_opponent)}) {
         if (!side) continue;
         for (POSITION dp = side->m_divisions.GetHeadPosition(); dp;) {
             CDivision* d = side->m_divisions.GetDivision(dp);
             for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
                 CBattalion* b = d->m_battalions.GetBattalion(bp);
+                if (!keepBattalion(b)) continue;
                 for (POSITION up = b->m_units.GetHeadPosition(); up;) {
                     CUnit* u = b->m_units.GetUnit(up);
                     if (keep(u) && !u->m_lost && u->m_present) fn(u, side == &army ? 1 : 0);
@@ -662,9 +664,25 @@ void CArmy::ProcessQueuedDivision(int index) {
         m_grid->GetElementsInRect(filing.span, found);
         nearSpans.insert(nearSpans.end(), found.begin(), found.end());
     }
-    if (!walkAll) candidates.Assign(nearSpans);
+    // A unit stays in the battalion that made it (its m_battalion) for the
+    // whole battle, so a battalion none of the grid's units belongs to holds
+    // no unit to file and its list is passed over.
+    static thread_local std::vector<CArmyElement*> owners;
+    static thread_local CElementSet battalions;
+    owners.clear();
+    for (CArmyElement* e : nearSpans) {
+        if (walkAll || !e->m_isUnit) continue;
+        CBattalion* b = static_cast<CUnit*>(e)->m_battalion;
+        if (b) owners.push_back(b);
+        else walkAll = true;
+    }
+    if (!walkAll) {
+        candidates.Assign(nearSpans);
+        battalions.Assign(owners);
+    }
     ForEachUnitOnField(
-        *this, [&](const CUnit* u) { return walkAll || candidates.Holds(u); },
+        *this, [&](const CBattalion* b) { return walkAll || battalions.Holds(b); },
+        [&](const CUnit* u) { return walkAll || candidates.Holds(u); },
         [&](CUnit* u, int group) {
             for (const ZoneFiling& filing : filings) FileUnit(filing, u, group);
         });

@@ -181,6 +181,7 @@ public:
     void SetVisibilityFactor(double factor) { m_visibility = factor; }
     double GetVisibilityFactor() const { return m_visibility; }
     UnitArmyConditions GetUnitConditions() const override;
+    UnitArmyConditions GetStandingConditions() const override;
     // The player's army hears its orders taken: at 0.95 of the army value
     // while it shows its battle messages, else 0.9; the computer's at 0.
     double GetAcknowledgeVolume() const override;

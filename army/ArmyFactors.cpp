@@ -71,7 +71,7 @@ void CArmy::RecalcUnits() {
     });
 }
 
-UnitArmyConditions CArmy::GetUnitConditions() const {
+UnitArmyConditions CArmy::GetStandingConditions() const {
     UnitArmyConditions c;
     c.visibility = m_visibility;
     c.detachmentsInPlay = m_detachmentsInPlay != 0;
@@ -80,6 +80,11 @@ UnitArmyConditions CArmy::GetUnitConditions() const {
     c.opponentRouted = m_opponent && m_opponent->m_routed;
     c.terrainFlag = m_leading != 0;
     c.localPlayer = m_messageFlags[1] != 0;
+    return c;
+}
+
+UnitArmyConditions CArmy::GetUnitConditions() const {
+    UnitArmyConditions c = GetStandingConditions();
     // The commander leads his men while his own first unit stands.
     c.commanderInField = GetLeadUnit(FALSE) != nullptr;
     return c;

@@ -9,16 +9,6 @@
 #include "platform/afx/MessageBox.h"
 #include "core/GameTables.h"
 
-double GetDistance(int x1, int y1, int x2, int y2, bool scaled) {
-    double dx = double(x2) - x1;
-    double dy = double(y2) - y1;
-    if (scaled) {
-        dx /= 5.0;
-        dy /= 5.0;
-    }
-    return std::sqrt(dx * dx + dy * dy);
-}
-
 CPoint ScaleToLength(int x, int y, int length) {
     double fx = x, fy = y;
     int r = Round(std::sqrt(fx * fx + fy * fy));

@@ -6,6 +6,8 @@
 // north is the direction of smaller y.
 #pragma once
 
+#include <cmath>
+
 #include "platform/afx/Object.h"
 #include "platform/afx/Rect.h"
 
@@ -22,7 +24,16 @@ inline int Round(double v) {
 }
 
 // Euclidean distance; with `scaled` each difference is first divided by 5.
-double GetDistance(int x1, int y1, int x2, int y2, bool scaled);
+// Inline: the battle measures every man against his neighbours each tick.
+inline double GetDistance(int x1, int y1, int x2, int y2, bool scaled) {
+    double dx = double(x2) - x1;
+    double dy = double(y2) - y1;
+    if (scaled) {
+        dx /= 5.0;
+        dy /= 5.0;
+    }
+    return std::sqrt(dx * dx + dy * dy);
+}
 
 // (x, y) scaled to `length`, each coordinate truncated towards zero. The
 // divisor is the vector's length rounded by Round; a vector whose rounded
