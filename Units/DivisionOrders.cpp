@@ -485,13 +485,14 @@ BOOL CDivision::Tick() {
         // held up on its way is not waited for.
         const BYTE bit = b->m_number >= 0 && b->m_number < 8 ? BYTE(1 << b->m_number) : 0;
         if (b->m_standingReached) m_stepReached |= bit;
-        const bool busy = b->m_contact || b->m_column || (b->IsMounted() && b->GetFightingShare() > 0.5);
+        const double fighting = b->GetFightingShare();
+        const bool busy = b->m_contact || b->m_column || (b->IsMounted() && fighting > 0.5);
         if (b->m_standingReached || (m_stepReached & bit))
             ++arrived;
         else if (busy || b->IsStalled())
             ++stuck;
-        if (!busy && b->IsStalled() && b->GetFightingShare() == 0) ++held;
-        engaged = engaged || busy || b->GetFightingShare() > 0;
+        if (!busy && b->IsStalled() && fighting == 0) ++held;
+        engaged = engaged || busy || fighting > 0;
         sumX += b->m_x, sumY += b->m_y;
     }
     if (live > 0) {
