@@ -167,10 +167,16 @@ BOOL COrvaneView::LoadWorldButtons() {
 void COrvaneView::LoadClanStrengthSprites() {
     const CString pictures = GetPicturesFolder();
     const CString world = GetDocument() ? GetDocument()->GetWorldPath() : pictures + "World\\";
+    // The map is rebuilt after every change of owners: a picture that is
+    // missing is reported the first time only, and its clan goes without.
+    auto load = [this](const CString& file, int id) {
+        if (HasFailed(file)) return;
+        if (!LoadSpriteSet(file, TRUE, id, 1, 1, -1)) NoteFailedFile(file);
+    };
     for (int n = 0; n < 12; ++n) {
         const ClanPictures& p = kClanPictures[kLoadOrder[n]];
-        LoadSpriteSet(pictures + p.panelImage + ".giz", TRUE, kPanelSprite + n, 1, 1, -1);
-        LoadSpriteSet(world + p.logoImage + ".giz", TRUE, n, 1, 1, -1);
+        load(pictures + p.panelImage + ".giz", kPanelSprite + n);
+        load(world + p.logoImage + ".giz", n);
     }
 }
 

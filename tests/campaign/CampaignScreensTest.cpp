@@ -250,6 +250,28 @@ TEST_P(CampaignScreens, AMissingPictureIsReportedAndTheCampaignGoesOn) {
     ASSERT_TRUE(way->ToDeployment());
 }
 
+// A clan's logo that is missing is reported once, not at every rebuild of
+// the map; its clan shows without it.
+TEST_P(CampaignScreens, AMissingLogoIsReportedOnce) {
+    const fs::path pictures = run->WorkFolder() / "Pictures";
+    const fs::path kit = fs::read_symlink(pictures);
+    fs::remove(pictures);
+    fs::create_directories(pictures / "World");
+    for (const fs::directory_entry& e : fs::directory_iterator(kit))
+        if (e.path().filename() != "World") fs::create_symlink(e.path(), pictures / e.path().filename());
+    for (const fs::directory_entry& f : fs::directory_iterator(kit / "World"))
+        if (f.path().filename() != "logo_zem.giz") fs::create_symlink(f.path(), pictures / "World" / f.path().filename());
+    ASSERT_TRUE(way->ToSetting());
+    ASSERT_TRUE(way->ToWorldMap());
+    ASSERT_TRUE(way->SettleMap());
+    view->RebuildWorldMap();
+    view->RebuildWorldMap();
+    int reports = 0;
+    for (const std::string& m : AfxGetShownMessages()) reports += m.find("logo_zem") != std::string::npos;
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(view->GameMode, MODE_WORLD_MAP);
+}
+
 // Every castle's marker and name stand clear of every clan's logo and
 // panel, of the turn buttons and their tray, and of each other, on the
 // map with all twelve clans present and every castle flying a flag; and
