@@ -143,6 +143,12 @@ BOOL CDivision::CreateBattalions(int generalId, CPersonList& persons) {
     CPerson* general = persons.FindByID(generalId);
     if (!general) return FALSE;
 
+    // A general's captains serve his division alone: whatever an earlier
+    // build of it took, this build may take again.
+    for (POSITION pos = persons.GetHeadPosition(); pos;) {
+        CPerson* p = persons.GetPerson(pos);
+        if (p != general && p->commanderId == general->id) p->assigned = 0;
+    }
     // His captains who are free to command a battalion, in list order.
     std::vector<CPerson*> candidates;
     for (POSITION pos = persons.GetHeadPosition(); pos;) {

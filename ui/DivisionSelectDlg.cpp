@@ -192,7 +192,25 @@ void CDivisionSelectDlg::BuildPreview() {
     }
     if (!m_pGeneral || !m_pPersons) return;
     m_pDivision = std::make_unique<CDivision>();
-    if (!m_pDivision->CreateBattalions(m_pGeneral->id, *m_pPersons)) return;
+    // Building a division marks its captains taken and gives them its arms;
+    // a preview only looks, so every general of the list is put back as he
+    // was, and each preview is the division a fresh build would give.
+    struct Kept {
+        CPerson* person;
+        uint8_t assigned;
+        int32_t state;
+    };
+    std::vector<Kept> kept;
+    for (POSITION pos = m_pPersons->GetHeadPosition(); pos;) {
+        CPerson* p = m_pPersons->GetPerson(pos);
+        kept.push_back({p, p->assigned, p->state});
+    }
+    const BOOL built = m_pDivision->CreateBattalions(m_pGeneral->id, *m_pPersons);
+    for (const Kept& k : kept) {
+        k.person->assigned = k.assigned;
+        if (k.person != m_pGeneral) k.person->state = k.state;
+    }
+    if (!built) return;
     int place = 0;
     for (POSITION bp = m_pDivision->m_battalions.GetHeadPosition(); bp; ++place) {
         CBattalion* b = m_pDivision->m_battalions.GetBattalion(bp);
@@ -258,6 +276,7 @@ void CDivisionSelectDlg::ShowCommanderFigures(const CPerson& commander, int plac
 
 void CDivisionSelectDlg::OnLButtonDown(UINT, CPoint point) {
     int id = m_buttons.HitTestId(point.x, point.y, TRUE);
+    if (id == 0 && ShowHint(point)) return;
     if (id == 0) {
         CRect client;
         GetClientRect(&client);
@@ -331,5 +350,44 @@ void CDivisionSelectDlg::OnLButtonUp(UINT, CPoint point) {
     } else if (m_nPressed == 2) {
         DrawButton(2, TRUE, TRUE);
         EndDialog(kCancel);
+    } else {
+        HideHint();
     }
+}
+
+bool CDivisionSelectDlg::ShowHint(CPoint point) {
+    HideHint();
+    CSprite* hints = m_sprites.Find(kPersonHintsId);
+    if (!hints) return false;
+    for (POSITION pos = m_icons.GetHeadPosition(); pos;) {
+        auto* symbol = static_cast<CIcon*>(m_icons.GetNext(pos));
+        if (symbol->m_nId < kFigureIconBase || symbol->m_nId >= kFigureIconBase + 4 * kFigureCount) continue;
+        if (!symbol->GetRect().PtInRect(point)) continue;
+        // The hint stands at the point, kept inside the window.
+        CRect client;
+        GetClientRect(&client);
+        const int x = std::clamp(int(point.x), 0, std::max(0, int(client.Width()) - hints->GetWidth()));
+        const int y = std::clamp(int(point.y), 0, std::max(0, int(client.Height()) - hints->GetHeight()));
+        CIcon* hint = AddIcon(hints, x, y, kHintIconId, FALSE, 0, CRect(0, 0, 0, 0));
+        hint->m_nPhaseColumn = 0;
+        hint->m_nPhaseRow = symbol->m_nPhaseRow;
+        hint->SetDepth(kButtonDepth + 1, TRUE);
+        m_hint = CPoint(x, y);
+        ComposeRect(nullptr, &m_icons);
+        DrawFigureTexts();
+        for (int b = 1; b <= 6; ++b) DrawButton(b, b != m_nPressed, FALSE);
+        PaintRect(nullptr);
+        return true;
+    }
+    return false;
+}
+
+void CDivisionSelectDlg::HideHint() {
+    if (m_hint.x == -1000) return;
+    m_icons.RemoveById(kHintIconId, TRUE);
+    m_hint = CPoint(-1000, -1000);
+    ComposeRect(nullptr, &m_icons);
+    DrawFigureTexts();
+    for (int b = 1; b <= 6; ++b) DrawButton(b, b != m_nPressed, FALSE);
+    PaintRect(nullptr);
 }

@@ -73,7 +73,11 @@ private:
     // figure marked by its phase of "Person Data Symbols".
     void ShowCommanderFigures(const CPerson& commander, int place, int x, int y);
     void DrawFigureTexts();
-    enum : int { kPersonSymbolsId = 11, kFigureIconBase = 7100 };
+    // A press on a figure's symbol shows its phase of "Person Data Hints"
+    // until the button is released; false when the point is on no symbol.
+    bool ShowHint(CPoint point);
+    void HideHint();
+    enum : int { kPersonSymbolsId = 11, kPersonHintsId = 12, kFigureIconBase = 7100, kHintIconId = 7200 };
     // The data texts' letters are drawn smaller than the dialog's other
     // text (their cells keep their size).
     static constexpr double kFigureScale = 0.75;
@@ -84,5 +88,6 @@ private:
     int m_nPressed = -1;
     BYTE m_dragArmed = 0, m_dragMoved = 0;
     CPoint m_press{-1000, -1000};
+    CPoint m_hint{-1000, -1000};  // where the shown hint stands; -1000 when none
     BYTE m_bShown = 0;
 };

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
+#include <vector>
 
 #include "Units/Division.h"
 #include "tests/support/GameRun.h"
 #include "ui/DivisionSelectDlg.h"
 #include "world/Person.h"
+#include "world/PersonList.h"
 
 namespace {
 
@@ -46,6 +49,87 @@ std::function<void(const CRect&)> ClickAt(int x, int y) {
 const auto kCancel = ClickAt(448, 417);
 const auto kRifle = ClickAt(473, 15);
 const auto kSpear = ClickAt(372, 15);
+
+// The battalions a fresh build of `general`'s division in his arm gives,
+// leaving every general of the list as he was.
+int FreshBattalions(CPersonList& persons, CPerson* general) {
+    std::vector<std::tuple<CPerson*, uint8_t, int32_t>> kept;
+    for (POSITION pos = persons.GetHeadPosition(); pos;) {
+        CPerson* p = persons.GetPerson(pos);
+        kept.emplace_back(p, p->assigned, p->state);
+    }
+    CDivision d;
+    d.CreateBattalions(general->id, persons);
+    const int n = d.m_battalions.GetCount();
+    for (auto& [p, assigned, state] : kept) p->assigned = assigned, p->state = state;
+    return n;
+}
+
+// A general of the kit's world whose division has captains to lead more
+// than one battalion.
+CPerson* GeneralWithCaptains(COrvaneDoc* doc) {
+    for (POSITION pos = doc->m_persons.GetHeadPosition(); pos;) {
+        CPerson* p = doc->m_persons.GetPerson(pos);
+        if (!p->IsVeteran() || !p->alive) continue;
+        p->state = CDivisionSelectDlg::kInfantry;
+        if (FreshBattalions(doc->m_persons, p) >= 2) return p;
+    }
+    return nullptr;
+}
+
+// The preview shows the division a fresh build gives, however often the
+// dialog opens: it takes no captain from the world for good.
+TEST(DivisionInfo, ThePreviewTakesNoCaptainForGood) {
+    CMenuGame g;
+    COrvaneDoc* doc = g.view->GetDocument();
+    CPerson* general = GeneralWithCaptains(doc);
+    ASSERT_NE(general, nullptr);
+    const int fresh = FreshBattalions(doc->m_persons, general);
+    std::vector<int> previewed;
+    auto count = [&](const CRect&) {
+        auto* dlg = dynamic_cast<CDivisionSelectDlg*>(CWnd::GetCapture());
+        previewed.push_back(dlg && dlg->GetPreview() ? dlg->GetPreview()->m_battalions.GetCount() : -1);
+    };
+    for (int opening = 0; opening < 2; ++opening) {
+        Script(g.run, {count, kCancel});
+        g.view->ShowDivisionInfo(general->id, -1);
+    }
+    EXPECT_EQ(previewed, (std::vector<int>{fresh, fresh}));
+    EXPECT_EQ(FreshBattalions(doc->m_persons, general), fresh);
+    for (POSITION pos = doc->m_persons.GetHeadPosition(); pos;)
+        EXPECT_EQ(doc->m_persons.GetPerson(pos)->assigned, 0) << "a captain left taken";
+}
+
+// Holding the button on a figure's symbol shows its hint; letting go takes
+// it away.
+TEST(DivisionInfo, ASymbolHeldShowsItsHint) {
+    CMenuGame g;
+    CPerson* general = GeneralWithCaptains(g.view->GetDocument());
+    ASSERT_NE(general, nullptr);
+    int shownPhase = -1;
+    bool goneAfter = false;
+    Script(g.run, {[&](const CRect& r) {
+                       auto* dlg = dynamic_cast<CDivisionSelectDlg*>(CWnd::GetCapture());
+                       ASSERT_NE(dlg, nullptr);
+                       CIcon* symbol = dlg->GetIcons().FindById(7100 + 3);
+                       ASSERT_NE(symbol, nullptr);
+                       CPoint at = symbol->GetRect().CenterPoint();
+                       AfxInputMouseButton(0, true, r.left + at.x, r.top + at.y);
+                   },
+                   [&](const CRect&) {
+                       auto* dlg = dynamic_cast<CDivisionSelectDlg*>(CWnd::GetCapture());
+                       if (CIcon* hint = dlg ? dlg->GetIcons().FindById(7200) : nullptr) shownPhase = hint->m_nPhaseRow;
+                   },
+                   [&](const CRect& r) { AfxInputMouseButton(0, false, r.left + 5, r.top + 5); },
+                   [&](const CRect&) {
+                       auto* dlg = dynamic_cast<CDivisionSelectDlg*>(CWnd::GetCapture());
+                       goneAfter = dlg && !dlg->GetIcons().FindById(7200);
+                   },
+                   kCancel});
+    g.view->ShowDivisionInfo(general->id, -1);
+    EXPECT_EQ(shownPhase, 3) << "the hint of the fourth figure";
+    EXPECT_TRUE(goneAfter);
+}
 
 TEST(DivisionInfo, ArmsThatCannotBeFieldedFallBack) {
     CMenuGame g;
