@@ -11,6 +11,8 @@
 #include "world/PersonList.h"
 
 namespace {
+// Story events are numbered 1..69; any other number in the queue is none.
+constexpr DWORD kLastStoryEvent = 69;
 
 // The eight leaders of the story by fallen bit: bit 0 Lask, 1 Dorneth,
 // 2 Sabe, 3 Zem, 4 Velmor, 5 Wenmarch, 6 Karsin, 7 Quarnith (clan indexes).
@@ -124,15 +126,16 @@ void CCampaign::RunEventPass() {
     if (m_bYearDone) return;
     const int year = m_nYear;
 
-    // The stage's years have run out.
-    CNextEvent next;
-    if (GetNextEvent(next, TRUE)) {
+    // The stage's years have run out: its time-out is told when it fires,
+    // even where the campaign's own course already leads to its stage.
+    int target = 0;
+    if (StageTimeoutTarget(target)) {
         switch (m_nStage) {
         case 0:
         case 1: QueueIfNew(49); break;
         case 2:
             if (!IsShown(50) && !IsPending(50) && !IsShown(51) && !IsPending(51) && !IsShown(48) && !IsPending(48))
-                Queue(next.stage == 10 ? 50 : 51);
+                Queue(target == 10 ? 50 : 51);
             break;
         case 3:
             QueueIfNew(52);
@@ -188,6 +191,14 @@ void CCampaign::RunEventPass() {
 
 int CCampaign::PopPendingEvent() {
     RunEventPass();
+    // A number that is no story event (a saved game written elsewhere, or
+    // damaged) is dropped: at the head it would read as "none pending" and
+    // hold back every event behind it.
+    for (POSITION pos = m_lstPendingEvents.GetHeadPosition(); pos;) {
+        POSITION at = pos;
+        const DWORD event = m_lstPendingEvents.GetNext(pos);
+        if (event < 1 || event > kLastStoryEvent) m_lstPendingEvents.RemoveAt(at);
+    }
     return m_lstPendingEvents.IsEmpty() ? 0 : int(m_lstPendingEvents.GetHead());
 }
 

@@ -2,6 +2,7 @@
 // world of the data kit's campaign.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/Random.h"
@@ -351,4 +352,39 @@ TEST(CampaignEvents, EveryToldEventsEffect) {
     found.campaign.ApplyEvent(5);
     EXPECT_EQ(found.campaign.m_nStoryFlags, 32);
     EXPECT_EQ(leader->workTableB.experience, 60);
+}
+
+// A number that is no story event at the head of the queue (a saved game
+// written elsewhere, or damaged) is dropped, and the events behind it are
+// told.
+TEST(CampaignEvents, ANumberThatIsNoEventHoldsNothingBack) {
+    CKitCampaign kit;
+    CCampaign& c = kit.campaign;
+    c.m_nYear = 1555;
+    c.m_bYearDone = 1;
+    for (DWORD e : {0u, 27u, 70u, 28u}) c.m_lstPendingEvents.AddTail(e);
+    EXPECT_EQ(c.PopPendingEvent(), 27);
+    EXPECT_EQ(Values(c.m_lstPendingEvents), (std::vector<int>{27, 28}));
+}
+
+// The stage's time-out picture is told when its years run out, also when
+// the campaign's own course already leads to the stage it falls to.
+TEST(CampaignEvents, AStageTimeOutIsToldWhenItFires) {
+    for (bool won : {true, false}) {
+        CKitCampaign kit;
+        CCampaign& c = kit.campaign;
+        c.m_nStage = 1;
+        c.m_nYear = 1553;
+        CBattle* b = new CBattle;
+        b->number = 1;
+        b->stage = 1;
+        b->battleId = 9;
+        b->flagB = won ? 1 : 0;
+        c.m_lstHistory.AddTail(b);
+        c.m_nBattleStage = 1;
+        c.m_nBattle = 9;
+        c.RunEventPass();
+        const std::vector<int> pending = Values(c.m_lstPendingEvents);
+        EXPECT_NE(std::find(pending.begin(), pending.end(), 49), pending.end()) << (won ? "won" : "lost");
+    }
 }
