@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "net/NetMessages.h"
 #include "net/NetSession.h"
 #include "shell/OrvaneView.h"
+#include "ui/ResultFigures.h"
 #include "world/Nation.h"
 #include "world/Person.h"
 
@@ -40,14 +42,24 @@ constexpr Place kPanelB = {632, 49, 886, 225};
 constexpr Place kHeading = {435, 137, 558, 304};
 constexpr Place kStrengthPanelAt = {817, 433, 990, 614};
 constexpr Place kClanButtonAt = {822, 438, 995, 619};
-// The figures of the battle: who beat whom under the player's panel, the
-// column of labelled figures under the enemy's, both in the gap between
-// the panels and the row of divisions (whose cords rise to 22 pixels above
-// it), at most kOutcomeColumns and kFigureColumns letters wide.
-constexpr Place kOutcome = {128, 140, 205, 316};
+// The lacquer scroll of the background ends at these thousandths of the
+// screen's width and height; what stands on it keeps this far inside.
+constexpr int kScrollRightPermille = 885, kScrollBottomPermille = 975, kScrollMargin = 12;
+// The figures of the battle: who beat whom between the two panels, and
+// under each panel its clan's column of labelled figures, in the gap
+// between the panels and the row of divisions (whose cords rise to 22
+// pixels above it), at most kFigureColumns letters wide.
 constexpr Place kFigures = {632, 133, 886, 309};
 // Small letters: five lines of them fit in the gap.
 constexpr const char* kFigureLetters = "Letter Sets Small Light Gold";
+// How far under the panels' top the lines of who won begin, and the
+// panels' width when their picture is missing.
+constexpr int kOutcomeDrop = 24, kPanelWidth = 200;
+// A division's four figures start this far under its portrait; their
+// labels stand once, left of the row.
+constexpr int kDivisionFiguresGap = 4;
+constexpr const char* kDivisionLabels = "MEN\nLOST\nFLAGS\nHEADS";
+constexpr const char* kDivisionLabelsWidest = "FLAGS";
 constexpr size_t kFigureColumns = 20, kOutcomeColumns = 26;
 // The row of divisions: its heading point, the first place's y and the
 // step between places.
@@ -216,13 +228,20 @@ void COrvaneView::PlaceResultPanels() {
     place(r.resultPanelB, kPanelIcon + 1, At(kPanelB, small), kPanelDepth, true);
     place(r.resultHeading, kHeadingIcon, At(kHeading, small), kPanelDepth, true);
     place(r.resultHeading, kHeadingCopyIcon, CPoint(0, 0), kPanelDepth, false);
-    // Kept inside the screen: the performance panel is wider than the
-    // strength panel it stands for.
+    // Kept on the lacquer scroll, clear of its gilt edge and of the
+    // banners beyond it: the strength panel (and the wider performance
+    // panel) would otherwise hang over them. The clan's button picture
+    // keeps its place in the panel's corner.
     CPoint panelAt = At(kStrengthPanelAt, small);
-    if (r.resultStrengthPanel)
-        panelAt.x = std::min<int>(panelAt.x, m_nScreenWidth - r.resultStrengthPanel->GetWidth() - 12);
+    if (r.resultStrengthPanel) {
+        const int scrollRight = m_nScreenWidth * kScrollRightPermille / 1000 - kScrollMargin;
+        const int scrollBottom = m_nScreenHeight * kScrollBottomPermille / 1000 - kScrollMargin;
+        panelAt.x = std::min<int>(panelAt.x, scrollRight - r.resultStrengthPanel->GetWidth());
+        panelAt.y = std::min<int>(panelAt.y, scrollBottom - r.resultStrengthPanel->GetHeight());
+    }
+    const CPoint clanAt = At(kClanButtonAt, small) + (panelAt - At(kStrengthPanelAt, small));
     place(r.resultStrengthPanel, kStrengthPanelIcon, panelAt, kPanelDepth, false);
-    place(r.resultClanButton, kClanButtonIcon, At(kClanButtonAt, small), kHiddenButtonDepth, false);
+    place(r.resultClanButton, kClanButtonIcon, clanAt, kHiddenButtonDepth, false);
 }
 
 void COrvaneView::PlaceResultLines() {
@@ -284,8 +303,9 @@ void COrvaneView::PlaceDivisionIcons() {
         const CPoint at = ResultRowPos(e->position, count);
         place(picture(e->commander, index == 0 ? "Marshall" : "General"), kDivisionIcon + index, at.x, at.y,
               kIconDepth, true);
+        // Every division of a row hangs from the cord, the commander's too.
+        if (count > 1) place(vertical, kDivisionLineIcon + 2 * index, at.x + 32, at.y - 22, kPanelDepth, true);
         if (index > 0) {
-            place(vertical, kDivisionLineIcon + 2 * index, at.x + 32, at.y - 22, kPanelDepth, true);
             const int hx = at.x < anchor.x ? at.x + 35 : at.x - (small ? 42 : 59);
             place(horizontal, kDivisionLineIcon + 2 * index + 1, hx, at.y - 22, kPanelDepth, true);
         }
@@ -338,17 +358,90 @@ std::string ResultFigures(const CSideResult& own, const char* enemy) {
     return text;
 }
 
+namespace {
+std::vector<std::pair<std::string, CRect>> s_resultTexts;
+}  // namespace
+
+const std::vector<std::pair<std::string, CRect>>& ResultScreenTexts() { return s_resultTexts; }
+
+std::string DivisionFigures(const CSideResultEntry& e) {
+    int men = 0, flags = 0, heads = 0;
+    for (int b = 0; b < std::clamp(e.battalions, 0, 4); ++b) {
+        const CBattalionResult& r = e.battalion[b];
+        men += 1 + std::max(0, r.runs[0]) + std::max(0, r.runs[1]) + std::max(0, r.runs[2]);
+        flags += r.flagsTaken;
+        heads += r.headsTaken[0] + r.headsTaken[1];
+    }
+    const int values[4] = {men, std::max(0, -e.count), flags, heads};
+    std::string text;
+    for (int v : values) {
+        char figure[16];
+        std::snprintf(figure, sizeof figure, "%5d", std::clamp(v, 0, 99999));
+        text += (text.empty() ? "" : "\n") + std::string(figure);
+    }
+    return text;
+}
+
 void COrvaneView::DrawResultFigures() {
     COrvaneDoc* doc = GetDocument();
-    const CSideResult& own = SideResults[OwnSide(LocalSide)];
-    const CNation* enemy = doc ? doc->m_nations.FindByID(BattleClans[1 - OwnSide(LocalSide)]) : nullptr;
-    std::string text = ResultFigures(own, enemy ? enemy->name.GetString() : "");
+    const int ownSide = OwnSide(LocalSide);
+    const CSideResult& own = SideResults[ownSide];
+    const CSideResult& other = SideResults[1 - ownSide];
+    const CNation* enemy = doc ? doc->m_nations.FindByID(BattleClans[1 - ownSide]) : nullptr;
+    const std::string text = ResultFigures(own, enemy ? enemy->name.GetString() : "");
+    const std::string enemyText = ResultFigures(other, "");
     const size_t heading = text.find('\n');
     const bool small = m_nScreenWidth <= 1024;
-    const CPoint outcome = At(kOutcome, small), figures = At(kFigures, small);
     LoadLetterSet(kFigureLetters);
-    DrawLetterText(text.substr(0, heading).c_str(), outcome.x, outcome.y, FALSE, 1.0);
-    DrawLetterText(text.substr(heading + 1).c_str(), figures.x, figures.y, FALSE, 1.0);
+    const int lw = GetLetterWidth();
+    s_resultTexts.clear();
+    auto write = [&](const std::string& what, int x, int y) {
+        s_resultTexts.emplace_back(what, DrawLetterText(what.c_str(), x, y, FALSE, 1.0));
+    };
+    // Who beat whom stands centred above the two panels; under each panel
+    // its clan's figures.
+    const std::string outcome = text.substr(0, heading);
+    const CPoint panelA = At(kPanelA, small), figures = At(kFigures, small);
+    // Who beat whom stands between the two panels: the verdict over the
+    // enemy's name, each line centred in the gap.
+    {
+        const CPoint panelB = At(kPanelB, small);
+        const CIcon* left = GetIcons().FindById(kPanelIcon);
+        const int gapLeft = left ? left->GetRect().right : panelA.x + kPanelWidth;
+        const int centre = (gapLeft + panelB.x) / 2;
+        const size_t split = outcome.find(own.won ? "OVER " : "BY ");
+        std::string verdict = outcome, name;
+        if (split != std::string::npos) {
+            const size_t cut = split + (own.won ? 4 : 2);
+            verdict = outcome.substr(0, cut);
+            name = outcome.substr(cut + 1);
+        }
+        const size_t longest = std::max(verdict.size(), name.size());
+        auto centred = [longest](const std::string& line) {
+            return std::string((longest - line.size()) / 2, ' ') + line;
+        };
+        write(centred(verdict) + (name.empty() ? "" : "\n" + centred(name)), centre - int(longest) * lw / 2,
+              panelA.y + kOutcomeDrop);
+    }
+    write(text.substr(heading + 1), panelA.x, figures.y);
+    write(enemyText.substr(enemyText.find('\n') + 1), figures.x, figures.y);
+    // Under each of the player's divisions its men, their losses, the flags
+    // and the heads it took, the labels once left of the row.
+    int left = m_nScreenWidth, top = 0;
+    int index = 0;
+    for (const CSideResultEntry* e : Divisions(own)) {
+        const CIcon* icon = GetIcons().FindById(kDivisionIcon + index++);
+        if (!icon) continue;
+        const CRect r = icon->GetRect();
+        const int x = r.left + (r.Width() - 5 * lw) / 2;
+        write(DivisionFigures(*e), x, r.bottom + kDivisionFiguresGap);
+        left = std::min(left, x);
+        top = r.bottom + kDivisionFiguresGap;
+    }
+    if (index > 0) {
+        const int labelX = std::max(4, left - int(std::strlen(kDivisionLabelsWidest)) * lw - lw);
+        write(kDivisionLabels, labelX, top);
+    }
     LoadLetterSet("Letter Set");
     DrawStrengthFigures();
 }
@@ -514,5 +607,6 @@ void COrvaneView::ExitAfterBattle() {
     PressedButton = -1;
     ResultsHover = -1;
     ResultSprites = CResultSprites{};
+    s_resultTexts.clear();
     for (CSideResult& r : SideResults) r.Clear();
 }

@@ -14,6 +14,7 @@
 #include "army/Army.h"
 #include "tests/support/ChosenBattle.h"
 #include "tests/support/GameRun.h"
+#include "ui/ResultFigures.h"
 #include "ui/TacticScreen.h"
 
 namespace {
@@ -93,9 +94,10 @@ TEST_P(ResultsScreen, TheDivisionsStandInARowJoinedToTheCommandersWithTheLostOne
         EXPECT_TRUE(icon->m_bEnabled);
     }
     EXPECT_EQ(Icon(kDivisionIcon + 3), nullptr);
-    // The commander's has no line; the others a piece down to it and one
-    // along the row towards him.
-    EXPECT_EQ(Icon(kDivisionLineIcon), nullptr);
+    // Every division hangs from the row's cord by a piece, the commander's
+    // too; the others have one along the row towards him.
+    ASSERT_NE(Icon(kDivisionLineIcon), nullptr) << "the commander hangs from nothing";
+    EXPECT_EQ(Icon(kDivisionLineIcon)->GetPosition(), CPoint(xs[0] + 32, y - 22));
     EXPECT_EQ(Icon(kDivisionLineIcon + 2)->GetPosition(), CPoint(xs[1] + 32, y - 22));
     EXPECT_EQ(Icon(kDivisionLineIcon + 3)->GetPosition(), CPoint(xs[1] + 35, y - 22));
     EXPECT_EQ(Icon(kDivisionLineIcon + 4)->GetPosition(), CPoint(xs[2] + 32, y - 22));
@@ -140,6 +142,69 @@ TEST_P(ResultsScreen, TheDivisionsStandInARowJoinedToTheCommandersWithTheLostOne
     ASSERT_EQ(view->GameMode, MODE_AFTER_BATTLE);
     EXPECT_EQ(look(kPanelIcon), enemyAsSide0) << "side 1's own clan on the left";
     EXPECT_EQ(look(kPanelIcon + 1), ownAsSide0);
+}
+
+// Both clans' figures stand under their panels, the winner's line above
+// them, and four figures under each of the player's divisions with their
+// labels once beside the row; no text lies over another or over any
+// picture or button of the screen.
+TEST_P(ResultsScreen, BothSidesFiguresStandClearOfEverything) {
+    const std::vector<std::pair<std::string, CRect>>& texts = ResultScreenTexts();
+    ASSERT_EQ(texts.size(), 3u + 3u + 1u) << "the winner, two columns, three divisions and the labels";
+    // The verdict over the enemy's name, each line centred.
+    std::string verdict = texts[0].first;
+    verdict.erase(0, verdict.find_first_not_of(' '));
+    EXPECT_TRUE(verdict.rfind("VICTORY OVER\n", 0) == 0 || verdict.rfind("DEFEAT BY\n", 0) == 0) << verdict;
+    EXPECT_EQ(texts[1].first.rfind("DIVISIONS          3", 0), 0u) << texts[1].first;
+    EXPECT_EQ(texts[2].first.rfind("DIVISIONS", 0), 0u) << "the enemy's column: " << texts[2].first;
+    EXPECT_NE(texts[1].first, texts[2].first);
+    for (int i = 0; i < 3; ++i) {
+        const CRect under = Icon(kDivisionIcon + i)->GetRect();
+        const CRect& r = texts[size_t(3 + i)].second;
+        EXPECT_GE(r.top, under.bottom) << "division " << i;
+        EXPECT_TRUE(r.left >= under.left - 10 && r.right <= under.right + 10) << "division " << i;
+    }
+    EXPECT_EQ(texts[6].first, "MEN\nLOST\nFLAGS\nHEADS");
+    auto clear = [&](const char* when) {
+        std::vector<CRect> taken;
+        for (POSITION pos = view->GetIcons().GetHeadPosition(); pos;) {
+            const CIcon* icon = static_cast<const CIcon*>(view->GetIcons().GetNext(pos));
+            if (icon->m_bEnabled) taken.push_back(icon->GetRect());
+        }
+        for (POSITION pos = view->GetButtons().GetHeadPosition(); pos;) {
+            const CCommandButton* b = static_cast<const CCommandButton*>(view->GetButtons().GetNext(pos));
+            if (b->m_bEnabled) taken.push_back(b->GetRect());
+        }
+        const CRect screen(0, 0, GetParam().width, GetParam().width == 1280 ? 1024 : 768);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            CRect both;
+            EXPECT_EQ(both.IntersectRect(&texts[i].second, &screen), TRUE);
+            EXPECT_EQ(both, texts[i].second) << when << ": off the screen: " << texts[i].first;
+            for (size_t j = i + 1; j < texts.size(); ++j)
+                EXPECT_FALSE(both.IntersectRect(&texts[i].second, &texts[j].second))
+                    << when << ": " << texts[i].first << " over " << texts[j].first;
+            for (const CRect& r : taken)
+                EXPECT_FALSE(both.IntersectRect(&texts[i].second, &r))
+                    << when << ": " << texts[i].first << " over a picture at " << r.left << "," << r.top;
+        }
+    };
+    clear("at first");
+    // Resting on a division: its battalion table comes, the texts stay clear.
+    const CPoint at = Icon(kDivisionIcon + 1)->GetRect().CenterPoint();
+    run->MoveMouse(at.x, at.y);
+    ASSERT_EQ(view->ResultsHover, 1);
+    clear("with a division's table");
+    // The strength panel, when shown, stands on the lacquer scroll (its gilt
+    // edge ends at 88.5 % of the width and 97.5 % of the height), clear of
+    // the banners beyond it.
+    view->DrawCmbCaption();
+    CIcon* panel = Icon(54);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->m_bEnabled);
+    const int w = GetParam().width, h = w == 1280 ? 1024 : 768;
+    EXPECT_LE(panel->GetRect().right, w * 885 / 1000) << "the panel hangs over the scroll's edge";
+    EXPECT_LE(panel->GetRect().bottom, h * 975 / 1000);
+    clear("with the strength panel");
 }
 
 TEST_P(ResultsScreen, RestingOnADivisionShowsItsBattalionTableAndLeavingItHidesIt) {

@@ -24,6 +24,8 @@
 #include "tests/support/ScreenShot.h"
 #include "tests/support/TacticMap.h"
 #include "ui/TacticScreen.h"
+#include "ui/DivisionSelectDlg.h"
+#include "world/PersonList.h"
 
 namespace {
 
@@ -685,3 +687,72 @@ TEST(TacticScreen, EveryPresetDeploysInASilhouetteOfItsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Clicks the dialog that holds the mouse at (x, y) of its window, `at` ms
+// into the run.
+void ClickInDialog(CGameRun& run, DWORD at, int x, int y) {
+    run.Display().After(at, [x, y] {
+        CWnd* dlg = CWnd::GetCapture();
+        ASSERT_NE(dlg, nullptr);
+        CRect r;
+        dlg->GetWindowRect(&r);
+        AfxInputMouseButton(0, true, r.left + x, r.top + y);
+        AfxInputMouseButton(0, false, r.left + x, r.top + y);
+    });
+}
+
+// The battalions a fresh build of `general`'s division gives, leaving the
+// world's generals as they were.
+int FreshBattalions(CPersonList& persons, CPerson* general) {
+    std::vector<std::tuple<CPerson*, uint8_t, int32_t>> kept;
+    for (POSITION pos = persons.GetHeadPosition(); pos;) {
+        CPerson* p = persons.GetPerson(pos);
+        kept.emplace_back(p, p->assigned, p->state);
+    }
+    CDivision d;
+    d.CreateBattalions(general->id, persons);
+    const int n = d.m_battalions.GetCount();
+    for (auto& [p, assigned, state] : kept) p->assigned = assigned, p->state = state;
+    return n;
+}
+
+}  // namespace
+
+// A division placed with spears and turned to infantry in the division
+// dialog is rebuilt as a fresh infantry division would be: the captains
+// its first build and the dialog's preview used are his to lead again.
+TEST(TacticScreen, ADivisionTurnedToAnotherArmKeepsItsCaptains) {
+    TacticGame g;
+    CTacticState& t = g.State();
+    COrvaneDoc* doc = g.view->GetDocument();
+    // A general of the page whose infantry division has captains for more
+    // than one battalion.
+    CPerson* general = nullptr;
+    int fresh = 0;
+    for (int id : t.pageGenerals) {
+        CPerson* p = doc->m_persons.FindByID(id);
+        if (!p) continue;
+        const int before = p->state;
+        p->state = CDivisionSelectDlg::kInfantry;
+        fresh = FreshBattalions(doc->m_persons, p);
+        p->state = before;
+        if (fresh >= 2) {
+            general = p;
+            break;
+        }
+    }
+    ASSERT_NE(general, nullptr) << "no general of the page has captains";
+    general->state = CDivisionSelectDlg::kSpears;
+    g.Drag(g.Centre(kPortraitIconBase + general->id), t.slotRects[1].CenterPoint());
+    ASSERT_EQ(t.slotGenerals[1], general->id);
+
+    ClickInDialog(g.run, 50, 271, 15);    // Inf
+    ClickInDialog(g.run, 100, 318, 417);  // OK
+    g.view->ShowDivisionInfo(general->id, 1);
+    EXPECT_EQ(general->state, CDivisionSelectDlg::kInfantry);
+    CDivision* division = g.Own()->GetDivision(1, FALSE);
+    ASSERT_NE(division, nullptr);
+    EXPECT_EQ(division->m_battalions.GetCount(), fresh);
+}

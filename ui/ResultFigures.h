@@ -1,0 +1,32 @@
+// What the results screen writes under its panels and divisions, and how a
+// commander's award turns into skill.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/afx/Afx.h"
+#include "ui/BattleResults.h"
+
+class CPerson;
+
+// The four figures under a division on the results screen, one "%5d" a
+// line: the men it led (leaders included), those it lost, the flags and
+// the heads its battalions took.
+std::string DivisionFigures(const CSideResultEntry& entry);
+
+// The texts the results screen wrote last, each with the rectangle it
+// covers: the winner's line, the player's column, the enemy's column, each
+// division's figures and their labels. Emptied when the screen is left.
+const std::vector<std::pair<std::string, CRect>>& ResultScreenTexts();
+
+// A commander's award spent on his skill: his first level (skills[0] of his
+// working table) rises to kFirstSkillCap at a thirtieth of his arm's price
+// a level; what is left buys up to kFurtherSkillLevels further levels, each
+// two draws (random % 11, then a coin) and a chance of one point on a trait
+// of his arm. The draws come from the view's own stream when it has one,
+// else from the counted generator. Nothing for points of 0 or below.
+inline constexpr int kSkillPrices[5] = {300, 450, 360, 330, 600};  // by arm
+inline constexpr int kFirstSkillCap = 40, kFurtherSkillLevels = 10;
+void SpendAwardOnSkills(CPerson& commander, int kind, int points);
