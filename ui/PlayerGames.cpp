@@ -21,6 +21,9 @@ namespace {
 constexpr const char* kExtension = ".giz";
 constexpr int kRandomBattle = 56, kTournamentBattle = 57;
 constexpr int kMinimumTroops = 200;
+// A clan of the tournament weaker than this is brought up towards it after
+// each of its battles.
+constexpr int kWeakClanStrength = 5000;
 constexpr const char* kTournamentFile = "Single Campaign.ssv";
 constexpr const char* kTournamentDefault = "Single Campaign Default.STE";
 }  // namespace
@@ -117,14 +120,6 @@ int COrvaneView::InitTournament() {
     if (dlg.RestartFlag) {
         if (!loadDefault()) return 0;
         doc->SerializeGameFile(kTournamentFile, true);
-    } else if (!doc->m_campaign.m_lstHistory.IsEmpty()) {
-        // The time since the last battle: its two clans' castles are
-        // reinforced when they are weak, and every castle yields. Not stored
-        // here: the next battle's results store it with them, so a battle
-        // chosen and then abandoned lets no time pass.
-        doc->ReinforceCastles(profile.TournamentClan);
-        doc->ReinforceCastles(profile.TournamentOpponent);
-        doc->m_castles.UpdateEconomy(doc->GetCurrentYear() > 1549);
     }
     profile.TournamentClan = dlg.PlayerClan;
     profile.TournamentOpponent = dlg.Opponent;
@@ -143,9 +138,18 @@ void COrvaneView::RecordTournamentBattle() {
     CBattleSummary sides[2];
     SummariseBattle(sides);
     doc->m_campaign.CreateStageBattle(sides[own], sides[1 - own], 0, 1);
-    // The time between two battles (reinforcements and the castles' yield)
-    // passes when the next battle is chosen: the figures the player reads
-    // now are what this battle left.
+    // The time until the next battle passes now and is stored with this
+    // one: the two clans that fought are reinforced when weak, every castle
+    // yields its year, clans too weak to go on are emptied and dead leaders
+    // succeeded. The next battle is set up from the file, so what is not
+    // stored here never happens.
+    for (int side : {own, 1 - own}) {
+        const int clan = BattleClans[side];
+        if (clan < 1 || clan > 8) continue;
+        const int strength = doc->GetNationStrength(clan);
+        if (strength < kWeakClanStrength) doc->RefillWeakNations2(clan, kWeakClanStrength - strength);
+    }
+    doc->m_castles.UpdateEconomy(doc->GetCurrentYear() > 1549);
     doc->RefillWeakNations();
     doc->ReplaceDeadLeaders();
     // The battle is part of the tournament now: the next one goes on from

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <sstream>
 #include <vector>
@@ -18,8 +21,10 @@
 #include "ui/BattleResults.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/HistoricalBattle.h"
+#include "ui/OptionsDlg.h"
 #include "ui/TournamentDlg.h"
 #include "world/Campaign.h"
+#include "world/Castle.h"
 #include "world/Nation.h"
 #include "core/WorldNames.h"
 
@@ -81,16 +86,41 @@ void ChooseLaskAgainstDorneth(CGameRun& run, int32_t initial[8]) {
 }
 
 // The troops of the eight clans after a battle of the Lask and the Dorneth
-// against those before: the two that fought lost what they lost and
-// gained nothing; the others stand as they were. Returns them.
-std::vector<int32_t> ExpectOnlyTheFightersChanged(COrvaneDoc* doc, const int32_t initial[8]) {
+// against those before: the year that follows the battle has passed, so
+// the clans that did not fight have what their castles yielded and lost
+// nothing. Returns them.
+std::vector<int32_t> ExpectTheYearPassed(COrvaneDoc* doc, const int32_t initial[8]) {
     std::vector<int32_t> after;
+    bool grew = false;
     for (int c = 1; c <= 8; ++c) {
         after.push_back(doc->CountTroops(c) < 200 ? 0 : doc->CountTroops(c));
-        if (c == 3 || c == 4) EXPECT_LE(after.back(), initial[c - 1]) << "clan " << c << " grew in a battle";
-        else EXPECT_EQ(after.back(), initial[c - 1]) << "clan " << c << " did not fight";
+        if (c == 3 || c == 4) continue;
+        EXPECT_GE(after.back(), initial[c - 1]) << "clan " << c << " lost men without a battle";
+        grew = grew || after.back() > initial[c - 1];
     }
+    EXPECT_TRUE(grew) << "the castles yielded nothing";
     return after;
+}
+
+// The men of every castle of the world, in list order.
+std::vector<int32_t> CastleMen(COrvaneDoc* doc) {
+    std::vector<int32_t> men;
+    for (POSITION pos = doc->m_castles.GetHeadPosition(); pos;) men.push_back(doc->m_castles.GetCastle(pos)->economy.units);
+    return men;
+}
+
+// Gives the battle up at once through the retreat button and waits for
+// the results.
+void RetreatAtOnce(CGameRun& run, CHistoricalBattleWay& way) {
+    COrvaneView& view = *run.View();
+    ASSERT_TRUE(way.PlaceCommander(run));
+    ASSERT_TRUE(way.StartBattle(run));
+    run.Run(2000);
+    CCommandButton* retreat = view.GetButtons().FindById(32);
+    ASSERT_NE(retreat, nullptr);
+    ClickWithDialog(run, retreat->GetRect().CenterPoint(), {[] { ClickDialogButton(1); }});
+    for (int s = 0; s < 300 && view.GameMode == MODE_BATTLE; ++s) run.Run(1000);
+    ASSERT_EQ(view.GameMode, MODE_AFTER_BATTLE) << "the battle never ended";
 }
 
 // The figure of the results screen's row `label` ("HEADS TAKEN", ...).
@@ -198,8 +228,8 @@ TEST(Tournament, ABattleFoughtIsShownAgainAndResignStartsAfresh) {
     int32_t stats[9];
     doc->m_campaign.GetBattleStats(stats, 0);
     EXPECT_EQ(stats[1], 1) << "one battle lost";
-    // The figures are what the battle left.
-    const std::vector<int32_t> after = ExpectOnlyTheFightersChanged(doc, initial);
+    // The figures are what the battle and the year after it left.
+    const std::vector<int32_t> after = ExpectTheYearPassed(doc, initial);
 
     // Back on the menu the dialog shows the tournament as the battle left it.
     CCommandButton* ok = view.GetButtons().FindById(1);
@@ -334,7 +364,7 @@ TEST(Tournament, AWonBattleCountsItsHeadsAlikeOnEveryScreen) {
     EXPECT_EQ(stats[6], commandersLost[enemy]) << "Their cmd.";
     EXPECT_EQ(stats[7], commandersLost[own]) << "Own cmd.";
     EXPECT_EQ(stats[8], result.score) << "the merit of one battle is its score";
-    ExpectOnlyTheFightersChanged(doc, initial);
+    ExpectTheYearPassed(doc, initial);
 
     // The careers: the striker's general took his battalion's heads and
     // flags; the general struck down has his leader lost among his men and
@@ -397,4 +427,74 @@ TEST(Tournament, AMissingTournamentFileStartsAfresh) {
     EXPECT_EQ(clan, 14);
     EXPECT_EQ(opponent, 14);
     EXPECT_TRUE(std::filesystem::exists(run.SavedDataFolder() / "Single Campaign.ssv"));
+}
+
+// The year between two tournament battles (reinforcements, the castles'
+// yield) passes with the first battle's results and is stored with them:
+// the second battle is fought on the castles the results left.
+TEST(Tournament, TheYearBetweenTwoBattlesIsStoredAndFoughtOn) {
+    CGameRun run;
+    ASSERT_TRUE(run.Start());
+    CHistoricalBattleWay way;
+    ASSERT_TRUE(way.ToMenu(run));
+    COrvaneView& view = *run.View();
+    COrvaneDoc* doc = view.GetDocument();
+    int32_t initial[8] = {};
+    ChooseLaskAgainstDorneth(run, initial);
+    ASSERT_EQ(view.GameMode, MODE_TACTIC);
+    const std::vector<int32_t> before = CastleMen(doc);
+    RetreatAtOnce(run, way);
+    const std::vector<int32_t> afterResults = CastleMen(doc);
+    EXPECT_NE(afterResults, before) << "no year passed after the battle";
+
+    CCommandButton* ok = view.GetButtons().FindById(1);
+    ASSERT_NE(ok, nullptr);
+    run.Run(1000);
+    run.Click(ok->GetRect().CenterPoint().x, ok->GetRect().CenterPoint().y);
+    ASSERT_EQ(view.GameMode, MODE_SBTTL_MENU);
+    ChooseLaskAgainstDorneth(run, initial);
+    ASSERT_EQ(view.GameMode, MODE_TACTIC);
+    EXPECT_EQ(CastleMen(doc), afterResults) << "the second battle is not fought on what the first left";
+}
+
+// A tournament battle left through the options' Exit is no battle of the
+// tournament: nothing is recorded and its file stays as it was.
+TEST(Tournament, ABattleLeftThroughTheOptionsIsNotRecorded) {
+    CGameRun run;
+    ASSERT_TRUE(run.Start());
+    CHistoricalBattleWay way;
+    ASSERT_TRUE(way.ToMenu(run));
+    COrvaneView& view = *run.View();
+    COrvaneDoc* doc = view.GetDocument();
+    int32_t initial[8] = {};
+    ChooseLaskAgainstDorneth(run, initial);
+    ASSERT_EQ(view.GameMode, MODE_TACTIC);
+    const std::filesystem::path file = run.SavedDataFolder() / "Single Campaign.ssv";
+    auto bytes = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string stored = bytes();
+    ASSERT_TRUE(way.PlaceCommander(run));
+    ASSERT_TRUE(way.StartBattle(run));
+    run.Run(1000);
+    bool exited = false;
+    run.Display().After(300, [&] {
+        auto* options = dynamic_cast<COptionsDlg*>(CWnd::GetCapture());
+        if (!options) return;
+        CRect r;
+        options->GetWindowRect(&r);
+        CPoint exit = options->GetButtons().FindById(5)->GetRect().CenterPoint();
+        AfxInputMouseButton(0, true, r.left + exit.x, r.top + exit.y);
+        AfxInputMouseButton(0, false, r.left + exit.x, r.top + exit.y);
+        exited = true;
+    });
+    run.Display().After(1, [] { AfxInputKey(VK_ESCAPE, true), AfxInputKey(VK_ESCAPE, false); });
+    run.Run(1000);
+    ASSERT_TRUE(exited) << "the options did not open";
+    ASSERT_EQ(view.GameMode, MODE_MAIN_MENU);
+    int32_t stats[9];
+    doc->m_campaign.GetBattleStats(stats, 0);
+    EXPECT_EQ(stats[0] + stats[1], 0) << "a battle given up was counted";
+    EXPECT_EQ(bytes(), stored) << "the tournament's file was written";
 }
