@@ -16,6 +16,9 @@
 #include "Units/Battalion.h"
 #include "Units/Division.h"
 #include "Units/Unit.h"
+#include "core/Random.h"
+#include "ui/ResultFigures.h"
+#include "world/Person.h"
 
 namespace {
 
@@ -77,7 +80,33 @@ int COrvaneView::AwardGeneral(const CSideResultEntry& entry, int score, int tota
     double armFactor = entry.kind == 1 ? 1.5 : entry.kind == 4 ? 3.0 : 1.0;
     double value = CasualtyFactor(entry.count) * entry.count * 1.15 * armFactor;
     if (entry.flag && entry.count >= 0) value -= std::abs(score) / double(divisor > 0 ? divisor : 1) / 12.0;
-    return int(value);
+    const int award = int(value);
+    if (entry.commander) SpendAwardOnSkills(*entry.commander, entry.kind, award);
+    return award;
+}
+
+void SpendAwardOnSkills(CPerson& commander, int kind, int points) {
+    if (points <= 0) return;
+    const int cost = std::max(1, kSkillPrices[kind >= 0 && kind <= 4 ? kind : 0] / 30);
+    CTable& skills = commander.workTableB;
+    // His first level rises to 40 while the points last.
+    while (points >= cost && skills.skills[0] < kFirstSkillCap) {
+        ++skills.skills[0];
+        points -= cost;
+    }
+    // Each further level bought is a chance at his arm's trait: a missile
+    // arm's aim, else his foot or his horse skill by the coin.
+    auto draw = [] {
+        if (StreamIndex1 >= 0 && RandomStreams.GetAt(StreamIndex1)) return StreamRand(StreamIndex1);
+        return CountedRand();
+    };
+    for (int level = 0; level < kFurtherSkillLevels && points >= cost; ++level) {
+        points -= cost;
+        const int roll = draw() % 11;
+        const int coin = draw() % 2;
+        int8_t& trait = kind == 2 || kind == 4 ? skills.traits[4] : skills.traits[1 + coin];
+        if (roll >= 5 && trait < 99) ++trait;
+    }
 }
 
 void COrvaneView::FillSideResults() {
@@ -174,10 +203,13 @@ bool COrvaneView::ComputeBattleAftermath() {
     const int s = LocalSide >= 0 && LocalSide <= 1 ? LocalSide : 0;
     if (!SideResults[s].filled) return false;  // no battle was fought
     // A tournament battle is the tournament's: no army slot of the player
-    // is touched.
+    // is touched. One given up through the options (the player goes to the
+    // menu) is not recorded, as a campaign battle is not.
     if (TournamentResults()) {
-        BookBattleOnGenerals();
-        RecordTournamentBattle();
+        if (RequestedMode == MODE_AFTER_BATTLE) {
+            BookBattleOnGenerals();
+            RecordTournamentBattle();
+        }
         return false;
     }
     // A campaign battle is the campaign's: its results go into the

@@ -14,7 +14,9 @@
 #include "field/BattlefieldTables.h"
 #include "tests/support/GameRun.h"
 #include "ui/BattleResults.h"
+#include "ui/ResultFigures.h"
 #include "world/Campaign.h"
+#include "world/Person.h"
 
 TEST(BattleMaps, EveryBattleIdHasItsMap) {
     struct Case {
@@ -90,6 +92,46 @@ const Row kRows[] = {
 using MenuGame = CMenuGame;
 
 }  // namespace
+
+// A commander's award is spent on his skill: his first level rises at a
+// thirtieth of his arm's price a level up to 40, and what is left buys
+// further levels, each one drawn chance at a trait of his arm. A loss buys
+// nothing.
+TEST(BattleResults, ACommandersAwardIsSpentOnHisSkill) {
+    CMenuGame g;
+    ASSERT_NE(g.view, nullptr);
+    CPerson commander;
+    CSideResultEntry entry;
+    entry.commander = &commander;
+    entry.kind = 0;
+    entry.count = 401;  // an award of trunc(0.15 x 401 x 1.15) = 69: six levels of 10
+    const int cost = kSkillPrices[0] / 30;
+
+    commander.workTableB.skills[0] = 10;
+    const int8_t traits[2] = {commander.workTableB.traits[1], commander.workTableB.traits[2]};
+    const int award = g.view->AwardGeneral(entry, 0, 0, 1);
+    EXPECT_EQ(award, 69);
+    EXPECT_EQ(commander.workTableB.skills[0], 10 + award / cost);
+    EXPECT_EQ(commander.workTableB.traits[1], traits[0]) << "the first level takes it all";
+    EXPECT_EQ(commander.workTableB.traits[2], traits[1]);
+
+    // At 40 the first level is full: the points go to the arm's traits.
+    commander.workTableB.skills[0] = 38;
+    const int before = commander.workTableB.traits[1] + commander.workTableB.traits[2];
+    const int32_t draws = RandCallCount;
+    g.view->AwardGeneral(entry, 0, 0, 1);
+    EXPECT_EQ(commander.workTableB.skills[0], 40);
+    const int gained = commander.workTableB.traits[1] + commander.workTableB.traits[2] - before;
+    EXPECT_GE(gained, 0);
+    EXPECT_LE(gained, award / cost - 2);
+    EXPECT_EQ(RandCallCount, draws) << "the view's own stream draws, not the battle's";
+
+    // A division that lost men earns nothing to spend.
+    entry.count = -50;
+    commander.workTableB.skills[0] = 10;
+    EXPECT_LT(g.view->AwardGeneral(entry, 0, 0, 1), 0);
+    EXPECT_EQ(commander.workTableB.skills[0], 10);
+}
 
 TEST(BattleCatalogue, EachRowLoadsItsWorldClansClockAndYear) {
     MenuGame g;
