@@ -43,6 +43,10 @@ BOOL COrvaneView::InitArmyRoster(int) {
         RosterPoints = 0;
         ResetRosterSlots();
         if (CPlayerRecord* player = doc ? doc->GetRoster().GetCurrent() : nullptr) SideClan[LocalSide & 1] = player->Clan;
+    } else if (PickedArmy >= 0) {
+        // Back from the deployment: the army's points went into its slot
+        // when the exchange began, and come back from there.
+        if (CGameInfoRecord* rec = doc ? doc->GetCurrentPlayerSlot(PickedArmy) : nullptr) RosterPoints = rec->PointsB;
     }
     BattleClans[LocalSide & 1] = ClanIdOf(doc, SideClan[LocalSide & 1]);
     BattleClans[OtherSide & 1] = ClanIdOf(doc, SideClan[OtherSide & 1]);

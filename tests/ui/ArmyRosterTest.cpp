@@ -426,3 +426,21 @@ TEST(ArmyRoster, TheRecordSwitchShowsWhetherABattleIsRecorded) {
 }
 
 }  // namespace
+
+// The army's points go into its slot when the exchange begins; coming back
+// to the roster (the deployment's Back) shows them again, not 0.
+TEST(ArmyRoster, ThePointsLeftComeBackWithTheArmy) {
+    RosterGame g;
+    g.TypeAfter(60, "Ken");
+    g.ClickNew(0);
+    ASSERT_EQ(g.view->PickedArmy, 0);
+    g.ClickPlus(3);
+    ASSERT_EQ(g.view->RosterPoints, 800);
+    // What OK's exchange does with them on the way to the deployment.
+    g.slot(0)->PointsB = g.view->RosterPoints;
+    g.view->RosterPoints = 0;
+    g.view->ChangeMode(MODE_SINGLE_BATTLE);
+    ASSERT_EQ(g.view->GameMode, MODE_SINGLE_BATTLE);
+    EXPECT_EQ(g.view->PickedArmy, 0);
+    EXPECT_EQ(g.view->RosterPoints, 800);
+}
