@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Units/Division.h"
+#include "tests/support/FreshDivision.h"
 #include "tests/support/GameRun.h"
 #include "ui/DivisionSelectDlg.h"
 #include "world/Person.h"
@@ -50,20 +51,6 @@ const auto kCancel = ClickAt(448, 417);
 const auto kRifle = ClickAt(473, 15);
 const auto kSpear = ClickAt(372, 15);
 
-// The battalions a fresh build of `general`'s division in his arm gives,
-// leaving every general of the list as he was.
-int FreshBattalions(CPersonList& persons, CPerson* general) {
-    std::vector<std::tuple<CPerson*, uint8_t, int32_t>> kept;
-    for (POSITION pos = persons.GetHeadPosition(); pos;) {
-        CPerson* p = persons.GetPerson(pos);
-        kept.emplace_back(p, p->assigned, p->state);
-    }
-    CDivision d;
-    d.CreateBattalions(general->id, persons);
-    const int n = d.m_battalions.GetCount();
-    for (auto& [p, assigned, state] : kept) p->assigned = assigned, p->state = state;
-    return n;
-}
 
 // A general of the kit's world whose division has captains to lead more
 // than one battalion.

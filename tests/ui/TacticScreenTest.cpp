@@ -20,6 +20,7 @@
 #include "world/Person.h"
 #include "core/Random.h"
 #include "tests/support/ChosenBattle.h"
+#include "tests/support/FreshDivision.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/ScreenShot.h"
 #include "tests/support/TacticMap.h"
@@ -703,20 +704,6 @@ void ClickInDialog(CGameRun& run, DWORD at, int x, int y) {
     });
 }
 
-// The battalions a fresh build of `general`'s division gives, leaving the
-// world's generals as they were.
-int FreshBattalions(CPersonList& persons, CPerson* general) {
-    std::vector<std::tuple<CPerson*, uint8_t, int32_t>> kept;
-    for (POSITION pos = persons.GetHeadPosition(); pos;) {
-        CPerson* p = persons.GetPerson(pos);
-        kept.emplace_back(p, p->assigned, p->state);
-    }
-    CDivision d;
-    d.CreateBattalions(general->id, persons);
-    const int n = d.m_battalions.GetCount();
-    for (auto& [p, assigned, state] : kept) p->assigned = assigned, p->state = state;
-    return n;
-}
 
 }  // namespace
 
