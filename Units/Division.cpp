@@ -134,6 +134,11 @@ double SizeFactor(int troops) {
 }  // namespace
 
 void CDivision::ReleaseGeneral() {
+    // The captains who led its battalions are free for the next build.
+    for (POSITION pos = m_battalions.GetHeadPosition(); pos;) {
+        CBattalion* b = m_battalions.GetBattalion(pos);
+        if (b->m_general && b->m_general != m_general) b->m_general->assigned = 0;
+    }
     DeleteBattalions();
     m_general = nullptr;
     m_battalionCount = 0;
@@ -143,12 +148,6 @@ BOOL CDivision::CreateBattalions(int generalId, CPersonList& persons) {
     CPerson* general = persons.FindByID(generalId);
     if (!general) return FALSE;
 
-    // A general's captains serve his division alone: whatever an earlier
-    // build of it took, this build may take again.
-    for (POSITION pos = persons.GetHeadPosition(); pos;) {
-        CPerson* p = persons.GetPerson(pos);
-        if (p != general && p->commanderId == general->id) p->assigned = 0;
-    }
     // His captains who are free to command a battalion, in list order.
     std::vector<CPerson*> candidates;
     for (POSITION pos = persons.GetHeadPosition(); pos;) {

@@ -205,6 +205,10 @@ void CDivisionSelectDlg::BuildPreview() {
         CPerson* p = m_pPersons->GetPerson(pos);
         kept.push_back({p, p->assigned, p->state});
     }
+    // His own captains, taken or not by his division on the field, lead
+    // the preview's battalions.
+    for (const Kept& k : kept)
+        if (k.person != m_pGeneral && k.person->commanderId == m_pGeneral->id) k.person->assigned = 0;
     const BOOL built = m_pDivision->CreateBattalions(m_pGeneral->id, *m_pPersons);
     for (const Kept& k : kept) {
         k.person->assigned = k.assigned;

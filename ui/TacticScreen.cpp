@@ -241,6 +241,9 @@ void COrvaneView::AssignDivisionSlots(int general, int slot, BOOL moveMarkers) {
     COrvaneDoc* doc = GetDocument();
     CDivision* d = army ? army->GetDivision(slot, FALSE) : nullptr;
     if (d && doc) {
+        // Whoever the slot held gives his captains back first: a general
+        // built again (another arm) takes his own again.
+        d->ReleaseGeneral();
         d->CreateBattalions(general, doc->m_persons);
         if (slot == 0) army->SetCommander(d->m_general);
     }
