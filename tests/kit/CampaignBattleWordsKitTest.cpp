@@ -10,6 +10,8 @@
 #include "field/BattlefieldTables.h"
 #include "tools/mkdata/BattleWords.h"
 #include "world/Campaign.h"
+#include "core/WorldNames.h"
+#include "tests/support/KitCampaign.h"
 
 namespace {
 
@@ -47,3 +49,18 @@ TEST(CampaignBattleWords, EnemyAttacksNameNoField) {
 }
 
 }  // namespace
+
+// The defence of Kai is fought against the clan the campaign picks when it
+// chooses the battle: its pictures show that clan, as the field, the
+// results and the world map's card do.
+TEST(CampaignBattleWords, TheDefenceOfKaiShowsTheClanItIsFoughtAgainst) {
+    CKitCampaign kit;
+    CCampaign& c = kit.campaign;
+    c.UpdateClanPresence();
+    c.m_nStage = 10;
+    CBattle* b = c.StartNextBattle();
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->stage, 10);
+    const CString fought = kit.world.nations.GetNameByID(b->sideClan[1]);
+    EXPECT_EQ(fought, kClanNames[kit::DrawnFoe(10, 2)]) << "the pictures name another clan";
+}

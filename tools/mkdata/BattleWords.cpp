@@ -27,6 +27,11 @@ int BattleMap(int stage, int battle) {
     return battle >= 9 ? CCampaign::getHostileATtackID(battle) : -1;
 }
 
+int DrawnFoe(int stage, int catalogueFoe) {
+    constexpr int kDefenceOfKai = 10, kQuarnith = 8;
+    return stage == kDefenceOfKai ? kQuarnith : catalogueFoe;
+}
+
 BattleField ReadField(const std::string& stem, int map) {
     std::string w = stem.substr(stem.find('\\') + 1);
     w = w.substr(w.find('_') + 1);  // the stage's word

@@ -26,6 +26,13 @@ struct BattleWords {
 // its battle id always gives; -1 for an enemy attack (its map is drawn).
 int BattleMap(int stage, int battle);
 
+// The clan a described battle's pictures show as the enemy, given the
+// catalogue's opponent: the defence of Kai (stage 10) is fought against the
+// clan the campaign picks when the battle is chosen, Quarnith while it
+// holds a castle (as it does when the stage can come), so its pictures
+// show Quarnith whatever the catalogue names.
+int DrawnFoe(int stage, int catalogueFoe);
+
 // `stem` is the battle's description file name.
 BattleField ReadField(const std::string& stem, int map);
 

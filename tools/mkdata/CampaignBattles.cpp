@@ -65,7 +65,7 @@ std::vector<Described> DescribedBattles() {
             const bool attack = stem.find("enemyattack") != std::string::npos;
             if (attack != (stage == CP::kEnemyAttackStage) || !seen.insert(stem).second) continue;
             const auto it = opponents.find({stage, battle});
-            int foe = it != opponents.end() ? it->second : StageFoe(stage);
+            int foe = DrawnFoe(stage, it != opponents.end() ? it->second : StageFoe(stage));
             if (stage == CP::kEnemyAttackStage) foe = battle;  // the attacking clan's index
             all.push_back({stage, battle, stem, foe});
         }
@@ -181,8 +181,9 @@ void SaveStages(const KitContext& kit) {
             s.place = a.place;
             s.hour = again && a.hour == Hour::Dawn ? Hour::Day : a.hour;
             s.act = again ? Act::Standoff : (stage == 7 ? Act::Homeward : stage >= 9 && stage <= 11 ? Act::Siege : Act::Arrival);
-            s.a = stage >= 9 && stage <= 11 && !again ? a.foe : 1;
-            s.b = stage >= 9 && stage <= 11 && !again ? 1 : a.foe;
+            const int foe = DrawnFoe(stage, a.foe);
+            s.a = stage >= 9 && stage <= 11 && !again ? foe : 1;
+            s.b = stage >= 9 && stage <= 11 && !again ? 1 : foe;
             s.seed = 30000 + 41 * uint32_t(stage) + uint32_t(again);
             SaveSceneSprite(kit, "Pictures\\" + stem + CP::kStageIntroSuffix[again] + ".giz", CP::kStageIntroSize.width,
                             CP::kStageIntroSize.height, s);
