@@ -8,6 +8,7 @@
 
 #include "Animate/DialogPictureNames.h"
 #include "army/Army.h"
+#include "battle/BattleScreen.h"
 #include "core/Helpers.h"
 #include "shell/OrvaneView.h"
 #include "Units/Battalion.h"
@@ -18,6 +19,8 @@
 namespace {
 // A unit under the pointer: this close to its place, in field units.
 const int kPickRadius = 14;
+// How far beside a soldier's drawn picture a right click still takes him.
+const int kAimSlack = 4;
 // Half the side of the box an order covers around its target point.
 const int kOrderBox = 150;
 // The band starts once the pointer has swept more than this many pixels.
@@ -157,8 +160,42 @@ CDivision* COrvaneView::DivisionMarkerAt(CPoint point) {
 
 CDivision* COrvaneView::DivisionAtPoint(CPoint point) const {
     CUnit* u = UpdateUnitPanel(point, LocalSide & 1);
+    if (!u) u = OwnUnitDrawnNear(point);
     CDivision* d = u ? u->GetDivision() : nullptr;
     return d && d->m_active ? d : nullptr;
+}
+
+CUnit* COrvaneView::OwnUnitDrawnNear(CPoint point) const {
+    // A player aims at the soldier he sees, not at the point he stands on:
+    // the drawn picture, with a few pixels to spare, takes the click; of
+    // several, the one whose picture's middle is nearest.
+    const CArmy* army = Armies[LocalSide & 1];
+    if (!army || !m_rcFieldArea.PtInRect(point)) return nullptr;
+    CPoint field = point;
+    ScreenToField(field);
+    CUnit* best = nullptr;
+    long bestDistance = 0;
+    for (POSITION dp = army->m_divisions.GetHeadPosition(); dp;) {
+        const CDivision* d = army->m_divisions.GetDivision(dp);
+        for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
+            const CBattalion* b = d->m_battalions.GetBattalion(bp);
+            for (POSITION up = b->m_units.GetHeadPosition(); up;) {
+                CUnit* u = b->m_units.GetUnit(up);
+                const auto* link = dynamic_cast<const CUnitIconLink*>(u->m_icon);
+                if (u->m_dead || u->m_lost || !link || !link->Icon()->m_bEnabled) continue;
+                CRect r = link->Icon()->GetRect();
+                r.InflateRect(kAimSlack, kAimSlack);
+                if (!r.PtInRect(field)) continue;
+                const CPoint c = r.CenterPoint();
+                const long distance = long(c.x - field.x) * (c.x - field.x) + long(c.y - field.y) * (c.y - field.y);
+                if (!best || distance < bestDistance) {
+                    best = u;
+                    bestDistance = distance;
+                }
+            }
+        }
+    }
+    return best;
 }
 
 CUnit* COrvaneView::UpdateUnitPanel(CPoint point, int side) const {

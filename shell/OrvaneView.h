@@ -775,6 +775,9 @@ public:
     void HoverPanelButton(CPoint point);
     // The local side's element under a window point: its division, or null.
     CDivision* DivisionAtPoint(CPoint point) const;
+    // The own live unit whose drawn picture, a few pixels wider, holds the
+    // window point; null when none.
+    CUnit* OwnUnitDrawnNear(CPoint point) const;
     // The live unit of `side` (-1: either side) under a window point of the
     // field view, or null. The battle screen keeps no unit panel besides.
     CUnit* UpdateUnitPanel(CPoint point, int side) const;

@@ -13,9 +13,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Units/Battalion.h"
 #include "Units/Division.h"
 #include "Units/Objective.h"
 #include "army/Army.h"
+#include "battle/BattleScreen.h"
+#include "Units/Unit.h"
 #include "tests/support/BattleGame.h"
 #include "ui/PopupMessageDlg.h"
 
@@ -616,6 +619,71 @@ TEST_P(BattleMouse, CtrlAndAClickShowAUnitsInformation) {
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown.back().subject, own) << "not the leader of the division";
     EXPECT_EQ(view->Channels[0].Interval, -1);
+}
+
+// A right click just beside a soldier's drawn picture opens his division's
+// panel, as a player aims; a click well clear of every soldier centres the
+// view on the ground there.
+TEST_P(BattleMouse, ARightClickBesideASoldiersPictureOpensHisDivisionsPanel) {
+    std::vector<const CUnit*> own;
+    for (POSITION dp = view->Armies[0]->m_divisions.GetHeadPosition(); dp;) {
+        const CDivision* d = view->Armies[0]->m_divisions.GetDivision(dp);
+        for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
+            const CBattalion* b = d->m_battalions.GetBattalion(bp);
+            for (POSITION up = b->m_units.GetHeadPosition(); up;) {
+                const CUnit* u = b->m_units.GetUnit(up);
+                if (!u->m_dead && d->m_active && dynamic_cast<CUnitIconLink*>(u->m_icon)) own.push_back(u);
+            }
+        }
+    }
+    auto picture = [](const CUnit* u) { return static_cast<CUnitIconLink*>(u->m_icon)->Icon()->GetRect(); };
+    // A point two pixels above a soldier's picture, farther than the pick
+    // radius from where any soldier stands and beside no other division's.
+    const CUnit* aimed = nullptr;
+    CPoint at;
+    for (const CUnit* u : own) {
+        const CRect r = picture(u);
+        const CPoint p(r.CenterPoint().x, r.top - 2);
+        bool clear = true;
+        for (const CUnit* o : own) {
+            const double dx = o->m_x - p.x, dy = o->m_y - p.y;
+            CRect near = picture(o);
+            near.InflateRect(6, 6);
+            if (dx * dx + dy * dy <= 15.0 * 15.0 || (o->GetDivision() != u->GetDivision() && near.PtInRect(p)))
+                clear = false;
+        }
+        if (clear) {
+            aimed = u;
+            at = p;
+            break;
+        }
+    }
+    ASSERT_NE(aimed, nullptr) << "no soldier stands clear of the others";
+    view->ScrollBattleTo(at.x, at.y);
+    const CRect before = view->m_rcVisible;
+    ClickNow(OnScreen(at), 1);
+    EXPECT_EQ(view->OverlayFlags & 8, 8) << "no division panel";
+    EXPECT_EQ(view->PanelDivision, aimed->GetDivision()->m_number);
+    EXPECT_EQ(view->m_rcVisible, before) << "the view was centred instead";
+    ClickNow(OnScreen(at), 1);  // the panel closes
+
+    // Forty pixels clear of every soldier's picture: open ground.
+    CPoint ground = at;
+    for (int tries = 0; tries < 60; ++tries) {
+        ground = CPoint(at.x + 40 + tries * 13, at.y + 37);
+        bool clear = true;
+        for (const CUnit* o : own) {
+            CRect near = picture(o);
+            near.InflateRect(40, 40);
+            clear = clear && !near.PtInRect(ground);
+        }
+        if (clear && view->m_rcFieldArea.PtInRect(OnScreen(ground))) break;
+    }
+    view->ScrollBattleTo(at.x, at.y);
+    ClickNow(OnScreen(ground), 1);
+    EXPECT_EQ(view->OverlayFlags & 8, 0);
+    EXPECT_LT(Distance(view->m_rcVisible.CenterPoint(), ground), Distance(before.CenterPoint(), ground))
+        << "the view was not centred on the ground";
 }
 
 // The fastest level steps no oftener than its floor, whether chosen in the

@@ -606,6 +606,8 @@ const char* const kHelpTexts[25][2] = {
 // The main page's page buttons: size and captions, in kOptionButtons' order.
 const int kOptionPageWidth = 170, kOptionPageHeight = 40;
 const char* const kOptionPageCaptions[5] = {"Graphics", "Sound", "Help", "Save", "Exit"};
+// The main page's paper, between the band of page buttons and OK's band.
+const int kOptionMainPaperTop = 70, kOptionMainPaperBottom = 428;
 
 void DrawOptions(const KitContext& kit) {
     const char* titles[5] = {"Options", "Graphics", "Sound", "Help", "Save Game"};
@@ -613,10 +615,22 @@ void DrawOptions(const KitContext& kit) {
         Picture p(600, 470);
         DialogGround(p, 3000 + i);
         cairo_t* cr = p.cr();
+        if (i == 0) {
+            // The page buttons stand along the top edge and OK along the
+            // bottom: there the frame gives way to lacquer bands that carry
+            // them, the gold running between.
+            const double top = kOptionMainPaperTop, bottom = kOptionMainPaperBottom;
+            cairo_rectangle(cr, 0, 0, 600, top);
+            cairo_rectangle(cr, 0, bottom, 600, 470 - bottom);
+            SetColour(cr, ink::Lacquer);
+            cairo_fill(cr);
+            PaintGoldFrame(cr, 6, top - 3, 588, bottom - top + 6, 3);
+            PaintGoldFrame(cr, 0, 0, 600, 470, 3);
+        }
         TextStyle t = Ink(28, Face::SerifBold);
         DrawText(cr, titles[i], 300, i == 0 ? 200 : 44, Align::Centre, t);
         if (i == 0) {
-            PaintLandscape(cr, 12, 230, 576, 228, 250, 420, 0.5, 3010);
+            PaintLandscape(cr, 9, 230, 582, kOptionMainPaperBottom - 3 - 230, 250, 400, 0.5, 3010);
             // The page buttons show only under the mouse: their places carry
             // paper plaques with the same captions, lit up as lacquer when
             // the mouse comes over them.

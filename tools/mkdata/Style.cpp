@@ -837,8 +837,13 @@ void DrawPlaque(Picture& p, const std::string& caption, PlaqueKind kind, bool pr
     SetColour(cr, ink::Sumi, 0.6);
     cairo_set_line_width(cr, 1.0);
     cairo_stroke(cr);
-    // Small gold studs at both ends, as on a temple plaque.
-    if (w > 3 * h) {
+    // Small gold studs at both ends, as on a temple plaque; a plaque too
+    // low for them, or whose caption would have to shrink to pass between
+    // them, keeps its width for the caption.
+    const double air = std::max(4.0, h * 0.18);
+    SelectFace(cr, face, fontSize);
+    const bool studs = w > 3 * h && h >= 20 && TextWidth(cr, caption) <= w - 2 * rim - 2 * air - 2 * h * 0.42;
+    if (studs) {
         for (double sx : {rim + h * 0.32, w - rim - h * 0.32}) {
             cairo_arc(cr, sx, h / 2, std::max(1.5, h * 0.09), 0, 2 * kPi);
             SetColour(cr, pressed ? ink::Gold.Scaled(0.75) : ink::Gold);
@@ -848,7 +853,8 @@ void DrawPlaque(Picture& p, const std::string& caption, PlaqueKind kind, bool pr
     // Caption, centred on the cap height, and made smaller where it would
     // run past the rim (and the studs) of a narrow plaque.
     SelectFace(cr, face, fontSize);
-    const double room = w - 2 * rim - (w > 3 * h ? 2 * h * 0.42 : 6);
+    // The caption keeps clear of the studs and the rim by a little air.
+    const double room = w - 2 * rim - 2 * air - (studs ? 2 * h * 0.42 : 0);
     if (const double tw = TextWidth(cr, caption); tw > room && tw > 0) {
         fontSize *= room / tw;
         SelectFace(cr, face, fontSize);
