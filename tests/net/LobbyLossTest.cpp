@@ -73,7 +73,9 @@ TEST_F(LobbyRoad, AJoinerWhoseSessionIsLostIdlesAsTheLobbyStarts) {
     ASSERT_TRUE(view->NetSession->Join(battle->guid, "Bob|04"));
     ASSERT_TRUE(PumpUntil({&host.session, view->NetSession.get()},
                           [&] { return view->IsConnected() && host.session.m_players.GetCount() == 1; }));
+    // As a join that succeeded: the lobby pumps the session from now on.
     view->OpponentName = "Ann";
+    view->SetTimerInterval3(50);
     host.session.Stop();
     ASSERT_TRUE(RunUntil([&] { return !view->IsConnected() && !view->NetReturnToLobby; }));
     EXPECT_EQ(view->GameMode, MODE_DUAL);
