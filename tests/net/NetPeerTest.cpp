@@ -314,13 +314,10 @@ TEST_F(NetPeerTest, AHostingLobbyGoesOnHostingAfterAJoinersBadFrame) {
         EXPECT_EQ(view.NetSession->m_bIsHost, 1);
         EXPECT_EQ(view.NetReturnToLobby, 0);
         EXPECT_TRUE(boxes.empty()) << boxes[0];
-        bool said = false;
-        for (int i = 0; i < view.GetMessageLog().GetCount(); ++i) {
-            const std::string line = view.GetMessageLog().GetAt(i)->Text.GetString();
-            said = said || (line.find(c.what) != std::string::npos && line.find("still hosted") != std::string::npos);
-        }
-        EXPECT_TRUE(said) << "the player is not told";
-        EXPECT_NE(std::string(view.MessageLine.GetString()).find("Still hosting."), std::string::npos);
+        // The player reads why, and that the battle is still hosted.
+        const std::string line = view.MessageLine.GetString();
+        EXPECT_NE(line.find(c.what), std::string::npos) << line;
+        EXPECT_NE(line.find("Still hosting."), std::string::npos) << line;
         EXPECT_EQ(view.LobbyStatus, "Started Host \"Ann's Battle\"");
     }
     // A good joiner comes in after them all.
