@@ -463,7 +463,7 @@ TEST_F(NetDispatchLive, APauseThatEndsHereEndsItForThePeer) {
         return -1;
     };
     EXPECT_EQ(view->PeerHoldsPause, 1);
-    EXPECT_GT(noticeLife(), 0);
+    ASSERT_GT(noticeLife(), 0);
     view->NetSession->m_chatLines.GetHead()->lifetime = 10;
     view->StepBattleNetwork();
     EXPECT_EQ(noticeLife(), 4000) << "the notice went while the pause still holds";
