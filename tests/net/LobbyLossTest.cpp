@@ -1,9 +1,12 @@
 // The lobby of the real game, headless, against a host session of the
 // test's own on the loopback address: a joiner looks for battles (and says
 // so), a joiner whose session is lost comes back to the lobby as it was at
-// its start, and a rated battle shows the peer the new record.
+// its start, a rated battle shows the peer the new record, and the player
+// of a command-line start is asked for while there is none.
 #include <gtest/gtest.h>
 
+#include "platform/win/Dialog.h"
+#include "platform/win/MessageQueue.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/GameRun.h"
 #include "world/PlayerRecord.h"
@@ -112,6 +115,34 @@ TEST_F(LobbyRoad, ARatedBattleShowsThePeerTheNewRecord) {
     EXPECT_TRUE(PumpUntil({&host.session, view->NetSession.get()},
                           [&] { return host.session.m_playerList.GetHead()->name == after; }))
         << "the peer still reads " << host.session.m_playerList.GetHead()->name.GetString();
+}
+
+// A start from the command line with a "-name" no player bears asks for
+// the player at every entry into the lobby while there is still none, not
+// only at the first.
+TEST(LobbyPlayer, TheCommandLinePlayerIsAskedForAtEveryEntryWhileThereIsNone) {
+    CScopedEnv port{"VELMOR_NET_PORT", "0"};
+    CGameRun run;
+    ASSERT_TRUE(run.Start());
+    COrvaneView* view = run.View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetDocument()->GetRoster().GetCurrent(), nullptr);
+    view->AskForPlayer = 1;
+    view->LobbyFirstPass = 0;  // the lobby was entered before
+    // Every dialog that comes up is noted and cancelled; the watch ends by
+    // itself, so nothing keeps the clock going once the lobby stands.
+    int asked = 0, looks = 0;
+    std::function<void()> watch = [&] {
+        if (auto* dlg = dynamic_cast<CDialog*>(AfxGetModal())) {
+            ++asked;
+            dlg->EndDialog(2);
+        }
+        if (++looks < 40) run.Display().After(50, watch);
+    };
+    run.Display().After(50, watch);
+    view->ChangeMode(MODE_DUAL);
+    EXPECT_EQ(view->GameMode, MODE_DUAL);
+    EXPECT_GE(asked, 1) << "no one asked for the player";
 }
 
 }  // namespace
