@@ -450,8 +450,10 @@ TEST_F(NetDispatchLive, EveryRoadToTheMainMenuClosesTheSessionAndTellsThePeer) {
 // the pause on both sides.
 TEST_F(NetDispatchLive, APauseThatEndsHereEndsItForThePeer) {
     view->GameMode = MODE_BATTLE;
+    view->NetRetries = 7;
     ASSERT_TRUE(Deliver(BuildPause(true), [this] { return view->NetSession->m_incoming.IsEmpty() && !view->PausedByPeer; }));
     EXPECT_EQ(view->NetPauseOpen, 0u);
+    EXPECT_EQ(view->NetRetries, 0) << "the pause counted as lost traffic";
     std::vector<NetControlMessage> replies = Replies();
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0].type, uint32_t(NET_PAUSE_END));
