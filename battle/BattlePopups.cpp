@@ -178,6 +178,7 @@ void COrvaneView::PauseBattle() {
     DoSoldierInfoPopup(kPauseMessage, -1, nullptr, -1, -1);
     SendNetPause(false);
     NetLastTraffic = GetTickCount();
+    NetRetries = 0;
     PauseRunning = 0;
     ResumeTime = GetTickCount();
 }

@@ -165,12 +165,14 @@ void COrvaneView::RecordDemoCamera() {
 }
 
 void COrvaneView::StopDemoRecording() {
+    bool kept = false;
     if (DemoStream) {
         Write(DemoStream, EncodeDemoEnd(BattleTick));
         std::fclose(DemoStream);
         DemoStream = nullptr;
         // A battle that never began holds nothing to play: the file goes.
         if (NoRecords) std::remove(AfxResolvePath(DemoPath).c_str());
+        kept = !NoRecords;
     }
     DemoSink = nullptr;
     DemoMark = -1;
@@ -180,5 +182,7 @@ void COrvaneView::StopDemoRecording() {
     // could not be copied), the roster's switch no longer shows it on.
     RecordBattle = 0;
     ShowRecordSwitch();
-    if (was && !ClosingView && GameMode != MODE_AFTER_BATTLE) AddMessage("Recording cancelled");
+    // Only a recording that left no demo behind was cancelled; one whose
+    // battle so far is kept (and listed) has stopped.
+    if (was && !ClosingView && GameMode != MODE_AFTER_BATTLE) AddMessage(kept ? "Recording stopped" : "Recording cancelled");
 }

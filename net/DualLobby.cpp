@@ -30,6 +30,7 @@ constexpr int kListRowFirstId = 5;
 constexpr const char* kPad = "      ";
 constexpr const char* kNoTcp = "Error: No TCP/IP connections available!";
 constexpr const char* kTcpReady = "TCP/IP Initialization Successful";
+constexpr const char* kFindingHosts = "Finding Hosts...";
 constexpr const char* kRecordBlank = "-- ******************************************* --\n\n\n\n\n\n\n";
 // Where a player whose version differs from ours should look for the latest
 // patch.
@@ -114,6 +115,8 @@ BOOL COrvaneView::InitDualLobby() {
         }
         IsHost = 1;
     }
+    // Blocks left from the screens before are no one's in the lobby.
+    ReceivedBlocks.RemoveAll();
     VisibleRows = 0;
     WaitingForAck = 0;
     LobbyJoining = 0;
@@ -179,18 +182,21 @@ BOOL COrvaneView::InitDualLobby() {
     (void)lw;
     Render();
 
+    // A network start whose "-name" is no player yet: the player is made
+    // or chosen first, with that name offered, and asked again a few times
+    // while none is chosen; and again at every entry into the lobby for as
+    // long as there is still none.
+    if ((LobbyFirstPass || !current) && AskForPlayer && doc &&
+        AfxPathExists(pictures + kPlayerListBackground + ".giz")) {
+        const CString offered = PlayerName;
+        for (int tries = 0; tries < 6 && !doc->GetRoster().GetCurrent(); ++tries) RunPlayerRosterDialog(offered);
+        current = doc->GetRoster().GetCurrent();
+        DrawDualPlayerEntry(0, 0);
+        Render();
+        if (current && !LobbyFirstPass) LobbyName = current->Name;
+    }
     if (LobbyFirstPass) {
         LobbyFirstPass = 0;
-        // A network start whose "-name" is no player yet: the player is made
-        // or chosen first, with that name offered, and asked again a few
-        // times while none is chosen.
-        if (AskForPlayer && doc && AfxPathExists(pictures + kPlayerListBackground + ".giz")) {
-            const CString offered = PlayerName;
-            for (int tries = 0; tries < 6 && !doc->GetRoster().GetCurrent(); ++tries) RunPlayerRosterDialog(offered);
-            current = doc->GetRoster().GetCurrent();
-            DrawDualPlayerEntry(0, 0);
-            Render();
-        }
         LobbyName = current ? current->Name : CString();
         if (!current) {
             // Without a player the lobby waits for one; hosting and joining
@@ -201,7 +207,7 @@ BOOL COrvaneView::InitDualLobby() {
         } else if (!JoinAddress.IsEmpty()) {
             JoinLatched = 1;
             HostLatched = 0;
-            LobbyStatus = "Finding Hosts...";
+            LobbyStatus = kFindingHosts;
             MarqueeOffset = 0;
             NetSession->AddCustomAddress(JoinAddress);
             NetSession->Reset();
@@ -328,7 +334,7 @@ void COrvaneView::OnDualLobbyLButtonDown(UINT, int x, int y) {
         }
         HostLatched = 0;
         JoinLatched = 1;
-        LobbyStatus = "Finding Hosts...";
+        LobbyStatus = kFindingHosts;
         MarqueeOffset = 0;
         if (IsConnected()) NetSession->Stop();
         if (!JoinAddress.IsEmpty()) {
@@ -577,8 +583,10 @@ void COrvaneView::StepDualLobby(int) {
             OfferChosenBattle(*chosen);
             MarqueeOffset = 0;
         }
+        // A joiner awaits no connections: it goes on looking for battles
+        // until one is picked.
         if (sessions.IsEmpty() && !LobbyJoining) {
-            LobbyStatus = "Awaiting Connections...";
+            LobbyStatus = kFindingHosts;
             MessageLine.Empty();
             OpponentName.Empty();
         }
@@ -586,8 +594,8 @@ void COrvaneView::StepDualLobby(int) {
             if (const CRect* r = LobbyHitGrid->FindById(kListRowFirstId + SelectedRow))
                 GetBackBuffer()->TintRect(0xBBBBBB, 0.35, r->Width(), r->Height(), r->left, r->top);
         } else if (!LobbyJoining) {
-            if (LobbyStatus != "Awaiting Connections...") MarqueeOffset = 0;
-            LobbyStatus = "Awaiting Connections...";
+            if (LobbyStatus != kFindingHosts) MarqueeOffset = 0;
+            LobbyStatus = kFindingHosts;
             DumpPlayerRecord("", 0, 1);
         }
     } else {

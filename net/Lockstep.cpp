@@ -26,6 +26,7 @@ constexpr int32_t kMaxRetries = 50;
 }  // namespace
 
 void COrvaneView::ResetLockstep() {
+    PeerHoldsPause = 0;
     // The joiner waits for the host's first tick; the host starts.
     WaitingForTick = (IsConnected() && !NetSession->m_bIsHost) ? 1 : 0;
     WaitingForAck = 0;
@@ -36,6 +37,10 @@ void COrvaneView::ResetLockstep() {
     OutOfSyncSent = 0;
     NetLastTraffic = GetTickCount();
     OutgoingOrders.RemoveAll();
+    // The last tick or receipt of an earlier battle is no answer in this
+    // one: a joiner still waiting for the first tick would resend it, and
+    // the host would read it as a tick out of order.
+    if (NetSession) NetSession->ForgetResend();
 }
 
 void COrvaneView::DrawNetArmySettings() {
@@ -207,6 +212,7 @@ void COrvaneView::ProcessBattleMessages() {
             if (!PausedByPeer) OnPeerPause();
         } else if (msg.type == NET_PAUSE_END) {
             if (PausedByPeer) NetPauseOpen = 0;
+            else SetPeerHoldsPause(false);
         } else if (msg.type == NET_OPPONENT_LEFT) {
             OnPeerLeft();
         } else if (msg.type == NET_MODE_SWITCH && msg.value == MODE_AFTER_BATTLE) {
@@ -223,9 +229,7 @@ void COrvaneView::ProcessBattleMessages() {
         } else if (msg.type == NET_ACK && msg.value == NET_MODE_SWITCH) {
             WaitingForAck = 0;
         } else if (msg.type == NET_OUT_OF_SYNC) {
-            if (OutOfSyncAnswered) continue;
-            OutOfSyncAnswered = 1;
-            AskAboutOutOfSync(msg.text.c_str());
+            AskAboutPeerOutOfSync(msg.text.c_str());
         }
         // Anything else has no part in the battle's steps.
     }
@@ -274,6 +278,7 @@ void COrvaneView::StepBattleNetwork() {
         ProcessBattleMessages();
         CheckNetResend();
     }
+    if (PeerHoldsPause) SetPeerHoldsPause(IsConnected());
     if (NetBattleEnd && GameMode == MODE_BATTLE) StepNetBattleEnd();
     if (NetNextMode != -1 && GameMode == MODE_BATTLE) {
         const int mode = NetNextMode;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 
+#include "core/GameTables.h"
 #include "core/Helpers.h"
 #include "core/Random.h"
 #include "net/NetMessages.h"
@@ -199,6 +200,9 @@ int COrvaneView::ProcessNetMessages() {
                 }
                 WaitingForAck = 0;
                 FileTransferWanted = 0;
+                // The host's switch into the deployment has come (the
+                // joiner's OK waits for exactly this).
+                if (current == MODE_SINGLE_BATTLE && requested == MODE_TACTIC) HostSwitchWanted = 0;
                 // The host has left the results: our OK follows it at once.
                 if (current == MODE_AFTER_BATTLE) PeerLeftResults = 1;
                 break;
@@ -226,6 +230,7 @@ int COrvaneView::ProcessNetMessages() {
             break;
         case NET_PAUSE_END:
             if (PausedByPeer) NetPauseOpen = 0;
+            else SetPeerHoldsPause(false);
             break;
         case NET_FILE_OFFER:
             if (NetFileOfferHandler) NetFileOfferHandler(msg.value, CString(msg.text.c_str()));
@@ -249,11 +254,7 @@ int COrvaneView::ProcessNetMessages() {
             break;
         }
         case NET_OPPONENT_LEFT: OnPeerLeft(); break;
-        case NET_OUT_OF_SYNC:
-            if (OutOfSyncAsked) break;
-            OutOfSyncAsked = 1;
-            AskAboutOutOfSync(msg.text.c_str());
-            break;
+        case NET_OUT_OF_SYNC: AskAboutPeerOutOfSync(msg.text.c_str()); break;
         default: break;  // 3, 4 and 5 carry nothing for us
         }
     }
@@ -263,16 +264,27 @@ int COrvaneView::ProcessNetMessages() {
 void COrvaneView::AskAboutOutOfSync(const char* text) {
     CString question;
     question.Format("out of sync %s\n Would you like to try to continue\n(the results will most likely be wrong)", text);
-    if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDNO) return;
+    // No is the default: Enter must not keep a battle going that has
+    // already parted.
+    if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDNO) return;
     // The peer hears why before the session closes: the link is written
     // for a moment of real time.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
     while (IsConnected() && std::chrono::steady_clock::now() < until) ServiceNetLink();
+    CloseLogFile();
     CloseNetSession();
     PendingNetMode = MODE_MAIN_MENU;
     PendingNetSeedMode = GameMode;
     PendingNetSeed = 0;
     WakeLoopForNetMode();
+}
+
+void COrvaneView::AskAboutPeerOutOfSync(const char* text) {
+    // The peer's word has its own once-a-run question, apart from ours:
+    // one early message from the peer never silences our own finding.
+    if (OutOfSyncAnswered) return;
+    OutOfSyncAnswered = 1;
+    AskAboutOutOfSync(text);
 }
 
 void COrvaneView::ShowOutOfSync(const char* text) {
@@ -298,9 +310,30 @@ void COrvaneView::OnPeerLeft() {
     WakeLoopForNetMode();
 }
 
+void COrvaneView::SetPeerHoldsPause(bool held) {
+    PeerHoldsPause = held ? 1 : 0;
+    if (!NetSession) return;
+    // The notice is a line of the battle's chat, kept alive while the
+    // pause holds and gone with it.
+    CNetChatLine* notice = nullptr;
+    for (const auto& line : NetSession->m_chatLines)
+        if (line->text == CString(kPeerPauseNotice) + "\n") notice = line.get();
+    if (!held) {
+        if (notice) notice->lifetime = 0;
+        return;
+    }
+    if (notice) {
+        notice->lifetime = 4000;
+        notice->stamp = GetTickCount();
+    } else {
+        NetSession->AddChatLine(kPeerPauseNotice);
+    }
+}
+
 void COrvaneView::OnPeerPause() {
     PausedByPeer = 1;
     NetPauseOpen = 1;
+    PeerHoldsPause = 1;
     // The popup stays up until the peer's pause ends (NetPauseOpen back
     // to 0) or its own Pause key closes it first.
     DoSoldierInfoPopup(13, -1, nullptr, -1, -1);
@@ -308,8 +341,14 @@ void COrvaneView::OnPeerPause() {
         NetBytes end = BuildPauseEnd();
         NetSession->SendToAll(end.data(), DWORD(end.size()), 1, 0);
     }
+    // Clicked away while the other player still holds the pause: his
+    // battle stands still, and the screen says why until his pause ends.
+    if (IsConnected() && NetPauseOpen) SetPeerHoldsPause(true);
+    else PeerHoldsPause = 0;
     NetPauseOpen = 0;
+    // Nothing the pause held back counts as lost traffic.
     NetLastTraffic = GetTickCount();
+    NetRetries = 0;
     PausedByPeer = 0;
 }
 

@@ -65,7 +65,13 @@ CNetSession::CNetSession(INetSessionView* view, const int32_t* mode) : m_pMode(m
 
 CNetSession::~CNetSession() {
     Close();
+    ForgetResend();
+}
+
+void CNetSession::ForgetResend() {
     delete[] m_pResend;
+    m_pResend = nullptr;
+    m_resendSize = 0;
 }
 
 void CNetSession::FreeLastMessage() {
@@ -94,6 +100,7 @@ BOOL CNetSession::Reset() {
     m_players.RemoveAll();
     m_bytesSent = m_bytesReceived = m_packetsSent = m_packetsReceived = 0;
     m_startTime = NowSeconds();
+    ForgetResend();
     // A session object left from before goes first (its connections stay).
     if (m_pDirectPlay) {
         if (m_bLocalPlayerCreated) m_pDirectPlay->DestroyPlayer(m_local.id);
@@ -312,6 +319,7 @@ void CNetSession::Close() {
     m_bConnected = m_bConnectionInitialised = m_bIsHost = 0;
     m_desc = DPSESSIONDESC2();
     FreeLastMessage();
+    ForgetResend();
 }
 
 void CNetSession::Stop() {

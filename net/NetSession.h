@@ -185,6 +185,9 @@ public:
     // The kept tick or receipt (null when none).
     const BYTE* GetResendBytes() const { return m_pResend; }
     DWORD GetResendSize() const { return m_resendSize; }
+    // Empties the kept tick or receipt: a new battle or a new session
+    // never resends what an earlier one sent.
+    void ForgetResend();
     // Keepalive and loss times for every session object made from now on
     // (tests; the game keeps 1 s and 20 s).
     void SetLinkTimes(DWORD keepaliveMs, DWORD lostMs);

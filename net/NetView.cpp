@@ -103,7 +103,13 @@ void COrvaneView::CloseNetSession() {
     OtherSide = 1;
     AfterConnection = 1;
     ChatEntry = 0;
+    // Blocks of the closed session are no one's now.
+    ReceivedBlocks.RemoveAll();
+    // Back to the lobby's idle state: a lost joiner lists and searches
+    // nothing until Join is pressed again, and OK says no one has come.
+    IsHost = 1;
     StatisticsLines[0] = StatisticsLines[1] = 0;
+    OpponentName.Empty();
     ::SetCursor(NormalCursor);
 }
 
@@ -116,9 +122,29 @@ void COrvaneView::LeaveNetGame() {
     CloseNetSession();
 }
 
+bool COrvaneView::KeepHostingAfterFault(const CString& why) {
+    // Only a battle still hosted in the lobby, open to joiners, and only
+    // after the joiner's fault (not its leaving): the next joiner may come.
+    if (GameMode != MODE_DUAL || !NetSession || !NetSession->m_bIsHost || !NetSession->m_bConnected ||
+        !NetSession->m_pDirectPlay || (NetSession->m_desc.dwFlags & DPSESSION_JOINDISABLED) || why.IsEmpty() ||
+        why == kNetPeerLeftText)
+        return false;
+    SelectedRow = -1;
+    JoinedPlayerIndex = -1;
+    OpponentName.Empty();
+    ReceivedBlocks.RemoveAll();
+    WaitingForAck = 0;
+    LobbyStatus.Format("Started Host \"%s's Battle\"", (const char*)LobbyName);
+    MessageLine = CString(WithoutErrorTag(why)) + " Still hosting.";
+    MarqueeOffset = 0;
+    AddMessage(CString("ERROR: ") + WithoutErrorTag(why) + " The battle is still hosted.");
+    return true;
+}
+
 void COrvaneView::OnNetSessionLost() {
     const bool inLobby = GameMode == MODE_DUAL;
     const CString why = NetSession ? NetSession->GetLossReason() : CString();
+    if (KeepHostingAfterFault(why)) return;
     CloseNetSession();
     SelectedRow = -1;
     // A demo being watched is not the lobby's business: the log notes the

@@ -7,6 +7,7 @@
 
 #include "Animate/SoundNames.h"
 #include "core/Helpers.h"
+#include "net/NetSession.h"
 #include "platform/afx/PathResolver.h"
 #include "shell/OrvaneView.h"
 #include "core/Random.h"
@@ -133,13 +134,12 @@ BOOL COrvaneView::ChangeMode(int newMode) {
             else ++ticks;
         }
         ChatEntry = 0;
-        if (newMode == MODE_MAIN_MENU) {
-            SetTimerInterval3(0);
-            LocalSide = 0;
-            OtherSide = 1;
-            AfterConnection = 1;
-            ChatEntry = 0;
-        }
+        // The main menu is no place for a session, whichever road leads
+        // there: the other game hears that we went.
+        if (newMode == MODE_MAIN_MENU) LeaveNetGame();
+        // A block that came for the screen being left is no answer to the
+        // next one's wait.
+        ReceivedBlocks.RemoveAll();
     }
 
     PreviousMode = GameMode;
@@ -194,6 +194,10 @@ BOOL COrvaneView::EnterMode(int mode) {
         return TRUE;
 
     case MODE_MAIN_MENU:
+        // Entered straight from a screen that failed to set up, too: the
+        // session does not outlive the road back.
+        LeaveNetGame();
+        ReceivedBlocks.RemoveAll();
         GameMode = mode;
         LoadModeSounds();
         NetworkScreen = 0;

@@ -1311,6 +1311,9 @@ public:
     // Leaves a connected game as the player asked: the other side is told
     // (it returns to its lobby) and the session is closed.
     void LeaveNetGame();
+    // A host in the lobby whose joiner broke the link with a fault goes on
+    // hosting, and says so; false (nothing done) in any other case.
+    bool KeepHostingAfterFault(const CString& why);
 
     // Makes sure the loop's next pass comes, to take a mode asked for.
     void WakeLoopForNetMode();
@@ -1470,6 +1473,9 @@ public:
     void ShowOutOfSync(const char* text);
     // "out of sync ...": on No the session goes and the main menu follows.
     void AskAboutOutOfSync(const char* text);
+    // The peer's "out of sync": asked once a run, apart from our own
+    // finding's question.
+    void AskAboutPeerOutOfSync(const char* text);
     // What the file transfer does with a checked offer (size, plain name).
     std::function<void(uint32_t, const CString&)> NetFileOfferHandler;
     // The button this side's player has pressed on a shared screen.
@@ -1533,9 +1539,18 @@ public:
     uint32_t BattleSeed = 0;
     DWORD BattleStartTime = 0;        // the host's calendar seconds of a confirmation
     BYTE FileTransferWanted = 0;
+    // The joiner's roster: set while the host's switch into the deployment
+    // has not come since the roster opened or the last exchange failed;
+    // only that switch clears it (a file transfer never does).
+    BYTE HostSwitchWanted = 0;
     BYTE TacticExchange = 0;
     BYTE PausedByPeer = 0;
     DWORD NetPauseOpen = 0;
+    // The other player's pause still holds after its popup was clicked
+    // away here: our battle stands still, and a line on the field says so.
+    BYTE PeerHoldsPause = 0;
+    static constexpr const char* kPeerPauseNotice = "The other player has paused the battle";
+    void SetPeerHoldsPause(bool held);
     BYTE OutOfSyncAsked = 0, OutOfSyncSent = 0;
     int32_t ProbeCount = 0;
     DWORD FirstProbeTime = 0;
@@ -1574,8 +1589,9 @@ public:
     // The centre of the visible field, after a scroll.
     void RecordDemoCamera();
     // Writes the end and closes the file; a file that never got its armies
-    // is deleted. "Recording cancelled" unless the view is closing or on the
-    // results screen.
+    // is deleted. Unless the view is closing or on the results screen the
+    // log says "Recording cancelled" (no demo left) or "Recording stopped"
+    // (the battle so far kept as a demo).
     void StopDemoRecording();
     // Rebuilds the recorded battle and enters the battle mode. FALSE, with
     // the mode unchanged, for a file that is not a demo (silently) or whose

@@ -111,7 +111,12 @@ void COrvaneView::RunArmyExchange() {
             v.ExchangeUnderWay = 0;
             v.AlwaysTransfer = 0;
             v.FileWait = 0;
-            if (v.GameMode != MODE_TACTIC) v.RosterPoints = points;
+            if (v.GameMode != MODE_TACTIC) {
+                v.RosterPoints = points;
+                // The next OK of a joiner waits for the host's next switch:
+                // the last one's seed and clock belong to a failed try.
+                if (v.IsConnected() && !v.NetSession->m_bIsHost) v.HostSwitchWanted = 1;
+            }
         }
     } done{*this, points};
     const CString cache = GetCacheFolder();
@@ -130,11 +135,11 @@ void COrvaneView::RunArmyExchange() {
 
     if (!host) {
         ShiftGeneralIds(kClientIdShift, -1, 0, kClientIdShift);
-        if (!WaitWhileFlag(&FileTransferWanted, 1)) {
+        if (!WaitWhileFlag(&HostSwitchWanted, 1)) {
             banner();
-            WaitWhileFlag(&FileTransferWanted, -1);
+            WaitWhileFlag(&HostSwitchWanted, -1);
         }
-        if (!IsConnected() || GameMode != MODE_SINGLE_BATTLE || FileTransferWanted) return;
+        if (!IsConnected() || GameMode != MODE_SINGLE_BATTLE || HostSwitchWanted) return;
         // The host's mode switch brought its seed and clock.
         StoredClock.Assign(int32_t(BattleStartTime));
         char text[56];

@@ -308,4 +308,11 @@ void COrvaneView::RecordRatedResult(int s, bool won) {
     player->Rating = CPlayerRecord::UpdateRating(own, OpponentRating, won ? 1 : 0);
     OpponentRating = CPlayerRecord::UpdateRating(OpponentRating, own, SideResults[1 - s].won);
     doc->StoreProfile();
+    // The other player reads our record from our session name: it carries
+    // the new rating and counters from now on.
+    if (IsConnected()) {
+        CString identity;
+        player->GetIdentityString(identity);
+        NetSession->SetPlayerName(identity);
+    }
 }

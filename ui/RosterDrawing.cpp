@@ -51,7 +51,7 @@ BOOL COrvaneView::InitArmyRoster(int) {
     BattleClans[LocalSide & 1] = ClanIdOf(doc, SideClan[LocalSide & 1]);
     BattleClans[OtherSide & 1] = ClanIdOf(doc, SideClan[OtherSide & 1]);
     RosterShownClan = -1;
-    if (!host) FileTransferWanted = 1;
+    if (!host) HostSwitchWanted = 1;
 
     GetIcons().DeleteAll();
     GetSprites().DeleteAll();

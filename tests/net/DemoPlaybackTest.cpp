@@ -354,7 +354,9 @@ TEST_P(DemoRun, TheTildeKeyStopsARecordingAndAPlayback) {
     RunSteps(v, 20, [&] { GiveScriptedOrders(v, script); });
     v.OnTypedKey('~', 1, 0);
     EXPECT_FALSE(v.Recording);
-    EXPECT_TRUE(LogHas(view, "Recording cancelled"));
+    // The battle so far is kept and plays: nothing was cancelled.
+    EXPECT_TRUE(LogHas(view, "Recording stopped"));
+    EXPECT_FALSE(LogHas(view, "Recording cancelled"));
     EXPECT_EQ(v.GameMode, MODE_BATTLE) << "the battle goes on unrecorded";
     v.ChangeMode(MODE_MAIN_MENU);
     ASSERT_TRUE(v.PlayDemo(path));

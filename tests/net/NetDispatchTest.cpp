@@ -4,6 +4,7 @@
 // the question of a divergence asked once, the peer leaving.
 #include <gtest/gtest.h>
 
+#include "core/GameTables.h"
 #include "core/Random.h"
 #include "net/NetMessages.h"
 #include "platform/afx/Time.h"
@@ -329,16 +330,147 @@ TEST_F(NetDispatchLive, AWaitForAnAnswerThatNeverComesEndsAtItsTimeOut) {
     }
 }
 
+// A new battle, or a session opened after another closed, never resends
+// what the one before sent: a joiner whose first tick is late would send
+// the last battle's receipt, which the host reads as a tick out of order.
+TEST_F(NetDispatchLive, ALateFirstTickNeverBringsBackTheLastBattlesReceipt) {
+    view->GameMode = MODE_BATTLE;
+    view->ResetLockstep();
+    ASSERT_EQ(view->WaitingForTick, 1) << "the joiner waits for the host's first tick";
+    view->SendNetReceipt(777);
+    ASSERT_NE(view->NetSession->GetResendBytes(), nullptr);
+    // The next battle: the host's first tick is held back past the resend
+    // time-out.
+    view->ResetLockstep();
+    view->ResendTimeout = 0.05;
+    view->NetLastTraffic = GetTickCount() - 1000;
+    view->CheckNetResend();
+    PumpUntil({&host.session, view->NetSession.get()}, [] { return false; }, 150);
+    int ticks = 0;
+    while (NetQueuedMessage* q = host.session.m_incoming.DetachHead()) {
+        std::unique_ptr<NetQueuedMessage> own(q);
+        const uint32_t type = NetMessageTypeOf(q->pBytes, q->size);
+        ticks += type == NET_TICK || type == NET_TICK_RECEIPT;
+    }
+    EXPECT_EQ(ticks, 1) << "only the receipt of the first battle ever went out";
+    EXPECT_EQ(view->NetSession->GetResendBytes(), nullptr);
+    // A session closed and another opened keeps nothing to resend either.
+    view->SendNetReceipt(778);
+    ASSERT_NE(view->NetSession->GetResendBytes(), nullptr);
+    host.session.Stop();
+    ASSERT_TRUE(PumpUntil({}, [this] {
+        view->PumpNetSession();
+        return !view->IsConnected();
+    }));
+    ASSERT_NO_FATAL_FAILURE(JoinAgain());
+    EXPECT_EQ(view->NetSession->GetResendBytes(), nullptr);
+    EXPECT_FALSE(view->NetSession->SendToPeer(nullptr, 0, 0, 1));
+}
+
+// The question of a divergence: No is the default, the peer's word and our
+// own finding are asked once each, and No closes the log and the session.
+TEST_F(NetDispatchLive, ThePeersOutOfSyncAndOursAreAskedApartAndNoIsTheDefault) {
+    std::vector<UINT> styles;
+    int answer = IDYES;
+    AfxSetMessageBoxHandler([&](const char* text, const char*, UINT style) {
+        boxes.push_back(text);
+        styles.push_back(style);
+        return answer;
+    });
+    // Before the battle (a bad selection of generals on the deployment).
+    view->GameMode = MODE_TACTIC;
+    ASSERT_TRUE(Deliver(BuildOutOfSync("early"), [this] { return !boxes.empty(); }));
+    ASSERT_EQ(styles.size(), 1u);
+    EXPECT_TRUE(styles[0] & MB_DEFBUTTON2) << "Enter must not keep a parted battle going";
+    // A second word of the peer is not asked again; our own finding is.
+    view->GameMode = MODE_BATTLE;
+    Deliver(BuildOutOfSync("again"), [this] { return view->NetSession->m_incoming.IsEmpty(); });
+    EXPECT_EQ(boxes.size(), 1u);
+    const std::string logPath = (kit.Path() / "velmor.log").string();
+    LogFile = std::fopen(logPath.c_str(), "w");
+    ASSERT_NE(LogFile, nullptr);
+    answer = IDNO;
+    view->ShowOutOfSync("Rand mismatch: L<5> R<6>");
+    ASSERT_EQ(boxes.size(), 2u) << "the peer's early word silenced our own question";
+    EXPECT_EQ(boxes[1], "out of sync Rand mismatch: L<5> R<6>\n Would you like to try to continue\n(the results will "
+                        "most likely be wrong)");
+    EXPECT_TRUE(styles[1] & MB_DEFBUTTON2);
+    EXPECT_EQ(LogFile, nullptr) << "No closes the log";
+    EXPECT_FALSE(view->IsConnected());
+    EXPECT_EQ(view->PendingNetMode, MODE_MAIN_MENU);
+}
+
+// A closed session leaves the lobby's two-player state as at its start: a
+// lost joiner is no joiner any more, and nothing of its opponent stays.
+TEST_F(NetDispatchLive, AClosedSessionPutsTheLobbysTwoPlayerStateBack) {
+    view->IsHost = 0;
+    view->OpponentName = "Ann";
+    view->GameMode = MODE_SINGLE_BATTLE;
+    const BYTE data[10] = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7};
+    NetBytes chunk = BuildFileChunk(0, data, sizeof data);
+    ASSERT_TRUE(Deliver(chunk, [this] { return view->ReceivedBlocks.GetCount() == 1; }));
+    view->CloseNetSession();
+    EXPECT_EQ(view->IsHost, 1);
+    EXPECT_TRUE(view->OpponentName.IsEmpty());
+    EXPECT_TRUE(view->ReceivedBlocks.IsEmpty());
+}
+
+// Every road to the main menu closes a connected session, a straight entry
+// too (a screen that failed to set up goes there so), and the other game
+// hears that we left; any change of screen while connected drops the file
+// blocks that came for the screen left, so no later wait takes them.
+TEST_F(NetDispatchLive, EveryRoadToTheMainMenuClosesTheSessionAndTellsThePeer) {
+    const BYTE data[4] = {1, 2, 3, 4};
+    auto block = [&] {
+        view->GameMode = MODE_SINGLE_BATTLE;
+        ASSERT_TRUE(Deliver(BuildFileChunk(0, data, sizeof data), [this] { return !view->ReceivedBlocks.IsEmpty(); }));
+    };
+    ASSERT_NO_FATAL_FAILURE(block());
+    view->GameMode = MODE_CREDITS;
+    view->ChangeMode(MODE_CREDITS);
+    EXPECT_TRUE(view->ReceivedBlocks.IsEmpty()) << "a block outlived its screen";
+    EXPECT_TRUE(view->IsConnected());
+    for (bool straight : {true, false}) {
+        SCOPED_TRACE(straight ? "entered straight" : "changed to");
+        ASSERT_NO_FATAL_FAILURE(JoinAgain());
+        ASSERT_NO_FATAL_FAILURE(block());
+        view->GameMode = MODE_CREDITS;
+        if (straight) view->EnterMode(MODE_MAIN_MENU);
+        else view->ChangeMode(MODE_MAIN_MENU);
+        EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
+        EXPECT_FALSE(view->IsConnected());
+        EXPECT_TRUE(view->ReceivedBlocks.IsEmpty());
+        ASSERT_TRUE(PumpUntil({&host.session}, [&] { return host.view.lost > 0; }));
+        EXPECT_EQ(host.view.lossReason, "Your opponent has disconnected");
+    }
+}
+
 // The peer's pause holds this game in its popup until the peer's pause
 // ends; a popup that closes first (here it has no pictures to show) ends
 // the pause on both sides.
 TEST_F(NetDispatchLive, APauseThatEndsHereEndsItForThePeer) {
     view->GameMode = MODE_BATTLE;
+    view->NetRetries = 7;
     ASSERT_TRUE(Deliver(BuildPause(true), [this] { return view->NetSession->m_incoming.IsEmpty() && !view->PausedByPeer; }));
     EXPECT_EQ(view->NetPauseOpen, 0u);
+    EXPECT_EQ(view->NetRetries, 0) << "the pause counted as lost traffic";
     std::vector<NetControlMessage> replies = Replies();
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0].type, uint32_t(NET_PAUSE_END));
+    // The other player still holds his pause: our battle stands, and the
+    // field says why, for as long as it holds.
+    auto noticeLife = [this] {
+        for (const auto& line : view->NetSession->m_chatLines)
+            if (line->text == CString(COrvaneView::kPeerPauseNotice) + "\n") return line->lifetime;
+        return -1;
+    };
+    EXPECT_EQ(view->PeerHoldsPause, 1);
+    ASSERT_GT(noticeLife(), 0);
+    view->NetSession->m_chatLines.GetHead()->lifetime = 10;
+    view->StepBattleNetwork();
+    EXPECT_EQ(noticeLife(), 4000) << "the notice went while the pause still holds";
+    ASSERT_TRUE(Deliver(BuildPauseEnd(), [this] { return view->PeerHoldsPause == 0; }));
+    EXPECT_LE(noticeLife(), 0);
 }
 
 TEST(GhostCursor, TheCurveStaysOnItsPointsAndOnTheScreen) {

@@ -17,7 +17,9 @@
 
 #include "net/KitDigest.h"
 #include "platform/afx/Bytes.h"
+#include "platform/afx/MessageBox.h"
 #include "platform/net/NetLink.h"
+#include "shell/OrvaneView.h"
 #include "tests/net/NetTestSupport.h"
 
 namespace {
@@ -246,6 +248,87 @@ TEST_F(NetPeerTest, AJoinerLosesTheSessionOnAMalformedFrame) {
     ASSERT_TRUE(joiner.session.Join(battle->guid, "Aki"));
     EXPECT_TRUE(PumpUntil({&joiner.session}, [&] { return joiner.view.lost == 1; }));
     EXPECT_TRUE(joiner.view.chats.empty());
+}
+
+// A game hosting in its lobby and a joiner that turns hostile once it is
+// in: one malformed frame (a chat text claiming more bytes than it holds, a
+// name frame that is no names, a leave with a payload) ends that joiner's
+// link and is said, but the battle stays hosted and the next joiner gets in.
+TEST_F(NetPeerTest, AHostingLobbyGoesOnHostingAfterAJoinersBadFrame) {
+    std::vector<std::string> boxes;
+    AfxSetMessageBoxHandler([&](const char* text, const char*, UINT) {
+        boxes.push_back(text);
+        return IDOK;
+    });
+    COrvaneView view;
+    view.NetSession->SetKitFolder(kit.Path().c_str());
+    view.GameMode = MODE_DUAL;
+    view.LobbyName = "Ann";
+    const WORD p = HostOnFreePort(*view.NetSession, "Ann|01");
+    ASSERT_NE(p, 0);
+    CNetHello hello;
+    hello.application = VELMOR_APPLICATION_GUID;
+    hello.version = kNetProtocolVersion;
+    ComputeKitDigest(kit.Path().c_str(), hello.digest);
+    auto pump = [&](const std::function<bool()>& done) {
+        return PumpUntil({}, [&] {
+            view.PumpNetSession();
+            return done();
+        });
+    };
+    const std::vector<uint8_t> badChat = {0xff, 0xff, 0xff, 0xff};
+    const std::vector<uint8_t> badNames = {0xff, 0xff, 0xff, 0xff};
+    const std::vector<uint8_t> leaveWithPayload = {1};
+    struct Case {
+        NetFrameKind kind;
+        const std::vector<uint8_t>* payload;
+        const char* what;
+    } cases[] = {
+        {NetFrameKind::Chat, &badChat, "malformed chat message"},
+        {NetFrameKind::Rename, &badNames, "malformed name message"},
+        {NetFrameKind::Leave, &leaveWithPayload, "malformed leave message"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        view.GetMessageLog().RemoveAll();
+        int fd = NetStartConnect(htonl(INADDR_LOOPBACK), p);
+        ASSERT_TRUE(pump([&] { return NetConnectState(fd) != 0; }));
+        std::vector<uint8_t> out;
+        NetWriteFrame(out, NetFrameKind::Hello, 0, 0, NetPackHello(hello));
+        ASSERT_EQ(send(fd, out.data(), out.size(), MSG_NOSIGNAL), ssize_t(out.size()));
+        // Let in (the host's acceptance read back), it brings its player...
+        std::vector<uint8_t> in(4096);
+        ASSERT_TRUE(pump([&] { return recv(fd, in.data(), in.size(), MSG_DONTWAIT) > 0; }));
+        out.clear();
+        NetWriteFrame(out, NetFrameKind::Player, DPID_JOINPLAYER, 0, NetPackNames({"Bob|04", "-1"}));
+        ASSERT_EQ(send(fd, out.data(), out.size(), MSG_NOSIGNAL), ssize_t(out.size()));
+        ASSERT_TRUE(pump([&] { return view.NetSession->m_players.GetCount() == 1; }));
+        // ... and then the bad frame.
+        out.clear();
+        NetWriteFrame(out, c.kind, DPID_JOINPLAYER, 0, c.payload->data(), c.payload->size());
+        ASSERT_EQ(send(fd, out.data(), out.size(), MSG_NOSIGNAL), ssize_t(out.size()));
+        ASSERT_TRUE(pump([&] { return view.NetSession->m_players.IsEmpty(); }));
+        close(fd);
+        EXPECT_TRUE(view.IsConnected()) << "the battle is no longer hosted";
+        EXPECT_EQ(view.NetSession->m_bIsHost, 1);
+        EXPECT_EQ(view.NetReturnToLobby, 0);
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+        // The player reads why, and that the battle is still hosted.
+        const std::string line = view.MessageLine.GetString();
+        EXPECT_NE(line.find(c.what), std::string::npos) << line;
+        EXPECT_NE(line.find("Still hosting."), std::string::npos) << line;
+        EXPECT_EQ(view.LobbyStatus, "Started Host \"Ann's Battle\"");
+    }
+    // A good joiner comes in after them all.
+    CNetEnd joiner;
+    joiner.session.SetKitFolder(kit.Path().c_str());
+    CNetListEntry* battle = FindBattle(joiner.session, p, {view.NetSession.get()});
+    ASSERT_NE(battle, nullptr);
+    ASSERT_TRUE(joiner.session.Join(battle->guid, "Cid|05")) << joiner.session.GetLastError().GetString();
+    EXPECT_TRUE(PumpUntil({&joiner.session, view.NetSession.get()},
+                          [&] { return view.NetSession->m_players.GetCount() == 1 && joiner.session.m_remote.id == 1; }));
+    AfxSetMessageBoxHandler(nullptr);
 }
 
 // Connections that never say who they are, more of them than may wait, and

@@ -16,7 +16,9 @@
 #include "Animate/RosterPictureNames.h"
 #include "core/WorldNames.h"
 #include "platform/afx/PathResolver.h"
+#include "net/NetMessages.h"
 #include "net/NetSession.h"
+#include "tests/net/NetTestSupport.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/ScreenShot.h"
 #include "tests/support/TestFolders.h"
@@ -48,7 +50,9 @@ struct Seen {
 // small layout or (wide) the large one.
 class RosterGame {
 public:
-    explicit RosterGame(std::shared_ptr<CScratchUserFolders> user = nullptr, bool wide = false)
+    // `host`: join that session (hosting on `hostPort`) instead of hosting.
+    explicit RosterGame(std::shared_ptr<CScratchUserFolders> user = nullptr, bool wide = false,
+                        CNetSession* host = nullptr, WORD hostPort = 0)
         : m_port("VELMOR_NET_PORT", "0"),
           m_user(user ? user : std::make_shared<CScratchUserFolders>()),
           m_wide(wide) {
@@ -61,7 +65,16 @@ public:
         EXPECT_TRUE(run->Start());
         view = run->View();
         run->Click(500, 500);
-        EXPECT_EQ(view->NetSession->Host("Aki", "Aki"), 1);
+        if (host) {
+            CNetListEntry* battle = FindBattle(*view->NetSession, hostPort, {host});
+            EXPECT_NE(battle, nullptr);
+            if (battle) EXPECT_TRUE(view->NetSession->Join(battle->guid, "Aki|01"));
+            EXPECT_TRUE(PumpUntil({host, view->NetSession.get()}, [&] {
+                return view->IsConnected() && host->m_players.GetCount() == 1 && view->NetSession->m_remote.id == 1;
+            }));
+        } else {
+            EXPECT_EQ(view->NetSession->Host("Aki", "Aki"), 1);
+        }
         view->ChangeMode(MODE_SBTTL_MENU);
         view->BattleNumber = 9;
         view->BattleMap = CCampaign::getHostileATtackID(9);
@@ -325,6 +338,72 @@ TEST(ArmyRoster, AnExchangeThatNeverEndsKeepsTheArmysPoints) {
     g.TypeAfter(60, "Rin");
     g.ClickNew(1);
     EXPECT_EQ(g.slot(0)->PointsB, 800);
+}
+
+// The joiner's OK after an exchange that failed (the host refused the army
+// file) waits for the host's next switch into the deployment: it neither
+// goes on with the failed try's seed and clock nor acknowledges a switch
+// the host never sent.
+TEST(ArmyRoster, AJoinersOkAfterAFailedExchangeWaitsForTheHostsNextSwitch) {
+    CScopedEnv port("VELMOR_NET_PORT", "0");
+    CNetEnd host;
+    const WORD p = HostOnFreePort(host.session, "Ann|02");
+    RosterGame g(nullptr, false, &host.session, p);
+    ASSERT_EQ(g.view->NetSession->m_bIsHost, 0);
+    ASSERT_EQ(g.view->HostSwitchWanted, 1);
+    g.TypeAfter(60, "Ken");
+    g.ClickNew(0);
+    g.ClickPlus(3);
+    // What the host hears: acknowledgements of its switch, and file offers
+    // (refused at once).
+    int acks = 0;
+    auto listen = [&] {
+        host.session.Pump();
+        while (NetQueuedMessage* q = host.session.m_incoming.DetachHead()) {
+            std::unique_ptr<NetQueuedMessage> own(q);
+            NetControlMessage m;
+            std::string error;
+            if (!NetCheckControl(q->pBytes, q->size, m, error)) continue;
+            if (m.type == NET_ACK && m.value == NET_MODE_SWITCH) ++acks;
+            if (m.type == NET_FILE_OFFER) {
+                NetBytes no = BuildFileRefused();
+                host.session.SendRaw(no.data(), DWORD(no.size()), q->from, 0);
+            }
+        }
+    };
+    // The host's OK: its switch into the deployment, with seed and clock.
+    NetBytes go = BuildModeSwitchConfirm(MODE_TACTIC, 1700000000u, 4242u);
+    host.session.SendToAll(go.data(), DWORD(go.size()), 1, 0);
+    ASSERT_TRUE(PumpUntil({&host.session}, [&] {
+        g.view->PumpNetSession();
+        g.view->ProcessNetMessages();
+        return g.view->HostSwitchWanted == 0;
+    }));
+    std::function<void()> serve = [&] {
+        listen();
+        if (g.view->ExchangeUnderWay) g.run->Display().After(20, serve);
+    };
+    g.run->Display().After(20, serve);
+    g.ClickOk();
+    ASSERT_EQ(g.view->GameMode, MODE_SINGLE_BATTLE) << "the refused exchange went on";
+    ASSERT_TRUE(g.view->IsConnected());
+    listen();
+    EXPECT_EQ(acks, 1);
+    EXPECT_EQ(g.view->HostSwitchWanted, 1) << "the failed try's switch still counts";
+    // OK again, with no new switch from the host: the joiner waits (and
+    // says so) until the host goes.
+    int acksWhileWaiting = -1;
+    std::string banner;
+    g.run->Display().After(1500, [&] {
+        listen();
+        acksWhileWaiting = acks - 1;
+        banner = g.view->WaitingBannerText.GetString();
+        host.session.Stop();
+    });
+    g.ClickOk();
+    EXPECT_EQ(acksWhileWaiting, 0) << "a switch the host never sent was acknowledged";
+    EXPECT_EQ(banner, "Waiting for opponent to select an army [Push 'T' to chat]...");
+    EXPECT_NE(g.view->GameMode, MODE_TACTIC);
 }
 
 // The record switch opens the demo's file at once; switched off again, or

@@ -1,0 +1,148 @@
+// The lobby of the real game, headless, against a host session of the
+// test's own on the loopback address: a joiner looks for battles (and says
+// so), a joiner whose session is lost comes back to the lobby as it was at
+// its start, a rated battle shows the peer the new record, and the player
+// of a command-line start is asked for while there is none.
+#include <gtest/gtest.h>
+
+#include "platform/win/Dialog.h"
+#include "platform/win/MessageQueue.h"
+#include "tests/net/NetTestSupport.h"
+#include "tests/support/GameRun.h"
+#include "world/PlayerRecord.h"
+#include "world/PlayerRoster.h"
+
+namespace {
+
+// The lobby's areas and buttons on the small layout.
+constexpr int kJoinX = 721 + 40, kJoinY = 251 + 40;
+constexpr int kOkX = 1024 - 268 + 20, kOkY = 768 - 44 + 12;
+
+class LobbyRoad : public ::testing::Test {
+protected:
+    CScopedEnv port{"VELMOR_NET_PORT", "0"};
+    std::shared_ptr<CScratchUserFolders> user = std::make_shared<CScratchUserFolders>();
+    std::unique_ptr<CGameRun> run;
+    COrvaneView* view = nullptr;
+
+    void SetUp() override {
+        CPlayerRoster roster;
+        roster.Players[0].Name = "Bob";
+        roster.Players[0].Clan = 4;
+        roster.CurrentPlayer = 0;
+        ASSERT_TRUE(WriteProfile(roster));
+        run = std::make_unique<CGameRun>(DisplayMode{1024, 768, 32}, std::vector<std::string>{"velmor"}, user);
+        ASSERT_TRUE(run->Start());
+        view = run->View();
+        ASSERT_NE(view, nullptr);
+        run->Click(500, 500);
+        view->ChangeMode(MODE_DUAL);
+        ASSERT_EQ(view->GameMode, MODE_DUAL);
+    }
+    // Runs the game until `done`, at most `ms` of its time.
+    bool RunUntil(const std::function<bool()>& done, int ms = 5000, CNetSession* alsoPump = nullptr) {
+        for (int t = 0; t < ms && !done(); t += 20) {
+            run->Run(20);
+            if (alsoPump) alsoPump->Pump();
+        }
+        return done();
+    }
+};
+
+// Join pressed with no battle to be found: the joiner goes on looking, and
+// never reads the host's "Awaiting Connections...".
+TEST_F(LobbyRoad, AJoinerLooksForBattlesAndSaysSo) {
+    run->Click(kJoinX, kJoinY);
+    ASSERT_EQ(view->IsHost, 0);
+    bool awaiting = false;
+    for (int i = 0; i < 20; ++i) {
+        run->Run(60);
+        awaiting |= view->LobbyStatus == "Awaiting Connections...";
+    }
+    EXPECT_FALSE(awaiting);
+    EXPECT_EQ(view->LobbyStatus, "Finding Hosts...");
+}
+
+// A joined game whose host goes: "Session Lost!", and the lobby idles as it
+// started, the host role its default: OK says that no one has connected,
+// and the lobby neither lists nor looks for battles.
+TEST_F(LobbyRoad, AJoinerWhoseSessionIsLostIdlesAsTheLobbyStarts) {
+    CNetEnd host;
+    const WORD p = HostOnFreePort(host.session, "Ann|01");
+    run->Click(kJoinX, kJoinY);
+    ASSERT_EQ(view->IsHost, 0);
+    CNetListEntry* battle = FindBattle(*view->NetSession, p, {&host.session});
+    ASSERT_NE(battle, nullptr);
+    ASSERT_TRUE(view->NetSession->Join(battle->guid, "Bob|04"));
+    ASSERT_TRUE(PumpUntil({&host.session, view->NetSession.get()},
+                          [&] { return view->IsConnected() && host.session.m_players.GetCount() == 1; }));
+    // As a join that succeeded: the lobby pumps the session from now on.
+    view->OpponentName = "Ann";
+    view->SetTimerInterval3(50);
+    host.session.Stop();
+    ASSERT_TRUE(RunUntil([&] { return !view->IsConnected() && !view->NetReturnToLobby; }));
+    EXPECT_EQ(view->GameMode, MODE_DUAL);
+    EXPECT_EQ(view->IsHost, 1);
+    EXPECT_TRUE(view->OpponentName.IsEmpty());
+    EXPECT_TRUE(view->ReceivedBlocks.IsEmpty());
+    run->Run(300);
+    EXPECT_TRUE(view->NetSession->m_sessionList.IsEmpty()) << "the idle lobby looks for battles";
+    run->Click(kOkX, kOkY);
+    EXPECT_EQ(view->MessageLine, "No one has connected yet");
+}
+
+// After a rated battle the other game reads our new record: the session's
+// player name carries the new rating and counters.
+TEST_F(LobbyRoad, ARatedBattleShowsThePeerTheNewRecord) {
+    CNetEnd host;
+    const WORD p = HostOnFreePort(host.session, "Ann|01");
+    CNetListEntry* battle = FindBattle(*view->NetSession, p, {&host.session});
+    ASSERT_NE(battle, nullptr);
+    CPlayerRecord* bob = view->GetDocument()->GetCurrentPlayer();
+    ASSERT_NE(bob, nullptr);
+    CString before;
+    bob->GetIdentityString(before);
+    ASSERT_TRUE(view->NetSession->Join(battle->guid, before));
+    ASSERT_TRUE(PumpUntil({&host.session, view->NetSession.get()},
+                          [&] { return view->IsConnected() && host.session.m_playerList.GetCount() == 1; }));
+    view->OpponentRating = 1000;
+    view->SideResults[0].won = 0;
+    view->SideResults[1].won = 1;
+    view->RecordRatedResult(1, true);
+    CString after;
+    bob->GetIdentityString(after);
+    ASSERT_NE(after, before);
+    EXPECT_TRUE(PumpUntil({&host.session, view->NetSession.get()},
+                          [&] { return host.session.m_playerList.GetHead()->name == after; }))
+        << "the peer still reads " << host.session.m_playerList.GetHead()->name.GetString();
+}
+
+// A start from the command line with a "-name" no player bears asks for
+// the player at every entry into the lobby while there is still none, not
+// only at the first.
+TEST(LobbyPlayer, TheCommandLinePlayerIsAskedForAtEveryEntryWhileThereIsNone) {
+    CScopedEnv port{"VELMOR_NET_PORT", "0"};
+    CGameRun run;
+    ASSERT_TRUE(run.Start());
+    COrvaneView* view = run.View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetDocument()->GetRoster().GetCurrent(), nullptr);
+    view->AskForPlayer = 1;
+    view->LobbyFirstPass = 0;  // the lobby was entered before
+    // Every dialog that comes up is noted and cancelled; the watch ends by
+    // itself, so nothing keeps the clock going once the lobby stands.
+    int asked = 0, looks = 0;
+    std::function<void()> watch = [&] {
+        if (auto* dlg = dynamic_cast<CDialog*>(AfxGetModal())) {
+            ++asked;
+            dlg->EndDialog(2);
+        }
+        if (++looks < 40) run.Display().After(50, watch);
+    };
+    run.Display().After(50, watch);
+    view->ChangeMode(MODE_DUAL);
+    EXPECT_EQ(view->GameMode, MODE_DUAL);
+    EXPECT_GE(asked, 1) << "no one asked for the player";
+}
+
+}  // namespace
