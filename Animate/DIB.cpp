@@ -58,7 +58,8 @@ CDIB::CDIB(const char* name, int depth) : m_depth(depth) { m_bLoaded = Load(name
 
 CDIB::CDIB(const CDIB& source, int extraWidth, int extraHeight, const RECT* part) {
     m_depth = source.m_depth;
-    CRect area = source.GetRect();
+    // The picture's own pixels, wherever a sprite of it stands on a screen.
+    CRect area(0, 0, source.GetWidth(), source.GetHeight());
     if (part) area.IntersectRect(&area, part);
     if (area.IsRectEmpty() && part) return;
     if (!CreateEmpty(area.Width() + extraWidth, area.Height() + extraHeight, nullptr)) return;

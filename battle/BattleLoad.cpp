@@ -657,6 +657,8 @@ void COrvaneView::DrawBattleScene() {
     // said.
     DrawBattleTextEntry(drawing);
     DrawBattleChatLines(drawing);
+    // The notices of the log and the link's statistics.
+    DrawBattleOverlays(drawing);
     // The small map's dots and the strength bars follow the battle a few
     // times a second.
     if (stepped && BattleFrame % 8 == 0) {
@@ -707,4 +709,5 @@ void COrvaneView::ExitBattleMode() {
     m_dShadeAmount = 0;
     OverlayFlags = 0;
     PanelDivision = -1;
+    StatisticsArea = CRect(0, 0, 0, 0);
 }

@@ -97,7 +97,7 @@ DWORD COrvaneView::BattleStepPeriod() const {
 
 DWORD COrvaneView::ScrollStepPeriod() const {
     const COrvaneDoc* doc = GetDocument();
-    return FastForward || !doc ? 0 : DWORD(std::max(doc->GetScrollValue(), 0));
+    return doc ? DWORD(std::max(doc->GetScrollValue(), 0)) : 0;
 }
 
 void COrvaneView::ScrollBattleStep() {

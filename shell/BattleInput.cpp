@@ -111,7 +111,7 @@ void COrvaneView::FocusDivision(int index) {
         if (!d->m_active) return;
         SelectDivision(d, TRUE, FALSE);
         FocusedDivision = index;
-        CentreFieldOn(d->m_x, d->m_y);
+        LookAtField(d->m_x, d->m_y);
         return;
     }
 }
@@ -122,6 +122,20 @@ int COrvaneView::DivisionIndexOf(int number) const {
     for (POSITION pos = army ? army->m_divisions.GetHeadPosition() : nullptr; pos; ++i)
         if (army->m_divisions.GetDivision(pos)->m_number == number) return i;
     return -1;
+}
+
+void COrvaneView::LookAtField(int x, int y) {
+    CentreFieldOn(x, y);
+    // A demo being recorded follows the player's view; a demo being
+    // watched lets the watcher look for a while before its camera leads
+    // again.
+    if (Recording) RecordDemoCamera();
+    if (DemoPlayback) ReleaseDemoCamera();
+}
+
+void COrvaneView::ReleaseDemoCamera() {
+    CameraFollow = 0;
+    CameraRelease = GetTickCount();
 }
 
 void COrvaneView::CentreFieldOn(int x, int y) {
@@ -344,7 +358,7 @@ void COrvaneView::OnLButtonDownBattle(UINT flags, CPoint point) {
                 CompletePendingCommand();
                 return;
             }
-            CentreFieldOn(field.x, field.y);
+            LookAtField(field.x, field.y);
             if (OverlayFlags & 2) ShowFormationPanel(FALSE);
             if (OverlayFlags & 1) ShowOrderPanel(FALSE);
             return;
@@ -516,7 +530,7 @@ void COrvaneView::OnRButtonDownBattle(UINT flags, CPoint point) {
     if (point.y < m_rcFieldArea.bottom) {
         CPoint field = point;
         ScreenToField(field);
-        CentreFieldOn(field.x, field.y);
+        LookAtField(field.x, field.y);
     }
 }
 
@@ -602,4 +616,5 @@ void COrvaneView::OnMouseMoveBattle(UINT flags, CPoint point) {
     if ((ScrollVelocityY < 0 && m_rcVisible.top <= 0) || (ScrollVelocityY > 0 && m_rcVisible.bottom >= fieldSize.cy))
         ScrollVelocityY = 0;
     Scrolling = (ScrollVelocityX || ScrollVelocityY) ? 1 : 0;
+    if (Scrolling && DemoPlayback) ReleaseDemoCamera();
 }

@@ -224,13 +224,18 @@ BOOL COrvaneView::EnterMode(int mode) {
         GameMode = mode;
         LoadModeSounds();
         NetworkScreen = 0;
+        // Back from the roster: no file and no answer is awaited any more.
+        if (PreviousMode == MODE_SINGLE_BATTLE) {
+            FileTransferWanted = 0;
+            WaitingForAck = 0;
+        }
         ShowCursor(FALSE);
         // The arrow sweeps over the map before the menu opens; a click ends
         // it at once.
         COrvaneDoc* doc = GetDocument();
         CString pictures = doc ? doc->GetPicturesPath() : CString("Pictures\\");
         CString clipName = pictures + (m_nScreenWidth > 1024 ? "" : "1024") + "Bkgnd Arrow.anm";
-        if (CAnimClip* clip = LoadAnimClip(clipName, 60, 0, 0, FALSE)) {
+        if (CAnimClip* clip = LoadAnimClip(clipName, 150, 0, 0, FALSE)) {
             PlayAnimClip(clip, FALSE, FALSE);
             DeleteAnimClip(clip);
         }

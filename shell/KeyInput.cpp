@@ -110,24 +110,27 @@ void COrvaneView::OnTypedKey(int character, int, int) {
     COrvaneDoc* doc = GetDocument();
     if (!doc) return;
     if (character == '0') {
-        // Both levels at their fastest for this battle only: a player who
+        // The battle (or deployment) at hand at its fastest: a player who
         // hurries through a lull expects the pace he chose in the options
-        // for the next one, so the profile keeps it.
+        // for the next one, so the profile keeps it. The scroll speed is
+        // not the battle's pace and stays as chosen.
         if (GameMode == MODE_TACTIC || GameMode == MODE_BATTLE) FastForward = 1;
         return;
     }
-    int speed = EffectiveSpeedLevel(), scroll = EffectiveScrollLevel();
     switch (character) {
-    case '-': speed = std::max(speed - 1, 0); break;
-    case '+': speed = std::min(speed + 1, 9); break;
-    case '/': scroll = std::max(scroll - 1, 0); break;
-    case '*': scroll = std::min(scroll + 1, 9); break;
-    default: return;
+    case '-':
+    case '+': {
+        // A speed set by a key is the player's choice again, kept for
+        // later.
+        const int speed = EffectiveSpeedLevel();
+        FastForward = 0;
+        doc->SetSpeedLevel(character == '-' ? std::max(speed - 1, 0) : std::min(speed + 1, 9));
+        break;
     }
-    // A level set by a key is the player's choice again, kept for later.
-    FastForward = 0;
-    doc->SetSpeedLevel(speed);
-    doc->SetScrollLevel(scroll);
+    case '/': doc->SetScrollLevel(std::max(doc->GetScrollLevel() - 1, 0)); break;
+    case '*': doc->SetScrollLevel(std::min(doc->GetScrollLevel() + 1, 9)); break;
+    default: break;
+    }
 }
 
 int COrvaneView::EffectiveSpeedLevel() const {
@@ -137,7 +140,7 @@ int COrvaneView::EffectiveSpeedLevel() const {
 
 int COrvaneView::EffectiveScrollLevel() const {
     const COrvaneDoc* doc = GetDocument();
-    return FastForward || !doc ? 9 : doc->GetScrollLevel();
+    return doc ? doc->GetScrollLevel() : 9;
 }
 
 void COrvaneView::OnCommandKey(int character) {

@@ -92,9 +92,7 @@ void COrvaneView::OnLButtonDown(UINT flags, CPoint point) {
             // The watcher looks where he clicked; the recorded camera
             // leads again a while later.
             const CPoint at = MinimapToField(point);
-            CentreFieldOn(at.x, at.y);
-            CameraFollow = 0;
-            CameraRelease = GetTickCount();
+            LookAtField(at.x, at.y);
         }
         break;
     case MODE_CLOSING_CREDITS:

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Animate/LetterSet.h"
+#include "net/NetSession.h"
 #include "shell/OrvaneView.h"
 
 namespace {
@@ -11,6 +12,14 @@ namespace {
 const int32_t kLifetimeMs = 4001;
 // How often the log is drawn again while it shows lines.
 const UINT kLogRedrawMs = 50;
+// How often the link's statistics are drawn again over the battle's field.
+const DWORD kStatisticsRedrawMs = 250;
+
+CRect Union(const CRect& a, const CRect& b) {
+    if (a.IsRectEmpty()) return b;
+    if (b.IsRectEmpty()) return a;
+    return a | b;
+}
 }  // namespace
 
 void COrvaneView::PrintMessage(const char* format, ...) {
@@ -54,6 +63,7 @@ void COrvaneView::AddMessage(const char* text) {
         m_messages.AddHead(MakeEntry(rest, lh));
     }
     LogChanged = 1;
+    LogRedraw = 1;
     if (m_hWnd && !LogTimer) LogTimer = SetTimer(kLogTimerId, kLogRedrawMs);
 }
 
@@ -63,16 +73,25 @@ void COrvaneView::DrawMessages() {
     // Expiry stops at the first entry still young enough, even when later
     // ones are older: a wrapped text keeps the lines above it up.
     while (!m_messages.IsEmpty() && int32_t(now - m_messages.GetAt(0)->Added) >= kLifetimeMs) m_messages.RemoveAt(0);
+    LogRedraw = 0;
 
-    bool battle = GameMode == MODE_BATTLE;
-    if (!battle) {
+    // On the battle screen the log stands on the field, from the bottom of
+    // the field's window; the areas are kept in window coordinates.
+    const bool field = DrawsOnField();
+    if (field) {
+        RestoreWindowRect(m_lastLogArea);
+        LogDrawnOver = m_rcVisible;
+    } else {
         RedrawRect(&m_lastLogArea, &GetIcons());
         // Buttons come back in the state they are shown in (a highlighted
         // one stays highlighted).
         SetButtonState(-1, TRUE, FALSE, FALSE);
     }
+    // The two-player roster draws its slots and counts as text: what the
+    // log covered is drawn again under it.
+    if (GameMode == MODE_SINGLE_BATTLE && IsConnected()) RedrawRosterUnder(m_lastLogArea);
     if (!m_messages.IsEmpty()) {
-        int bottom = m_nScreenHeight;
+        int bottom = field ? int(m_rcFieldArea.bottom) : m_nScreenHeight;
         int top = bottom;
         CString text;
         for (int i = m_messages.GetCount() - 1; i >= 0; --i) {
@@ -81,21 +100,58 @@ void COrvaneView::DrawMessages() {
             text += e->Text;
             text += "\n";
         }
-        CRect drawn = DrawLetterText(text, 0, top);
-        if (!battle) {
-            CRect both = drawn | m_lastLogArea;
-            Render(&both);
-        }
+        const CPoint at = WindowToBuffer(CPoint(0, top));
+        CRect drawn = DrawLetterText(text, at.x, at.y);
+        drawn.OffsetRect(-at.x, top - at.y);
+        const CRect both = Union(drawn, m_lastLogArea);
+        if (field) ShowWindowRect(both & m_rcFieldArea);
+        else Render(&both);
         m_lastLogArea = drawn;
     } else {
         // The area the log covered is shown without it once more, then the
         // log rests until the next line.
-        if (!battle) Render(&m_lastLogArea);
+        if (field) ShowWindowRect(m_lastLogArea & m_rcFieldArea);
+        else Render(&m_lastLogArea);
         LogChanged = 0;
         if (LogTimer) KillTimer(kLogTimerId);
         LogTimer = 0;
         m_lastLogArea = CRect(0, 0, 1, 1);
     }
+}
+
+void COrvaneView::DrawBattleStatistics(bool fieldDrawn) {
+    const bool shown = NetSession && (StatisticsLines[0] || StatisticsLines[1]);
+    if (!shown && StatisticsArea.IsRectEmpty()) return;
+    // The figures change all the time: a few times a second is enough,
+    // unless the field under them was drawn again.
+    if (shown && !fieldDrawn && StatisticsDrawnOver == m_rcVisible &&
+        GetTickCount() - StatisticsDrawnAt < kStatisticsRedrawMs)
+        return;
+    RestoreWindowRect(StatisticsArea);
+    CRect area(0, 0, 0, 0);
+    const int lh = GetLetterHeight(), half = m_nScreenHeight >> 1;
+    for (int i = 0; i < 2 && shown; ++i) {
+        if (!StatisticsLines[i]) continue;
+        const int y = i == 0 ? half - 5 * lh : half;
+        const CPoint at = WindowToBuffer(CPoint(0, y));
+        CRect r = DrawLetterText(i == 0 ? NetSession->GetStatsText() : NetSession->GetStatsTextLocal(), at.x, at.y);
+        r.OffsetRect(-at.x, y - at.y);
+        area = Union(area, r);
+    }
+    ShowWindowRect(Union(area, StatisticsArea) & m_rcFieldArea);
+    StatisticsArea = area;
+    StatisticsDrawnOver = m_rcVisible;
+    StatisticsDrawnAt = GetTickCount();
+}
+
+void COrvaneView::DrawBattleOverlays(bool fieldDrawn) {
+    if (!DrawsOnField()) return;
+    DrawBattleStatistics(fieldDrawn);
+    if (!LogChanged) return;
+    // The log is drawn again when what is under it was, when the view
+    // moved, when a line came, and when the lowest line is due to go.
+    const bool due = !m_messages.IsEmpty() && int32_t(GetTickCount() - m_messages.GetAt(0)->Added) >= kLifetimeMs;
+    if (fieldDrawn || LogRedraw || due || m_messages.IsEmpty() || LogDrawnOver != m_rcVisible) DrawMessages();
 }
 
 BOOL COrvaneView::LoadLetterSet(const char* name) {

@@ -57,9 +57,9 @@ int COrvaneView::RunOptionsDialog(BOOL askQuit, BOOL bringToFront) {
     dlg.MusicOn = doc->GetFlagA() ? 1 : 0;
     dlg.SoundOn = doc->GetFlagB() ? 1 : 0;
     // The levels in force, the fast-forward key's included.
-    const int shownSpeed = EffectiveSpeedLevel(), shownScroll = EffectiveScrollLevel();
+    const int shownSpeed = EffectiveSpeedLevel();
     dlg.SpeedLevel = shownSpeed;
-    dlg.ScrollLevel = shownScroll;
+    dlg.ScrollLevel = EffectiveScrollLevel();
     dlg.GraphicChoice = std::clamp<int>(profile.GraphicChoice, 0, 2);
     if (!dlg.LoadBackground(doc->GetPicturesPath() + kOptionBackgrounds[0] + kExtension, FALSE)) {
         ReportFailedFile(doc->GetPicturesPath() + kOptionBackgrounds[0] + kExtension, "The options picture");
@@ -82,13 +82,13 @@ int COrvaneView::RunOptionsDialog(BOOL askQuit, BOOL bringToFront) {
     SoundManager.EnableMusic(dlg.MusicOn);
     doc->SetFlagB(dlg.SoundOn);
     SoundManager.EnableEffects(dlg.SoundOn);
-    // The fast-forward key's levels, left as they were, are not the
-    // player's choice: the profile keeps his own. A level moved is.
-    if (!FastForward || dlg.SpeedLevel != shownSpeed || dlg.ScrollLevel != shownScroll) {
+    // The fast-forward key's speed, left as it was, is not the player's
+    // choice: the profile keeps his own. A speed moved is.
+    if (!FastForward || dlg.SpeedLevel != shownSpeed) {
         FastForward = 0;
         if (dlg.SpeedLevel != -1) doc->SetSpeedLevel(dlg.SpeedLevel);
-        if (dlg.ScrollLevel != -1) doc->SetScrollLevel(dlg.ScrollLevel);
     }
+    if (dlg.ScrollLevel != -1) doc->SetScrollLevel(dlg.ScrollLevel);
     profile.DisplayOptionB = dlg.DisplayOptionB;
     profile.DisplayOptionA = dlg.DisplayOptionA;
     profile.GraphicChoice = std::clamp(dlg.GraphicChoice, 0, 2);
@@ -117,6 +117,7 @@ void COrvaneView::PauseForOptions() {
     // come back without it.
     if (GameMode == MODE_WORLD_MAP && !IsWorldMapIdle()) return;
     bool networked = IsConnected();
+    const int mode = GameMode;
     if (!networked) HoldTimers();
     while (ShowCursor(TRUE) < 0) {
     }
@@ -138,7 +139,9 @@ void COrvaneView::PauseForOptions() {
     case MODE_WORLD_MAP: result = RunOptionsDialog(TRUE, FALSE); break;
     default: result = RunOptionsDialog(GameMode != MODE_MAIN_MENU, FALSE); break;
     }
-    if (result == 0) return;
+    // Only a player who quit has left the game: options that could not be
+    // opened leave it running as it was.
+    if (result == 0 && GameMode != mode) return;
     ResumeTimers();
 }
 

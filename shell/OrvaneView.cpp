@@ -84,6 +84,7 @@ BOOL COrvaneView::CheckDisplaySettings() {
     if (!CFile::Exists(GetProfileName()) && m_nScreenWidth == 1280 && m_nScreenHeight == 1024) {
         targetWidth = 1280;
         targetHeight = 1024;
+        FirstStartWide = 1;
     } else if (ReadProfileResolution(GetProfileName(), setting)) {
         if (setting == 2) {
             // Keep the desktop's resolution; a larger desktop counts as
@@ -172,7 +173,13 @@ void COrvaneView::OnSetFocus(CWnd* oldWnd) {
     SetCapture();
 }
 
-void COrvaneView::OnKillFocus(CWnd* newWnd) { COrvaneViewBase::OnKillFocus(newWnd); }
+void COrvaneView::OnKillFocus(CWnd* newWnd) {
+    COrvaneViewBase::OnKillFocus(newWnd);
+    // A portrait being dragged on the deployment screen is let go where the
+    // pointer was: the button's release will never reach us.
+    if (GameMode == MODE_TACTIC && GetTacticState().draggedIcon != -1)
+        OnLButtonUpTactic(0, GetTacticState().lastPointer);
+}
 
 void COrvaneView::OnDestroy() {
     // The window closes (the player closed it, or the program was told to
@@ -220,6 +227,12 @@ void COrvaneView::OnInitialUpdate() {
         // starts from them, also before the first battle.
         DisplaySwitchA = doc->GetRoster().DisplayOptionA ? 1 : 0;
         DisplaySwitchB = doc->GetRoster().DisplayOptionB ? 1 : 0;
+        // A first start kept the wide layout of its desktop: the profile
+        // says so, for the options and for the next start.
+        if (FirstStartWide) {
+            doc->GetRoster().GraphicChoice = 1;
+            doc->StoreProfile();
+        }
     }
     ReadCommandSwitches();
 

@@ -753,6 +753,10 @@ public:
     // Centres the visible field on a field point, as far as the field
     // allows, and shows it.
     void CentreFieldOn(int x, int y);
+    // The player moves the view to a field point: a recorded demo notes
+    // it, a watched one lets its camera rest for a while.
+    void LookAtField(int x, int y);
+    void ReleaseDemoCamera();
     // The waiting order, given its target point: queued for every selected
     // division, and the command cursor put away.
     void CompletePendingCommand();
@@ -1236,7 +1240,18 @@ public:
     BYTE NetworkScreen = 0;
     BYTE DisplayRestore = 0;
     BYTE ScreenSaverOff = 0;
+    // Set when a first start (no profile yet) kept a 1280 x 1024 desktop.
+    BYTE FirstStartWide = 0;
     BYTE LogChanged = 0;
+    // A line came since the log was last drawn.
+    BYTE LogRedraw = 0;
+    // The visible field when the log was last drawn on it.
+    CRect LogDrawnOver;
+    // Where the link's statistics were last drawn over the battle's field
+    // (window coordinates; empty when not shown), over which view and when.
+    CRect StatisticsArea{0, 0, 0, 0};
+    CRect StatisticsDrawnOver;
+    DWORD StatisticsDrawnAt = 0;
     BYTE ScreenshotRequest = 0;
     BYTE AfterConnection = 1;
     int32_t LocalSide = 0;
@@ -1272,6 +1287,15 @@ public:
     // The chat's lines in the battle, on the field at their place in the
     // window; again when the field under them was drawn or moved.
     void DrawBattleChatLines(bool fieldDrawn);
+    // The message log and the link's statistics over the battle's field,
+    // drawn after the field itself.
+    void DrawBattleOverlays(bool fieldDrawn);
+    void DrawBattleStatistics(bool fieldDrawn);
+    // The two-player roster's slots and counts that lie under `area` (the
+    // message log's), drawn again.
+    void RedrawRosterUnder(const CRect& area);
+    // An army slot's place on the roster.
+    CRect RosterSlotRect(int slot) const;
     CRect ChatDrawnOver;
     DWORD ChatDrawnAt = 0;
 
@@ -1691,6 +1715,12 @@ private:
     // Deployment helpers (ui/TacticScreen.cpp).
     void ReleaseTacticSlot(int slot);
     void DropTacticIcon(CPoint point);
+    // A general dropped back on his own slot: the slot is selected again,
+    // or shown in the ordinary look when it was selected before the drag.
+    void ReselectTacticSlot(int slot);
+    // A click on the formation picture lays the army out in the next (or
+    // previous) formation; false when the point misses the picture.
+    bool CycleTacticFormation(CPoint point, BOOL forward);
     void StartTacticBattle();
     void TurnGeneralPage(int step);
     void CountPlaced(CPoint home);

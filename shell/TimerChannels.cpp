@@ -35,7 +35,10 @@ void COrvaneView::SetTimerInterval(int channel, int interval) {
 }
 
 void COrvaneView::HoldTimers() {
-    for (int i = 0; i < 3; ++i) SavedIntervals[i] = Channels[i].Interval;
+    // Held already, the channels stand at 0: the periods to put back are
+    // those saved by the first hold.
+    if (!GamePaused)
+        for (int i = 0; i < 3; ++i) SavedIntervals[i] = Channels[i].Interval;
     SetTimerInterval1(0);
     SetTimerInterval2(0);
     SetTimerInterval3(0);

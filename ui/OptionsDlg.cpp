@@ -172,7 +172,7 @@ void COptionsDlg::ShowPage(int page) {
         LoadBackground(m_strPictureFolder + kOptionBackgrounds[1] + kExtension, FALSE);
         if (ok) ok->SetPosition(447, 425);
         if (CCommandButton* b = m_buttons.FindById(10)) b->SetPosition(81, 140);
-        for (int id : {6, 9, 10, 13, 14, 15}) m_buttons.EnableButton(id, TRUE);
+        for (int id : {6, 8, 9, 10, 13, 14, 15}) m_buttons.EnableButton(id, TRUE);
         break;
     case kSound:
         LoadBackground(m_strPictureFolder + kOptionBackgrounds[2] + kExtension, FALSE);
@@ -262,6 +262,8 @@ void COptionsDlg::Redraw() {
         break;
     case kGraphic:
         draw(6, TRUE);
+        // The tick of both switches is down while either is on.
+        draw(8, !DisplayOptionA && !DisplayOptionB);
         draw(9, !DisplayOptionA);
         draw(10, !DisplayOptionB);
         for (int id = 13; id <= 15; ++id) draw(id, GraphicChoice != id - 13);

@@ -181,6 +181,25 @@ void COrvaneView::OnMouseMoveRoster(CPoint point) {
 // ---------------------------------------------------------------------------
 // Drawing
 
+CRect COrvaneView::RosterSlotRect(int slot) const {
+    const Layout& lay = LayoutFor(m_nScreenWidth);
+    const int y = lay.slotY + slot * lay.slotPitch;
+    return CRect(std::min(kSlotX, lay.deadX), y, lay.newX + kSlotButtonWidth, y + kSlotHeight + 4);
+}
+
+void COrvaneView::RedrawRosterUnder(const CRect& area) {
+    if (!RosterReady) return;
+    const auto under = [&](const CRect& r) { return !(r & area).IsRectEmpty(); };
+    for (int slot = 0; slot < 5; ++slot)
+        if (under(RosterSlotRect(slot))) DrawArmySlot(slot, slot == PickedArmy);
+    const Layout& lay = LayoutFor(m_nScreenWidth);
+    for (int row = 0; row < 5; ++row) {
+        const Rect plate = RowPlate(lay, row);
+        if (under(CRect(plate.left, plate.top, plate.right, plate.bottom))) DrawRosterUnitRow(row);
+    }
+    DrawRosterPoints();
+}
+
 void COrvaneView::DrawArmySlot(int slot, BOOL selected) {
     COrvaneDoc* doc = GetDocument();
     if (!doc || slot < 0 || slot > 4 || !RosterReady) return;
@@ -195,7 +214,7 @@ void COrvaneView::DrawArmySlot(int slot, BOOL selected) {
     GetButtons().EnableButton(242 + slot, !used);
     GetButtons().EnableButton(247 + slot, used);
     const int y = lay.slotY + slot * lay.slotPitch;
-    CRect area(std::min(kSlotX, lay.deadX), y, lay.newX + kSlotButtonWidth, y + kSlotHeight + 4);
+    const CRect area = RosterSlotRect(slot);
     RedrawRect(&area, &GetIcons());
     if (used) {
         const int lw = std::max(1, GetLetterWidth());

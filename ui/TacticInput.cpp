@@ -40,13 +40,8 @@ void COrvaneView::OnLButtonDownTactic(UINT, CPoint point) {
         SetButtonState(button, FALSE, FALSE, TRUE);
         return;
     }
-    CIcon* formation = GetIcons().FindById(kTacticFormationIcon);
-    if (formation && formation->HitTest(point.x, point.y, FALSE)) {
-        DeployDivisions(FALSE, FALSE, TRUE);
-        ShowFormationPicture(FALSE);
-        Render();
-        return;
-    }
+    if (CycleTacticFormation(point, TRUE)) return;
+    t.lastPointer = point;
     if (HitTestIcons(point.x, point.y)) {
         t.draggedIcon = t.hitIcon;
         if (CIcon* icon = GetIcons().FindById(t.draggedIcon)) t.pickUp = icon->GetPosition();
@@ -56,20 +51,30 @@ void COrvaneView::OnLButtonDownTactic(UINT, CPoint point) {
 void COrvaneView::OnRButtonDownTactic(UINT, CPoint point) {
     CTacticState& t = GetTacticState();
     if (t.draggedIcon != -1) return;
-    CIcon* formation = GetIcons().FindById(kTacticFormationIcon);
-    if (formation && formation->HitTest(point.x, point.y, FALSE)) {
-        DeployDivisions(FALSE, FALSE, FALSE);
-        ShowFormationPicture(FALSE);
-        Render();
-    } else if (HitTestIcons(point.x, point.y)) {
+    if (!CycleTacticFormation(point, FALSE) && HitTestIcons(point.x, point.y)) {
         const CRect& slotArea = m_nScreenWidth > 1024 ? kWideSlotArea : kNarrowSlotArea;
         ShowDivisionInfo(t.hitIcon - kPortraitIconBase, slotArea.PtInRect(point) ? t.SlotAt(point) : -1);
     }
     t.hitIcon = -1;
 }
 
+bool COrvaneView::CycleTacticFormation(CPoint point, BOOL forward) {
+    CIcon* formation = GetIcons().FindById(kTacticFormationIcon);
+    if (!formation || !formation->HitTest(point.x, point.y, FALSE)) return false;
+    DeployDivisions(FALSE, FALSE, forward);
+    ShowFormationPicture(FALSE);
+    // Clicks made while the army was laid out again are not taken for
+    // further turns of the formation.
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, WM_MOUSEFIRST, WM_MBUTTONDBLCLK, PM_REMOVE)) {
+    }
+    Render();
+    return true;
+}
+
 void COrvaneView::OnMouseMoveTactic(UINT, CPoint point) {
     CTacticState& t = GetTacticState();
+    t.lastPointer = point;
     if (t.draggedIcon == -1) {
         // Resting on a placed division shows its strength.
         const int slot = TacticDivisionAt(point);
@@ -116,8 +121,12 @@ void COrvaneView::OnLButtonUpTactic(UINT, CPoint point) {
         else
             ChangeMode(MODE_SBTTL_MENU);
         break;
-    case kTacticNextPage: TurnGeneralPage(1); break;
-    case kTacticPreviousPage: TurnGeneralPage(-1); break;
+    case kTacticNextPage:
+    case kTacticPreviousPage:
+        TurnGeneralPage(pressed == kTacticNextPage ? 1 : -1);
+        // The page button comes up again with the others.
+        CheckDeploySlots();
+        break;
     case kTacticStrike:
     case kTacticDelay:
         t.sideChoice = pressed == kTacticStrike ? 0 : 1;
@@ -234,6 +243,21 @@ void COrvaneView::ShowTacticLines() {
     Render(&kLineStrip, FALSE);
 }
 
+void COrvaneView::ReselectTacticSlot(int slot) {
+    CTacticState& t = GetTacticState();
+    const int own = LocalSide & 1;
+    // Selected just before the drag began, it goes back to the ordinary
+    // look; else it takes the selected look.
+    if (slot == t.previousSlot) {
+        PlaceDivisionFormation(slot, kPreviewPlaced, own);
+        t.previousSlot = -1;
+    } else {
+        PlaceDivisionFormation(slot, kPreviewSelected, own);
+        t.previousSlot = t.selectedSlot;
+        t.selectedSlot = slot;
+    }
+}
+
 void COrvaneView::DropTacticIcon(CPoint point) {
     CTacticState& t = GetTacticState();
     CIcon* icon = GetIcons().FindById(t.draggedIcon);
@@ -309,12 +333,20 @@ void COrvaneView::DropTacticIcon(CPoint point) {
         // From one slot to another.
         int source = t.SlotAt(home);
         if (source != -1) {
+            // A general let go over his own slot (or its soldiers) selects
+            // it again.
+            bool ownSlot = false;
+            auto freeSlot = [&](int slot) {
+                if (slot == source) ownSlot = true;
+                return slot != source && t.slotHome[slot] == CPoint(-1, -1);
+            };
             if (toSlot) {
                 for (int i = 0; i < kTacticSlots && target == -1; ++i)
-                    if (t.slotRects[i].PtInRect(point) && i != source && t.slotHome[i] == CPoint(-1, -1)) target = i;
+                    if (t.slotRects[i].PtInRect(point) && freeSlot(i)) target = i;
             } else {
-                target = markerSlot([&](int slot) { return slot != source && t.slotHome[slot] == CPoint(-1, -1); });
+                target = markerSlot(freeSlot);
             }
+            if (ownSlot && target == -1) ReselectTacticSlot(source);
             if (target != -1 && refused(target, false)) target = -1;
             if (target != -1) {
                 place = t.slotRects[target].TopLeft();

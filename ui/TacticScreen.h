@@ -120,6 +120,9 @@ struct CTacticState {
     // picked up.
     int32_t draggedIcon = -1;
     CPoint pickUp{0, 0};
+    // Where the pointer was last seen: a drag cut short by the loss of the
+    // focus ends there.
+    CPoint lastPointer{0, 0};
     // The icon the last hit test found (-1 none) and where.
     int32_t hitIcon = -1;
     CPoint hitPoint{0, 0};

@@ -20,6 +20,8 @@ constexpr int kOwnX = 35, kOwnY = 35, kRowY = 184, kRowGap = 15, kClanRowY = 60;
 constexpr int kStripX = 50, kStripWidth = 470, kStripMargin = 10;
 constexpr int kNumberDy = 42, kNumberDx = 9, kOwnNumberDx = 7;
 constexpr int kPanelX = 20, kPanelY = 240;
+// The resignation's question when its picture cannot be shown.
+constexpr const char* kResignQuestionText = "Resign? The tournament starts again from the beginning.";
 // The statistics a resignation keeps: the first two (the battles won and
 // lost stay part of the player's record).
 }  // namespace
@@ -212,7 +214,12 @@ void CTournamentDlg::OnLButtonUp(UINT, CPoint point) {
     else if (pressed == kResign && inside && IsClan(PlayerClan)) {
         CYesNoImageDlg ask(m_strPictureFolder + kResignQuestion + kExtension, m_strButtonFolder, m_nColourDepth,
                            m_pPalette, this, FALSE, 0, 0, 4);
-        if (ask.InitButtons() && ask.DoModal() == CYesNoImageDlg::kYes) Resign();
+        // Without its picture the question is asked in words: resigning
+        // must stay possible.
+        const bool yes = ask.InitButtons()
+                             ? ask.DoModal() == CYesNoImageDlg::kYes
+                             : AfxMessageBox(kResignQuestionText, MB_YESNO | MB_DEFBUTTON2) == IDYES;
+        if (yes) Resign();
     }
 }
 

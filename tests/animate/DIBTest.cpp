@@ -8,6 +8,7 @@
 
 #include "Animate/DIB.h"
 #include "Animate/DIBSurface.h"
+#include "Animate/Sprite.h"
 #include "tests/animate/GfxFixtures.h"
 
 namespace {
@@ -710,6 +711,23 @@ TEST(DIB, CopyOfAPartWithExtraRoom) {
     EXPECT_EQ(copy.GetWidth(), 9);
     EXPECT_EQ(copy.GetHeight(), 6);
     EXPECT_EQ(Pixel24(copy, 1, 2), 0xABCDEFu);
+}
+
+// A sprite placed on a screen is copied from its own pixels, not from the
+// place it stands at.
+TEST(DIB, CopyOfAPlacedSpriteTakesItsOwnPixels) {
+    CSprite sprite;
+    ASSERT_TRUE(sprite.CreateEmpty(6, 4));
+    SetPixel24(sprite, 2, 1, 0x123456);
+    sprite.Move(300, 200, FALSE);
+    CDIB whole(sprite, 0, 0, nullptr);
+    ASSERT_EQ(whole.GetWidth(), 6);
+    ASSERT_EQ(whole.GetHeight(), 4);
+    EXPECT_EQ(Pixel24(whole, 2, 1), 0x123456u);
+    CRect part(1, 1, 4, 3);
+    CDIB cut(sprite, 0, 0, &part);
+    ASSERT_EQ(cut.GetWidth(), 3);
+    EXPECT_EQ(Pixel24(cut, 1, 0), 0x123456u);
 }
 
 }  // namespace

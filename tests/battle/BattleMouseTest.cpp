@@ -701,13 +701,24 @@ TEST_P(BattleMouse, TheFastestSpeedKeepsItsFloorAndTheKeyLastsOneBattle) {
     EXPECT_LE(stepsIn(40 * floor), 41u) << "level 9 steps faster than its floor";
 
     doc->SetSpeedLevel(6);
+    doc->SetScrollLevel(7);
     view->OnTypedKey('0', 1, 0);
     EXPECT_EQ(view->EffectiveSpeedLevel(), 9);
-    EXPECT_EQ(view->EffectiveScrollLevel(), 9);
     EXPECT_EQ(doc->GetSpeedLevel(), 6) << "the key's level went into the profile";
     const uint32_t fast = stepsIn(40 * floor);
     EXPECT_LE(fast, 41u);
     EXPECT_GE(fast, 30u) << "the key did not hurry the battle";
+    // It hurries the battle, not the view: the pointer against the field's
+    // edge scrolls at the pace chosen, one step every 40 ms at level 7.
+    EXPECT_EQ(view->EffectiveScrollLevel(), 7);
+    const int32_t scrolled = view->ScrollStepCount;
+    const CRect f = view->m_rcFieldArea;
+    MoveNow(CPoint(f.right - 2, f.CenterPoint().y));
+    game->run.Run(400);
+    MoveNow(f.CenterPoint());
+    EXPECT_GT(view->ScrollStepCount, scrolled);
+    EXPECT_LE(view->ScrollStepCount - scrolled, 400 / 40 + 1) << "the key hurried the scrolling";
+    EXPECT_EQ(doc->GetScrollLevel(), 7);
     // A level set by a key is the player's again.
     view->OnTypedKey('-', 1, 0);
     EXPECT_EQ(doc->GetSpeedLevel(), 8);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -53,6 +54,20 @@ struct BattleGame : CBattleGame {
             if (icon->m_bEnabled && icon->m_pSprite && icon->GetRect().PtInRect(CPoint(x, y))) return true;
         }
         return false;
+    }
+    // Pixels of the window rectangle `r` (on the field) where no icon
+    // stands and the screen does not show the battlefield: what is drawn
+    // over the field.
+    int CountOverField(const CRect& r) {
+        int over = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                CPoint f(x, y);
+                view->ScreenToField(f);
+                if (Covered(f.x, f.y)) continue;
+                over += (Screen(x, y) & 0xFFFFFF) != Field(f.x, f.y);
+            }
+        return over;
     }
     // Every field-area window point on a coarse grid that no icon covers
     // shows the battlefield at that point plus the scroll offset.
@@ -233,6 +248,51 @@ TEST_P(BattleScreen, UnitsAreDrawnInTheirClansSetsAndFollowTheBattleAsItRuns) {
     EXPECT_GT(v.BattleTick, before + 10);
     ExpectIconsFollowUnits(v);
     EXPECT_EQ(g.CountWrongFieldPixels(), 0);
+}
+
+// The log's notices stand at the foot of the field while the battle runs,
+// each for four seconds; F2's statistics stand over the field until F2 has
+// gone round.
+TEST_P(BattleScreen, TheLogAndTheStatisticsAreShownOverTheField) {
+    BattleGame g(GetParam());
+    ASSERT_TRUE(g.Enter());
+    COrvaneView& v = *g.view;
+    // A corner of the field that no army stands in.
+    v.ScrollBattleTo(300, 1900);
+    g.run.Run(100);
+    const int lw = COrvaneView::GetLetterWidth(), lh = COrvaneView::GetLetterHeight();
+    const CRect f = v.m_rcFieldArea;
+    const char* const line = "The demo is damaged";
+    const CRect foot(0, f.bottom - lh, int(std::strlen(line)) * lw, f.bottom);
+    ASSERT_EQ(g.CountOverField(foot), 0);
+    v.AddMessage(line);
+    g.run.Run(200);
+    ASSERT_EQ(v.GameMode, MODE_BATTLE);
+    EXPECT_GT(g.CountOverField(foot), foot.Width()) << "the line is not at the foot of the field";
+    // Scrolled, the line stays where it stands in the window.
+    v.ScrollBattleTo(340, 1900);
+    g.run.Run(100);
+    EXPECT_GT(g.CountOverField(foot), foot.Width()) << "the line went with the scroll";
+    g.run.Run(4000);
+    EXPECT_TRUE(v.GetMessageLog().IsEmpty()) << "the line outlived its four seconds";
+    EXPECT_EQ(g.CountOverField(foot), 0) << "the line's letters stay on the field";
+
+    v.StatisticsAllowed = 1;
+    const CRect stats(0, v.GetScreenHeight() / 2 - 5 * lh, 20 * lw, v.GetScreenHeight() / 2 - 4 * lh);
+    ASSERT_EQ(g.CountOverField(stats), 0);
+    const auto f2 = [&] {
+        g.run.Display().After(1, [] {
+            AfxInputKey(VK_F1 + 1, true);
+            AfxInputKey(VK_F1 + 1, false);
+        });
+        g.run.Run(400);
+    };
+    f2();
+    EXPECT_GT(g.CountOverField(stats), stats.Width()) << "F2 shows no statistics";
+    f2();
+    f2();
+    EXPECT_EQ(v.StatisticsLines[0], 0);
+    EXPECT_EQ(g.CountOverField(stats), 0) << "the statistics stay on the field";
 }
 
 TEST_P(BattleScreen, EachCornerOfTheFieldShowsItsOwnPart) {

@@ -346,6 +346,66 @@ TEST_P(DemoRun, TheLineTypedAfterTIsRecordedAndComesBackAtItsTick) {
     EXPECT_EQ(std::string(v.NetSession->m_chatLines.GetTail()->text.GetString()), said);
 }
 
+// Every jump of the player's view is recorded where he made it: a right
+// click on the field, a click on the small map, a division's marker. While
+// the demo is watched, the watcher's own right click or edge scrolling keeps
+// the recorded camera from pulling the view straight back.
+TEST_P(DemoRun, ThePlayersJumpsOfTheViewAreRecordedAndTheWatchersLookStays) {
+    const CDemoScript script;
+    StartRecording(script);
+    COrvaneView& v = *view;
+    const CString path = v.DemoPath;
+    const auto press = [&](int button, CPoint p) {
+        AfxInputMouseMove(p.x, p.y);
+        AfxInputMouseButton(button, true, p.x, p.y);
+        AfxInputMouseButton(button, false, p.x, p.y);
+        MSG m;
+        while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessage(&m);
+    };
+    const CRect field = v.m_rcFieldArea;
+    const CPoint onField(field.left + field.Width() / 2 + 150, field.top + field.Height() / 2 + 60);
+    RunSteps(v, 4, [&] { GiveScriptedOrders(v, script); });
+    std::vector<std::pair<uint32_t, CPoint>> jumps;
+    const auto jumped = [&](const char* how) {
+        jumps.emplace_back(v.BattleTick, v.m_rcVisible.CenterPoint());
+        EXPECT_TRUE(jumps.size() < 2 || jumps.back().second != jumps[jumps.size() - 2].second) << how;
+    };
+    press(1, onField);
+    jumped("right click");
+    RunSteps(v, 2, [&] { GiveScriptedOrders(v, script); });
+    const CRect map = v.MinimapWindowRect();
+    press(0, CPoint(map.left + map.Width() / 5, map.top + map.Height() / 4));
+    jumped("small map");
+    RunSteps(v, 2, [&] { GiveScriptedOrders(v, script); });
+    v.FocusDivision(0);
+    jumped("division");
+    RunSteps(v, 4, [&] { GiveScriptedOrders(v, script); });
+    v.ChangeMode(MODE_MAIN_MENU);
+
+    CDemoFile demo;
+    CString error;
+    const std::vector<BYTE> bytes = DemoBytes(path);
+    ASSERT_TRUE(ParseDemo(bytes.data(), bytes.size(), demo, error)) << error.GetString();
+    std::vector<std::pair<uint32_t, CPoint>> cameras;
+    for (const CDemoRecord& r : demo.records)
+        if (r.kind == CDemoRecord::Camera) cameras.emplace_back(r.tick, CPoint(r.x, r.y));
+    EXPECT_EQ(cameras, jumps);
+
+    // Watching: a right click looks elsewhere, and the recorded jumps that
+    // come meanwhile leave the view there.
+    ASSERT_TRUE(v.PlayDemo(path));
+    press(1, onField);
+    const CPoint looked = v.m_rcVisible.CenterPoint();
+    while (v.GameMode == MODE_BATTLE && v.BattleTick < 12) StepNow(v);
+    EXPECT_EQ(v.m_rcVisible.CenterPoint(), looked) << "the recorded camera pulled the view back";
+    // Pushing the pointer against the field's edge rests the camera too.
+    v.CameraFollow = 1;
+    AfxInputMouseMove(field.left + 2, field.top + field.Height() / 2);
+    MSG m;
+    while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessage(&m);
+    EXPECT_EQ(v.CameraFollow, 0) << "edge scrolling left the camera leading";
+}
+
 TEST_P(DemoRun, TheTildeKeyStopsARecordingAndAPlayback) {
     const CDemoScript script;
     StartRecording(script);

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "core/Random.h"
+#include <cstring>
+#include <fstream>
+
 #include "tests/support/GameRun.h"
+#include "tests/support/TestFolders.h"
 
 namespace {
 
@@ -337,3 +341,42 @@ TEST(GameLoop, AFailedFileIsTriedAgainOnceWrittenAnew) {
     EXPECT_TRUE(v->ReportFailedFile(name, "The picture"));
     EXPECT_TRUE(v->HasFailed(name));
 }
+
+// The arrow sweeps over the map at 150 ms a frame before the battle menu
+// opens.
+TEST(GameLoop, TheArrowClipPlaysAtItsOwnPace) {
+    MenuGame g;
+    std::ifstream in(KitFile("Pictures/1024Bkgnd Arrow.anm"), std::ios::binary);
+    char head[8] = {};
+    ASSERT_TRUE(in.read(head, sizeof head));
+    int32_t frames = 0;
+    std::memcpy(&frames, head + 4, 4);
+    ASSERT_GT(frames, 2);
+    const DWORD before = g.run.Now();
+    g.view->ChangeMode(MODE_SBTTL_MENU);
+    ASSERT_EQ(g.view->GameMode, MODE_SBTTL_MENU);
+    const DWORD took = g.run.Now() - before;
+    EXPECT_GE(took, DWORD(frames - 1) * 150);
+    EXPECT_LT(took, DWORD(frames + 2) * 150);
+}
+
+// Back in the battle menu from the roster, nothing of the roster's exchange
+// is awaited any more: neither a file nor an answer.
+TEST(GameLoop, TheBattleMenuEnteredFromTheRosterAwaitsNothing) {
+    MenuGame g;
+    COrvaneView& v = *g.view;
+    v.ChangeMode(MODE_SBTTL_MENU);
+    // Left over from a roster of a two-player game.
+    v.FileTransferWanted = 1;
+    v.WaitingForAck = 1;
+    // A battle the menu cannot set up (its world is gone from the run's
+    // scratch copy of the kit) sends the player back to the menu.
+    ReplaceKitFile(g.run.WorkFolder(), "Data\\Default.STE", nullptr);
+    v.BattleNumber = -7;
+    v.ChangeMode(MODE_SINGLE_BATTLE);
+    ASSERT_EQ(v.GameMode, MODE_SBTTL_MENU);
+    EXPECT_EQ(v.PreviousMode, MODE_SINGLE_BATTLE);
+    EXPECT_EQ(v.FileTransferWanted, 0);
+    EXPECT_EQ(v.WaitingForAck, 0);
+}
+

@@ -12,6 +12,7 @@
 #include "Animate/DIB.h"
 #include "net/NetSession.h"
 #include "shell/ProfileProbe.h"
+#include "tests/support/BattleGame.h"
 #include "tests/support/DialogClicks.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/ScreenLayouts.h"
@@ -179,6 +180,36 @@ TEST(Options, TheEndOfThePauseResumesOnlyTheClocksItHeld) {
     view.NetSession->m_bConnected = 0;
     view.ResumeTimers();
     EXPECT_EQ(view.Channels[0].Interval, 10);
+}
+
+// Escape in a battle whose options picture is missing says so and leaves
+// the battle running, also at a second Escape.
+TEST(Options, WithoutTheOptionsPictureEscapeLeavesTheBattleRunning) {
+    CBattleGame g(kScreenLayouts[0]);
+    ASSERT_TRUE(g.Enter());
+    COrvaneView& v = *g.view;
+    // The run's own scratch copy of the kit loses the picture.
+    ReplaceKitFile(g.run.WorkFolder(), "Pictures\\Bkgnd Option Main.giz", nullptr);
+    const auto ticksIn = [&](DWORD ms) {
+        const uint32_t before = v.BattleTick;
+        g.run.Run(ms);
+        return v.BattleTick - before;
+    };
+    ASSERT_GT(ticksIn(1000), 3u);
+    AfxClearShownMessages();
+    for (int escape = 1; escape <= 2; ++escape) {
+        g.run.Display().After(1, [] {
+            AfxInputKey(VK_ESCAPE, true);
+            AfxInputKey(VK_ESCAPE, false);
+        });
+        EXPECT_GT(ticksIn(1000), 3u) << "after Escape " << escape;
+        EXPECT_EQ(v.Channels[0].Interval, -1) << "after Escape " << escape;
+        EXPECT_EQ(v.GamePaused, 0);
+    }
+    const std::vector<std::string> shown = AfxGetShownMessages();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().rfind("ERROR: ", 0), 0u) << shown.front();
+    EXPECT_NE(shown.front().find("Bkgnd Option Main"), std::string::npos) << shown.front();
 }
 
 TEST(Options, SaveAndExitOutsideTheCampaign) {

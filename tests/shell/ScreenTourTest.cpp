@@ -265,6 +265,10 @@ TEST_P(ScreenTour, EveryScreenOfTheSingleBattle) {
     }
     run.Run(3000);
     Shot("battle-later");
+    // A notice of the log at the foot of the field.
+    view->AddMessage("The other side's orders came late: the battle waits for them.");
+    run.Run(200);
+    Shot("battle-log-line");
     // Fog banks brought over the men, as a misty morning shows them.
     view->Weather.visibility = 0.8;
     view->Weather.fogSpriteCount = 8;

@@ -150,6 +150,19 @@ TEST(StartUp, DisplayCheckFollowsTheProfilesResolutionSetting) {
     }
 }
 
+// A first start on a 1280 x 1024 desktop keeps its wide layout, and the
+// profile says so: the options show it ticked, and the next start keeps it.
+TEST(StartUp, AFirstStartInTheWideLayoutIsTheProfilesLayout) {
+    std::shared_ptr<CScratchUserFolders> user;
+    for (int start = 1; start <= 2; ++start) {
+        CGameRun run({1280, 1024, 32}, {"velmor"}, user);
+        user = run.UserFolders();
+        ASSERT_TRUE(run.Start()) << "start " << start;
+        EXPECT_EQ(run.View()->GetScreenWidth(), 1280) << "start " << start;
+        EXPECT_EQ(run.View()->GetDocument()->GetRoster().GraphicChoice, 1) << "start " << start;
+    }
+}
+
 TEST(StartUp, ClosingCreditsPutBackTheDesktopAndTheScreenSaver) {
     CGameRun run({1600, 1200, 32});
     run.Display().SetScreenSaverInitially(true);

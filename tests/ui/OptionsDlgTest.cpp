@@ -176,6 +176,22 @@ TEST(OptionsDlg, EveryPagesButtonsLieInsideTheDialog) {
     EXPECT_TRUE(outside.empty()) << ::testing::PrintToString(outside);
 }
 
+// The tick of both display switches on the graphic page turns both off when
+// either is on, else both on.
+TEST(OptionsDlg, TheTickOfBothSwitchesSetsThemTogether) {
+    struct Case {
+        BYTE a, b, after;
+    } const cases[] = {{1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}};
+    for (const Case& c : cases) {
+        COptionsDlg dlg(FALSE, FALSE, FALSE, "", nullptr, nullptr);
+        dlg.DisplayOptionA = c.a;
+        dlg.DisplayOptionB = c.b;
+        RunOptions(dlg, {Click(27, 27), Click(52, 59), Click(452, 430), Key(VK_ESCAPE)});
+        EXPECT_EQ(dlg.DisplayOptionA, c.after) << int(c.a) << int(c.b);
+        EXPECT_EQ(dlg.DisplayOptionB, c.after) << int(c.a) << int(c.b);
+    }
+}
+
 TEST(OptionsDlg, EnterClosesOnlyTheMainPageAndLevelsStayInRange) {
     COptionsDlg dlg(FALSE, FALSE, FALSE, "", nullptr, nullptr);
     int pageAfterEnter = -1;

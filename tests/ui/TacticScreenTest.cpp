@@ -470,6 +470,93 @@ TEST(TacticScreen, AGeneralMovesBetweenSlotsAndBackToTheList) {
     EXPECT_EQ(t.slotGenerals[2], t.commanderId);
 }
 
+// A general picked up from his slot and let go over it again, or over his
+// soldiers on the map, selects the slot; when the slot was the one selected
+// as the drag began, it shows in the ordinary look instead.
+TEST(TacticScreen, AGeneralLetGoOverHisOwnSlotSelectsItAgain) {
+    TacticGame g;
+    CTacticState& t = g.State();
+    const int general = t.pageGenerals.at(0);
+    const int portrait = kPortraitIconBase + general;
+    g.Drag(g.Centre(portrait), t.slotRects[3].CenterPoint());
+    ASSERT_EQ(t.slotGenerals[3], general);
+    ASSERT_EQ(t.selectedSlot, 3);
+    // The look of slot 3's soldiers on the map.
+    const auto look = [&] {
+        for (int id = kOwnPreviewBase + 40 * 3; id < kOwnPreviewBase + 40 * 4; ++id)
+            if (CIcon* icon = g.view->GetIcons().FindById(id); icon && icon->m_pSprite)
+                return icon->m_pSprite == g.view->GetSprites().Find(kPreviewSelected) ? kPreviewSelected
+                                                                                     : kPreviewPlaced;
+        return -1;
+    };
+    // Where a soldier of slot 3 stands on the map (the division's symbol
+    // stands for them), to drop onto.
+    const auto soldier = [&] {
+        for (int id = kOwnPreviewBase + 40 * 3; id < kOwnPreviewBase + 40 * 4; ++id)
+            if (CIcon* icon = g.view->GetIcons().FindById(id); icon && t.mapArea.PtInRect(icon->GetRect().CenterPoint()))
+                return icon->GetRect().CenterPoint();
+        return CPoint(-1, -1);
+    };
+    struct Step {
+        bool ontoMap;
+        int selected;  // afterwards
+        int shown;
+    } const steps[] = {
+        {false, -1, kPreviewPlaced},   // selected as the drag began: ordinary
+        {false, 3, kPreviewSelected},  // selected again
+        {true, -1, kPreviewPlaced},
+        {true, 3, kPreviewSelected},
+    };
+    for (const Step& s : steps) {
+        g.run.Run(1000);
+        const CPoint to = s.ontoMap ? soldier() : t.slotRects[3].CenterPoint();
+        ASSERT_TRUE(t.mapArea.PtInRect(to) || !s.ontoMap);
+        g.Drag(g.Centre(portrait), to);
+        EXPECT_EQ(t.slotGenerals[3], general);
+        EXPECT_EQ(t.selectedSlot, s.selected) << (s.ontoMap ? "map" : "slot");
+        EXPECT_EQ(look(), s.shown) << (s.ontoMap ? "map" : "slot");
+        EXPECT_EQ(g.view->GetIcons().FindById(portrait)->GetPosition(), t.slotRects[3].TopLeft());
+    }
+}
+
+// A drag that loses the window's focus ends where the pointer was: the
+// general lands in the slot under it and nothing stays in the hand.
+TEST(TacticScreen, ADragEndsWhenTheWindowLosesTheFocus) {
+    TacticGame g;
+    CTacticState& t = g.State();
+    const int general = t.pageGenerals.at(0);
+    const CPoint from = g.Centre(kPortraitIconBase + general), to = t.slotRects[4].CenterPoint();
+    g.run.Display().After(1, [from] { AfxInputMouseButton(0, true, from.x, from.y); });
+    g.run.Run(20);
+    g.run.MoveMouse(to.x, to.y);
+    ASSERT_EQ(t.draggedIcon, kPortraitIconBase + general);
+    ::SetFocus(nullptr);
+    EXPECT_EQ(t.draggedIcon, -1);
+    EXPECT_EQ(t.slotGenerals[4], general);
+    ::SetFocus(g.view->m_hWnd);
+}
+
+// Two clicks on the formation picture made before the first is handled turn
+// the formation once.
+TEST(TacticScreen, TheFormationTurnsOncePerHandledClick) {
+    TacticGame g;
+    CTacticState& t = g.State();
+    const int first = t.armyFormationId;
+    g.run.Run(600);
+    const CPoint c = g.Centre(kTacticFormationIcon);
+    g.run.Display().After(1, [c] {
+        for (int i = 0; i < 2; ++i) {
+            AfxInputMouseButton(0, true, c.x, c.y);
+            AfxInputMouseButton(0, false, c.x, c.y);
+        }
+    });
+    g.run.Run(600);
+    EXPECT_NE(t.armyFormationId, first);
+    // One step back is where it started.
+    g.view->DeployDivisions(FALSE, FALSE, FALSE);
+    EXPECT_EQ(t.armyFormationId, first) << "the queued second click turned it once more";
+}
+
 TEST(TacticScreen, TheDivisionPanelKeepsOrRebuildsAGeneralsDivision) {
     struct Case {
         const char* what;

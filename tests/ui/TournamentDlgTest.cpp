@@ -145,3 +145,43 @@ TEST(TournamentDlg, ResignOnlyOnAReleaseInsideIt) {
         }
     }
 }
+
+// Without the question's picture the question is asked in words, and a yes
+// resigns; a no keeps the player's clan.
+TEST(TournamentDlg, ResigningAsksInWordsWithoutTheQuestionsPicture) {
+    for (int answer : {IDYES, IDNO}) {
+        CScratchFolder pictures;
+        namespace fs = std::filesystem;
+        // The kit's pictures less the question's.
+        const fs::path kit = KitFolder() / "Pictures";
+        for (const fs::directory_entry& e : fs::directory_iterator(kit))
+            if (e.path().filename() != "Afx msg") fs::create_symlink(e.path(), pictures.Path() / e.path().filename());
+        fs::create_directories(pictures.Path() / "Afx msg");
+        CHeadlessScope scope;
+        CTournamentDlg dlg;
+        UseKitPictures(dlg);
+        dlg.m_strPictureFolder = (pictures.Path().string() + "/").c_str();
+        dlg.PlayerClan = 4;
+        for (int c = 0; c < 8; ++c) dlg.InitialTroops[c] = dlg.Troops[c] = 1000 + c;
+        std::vector<std::string> asked;
+        AfxSetMessageBoxHandler([&](const char* text, const char*, UINT type) {
+            if (type & MB_YESNO) asked.push_back(text);
+            return (type & MB_YESNO) ? answer : IDOK;
+        });
+        scope.Display().After(50, [&] {
+            CRect w;
+            dlg.GetWindowRect(&w);
+            CPoint p = dlg.GetButtons().FindById(CTournamentDlg::kResign)->GetRect().CenterPoint();
+            AfxInputMouseButton(0, true, w.left + p.x, w.top + p.y);
+            AfxInputMouseButton(0, false, w.left + p.x, w.top + p.y);
+        });
+        scope.Display().After(300, [&dlg] {
+            if (dlg.m_hWnd) dlg.EndDialog(IDCANCEL);
+        });
+        dlg.DoModal();
+        AfxSetMessageBoxHandler(nullptr);
+        ASSERT_EQ(asked.size(), 1u) << (answer == IDYES ? "yes" : "no");
+        EXPECT_EQ(dlg.PlayerClan, answer == IDYES ? 14 : 4);
+        EXPECT_EQ(dlg.RestartFlag, answer == IDYES ? 1 : 0);
+    }
+}
