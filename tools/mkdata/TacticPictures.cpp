@@ -361,7 +361,7 @@ void DrawButtons(const KitContext& kit) {
 }  // namespace kit
 
 KIT_GENERATOR(TacticScreen) {
-    kit::SaveForBothLayouts(kit, "Pictures\\", kTacticBackground, kit::PictureFormat::Giz24, kit::DrawBackground);
+    kit::SaveForBothLayouts(kit, "Pictures\\", kTacticBackground, kit::PictureFormat::Giz8Dithered, kit::DrawBackground);
     kit::DrawFormations(kit);
     kit::DrawLines(kit);
     kit::DrawDots(kit);
