@@ -381,7 +381,7 @@ KIT_GENERATOR(ShellPieces) {
         }
         Picture panel(L.width, 128);
         DrawPanel(panel, L);
-        SavePicture(kit, std::string("Pictures\\") + L.prefix + "Panel.giz", panel, PictureFormat::Giz24);
+        SavePicture(kit, std::string("Pictures\\") + L.prefix + "Panel.giz", panel, PictureFormat::Giz8Dithered);
     }
     SaveMapFrame(kit, "Frame 51 x 33", 51, 33);
     SaveMapFrame(kit, "Frame 64 x 45", 64, 45);

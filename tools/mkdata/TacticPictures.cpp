@@ -205,7 +205,7 @@ void DrawFormations(const KitContext& kit) {
             Picture p(T->formationW, T->formationH);
             DrawFormationCard(p, cards[i].first, PresetFormationPlaces(cards[i].second), 2410 + uint32_t(i));
             SavePicture(kit, kPictures + TacticFormationFile(width, cards[i].first.c_str()) + ".giz", p,
-                        PictureFormat::Giz24);
+                        PictureFormat::Giz8Dithered);
         }
     }
 }
