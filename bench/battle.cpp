@@ -8,6 +8,12 @@
 // and meet. The counters give the units of the battle and those on the
 // field, so the growth can be read against them. Run from the build
 // folder, or with VELMOR_KIT naming the kit.
+//
+// The seed is one whose battles all last past the last timed tick (1,100)
+// at every size, scripted and under the computer (the shortest, the
+// scripted four divisions a side, ends at tick 1,259): a battle that ends
+// sooner cannot time its ticks, and the benchmark then fails saying at
+// which tick it ended, rather than timing a finished battle.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -17,6 +23,8 @@
 
 namespace {
 constexpr uint32_t kEngaged = 600;
+constexpr uint32_t kTimedTicks = 500;
+constexpr uint32_t kSeed = 1;
 
 void TimeTicks(benchmark::State& state, bool computer) {
     CBattleRunner run;
@@ -24,10 +32,7 @@ void TimeTicks(benchmark::State& state, bool computer) {
     std::string data = bench::KitData();  // the kit's "Data/" folder
     spec.kitFolder = data.empty() ? "" : data.substr(0, data.size() - 6);
     spec.divisionsPerSide = int(state.range(0));
-    // A battle that lasts the timed ticks at every size, scripted and under
-    // the computer (with some seeds the four-division scripted battle is
-    // over before the clock stops).
-    spec.seed = 2;
+    spec.seed = kSeed;
     spec.computer[0] = spec.computer[1] = computer;
     std::string error;
     if (!run.Load(spec, error)) {
@@ -35,10 +40,14 @@ void TimeTicks(benchmark::State& state, bool computer) {
         return;
     }
     if (!computer) run.ScriptAttackAcross(1);
-    run.Run(kEngaged);
+    if (run.Run(kEngaged).ended) {
+        state.SkipWithError("the battle ended before the lines met");
+        return;
+    }
     for (auto _ : state) {
         if (!run.Step()) {
-            state.SkipWithError("the battle ended");
+            const std::string ended = "the battle ended at tick " + std::to_string(run.Result().ticks);
+            state.SkipWithError(ended.c_str());
             return;
         }
     }
@@ -48,6 +57,6 @@ void TimeTicks(benchmark::State& state, bool computer) {
 
 void BM_BattleTick(benchmark::State& state) { TimeTicks(state, false); }
 void BM_BattleTickUnderAI(benchmark::State& state) { TimeTicks(state, true); }
-BENCHMARK(BM_BattleTick)->Arg(4)->Arg(8)->Arg(15)->Iterations(500)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BattleTickUnderAI)->Arg(4)->Arg(8)->Arg(15)->Iterations(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BattleTick)->Arg(4)->Arg(8)->Arg(15)->Iterations(kTimedTicks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BattleTickUnderAI)->Arg(4)->Arg(8)->Arg(15)->Iterations(kTimedTicks)->Unit(benchmark::kMicrosecond);
 }  // namespace

@@ -7,16 +7,27 @@
 // the view, the worst a frame can meet. The goal is under 4 ms a frame with
 // 1,200 moving units: "units", "frame us" and "time/4ms goal" are printed
 // beside the times.
+//
+// Every run draws the same scene: the clocks are held at a fixed moment
+// while the battle loads (the generator is seeded from them), each frame
+// places the units from the same ranks and steps the game's clock by one
+// frame, and each size draws a fixed number of frames. The label gives the
+// icons of the last frame drawn and a sum of their places and frames, so
+// two runs that drew different scenes are told apart.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/KitField.h"
 #include "platform/win/HeadlessDisplay.h"
+#include "platform/afx/Time.h"
 #include "platform/win/Win.h"
 #include "tests/support/BattleChoice.h"
 #include "world/WorldLists.h"
@@ -25,6 +36,12 @@ namespace {
 
 constexpr int kW = 1280, kH = 1024;
 constexpr int kUnits = 1200;
+// The moment the battle loads and its clock's start (a summer morning of
+// 2026), and the frames each size draws.
+constexpr int64_t kWallClock = 1780000000;
+constexpr DWORD kTickStart = 100000;
+constexpr int kFrames = 200;
+DWORD g_tick = kTickStart;
 
 struct BattleScreen {
     COrvaneView* view = nullptr;
@@ -42,6 +59,9 @@ struct BattleScreen {
         // The game reads its folders relative to the kit's root.
         if (chdir((data + "..").c_str()) != 0) return;
         AfxResetMessageQueue();
+        // The view seeds the game's generators from the clock.
+        AfxSetWallClock([] { return kWallClock; });
+        AfxSetTickSource([] { return g_tick; });
         AfxSetDisplayBackend(std::make_unique<CHeadlessDisplay>(DisplayMode{kW, kH, 32}));
         CFile file;
         if (!file.Open("Data/Default.STE", CFile::modeRead)) {
@@ -94,34 +114,56 @@ void BM_BattleFrame(benchmark::State& state) {
     const bool packed = state.range(0) == 1;
     const CRect area = packed ? s.view->m_rcVisible : CRect(100, 100, 2900, 1900);
     const int columns = 40, rows = (s.units + columns - 1) / columns;
+    std::vector<CPoint> ranks(size_t(s.units));
     for (int i = 0; i < s.units; ++i) {
-        const int x = area.left + 10 + (i % columns) * (area.Width() - 40) / columns;
-        const int y = area.top + 10 + (i / columns) * (area.Height() - 50) / rows;
-        battle.unitIcons[size_t(i)]->MoveTo(x, y);
-        battle.unitIcons[size_t(i)]->SetDepth(y + 16020);
+        const CPoint at(area.left + 10 + (i % columns) * (area.Width() - 40) / columns,
+                        area.top + 10 + (i / columns) * (area.Height() - 50) / rows);
+        ranks[size_t(i)] = at;
+        battle.unitIcons[size_t(i)]->MoveTo(at.x, at.y);
+        battle.unitIcons[size_t(i)]->SetDepth(at.y + 16020);
     }
     s.view->ScrollBattleTo(1500, 1000);
+    // Each frame walks every unit a few pixels about its place in the ranks
+    // and steps its picture, and moves the game's clock on by a frame.
+    s.view->BattleFrame = 0;
+    g_tick = kTickStart;
     int frame = 0;
     double seconds = 0;
     for (auto _ : state) {
         ++frame;
-        for (auto& link : battle.unitIcons) {
-            CIcon* icon = link->Icon();
-            link->MoveTo(icon->m_x + ((frame & 1) ? 2 : -2), icon->m_y + ((frame & 2) ? 1 : -1));
-            link->SetFrame((icon->m_nPhaseColumn + 1) % 8, icon->m_nPhaseRow);
+        for (int i = 0; i < s.units; ++i) {
+            auto& link = battle.unitIcons[size_t(i)];
+            const CPoint at = ranks[size_t(i)];
+            link->MoveTo(at.x + ((frame & 1) ? 2 : -2), at.y + ((frame & 2) ? 1 : -1));
+            link->SetFrame((i + frame) % 8, link->Icon()->m_nPhaseRow);
         }
         ++s.view->BattleFrame;
+        g_tick += 40;
         auto t0 = std::chrono::steady_clock::now();
         s.view->DrawBattleScene();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
+    // What the last frame drew: its icons and a sum of their places and
+    // pictures (FNV-1a), the same in every run that drew the same scene.
+    CIconList& drawn = s.view->GetVisibleIcons();
+    uint32_t sum = 2166136261u;
+    for (POSITION pos = drawn.GetHeadPosition(); pos;) {
+        const CIcon* icon = static_cast<const CIcon*>(drawn.GetNext(pos));
+        for (int v : {icon->m_x, icon->m_y, icon->m_nPhaseColumn, icon->m_nPhaseRow, icon->GetDepth()}) {
+            sum ^= uint32_t(v);
+            sum *= 16777619u;
+        }
+    }
     const double perFrame = seconds / double(state.iterations());
     state.counters["units"] = s.units;
-    state.counters["visible icons"] = s.view->GetVisibleIcons().GetCount();
+    state.counters["visible icons"] = drawn.GetCount();
     state.counters["frame us"] = perFrame * 1e6;
     state.counters["time/4ms goal"] = perFrame / 4e-3;
-    state.SetLabel(packed ? "1280x1024, A1M, all units in view" : "1280x1024, A1M, units over the field");
+    char label[160];
+    std::snprintf(label, sizeof label, "1280x1024, A1M, %s; %d icons drawn, scene %08x",
+                  packed ? "all units in view" : "units over the field", int(drawn.GetCount()), unsigned(sum));
+    state.SetLabel(label);
 }
-BENCHMARK(BM_BattleFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BattleFrame)->Arg(0)->Arg(1)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -47,6 +47,9 @@ TEST(AnimView, ComposesAScreenAndPresentsOnlyTheMergedChanges) {
     EXPECT_TRUE(view->m_bFullWindow);
     CDIB reference;
     ASSERT_TRUE(reference.Load(bg.c_str()));
+    // The kit may store the ground through a palette: compared in the
+    // colours the screen shows.
+    if (reference.GetBitCount() == 8) ASSERT_TRUE(reference.ConvertTo24Bit());
     EXPECT_EQ(ScreenAt(500, 400), Pixel24(reference, 500, 400));
 
     // An icon on a phased sheet of two 4x4 cells: cell 1 is index 9.

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -424,6 +425,10 @@ struct CPeerChild {
     pid_t pid = -1;
     std::string report;
     int status = 0;
+    // The child's temporary folder: it ends with _exit (or is killed), so
+    // its own scratch folders are never removed; this one of the parent's,
+    // which holds them, goes with the test.
+    std::shared_ptr<CScratchFolder> scratch;
 };
 
 // Starts a game in a child process.
@@ -431,9 +436,11 @@ CPeerChild StartPeer(const CPeerPlan& plan, int pipeFds[2], const std::string& r
                      int (*body)(CPeerPlan, int, int, const std::string&) = RunPeer) {
     CPeerChild child;
     child.report = report;
+    child.scratch = std::make_shared<CScratchFolder>("velmor-peer");
     fflush(nullptr);
     child.pid = fork();
     if (child.pid == 0) {
+        setenv("TMPDIR", child.scratch->Path().c_str(), 1);
         // A child never outlives the test.
         alarm(plan.runMs / 1000 + 30);
         _exit(body(plan, pipeFds[1], pipeFds[0], report));

@@ -50,7 +50,9 @@ TEST(KitPictures, FullScreenPicturesComeInBothLayouts) {
             ASSERT_TRUE(LoadKit(dib, gameName)) << gameName;
             EXPECT_EQ(dib.GetWidth(), w) << gameName;
             EXPECT_EQ(dib.GetHeight(), h) << gameName;
-            EXPECT_EQ(dib.GetBitCount(), 24) << gameName;
+            // True colour, or through a palette of their own (the screen
+            // shows them in true colour either way).
+            EXPECT_TRUE(dib.GetBitCount() == 24 || dib.GetBitCount() == 8) << gameName;
         }
     }
 }

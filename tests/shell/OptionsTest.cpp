@@ -322,6 +322,10 @@ TEST_P(VolumeScreen, HasItsOwnPictureAndItsOkButtonOnTheScreen) {
     CDIB own, menu;
     ASSERT_TRUE(own.Load(KitFile("Pictures\\" + prefix + "Bkgnd Volume Screen.giz").c_str()));
     ASSERT_TRUE(menu.Load(KitFile("Pictures\\" + prefix + "Bkgnd Main Menu.giz").c_str()));
+    // Compared in the colours the screen shows, whatever depth the kit
+    // stores them at.
+    for (CDIB* d : {&own, &menu})
+        if (d->GetBitCount() == 8) ASSERT_TRUE(d->ConvertTo24Bit());
     const int W = layout.width, H = layout.height;
     // Away from the sliders and the button the screen is the volume
     // screen's own picture, which is not the menu's.

@@ -27,8 +27,8 @@
 // files ("cache"). Empty when it cannot be made; the caller removes it.
 inline std::filesystem::path MakeScratchGameFolder() {
     namespace fs = std::filesystem;
-    char scratch[] = "/tmp/velmor-work-XXXXXX";
-    if (!mkdtemp(scratch)) return fs::path();
+    std::string scratch = (fs::temp_directory_path() / "velmor-work-XXXXXX").string();
+    if (!mkdtemp(scratch.data())) return fs::path();
     fs::path work = scratch;
     const fs::path kit = KitFolder();
     std::error_code ec;

@@ -12,6 +12,7 @@
 
 #include "platform/afx/Afx.h"
 #include "platform/audio/WaveFormat.h"
+#include "tests/support/TestFolders.h"
 
 // A 16-bit mono wave of `frames` frames at `rate`, all samples `value`.
 inline std::vector<BYTE> ConstantWave(DWORD rate, DWORD frames, int16_t value) {
@@ -23,10 +24,12 @@ inline std::vector<BYTE> ConstantWave(DWORD rate, DWORD frames, int16_t value) {
     return MakeWaveFile(PcmFormat(rate, 1, 16), samples.data(), samples.size());
 }
 
-// Writes bytes to a file of the scratch folder, one per test process (ctest
-// runs tests in parallel); returns its full path.
+// Writes bytes to a file of a scratch folder of the test process's own (ctest
+// runs tests in parallel), removed with its files when the process ends;
+// returns its full path.
 inline std::string WriteScratchFile(const std::string& name, const std::vector<BYTE>& bytes) {
-    std::string path = testing::TempDir() + "velmor_sound_" + std::to_string(getpid()) + "_" + name;
+    static CScratchFolder folder("velmor-sound");
+    std::string path = folder.Name(name);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path;

@@ -263,7 +263,7 @@ void DrawMenuMap(Picture& p, const ScreenLayout& L) {
 }  // namespace
 
 KIT_GENERATOR(BattleMenuMap) {
-    SaveForBothLayouts(kit, "Pictures\\", MenuPictures::kMenuBackground, PictureFormat::Giz24, DrawMenuMap);
+    SaveForBothLayouts(kit, "Pictures\\", MenuPictures::kMenuBackground, PictureFormat::Giz8Dithered, DrawMenuMap);
 }
 
 }  // namespace kit

@@ -637,7 +637,7 @@ KIT_GENERATOR(BattleSprites) {
 KIT_GENERATOR(BattleWeather) { kit::DrawWeather(kit); }
 
 KIT_GENERATOR(BattleLoadingScreen) {
-    kit::SaveForBothLayouts(kit, "Pictures\\", kLoadingScreenPicture, kit::PictureFormat::Giz24, kit::DrawLoading);
+    kit::SaveForBothLayouts(kit, "Pictures\\", kLoadingScreenPicture, kit::PictureFormat::Giz8Dithered, kit::DrawLoading);
 }
 
 KIT_GENERATOR(BattleFlags) { kit::DrawFlags(kit); }

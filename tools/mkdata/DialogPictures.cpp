@@ -23,6 +23,11 @@ const std::string kCmb = "Pictures\\Cmb\\";
 void Save24(const KitContext& kit, const std::string& name, const Picture& p) {
     SavePicture(kit, kPictures + name + ".giz", p, PictureFormat::Giz24);
 }
+// Opaque dialog grounds and pages: 8-bit through their own palette with the
+// rounding diffused, a third of the bytes at the same looks.
+void SavePainted(const KitContext& kit, const std::string& name, const Picture& p) {
+    SavePicture(kit, kPictures + name + ".giz", p, PictureFormat::Giz8Dithered);
+}
 void Save8(const KitContext& kit, const std::string& name, const Picture& p) {
     SavePicture(kit, kPictures + name + ".giz", p, PictureFormat::Giz8);
 }
@@ -201,7 +206,7 @@ void DrawPopups(const KitContext& kit) {
         }
         // The battle waits while a popup is up: it says how to go on.
         DrawText(cr, "Click to continue", L.w - 14, L.h - 10, Align::Right, Ink(13, Face::Serif));
-        Save24(kit, kPopupBackgrounds[k], p);
+        SavePainted(kit, kPopupBackgrounds[k], p);
     }
     for (int id = 0; id < kPopupMessageCount; ++id) {
         const PopupLook& L = kPopupLooks[PopupKind(id)];
@@ -264,7 +269,7 @@ void DrawSoldiers(const KitContext& kit) {
         {
             Picture p(64, 80);
             DrawSoldierCard(p, clan, false, 0, 2600 + clan);
-            Save24(kit, std::string("Portrait\\") + kGenericSoldierPortrait + kClanNames[clan], p);
+            SavePainted(kit, std::string("Portrait\\") + kGenericSoldierPortrait + kClanNames[clan], p);
         }
         for (const char* unit : kUnitIconNames) {
             const std::string u = unit;
@@ -331,7 +336,7 @@ void DrawDemoSelect(const KitContext& kit) {
         cairo_fill(cr);
     }
     DrawText(cr, "Delete: remove a demo", 45, kDemoSelectSize[1] - 22, Align::Left, Ink(14, Face::Serif));
-    Save24(kit, kDemoSelectPicture, p);
+    SavePainted(kit, kDemoSelectPicture, p);
 }
 
 void DrawNotices(const KitContext& kit) {
@@ -349,7 +354,7 @@ void DrawNotices(const KitContext& kit) {
             PaintSeal(cr, 40, 40, 34, 1, 0.85);
             DrawWrapped(cr, kNoticeTexts[i], 205, question ? 44 : 66, 260, Ink(21, Face::SerifBold), 26);
         }
-        Save24(kit, kNoticePictures[i], p);
+        SavePainted(kit, kNoticePictures[i], p);
     }
     // The answers sit in the lower right corner of a question's picture.
     SavePlaqueButton(kit, kCmb, kYesNoButtons[0], 110, 30, "Yes", PlaqueKind::Vermilion, 18);
@@ -378,7 +383,7 @@ void DrawDivInfo(const KitContext& kit) {
         Well(cr, 12, 41, 64, 80);
         Well(cr, 90, 60, 476, 330);
         DrawText(cr, "Division", 12, 30, Align::Left, Ink(18, Face::SerifBold));
-        Save24(kit, kDivInfoBackground, p);
+        SavePainted(kit, kDivInfoBackground, p);
     }
     {
         const int c = 30;
@@ -419,7 +424,7 @@ void DrawDivInfo(const KitContext& kit) {
             cairo_stroke(cr);
             DrawText(cr, hints[i], cw / 2.0, i * ch + 19, Align::Centre, Ink(15));
         }
-        Save24(kit, kDivInfoSheets[2].name, p);
+        SavePainted(kit, kDivInfoSheets[2].name, p);
     }
     const char* arms[4][2] = {{"Cmb Cav", "Cavalry"}, {"Cmb Inf", "Infantry"}, {"Cmb Spear", "Spears"},
                               {"Cmb Rifle", "Rifles"}};
@@ -667,7 +672,7 @@ void DrawOptions(const KitContext& kit) {
             Well(cr, 118, 130, 200, 40);
         }
         if (i == 3) Well(cr, 80, 56, 442, 332);
-        Save24(kit, kOptionBackgrounds[i], p);
+        SavePainted(kit, kOptionBackgrounds[i], p);
     }
     for (int b = 0; b < 5; ++b)
         SavePlaqueButton(kit, kCmb, kOptionButtons[b], kOptionPageWidth, kOptionPageHeight, kOptionPageCaptions[b],
@@ -787,7 +792,7 @@ void DrawHelpPages(const KitContext& kit) {
                SetParagraphs(cr, kHelpTexts[i][1], left, 74, width, Ink(size), size * 1.22, false) > kPageHeight - 8)
             size -= 0.5;
         SetParagraphs(cr, kHelpTexts[i][1], left, 74, width, Ink(size), size * 1.22, true);
-        Save24(kit, kHelpFolder + std::string(kHelpTopics[i]), p);
+        SavePainted(kit, kHelpFolder + std::string(kHelpTopics[i]), p);
     }
 }
 

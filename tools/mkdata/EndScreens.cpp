@@ -168,7 +168,7 @@ void SaveEndingText(const KitContext& kit, const std::string& stem, const Ending
     body.fillLow = ink::Sumi;
     for (int i = 0; i < 3; ++i) DrawText(cr, e.lines[i], w / 2.0, 146 + 38 * i, Align::Centre, body);
     FlattenOnto(p, ink::Washi, 0.5);
-    SavePicture(kit, "Pictures\\" + stem + "_text.giz", p, PictureFormat::Giz24);
+    SavePicture(kit, "Pictures\\" + stem + "_text.giz", p, PictureFormat::Giz8Dithered);
 }
 
 // The credits: a tall paper scroll with the game's name and who made it.
@@ -213,7 +213,7 @@ void SaveCredits(const KitContext& kit) {
     }
     PaintSeal(cr, w / 2.0, h - 60, 50, 1);
     FlattenOnto(p, ink::Washi, 0.5);
-    SavePicture(kit, "Pictures\\end screens\\credits.giz", p, PictureFormat::Giz24);
+    SavePicture(kit, "Pictures\\end screens\\credits.giz", p, PictureFormat::Giz8Dithered);
 }
 
 }  // namespace

@@ -182,7 +182,7 @@ void SaveGhostCursors(const KitContext& kit) {
 
 KIT_GENERATOR(DualLobby) {
     using namespace kit;
-    SaveForBothLayouts(kit, "Pictures\\", LobbyPictures::kBackground, PictureFormat::Giz24, DrawLobby);
+    SaveForBothLayouts(kit, "Pictures\\", LobbyPictures::kBackground, PictureFormat::Giz8Dithered, DrawLobby);
     for (const ScreenLayout& L : kLayouts) {
         SaveRole(kit, L, LobbyPictures::kHost, 1);
         SaveRole(kit, L, LobbyPictures::kJoin, 4);

@@ -276,7 +276,7 @@ KIT_GENERATOR(SingleBattleMenu) {
 
 KIT_GENERATOR(ResultsScreen) {
     using namespace kit;
-    SaveForBothLayouts(kit, "Pictures\\", MenuPictures::kResultsBackground, PictureFormat::Giz24,
+    SaveForBothLayouts(kit, "Pictures\\", MenuPictures::kResultsBackground, PictureFormat::Giz8Dithered,
                        DrawResultsBackground);
     for (int clan = 1; clan <= kClanCount; ++clan) SaveResultPanel(kit, clan);
     SaveHeading(kit);

@@ -162,8 +162,8 @@ int main(int argc, char** argv) {
     if (outDir.empty()) {
         if (sheet.empty()) return Usage();
         temporary = true;
-        char tmpl[] = "/tmp/velmor-kit-XXXXXX";
-        if (!mkdtemp(tmpl)) {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "velmor-kit-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) {
             std::perror("ERROR: temporary folder");
             return 1;
         }

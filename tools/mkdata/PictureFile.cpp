@@ -206,12 +206,19 @@ DibImage ToDib(const Picture& p, bool eightBit, bool dither) {
         return d;
     }
 
+    // A painted picture that a screen shows as a sprite has its transparent
+    // index read from pixel (0, 0): the corner keeps its colour at index 0
+    // alone, so that no pixel of the picture, however it is dithered,
+    // shares it and drops out.
+    const bool cornerAlone = dither && !sprite && !rgb.empty();
+    if (cornerAlone) opaque[0] = 0;
     std::map<uint32_t, uint32_t> histogram;
     for (size_t i = 0; i < rgb.size(); ++i)
         if (opaque[i]) ++histogram[rgb[i]];
-    int first = sprite ? 1 : 0;
+    int first = sprite || cornerAlone ? 1 : 0;
     std::vector<std::array<uint8_t, 3>> pal = MedianCut(histogram, 256 - first);
     if (sprite) d.palette[0] = {255, 0, 255};
+    if (cornerAlone) d.palette[0] = {uint8_t(rgb[0] >> 16), uint8_t(rgb[0] >> 8), uint8_t(rgb[0])};
     for (size_t i = 0; i < pal.size(); ++i) d.palette[i + size_t(first)] = pal[i];
     d.coloursUsed = int(pal.size()) + first;
     std::map<uint32_t, uint8_t> nearest;

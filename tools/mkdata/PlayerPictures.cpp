@@ -16,8 +16,10 @@ namespace {
 const std::string kPictures = "Pictures\\";
 const std::string kCmb = "Pictures\\Cmb\\";
 
-void Save24(const KitContext& kit, const std::string& name, const Picture& p) {
-    SavePicture(kit, kPictures + name + ".giz", p, PictureFormat::Giz24);
+// The dialogs' painted grounds: 8-bit through their own palette with the
+// rounding diffused, a third of the bytes at the same looks.
+void SavePainted(const KitContext& kit, const std::string& name, const Picture& p) {
+    SavePicture(kit, kPictures + name + ".giz", p, PictureFormat::Giz8Dithered);
 }
 
 TextStyle Gold(double size, Face face = Face::SerifBold) {
@@ -88,7 +90,7 @@ void DrawPlayerInput(const KitContext& kit) {
     cairo_fill(cr);
     DrawText(cr, "Choose your clan", kPlayerInputWidth / 2.0, 54, Align::Centre, InkText(14, Face::SerifBold));
     PaintSeal(cr, kPlayerInputWidth - 28, kPlayerInputHeight - 28, 22, 1, 0.7);
-    Save24(kit, kPlayerInputBackground, p);
+    SavePainted(kit, kPlayerInputBackground, p);
 }
 
 void DrawPlayerList(const KitContext& kit) {
@@ -102,7 +104,7 @@ void DrawPlayerList(const KitContext& kit) {
         cairo_fill(cr);
     }
     DrawText(cr, "Players", kPlayerListWidth - 70, kPlayerListHeight - 30, Align::Centre, InkText(20, Face::SerifBold));
-    Save24(kit, kPlayerListBackground, p);
+    SavePainted(kit, kPlayerListBackground, p);
 
     for (bool pressed : {false, true}) {
         Picture bar(kPlayerBarWidth, kPlayerBarHeight, true);
@@ -156,7 +158,7 @@ void DrawTournament(const KitContext& kit) {
         cairo_fill(cr);
         PaintGoldFrame(cr, 20, 28, 80, 80, 1.5);
         if (k == 2) PaintSeal(cr, kTournamentWidth - 60, 300, 40, 1, 0.5);
-        Save24(kit, names[k], p);
+        SavePainted(kit, names[k], p);
     }
     for (const TournamentClanButton& b : kTournamentClanButtons) SaveCrestButton(kit, b.picture, b.clan, true);
     SavePlaqueButton(kit, kCmb, kResignButton, 120, 32, "Resign", PlaqueKind::Lacquer, 18);
@@ -186,7 +188,7 @@ void DrawTournament(const KitContext& kit) {
     PaintSeal(ac, 44, 44, 34, 1, 0.85);
     DrawText(ac, "Resign the tournament?", 230, 48, Align::Centre, InkText(21, Face::SerifBold));
     DrawText(ac, "Your clan and its battles are given up.", 230, 76, Align::Centre, InkText(14));
-    Save24(kit, kResignQuestion, ask);
+    SavePainted(kit, kResignQuestion, ask);
 }
 
 }  // namespace

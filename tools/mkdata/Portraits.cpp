@@ -276,7 +276,7 @@ void PaintPortrait(Picture& p, const Sitter& who) {
 void SavePortrait(const KitContext& kit, const std::string& name, const Sitter& who) {
     Picture p(kW, kH, false);
     PaintPortrait(p, who);
-    SavePicture(kit, "Pictures\\Portrait\\" + name + ".giz", p, PictureFormat::Giz24);
+    SavePicture(kit, "Pictures\\Portrait\\" + name + ".giz", p, PictureFormat::Giz8Dithered);
 }
 
 }  // namespace

@@ -180,7 +180,7 @@ void SaveEmptyArmy(const KitContext& kit) {
 KIT_GENERATOR(ArmyRoster) {
     using namespace kit;
     using namespace RosterPictures;
-    SaveForBothLayouts(kit, "Pictures\\", kBackground, PictureFormat::Giz24, DrawRoster);
+    SaveForBothLayouts(kit, "Pictures\\", kBackground, PictureFormat::Giz8Dithered, DrawRoster);
     SaveSlot(kit, kSlotUp, false);
     SaveSlot(kit, kSlotDown, true);
     SavePlaqueButton(kit, "Pictures\\Cmb\\", kNewButton, kSlotButtonWidth, kSlotButtonHeight, "New", PlaqueKind::Paper, 16);

@@ -362,11 +362,11 @@ void SaveCursors(const KitContext& kit) {
 
 KIT_GENERATOR(ShellBackgrounds) {
     using namespace kit;
-    SaveForBothLayouts(kit, "Pictures\\", "Bkgnd Introduction Screen", PictureFormat::Giz24, DrawIntroduction);
+    SaveForBothLayouts(kit, "Pictures\\", "Bkgnd Introduction Screen", PictureFormat::Giz8Dithered, DrawIntroduction);
     SaveForBothLayouts(kit, "Pictures\\", "Bkgnd Demo Intro Screen", PictureFormat::Jpeg, DrawDemoIntroduction);
-    SaveForBothLayouts(kit, "Pictures\\", "Bkgnd Main Menu", PictureFormat::Giz24, DrawMainMenu);
-    SaveForBothLayouts(kit, "Pictures\\", "Bkgnd Credits Screen", PictureFormat::Giz24, DrawCredits);
-    SaveForBothLayouts(kit, "Pictures\\", "Bkgnd Volume Screen", PictureFormat::Giz24, DrawVolumeScreen);
+    SaveForBothLayouts(kit, "Pictures\\", "Bkgnd Main Menu", PictureFormat::Giz8Dithered, DrawMainMenu);
+    SaveForBothLayouts(kit, "Pictures\\", "Bkgnd Credits Screen", PictureFormat::Giz8Dithered, DrawCredits);
+    SaveForBothLayouts(kit, "Pictures\\", "Bkgnd Volume Screen", PictureFormat::Giz8Dithered, DrawVolumeScreen);
 }
 
 KIT_GENERATOR(ShellPieces) {
@@ -381,7 +381,7 @@ KIT_GENERATOR(ShellPieces) {
         }
         Picture panel(L.width, 128);
         DrawPanel(panel, L);
-        SavePicture(kit, std::string("Pictures\\") + L.prefix + "Panel.giz", panel, PictureFormat::Giz24);
+        SavePicture(kit, std::string("Pictures\\") + L.prefix + "Panel.giz", panel, PictureFormat::Giz8Dithered);
     }
     SaveMapFrame(kit, "Frame 51 x 33", 51, 33);
     SaveMapFrame(kit, "Frame 64 x 45", 64, 45);

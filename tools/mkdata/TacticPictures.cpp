@@ -205,7 +205,7 @@ void DrawFormations(const KitContext& kit) {
             Picture p(T->formationW, T->formationH);
             DrawFormationCard(p, cards[i].first, PresetFormationPlaces(cards[i].second), 2410 + uint32_t(i));
             SavePicture(kit, kPictures + TacticFormationFile(width, cards[i].first.c_str()) + ".giz", p,
-                        PictureFormat::Giz24);
+                        PictureFormat::Giz8Dithered);
         }
     }
 }
@@ -361,7 +361,7 @@ void DrawButtons(const KitContext& kit) {
 }  // namespace kit
 
 KIT_GENERATOR(TacticScreen) {
-    kit::SaveForBothLayouts(kit, "Pictures\\", kTacticBackground, kit::PictureFormat::Giz24, kit::DrawBackground);
+    kit::SaveForBothLayouts(kit, "Pictures\\", kTacticBackground, kit::PictureFormat::Giz8Dithered, kit::DrawBackground);
     kit::DrawFormations(kit);
     kit::DrawLines(kit);
     kit::DrawDots(kit);

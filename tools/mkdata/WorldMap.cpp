@@ -509,7 +509,7 @@ void SaveRestNotice(const KitContext& kit, bool granted) {
     // one folder, whatever the case of its name.
     const std::string name = granted ? CP::kRestGranted : CP::kRestRefused;
     SavePicture(kit, std::string("Pictures\\") + CP::kWorldFolder + name.substr(name.find('\\') + 1) + ".giz", p,
-                PictureFormat::Giz24);
+                PictureFormat::Giz8Dithered);
 }
 
 }  // namespace

@@ -57,8 +57,8 @@ int Fail(const char* what) {
 int main(int argc, char** argv) {
     if (argc != 2) return Fail("usage: velmor-mkdemos KIT");
     const fs::path kit = fs::absolute(argv[1]);
-    char scratchName[] = "/tmp/velmor-mkdemos-XXXXXX";
-    if (!mkdtemp(scratchName)) return Fail("no scratch folder");
+    std::string scratchName = (fs::temp_directory_path() / "velmor-mkdemos-XXXXXX").string();
+    if (!mkdtemp(scratchName.data())) return Fail("no scratch folder");
     const fs::path scratch = scratchName;
     for (const char* v : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
         const fs::path p = scratch / v;
