@@ -13,6 +13,7 @@
 #include "shell/OrvaneView.h"
 
 BOOL COrvaneView::RunBattleStep() {
+    DefendUnorderedDivisions();
     RunDueTargetOrders();
     RunDueUnitOrders();
 

@@ -518,6 +518,11 @@ public:
     void CloseDivisionPanels(BOOL show, int x, int y);
     // Lights the marker of each division's standing order.
     void UpdateOrderMarkers();
+    // The local side's divisions without a known standing order are given
+    // the defence, as the player gives orders: before the step's order
+    // queues run, so that the record is due in this step alone and, between
+    // two machines, travels to the peer for the next tick like any other.
+    void DefendUnorderedDivisions();
     void DrawOrderMarker(int divisionId, int kind, BYTE flag);
     void ShowOrderPanel(BOOL show);
     void ShowFormationPanel(BOOL show);
