@@ -519,9 +519,10 @@ public:
     // Lights the marker of each division's standing order.
     void UpdateOrderMarkers();
     // The local side's divisions without a known standing order are given
-    // the defence, as the player gives orders: before the step's order
-    // queues run, so that the record is due in this step alone and, between
-    // two machines, travels to the peer for the next tick like any other.
+    // the defence, as the player gives orders: between two steps (the
+    // battle step runs it before the step), so that the record is due in the
+    // coming step alone and, between two machines, travels to the peer with
+    // the tick like any other order.
     void DefendUnorderedDivisions();
     void DrawOrderMarker(int divisionId, int kind, BYTE flag);
     void ShowOrderPanel(BOOL show);

@@ -38,8 +38,8 @@ TEST(BattleStep, TheBattleEndsOnceWhenAnArmyLeavesIt) {
 }
 
 // A division of the player's side whose standing order has no marker is
-// told to defend in the same step, before the orders run: the record is due
-// at once and no order is dropped as past.
+// told to defend as the battle steps, before the step's orders run: the
+// record is due in that step and no order is dropped as past.
 TEST(BattleStep, ADivisionWithoutAKnownOrderDefendsInTheSameStep) {
     BattleViewFixture f;
     AddEffectPictures(f.view);
@@ -52,7 +52,10 @@ TEST(BattleStep, ADivisionWithoutAKnownOrderDefendsInTheSameStep) {
     f.view.BattleTick = 1;
     for (int step = 0; step < 2; ++step) {
         f.log.clear();
-        ASSERT_TRUE(f.view.RunBattleStep());
+        const uint32_t tick = f.view.BattleTick;
+        f.view.LastBattleStep = GetTickCount() - COrvaneView::kFastestStep;  // the step is due
+        f.view.BattleStep();
+        ASSERT_EQ(f.view.BattleTick, tick + 1);
         EXPECT_EQ(f.log, (Lines{"side0 send d1 type 512 a1 b1", "side0 update", "side1 update"})) << "step " << step;
     }
     int dropped = 0;
