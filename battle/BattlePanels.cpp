@@ -195,7 +195,12 @@ void COrvaneView::DefendUnorderedDivisions() {
     for (POSITION pos = army->m_divisions.GetHeadPosition(); pos;) {
         const CDivision* d = army->m_divisions.GetDivision(pos);
         if (d->m_number >= 12 && !army->m_detachmentsInPlay) continue;
-        if (MarkerKindOf(d->GetStandingOrder()) == 0) IssueDivisionOrder(d->m_number, 13, 0, -1, 1);
+        if (MarkerKindOf(d->GetStandingOrder()) != 0) continue;
+        // An order still on its way (the opening orders, one given but not
+        // yet due) is the division's next order: it is not given another.
+        bool onItsWay = false;
+        for (int i = 0; i < TargetOrders.GetCount() && !onItsWay; ++i) onItsWay = TargetOrders.GetAt(i)->division == d;
+        if (!onItsWay) IssueDivisionOrder(d->m_number, 13, 0, -1, 1);
     }
 }
 
