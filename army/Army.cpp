@@ -273,7 +273,7 @@ CKeyPoint* CArmy::GetNearestMarker(int x, int y, bool skipLost) const {
 
 BOOL CArmy::TestOpposingCommand() const {
     if (!m_opponent) return FALSE;
-    if (m_opponent->m_hqShockPending) return TRUE;
+    if (m_opponent->m_headquartersIntact) return TRUE;
     CDivision* d = m_opponent->m_divisions.FindByID(0, FALSE, FALSE);
     CBattalion* b = d ? d->m_battalions.FindByID(0, FALSE, TRUE) : nullptr;
     CUnit* lead = b ? b->GetLeadUnit(FALSE, TRUE, TRUE) : nullptr;

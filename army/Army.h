@@ -255,6 +255,9 @@ public:
     // answers (see CArmyAI::NoteStruckDivisions).
     int32_t m_soldiersSeen[15] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     DWORD m_struck = 0;
+    // Set when the army is made; cleared once, when the shock of losing
+    // both headquarters is applied (Update). The opposing command test and
+    // the deployment's chase read it.
     BYTE m_headquartersIntact = 1;
     // Above 0 once a headquarters-in-danger message has been queued.
     int32_t m_messageCounter = 0;
@@ -263,9 +266,6 @@ public:
     // and its works. Such an army keeps to its ground (its units' terrain
     // flag, see UnitArmyConditions).
     BYTE m_leading = 0;
-    // Set by the deployment's finishing pass while the shock of a lost
-    // headquarters is still to come.
-    BYTE m_hqShockPending = 0;
     BYTE m_battleJoined = 0;
     int32_t m_rootFormationId = -1;
     int32_t m_pendingFrontStep = 0;

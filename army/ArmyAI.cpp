@@ -222,7 +222,7 @@ int CArmyAI::ChoosePosture(CArmy& army) {
     const float k = 0.5f + aggression;
     float rT = T * k / (ET + T), rM = M * k / (EM + M), rB = B * k / (EB + B);
     const float rL = L * k / (EL + L), rR = k * R / (ER + R);
-    const bool reach = CanReachCommander(army);
+    const bool reach = army.TestOpposingCommand();
     float S = 0.2f * (rR + rL) + army.m_forceRatio - 0.2f;
 
     switch (army.m_posture) {
@@ -377,7 +377,9 @@ void CArmyAI::SeizeOpportunities(CArmy& army) {
         CDivision* d = army.m_divisions.GetDivision(pos);
         // A division already on an attack keeps its target.
         if (!MaySeize(army, d) || IsAttacking(d)) continue;
-        if (const CDivision* e = opp->m_divisions.FindNearest(d->m_x, d->m_y, FALSE, TRUE, 800))
+        // The nearest enemy of the division's own kind, neither worn below
+        // half strength nor of a high grade.
+        if (const CDivision* e = opp->m_divisions.PickForAttack(d->m_x, d->m_y, d->m_groupKey, 800, FALSE))
             OrderAllOut(army, d, e->GetPosition());
     }
 }

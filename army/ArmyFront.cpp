@@ -287,6 +287,9 @@ void CArmy::RepositionDivisions(CArmyFormation* formation, BOOL all) {
         }
         if (Ordered(d) && d->IsBelowStrength(0.5) && !d->m_ready) continue;
         Slotted(d) = 1;
+        // A division the formation posts to defend its slot keeps defending:
+        // the computer's later orders to stand its ground become defence.
+        Stance(d) = formation->GetOrderType(i) == ORDER_DEFENSE;
         CPoint slot = formation->GetSlotPoint(i, m_facing);
         SendOrder(d,
                   new CObjective(formation->GetOrderType(i), slot.x + m_x + m_frontOffset.x,

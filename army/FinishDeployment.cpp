@@ -111,7 +111,7 @@ bool CDeployment::ChaseTarget(CDivision* d, CDivision* target, int leash, int or
     const CPoint t = target->GetPosition();
     if (!outer.PtInRect(t)) return false;
     const int fromArmy = Distance(a.m_armyPoint.x, a.m_armyPoint.y, t.x, t.y);
-    if (inner.PtInRect(t) || Distance(d->m_x, d->m_y, t.x, t.y) < 150 || (fromArmy < 300 && a.m_hqShockPending)) {
+    if (inner.PtInRect(t) || Distance(d->m_x, d->m_y, t.x, t.y) < 150 || (fromArmy < 300 && a.m_headquartersIntact)) {
         a.OrderDivision(d, orderCode, t.x, t.y, 0x4000, -2, FALSE, 100, 0);
         return true;
     }

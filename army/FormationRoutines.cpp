@@ -12,7 +12,12 @@ using namespace ArmyDivision;
 
 namespace {
 constexpr int kCombatMask = 0x3FE;
-}
+
+// The army's centre stands in its front zone. The centre is kept 500 inside
+// the field's ends, so it can only reach the edge of that zone: an army
+// facing west presses at x 500 or less, one facing east at 2500 or more.
+bool CentreAtTheFront(const CArmy& a) { return a.m_facing == 6 ? a.m_centre.x <= 500 : a.m_centre.x >= 2500; }
+}  // namespace
 
 bool CDeployment::Combat() const { return (a.m_posture & kCombatMask) != 0; }
 
@@ -51,7 +56,7 @@ void CDeployment::WingChoice(const char* both, const char* onlyA, const char* on
 }
 
 void CDeployment::CentrePush() {
-    if (GetDivisionShare(a) > 0.2 && a.GetZone(CArmy::kFront).PtInRect(a.m_centre) && IsCentreFavourable(1.5))
+    if (GetDivisionShare(a) > 0.2 && CentreAtTheFront(a) && IsCentreFavourable(1.5))
         PressCentre();
 }
 
@@ -310,7 +315,7 @@ void CDeployment::DeployForm93() {
         if (a.CheckSlots(100)) a.AdvanceFront(TRUE, TRUE, 200);
         WingChoice("BA", "Ab", "Ba", "ba");
         share = GetDivisionShare(a);
-        if (share > 0.2 && a.GetZone(CArmy::kFront).PtInRect(a.m_centre) && IsCentreFavourable(1.5)) PressCentre();
+        if (share > 0.2 && CentreAtTheFront(a) && IsCentreFavourable(1.5)) PressCentre();
         return;
     }
     if (share > 0.05) {

@@ -154,7 +154,8 @@ void CArmyAI::GuardHeadquarters(CArmy& army) {
             }
             if (intruders.empty()) continue;
         }
-        // Up to ten own units within 500 that can still fight.
+        // Up to ten own units within 500 that are free to go: none already
+        // at blows, fleeing or busy is pulled away.
         int sent = 0;
         for (POSITION dp = army.m_divisions.GetHeadPosition(); dp && sent < 10;) {
             CDivision* d = army.m_divisions.GetDivision(dp);
@@ -162,7 +163,7 @@ void CArmyAI::GuardHeadquarters(CArmy& army) {
                 CBattalion* b = d->m_battalions.GetBattalion(bp);
                 for (POSITION up = b->m_units.GetHeadPosition(); up && sent < 10;) {
                     CUnit* u = b->m_units.GetUnit(up);
-                    if (u->m_routed || u->m_lost || Dist(u->GetPosition(), hq) >= 500) continue;
+                    if (u->m_routed || u->IsOutOfAction() || Dist(u->GetPosition(), hq) >= 500) continue;
                     ++sent;
                     CPoint target;
                     if (!ready) {

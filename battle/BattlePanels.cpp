@@ -180,13 +180,27 @@ void COrvaneView::UpdateOrderMarkers() {
     for (POSITION pos = army->m_divisions.GetHeadPosition(); pos;) {
         CDivision* d = army->m_divisions.GetDivision(pos);
         if (d->m_number >= 12 && !army->m_detachmentsInPlay) continue;
-        int kind = MarkerKindOf(d->GetStandingOrder());
-        if (kind == 0) {
-            // A division without a known order stands on the defence.
-            IssueDivisionOrder(d->m_number, 13, 0, -1, 1);
-            kind = 13;
-        }
-        DrawOrderMarker(d->m_number, kind, 1);
+        // A division without a known order shows the defence it is given
+        // (DefendUnorderedDivisions).
+        const int kind = MarkerKindOf(d->GetStandingOrder());
+        DrawOrderMarker(d->m_number, kind == 0 ? 13 : kind, 1);
+    }
+}
+
+void COrvaneView::DefendUnorderedDivisions() {
+    // A played-back demo replays the orders given here as it recorded them.
+    if (DemoPlayback) return;
+    CArmy* army = Armies[LocalSide & 1];
+    if (!army) return;
+    for (POSITION pos = army->m_divisions.GetHeadPosition(); pos;) {
+        const CDivision* d = army->m_divisions.GetDivision(pos);
+        if (d->m_number >= 12 && !army->m_detachmentsInPlay) continue;
+        if (MarkerKindOf(d->GetStandingOrder()) != 0) continue;
+        // An order still on its way (the opening orders, one given but not
+        // yet due) is the division's next order: it is not given another.
+        bool onItsWay = false;
+        for (int i = 0; i < TargetOrders.GetCount() && !onItsWay; ++i) onItsWay = TargetOrders.GetAt(i)->division == d;
+        if (!onItsWay) IssueDivisionOrder(d->m_number, 13, 0, -1, 1);
     }
 }
 

@@ -59,6 +59,10 @@ void COrvaneView::BattleStep() {
         // Alone against the computer the battle waits while the view
         // scrolls; against a peer both go on together.
         if (connected || !Scrolling) {
+            // Given between two steps, as the player gives orders: due in
+            // this step alone, or, against a peer, sent with this tick for
+            // the next on both machines.
+            DefendUnorderedDivisions();
             const bool host = connected && NetSession->m_bIsHost;
             if (host) SendNetTick();
             const uint32_t tick = BattleTick;

@@ -37,11 +37,17 @@ BOOL COrvaneView::IssueDivisionOrder(int divisionId, int orderKind, BYTE markers
     case 12: type = ORDER_ATTACK; break;
     case 13: type = ORDER_DEFENSE; break;
     case 14: type = ORDER_STAND_GROUND; break;
-    case 15:
-        // Regroup where the division stands, on its army.
+    case 15: {
+        // Regroup at the point the division finds away from the enemy, on
+        // its army; with none found, where it stands.
         type = ORDER_REGROUP;
-        if (army) target = army->m_number, facing = army->m_facing;
+        CPoint point;
+        if (d->FindRegroupPoint(point)) {
+            x = point.x, y = point.y;
+            if (army) target = army->m_number, facing = army->m_facing;
+        }
         break;
+    }
     case 16:
         type = ORDER_RETREAT;
         if (army && army->m_facing == 2) x = -1000, facing = 6;
@@ -58,6 +64,9 @@ BOOL COrvaneView::IssueDivisionOrder(int divisionId, int orderKind, BYTE markers
         QueueTargetOrder(d, new CObjective(type, x, y, target, facing), side, send ? BattleTick + 1 : BattleTick, 0,
                          0, 1, 1);
     }
+    // The player sees the order taken at once, while the battle runs; a
+    // retreat shows when the division turns.
+    if ((side & 3) == (LocalSide & 3) && Channels[0].Active && orderKind != 16) DrawOrderMarker(divisionId, orderKind, 1);
     return TRUE;
 }
 

@@ -518,6 +518,12 @@ public:
     void CloseDivisionPanels(BOOL show, int x, int y);
     // Lights the marker of each division's standing order.
     void UpdateOrderMarkers();
+    // The local side's divisions without a known standing order are given
+    // the defence, as the player gives orders: between two steps (the
+    // battle step runs it before the step), so that the record is due in the
+    // coming step alone and, between two machines, travels to the peer with
+    // the tick like any other order.
+    void DefendUnorderedDivisions();
     void DrawOrderMarker(int divisionId, int kind, BYTE flag);
     void ShowOrderPanel(BOOL show);
     void ShowFormationPanel(BOOL show);

@@ -193,6 +193,9 @@ void COrvaneView::SetupEnemyArmy(BOOL reset) {
                 }
             }
             commander->state = k;
+            // His cavalry or riflemen count against what the field allows.
+            if (k == 1) --k1;
+            if (k == 4) --k4;
             if (CDivision* div = army.GetDivision(0, FALSE)) div->CreateBattalions(commander->id, doc->m_persons);
             continue;
         }

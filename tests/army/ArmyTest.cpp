@@ -3,13 +3,17 @@
 // standing in formation on a kit battlefield.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
+#include <vector>
 
 #include "army/Army.h"
+#include "army/ArmyAI.h"
 #include "army/DivisionState.h"
 #include "Units/Battalion.h"
 #include "Units/Unit.h"
 #include "core/Random.h"
+#include "field/BattleGrid.h"
 #include "field/Terrain.h"
 #include "tests/support/KitFormations.h"
 #include "tests/support/MoraleRule.h"
@@ -465,6 +469,31 @@ TEST_F(FrontLine, SlotTargetsStayOffTheFieldsEnds) {
     EXPECT_EQ(army.GetDivision(1, FALSE)->m_order.m_facing, 2);
 }
 
+// A division the formation posts to defend its slot takes the computer's
+// later stand-ground orders as defence; the other slots' divisions, and
+// every division of a player's army, stand their ground as told.
+TEST_F(FrontLine, ADefendedSlotTurnsTheComputersHoldOrdersIntoDefence) {
+    list.GetFormation(3)->m_orderTypes[2] = 512;
+    army.RepositionDivisions(list.GetFormation(3), TRUE);
+    struct Case {
+        int index;
+        BYTE human;
+        int arrives;
+    };
+    for (const Case& c : {Case{2, 0, 512}, Case{1, 0, 128}, Case{2, 1, 128}}) {
+        army.m_humanControlled = c.human;
+        CDivision* d = army.GetDivision(c.index, FALSE);
+        army.OrderDivision(d, 128, 900, 1000, 0, 0, FALSE, 50, 0);
+        EXPECT_EQ(d->m_order.m_type, c.arrives) << "division " << c.index << " human " << int(c.human);
+    }
+    // Posted elsewhere, it holds as told again.
+    list.GetFormation(3)->m_orderTypes[2] = 128;
+    army.m_humanControlled = 0;
+    army.RepositionDivisions(list.GetFormation(3), TRUE);
+    army.OrderDivision(army.GetDivision(2, FALSE), 128, 900, 1000, 0, 0, FALSE, 50, 0);
+    EXPECT_EQ(army.GetDivision(2, FALSE)->m_order.m_type, 128);
+}
+
 TEST_F(FrontLine, APendingStepMovesByTenAndClears) {
     army.m_pendingFrontStep = -3;
     CDivision* d = army.GetDivision(1, FALSE);
@@ -506,12 +535,15 @@ TEST(ArmySetup, AFormationTheListLacksFallsBackToItsFirst) {
     EXPECT_EQ(army.m_formation, only);
 }
 
+// While the opponent's headquarters stand (from the army's making until the
+// shock of losing both) the test holds without looking at the field; after
+// it, an opponent without division 0 fails it.
 TEST(ArmyCommand, OpposingCommandAndCommandValue) {
     CArmy a(0, -1, true), b(1, -1, true);
     a.m_opponent = &b;
-    EXPECT_FALSE(a.TestOpposingCommand());  // no division 0 over there
-    b.m_hqShockPending = 1;
     EXPECT_TRUE(a.TestOpposingCommand());
+    b.m_headquartersIntact = 0;
+    EXPECT_FALSE(a.TestOpposingCommand());  // no division 0 over there
     a.SetCommandValueOnly(4321);
     EXPECT_EQ(a.m_commandValue, 4321);
 }
@@ -597,6 +629,57 @@ TEST(KitArmies, TwoArmiesStandInPresetFormationsOnTheField) {
 // A battalion of army a assaulting one of b's headquarters: the player who
 // sees a's messages hears once that the enemy's headquarters is in danger;
 // otherwise b, once, that its own is.
+// A headquarters whose marks have gone stale sends up to ten men near it to
+// look round it; a man at blows or still busy with an order is not pulled
+// away from what he does.
+TEST_F(TwoArmies, TheHeadquartersGuardLeavesMenAtBlowsWhereTheyAre) {
+    CBattleGrid grid;
+    a.m_grid = &grid;
+    a.m_tickCount = 500;
+    CKeyPoint hq(0, 0, 2000, 1500, &a);
+    hq.m_lastMark = 500;
+    hq.m_previousMark = 300;  // marked, but not kept fresh
+    ASSERT_TRUE(hq.IsReady());
+    ASSERT_FALSE(hq.IsFresh());
+    a.m_headquarters[0] = &hq;
+    std::vector<CUnit*> near;
+    for (POSITION dp = a.m_divisions.GetHeadPosition(); dp;) {
+        CDivision* d = a.m_divisions.GetDivision(dp);
+        for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
+            CBattalion* b = d->m_battalions.GetBattalion(bp);
+            for (POSITION up = b->m_units.GetHeadPosition(); up;) {
+                CUnit* u = b->m_units.GetUnit(up);
+                u->m_active = u->m_placed = 1;
+                u->m_busyCounter = 0;
+                u->m_action.m_type = 0;
+                u->SetPosition(100, 100);
+                if (near.size() < 3) near.push_back(u);
+            }
+        }
+    }
+    ASSERT_EQ(near.size(), 3u);
+    struct Case {
+        int behaviour, busy;
+        bool sent;
+    };
+    const Case cases[] = {{7, 0, false}, {0, 30, false}, {0, 0, true}};  // at blows, busy, free
+    for (size_t i = 0; i < near.size(); ++i) {
+        near[i]->SetPosition(2000 + 100 * int(i), 1500);
+        near[i]->m_action.m_type = cases[i].behaviour;
+        near[i]->m_busyCounter = cases[i].busy;
+    }
+    CArmyAI().GuardHeadquarters(a);
+    for (size_t i = 0; i < near.size(); ++i) {
+        EXPECT_EQ(near[i]->m_action.m_type == 1, cases[i].sent) << "unit " << i;
+        if (cases[i].sent) {
+            EXPECT_LE(std::abs(near[i]->m_action.m_x - 2000), 100);
+            EXPECT_LE(std::abs(near[i]->m_action.m_y - 1500), 100);
+        }
+    }
+    a.m_headquarters[0] = nullptr;
+    a.m_grid = nullptr;
+}
+
 TEST_F(TwoArmies, AnAssaultedHeadquartersIsAnnouncedOnceToTheArmyThatShowsIt) {
     for (bool shown : {true, false}) {
         a.m_messageFlags[0] = a.m_messageFlags[1] = shown ? 1 : 0;

@@ -39,6 +39,25 @@ void KillAllUnits(CArmy& army) {
     }
 }
 
+// The division and its battalions stand at (x, y).
+void Place(CDivision* d, int x, int y) {
+    d->SetPosition(x, y);
+    for (POSITION b = d->m_battalions.GetHeadPosition(); b;) d->m_battalions.GetBattalion(b)->SetPosition(x, y);
+}
+
+// More than half of the division's units are lost.
+void KillHalf(CDivision* d) {
+    for (POSITION b = d->m_battalions.GetHeadPosition(); b;) {
+        CBattalion* bt = d->m_battalions.GetBattalion(b);
+        int i = 0;
+        for (POSITION u = bt->m_units.GetHeadPosition(); u; ++i) {
+            CUnit* unit = bt->m_units.GetUnit(u);
+            if (i % 4 != 0) unit->m_lost = 1, unit->m_active = 0, unit->m_headCount = 0;
+        }
+        bt->m_liveUnits = bt->m_units.GetCount(TRUE, FALSE);
+    }
+}
+
 // Two armies face each other on the field: `a` (side 0) faces east from the
 // west edge, `b` (side 1) faces west. Every division has a general, so that
 // divisions at full strength are strong enough to fight.
@@ -110,9 +129,10 @@ TEST_F(AIArmies, PostureChoiceFollowsTheBandsTheLevelAndTheTie) {
         {"enemy at the rear edge", 3, 1, 1, 0.5f, true, 3, 1024},
         {"enemy at the rear edge, own front strong", 3, 1, 1, 0.5f, true, 4, 2},
     };
-    // The opposing commander stands far from this army's own half: only its
-    // headquarters decide the reach.
-    b.GetDivision(0, FALSE)->GetLeadUnit()->SetPosition(2900, 1000);
+    // The opposing commander stands in the middle of the field, out of this
+    // army's front zone: only its headquarters decide the reach.
+    CUnit* commander = b.GetDivision(0, FALSE)->GetLeadUnit();
+    commander->SetPosition(1500, 1000);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ClearGrid(a);
@@ -128,6 +148,20 @@ TEST_F(AIArmies, PostureChoiceFollowsTheBandsTheLevelAndTheTie) {
         if (c.fill == 4) Fill(a, true, 0, 5, 10, 11, 100);
         EXPECT_EQ(ai.ChoosePosture(a), c.expected);
     }
+    // Their headquarters lost, a commander standing in this army's front
+    // zone (the far end of its grid) is still within reach; one in this
+    // army's own rear half is not.
+    ClearGrid(a);
+    a.m_aiLevel = 3;
+    a.m_randomTie = 1;
+    a.m_posture = 1;
+    a.m_forceRatio = 0.7f;
+    b.m_headquartersIntact = 0;
+    commander->m_present = 1;
+    commander->SetPosition(2900, 1000);
+    EXPECT_EQ(ai.ChoosePosture(a), 128);
+    commander->SetPosition(100, 1000);
+    EXPECT_EQ(ai.ChoosePosture(a), 4096);
 }
 
 TEST_F(AIArmies, PostureChoiceSpecialCases) {
@@ -410,7 +444,7 @@ TEST_F(AIArmies, AnOpportunityDoesNotTurnADivisionFromItsAttack) {
     for (POSITION pos = b.m_divisions.GetHeadPosition(); pos;) b.m_divisions.GetDivision(pos)->SetPosition(2900, 1900);
     b.GetDivision(0, FALSE)->SetPosition(2900, 1900);
     CDivision* enemy = b.GetDivision(4, FALSE);
-    enemy->SetPosition(1500, 1000);
+    Place(enemy, 1500, 1000);
     a.m_tickCount = 300;
     constexpr int kNever = -1, kEarlier = 290, kThisThink = 300;
     struct Case {
@@ -436,6 +470,51 @@ TEST_F(AIArmies, AnOpportunityDoesNotTurnADivisionFromItsAttack) {
         EXPECT_EQ(d->m_wait == 150, c.seizes) << "division " << c.index;
         if (c.seizes) EXPECT_EQ(CPoint(d->m_order.m_x, d->m_order.m_y), enemy->GetPosition());
     }
+}
+
+// The opportunistic attack goes for the nearest enemy division of the
+// seizing division's own kind within 800 that is fit to fight: one of
+// another kind, one below half strength and one of a high grade are passed
+// over though nearer, and one beyond 800 is out of reach.
+TEST_F(AIArmies, AnOpportunityPicksAnEnemyOfItsOwnKindFitToFight) {
+    b.m_headquartersIntact = 0;  // no headquarters to go for
+    for (POSITION pos = a.m_divisions.GetHeadPosition(); pos;) Place(a.m_divisions.GetDivision(pos), 100, 100);
+    for (POSITION pos = b.m_divisions.GetHeadPosition(); pos;) {
+        CDivision* e = b.m_divisions.GetDivision(pos);
+        Place(e, 2900, 1900);
+        e->m_groupKey = 1;
+    }
+    CDivision* d = a.GetDivision(1, FALSE);
+    Place(d, 1000, 1000);
+    d->m_groupKey = 1;
+    d->m_order = CObjective(ORDER_DEFENSE, 0, 0);
+    a.m_tickCount = 300;
+    struct Enemy {
+        int index, x, groupKey, grade;
+        bool worn;
+    };
+    const Enemy enemies[] = {{2, 1100, 0, 0, false},   // another kind
+                             {3, 1150, 1, 0, true},    // worn below half strength
+                             {4, 1200, 1, 2, false},   // of a high grade
+                             {5, 1500, 1, 0, false},   // the one to take
+                             {6, 1300, 3, 0, false}};  // another kind again
+    for (const Enemy& x : enemies) {
+        CDivision* e = b.GetDivision(x.index, FALSE);
+        Place(e, x.x, 1000);
+        e->m_groupKey = x.groupKey;
+        e->m_grade = int8_t(x.grade);
+        if (x.worn) KillHalf(e);
+    }
+    ai.SeizeOpportunities(a);
+    EXPECT_EQ(d->m_wait, 150);
+    EXPECT_EQ(d->m_order.GetPoint(), CPoint(1500, 1000));
+    // Beyond 800 nothing is seized.
+    Place(b.GetDivision(5, FALSE), 1801, 1000);
+    d->m_order = CObjective(ORDER_DEFENSE, 0, 0);
+    d->m_wait = 0;
+    a.m_orderTick[1] = -1;
+    ai.SeizeOpportunities(a);
+    EXPECT_EQ(d->m_wait, 0);
 }
 
 // An army holding the field's flag seizes no chances (it keeps to its

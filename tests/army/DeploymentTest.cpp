@@ -288,6 +288,62 @@ TEST_F(Bare, FinishingPassPlacesTheReserveOrHunts) {
 // The spare division that changes formation may stand in none: it counts
 // as formation -1 and still takes the slot's division formation and its
 // attack.
+// A chaser far from an enemy that has come within 300 of the army's point
+// goes straight for it while the army's headquarters stand; once they have
+// fallen it keeps to the leash on the way from the army point instead.
+TEST_F(Bare, AChaseMeetsAnEnemyNearTheArmyPointWhileTheHeadquartersStand) {
+    PostureLog ai;
+    a.m_tickCount = 50;
+    a.m_armyPoint = CPoint(500, 1000);
+    CDivision* e = OneEnemy(4, 700, 1000);
+    CDivision* d = Own(6);
+    const CRect none(0, 0, 0, 0), field(0, 0, 3000, 2000);
+    for (BYTE intact : {1, 0}) {
+        SCOPED_TRACE(int(intact));
+        a.m_headquartersIntact = intact;
+        d->SetPosition(700, 1600);
+        d->m_order = CObjective();
+        EXPECT_TRUE(CDeployment(a, ai).ChaseTarget(d, e, 350, 512, none, field, 0));
+        if (intact) {
+            EXPECT_EQ(d->m_order.m_type, 512);
+            EXPECT_EQ(d->m_order.GetPoint(), e->GetPosition());
+        } else {
+            EXPECT_EQ(d->m_order.m_type, 128);
+            EXPECT_EQ(d->m_order.GetPoint(), CPoint(350, 1000));  // 200 out, less the leash
+        }
+    }
+}
+
+// Engaged and in a combat posture with a strong centre, formation 93
+// presses its centre once the army's centre reaches the front end of the
+// field: at x 2500 facing east, at x 500 facing west (the centre is never
+// taken nearer the field's ends), and not from the middle of the field.
+TEST_F(Bare, Formation93PressesItsCentreAtTheFrontFacingEitherWay) {
+    struct Case {
+        int facing, centreX;
+        bool presses;
+    };
+    for (const Case& c : {Case{2, 2500, true}, Case{6, 500, true}, Case{2, 1500, false}, Case{6, 1500, false}}) {
+        SCOPED_TRACE(testing::Message() << "facing " << c.facing << " centre " << c.centreX);
+        OneFormation f(93);
+        a.m_facing = c.facing;
+        a.Setup(&f.list, 93, nullptr, 1500, 1000, c.facing);
+        a.BuildGrid();
+        PostureLog ai;
+        a.m_tickCount = 100;
+        a.m_posture = 2;
+        a.m_divisionShare = 0.5;
+        NoEnemy();
+        for (int i = 0; i < CArmy::kCells; ++i) a.m_ownA[i] = a.m_enemyA[i] = 0;
+        for (int r = 2; r <= 3; ++r)
+            for (int col = 2; col <= 9; ++col) a.m_ownA[r * CArmy::kGridColumns + col] = 1000;
+        for (POSITION pos = a.m_divisions.GetHeadPosition(); pos;) a.m_divisions.GetDivision(pos)->m_order = CObjective();
+        a.m_centre = CPoint(c.centreX, 1000);
+        CDeployment(a, ai).RunRoutine(93);
+        EXPECT_EQ(Own(1)->m_order.HasPoint(), c.presses);
+    }
+}
+
 TEST_F(Bare, SpareDivisionWithoutAFormationStillTakesItsSlot) {
     OneFormation f(97);
     a.Setup(&f.list, 97, nullptr, 500, 1000, 2);

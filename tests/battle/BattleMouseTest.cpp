@@ -516,6 +516,32 @@ TEST_P(BattleMouse, EachDivisionsLitMarkerFollowsItsOrders) {
     EXPECT_EQ(view->PanelDivision, d->m_number);
 }
 
+// A regroup takes the division back from the enemy to the point it finds
+// there, on its army, and its marker lights at once, before the order's
+// step has run.
+TEST_P(BattleMouse, ARegroupFallsBackFromTheEnemyAndShowsAtOnce) {
+    CDivision* d = Division(1);
+    ASSERT_NE(d, nullptr);
+    const CArmy* army = view->Armies[0];
+    ASSERT_NE(view->Channels[0].Active, 0) << "the battle runs";
+    const uint32_t tick = view->BattleTick;
+    ASSERT_TRUE(view->IssueDivisionOrder(d->m_number, 15, 0, -1, 1));
+    ASSERT_EQ(view->BattleTick, tick);
+    const CCommandButton* regroup = view->GetButtons().FindById(d->m_number * 8 + 50 + 15);
+    ASSERT_NE(regroup, nullptr);
+    EXPECT_TRUE(regroup->m_bEnabled) << "the marker is lit at once";
+    const TargetOrderRecord* r = Queued(d);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->target->m_type, ORDER_REGROUP);
+    // Back is west for an army facing east, and east for one facing west.
+    const int back = army->m_facing == 2 ? -1 : 1;
+    EXPECT_GT((r->target->m_x - d->m_x) * back, 0) << "from " << d->m_x << " to " << r->target->m_x;
+    EXPECT_EQ(r->target->m_targetId, army->m_number);
+    EXPECT_EQ(r->target->m_facing, army->m_facing);
+    game->run.Run(50);
+    EXPECT_EQ(d->GetStandingOrder(), ORDER_REGROUP);
+}
+
 // A move's point chosen with the button held: the order's cursor shows
 // until then, the pointer stands at the point, and moving the mouse before
 // letting go turns it. The division marches there and ends facing the way

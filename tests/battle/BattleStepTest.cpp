@@ -2,6 +2,7 @@
 // and the end of the battle.
 #include <gtest/gtest.h>
 
+#include "army/Army.h"
 #include "tests/battle/BattleFixture.h"
 
 using Lines = std::vector<std::string>;
@@ -34,4 +35,32 @@ TEST(BattleStep, TheBattleEndsOnceWhenAnArmyLeavesIt) {
     f.Army(1).inBattle = FALSE;
     EXPECT_FALSE(f.view.RunBattleStep());
     EXPECT_EQ(f.view.BattleTick, 5u) << "the last step does not move the clock on";
+}
+
+// A division of the player's side whose standing order has no marker is
+// told to defend as the battle steps, before the step's orders run: the
+// record is due in that step and no order is dropped as past.
+TEST(BattleStep, ADivisionWithoutAKnownOrderDefendsInTheSameStep) {
+    BattleViewFixture f;
+    AddEffectPictures(f.view);
+    auto army = std::make_unique<CArmy>(0, 2, true);
+    army->GetDivision(0, FALSE)->m_order.m_type = ORDER_DEFENSE;
+    army->GetDivision(1, FALSE)->m_order.m_type = 8;  // an order no marker shows
+    army->GetDivision(2, FALSE)->m_order.m_type = ORDER_ATTACK;
+    f.view.Armies[0] = army.get();
+    for (int id = 0; id <= 2; ++id) f.Army(0).AddDivision(id);
+    f.view.BattleTick = 1;
+    for (int step = 0; step < 2; ++step) {
+        f.log.clear();
+        const uint32_t tick = f.view.BattleTick;
+        f.view.LastBattleStep = GetTickCount() - COrvaneView::kFastestStep;  // the step is due
+        f.view.BattleStep();
+        ASSERT_EQ(f.view.BattleTick, tick + 1);
+        EXPECT_EQ(f.log, (Lines{"side0 send d1 type 512 a1 b1", "side0 update", "side1 update"})) << "step " << step;
+    }
+    int dropped = 0;
+    for (int i = 0; i < f.view.GetMessageLog().GetCount(); ++i)
+        dropped += f.view.GetMessageLog().GetAt(i)->Text.Find("dropped") >= 0;
+    EXPECT_EQ(dropped, 0);
+    f.view.Armies[0] = nullptr;
 }

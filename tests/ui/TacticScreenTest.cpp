@@ -15,6 +15,7 @@
 #include "Units/Unit.h"
 #include "army/Army.h"
 #include "army/FormationList.h"
+#include "field/BattlefieldTables.h"
 #include "field/Terrain.h"
 #include "Animate/BattlePictureNames.h"
 #include "world/Person.h"
@@ -194,6 +195,39 @@ TEST(TacticScreen, TheComputersArmyIsTheSameForTheSameClockInCampaignAndSingleBa
         EXPECT_EQ(EnemySetUp(*g.view), first) << "play kind " << kind;
         EXPECT_EQ(RandCallCount - draws, draws - g.drawsAtEntry) << "the same counted draws";
     }
+}
+
+// In the campaign's early years a battlefield lets the enemy field one
+// cavalry division (its count of kind 1); a commander who leads cavalry
+// himself uses it up, so no other division of his army is cavalry.
+TEST(TacticScreen, TheComputersCavalryKeepsToWhatTheFieldAllows) {
+    int checked = 0, commandersOnHorse = 0;
+    for (int field : {0, 3}) {
+        for (const char* clan : {"Karsin", "Lask"}) {
+            SCOPED_TRACE(testing::Message() << "battlefield " << field << " against " << clan);
+            TacticGame g(false, [&](COrvaneView& view) {
+                view.PlayKind = 2;
+                view.BattleMap = field;
+                view.BattleClans[1] = view.GetDocument()->m_nations.FindIDByName(clan);
+            });
+            const int year = g.view->GetDocument()->GetCurrentYear();
+            const int allowed = GetBattlefieldEnemyClan(field, 1, 1, year, 2);
+            if (allowed != 1) continue;
+            CArmy* army = g.view->Armies[g.view->OtherSide];
+            ASSERT_NE(army, nullptr);
+            int cavalry = 0;
+            for (POSITION pos = army->m_divisions.GetHeadPosition(); pos;) {
+                const CDivision* d = army->m_divisions.GetDivision(pos);
+                if (d->GetIndex() <= 11 && d->m_general && d->m_general->state == 1) ++cavalry;
+            }
+            const CDivision* first = army->GetDivision(0, FALSE);
+            commandersOnHorse += first && first->m_general && first->m_general->state == 1;
+            EXPECT_LE(cavalry, allowed);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+    EXPECT_GT(commandersOnHorse, 0) << "no commander led cavalry: the case is not tried";
 }
 
 TEST(TacticScreen, EachLayoutPlacesItsPicturesAndSlots) {
