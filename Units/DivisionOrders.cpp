@@ -393,7 +393,9 @@ void CDivision::MarchAlongRoute(BOOL lastStep) {
     const int count = m_battalions.GetCount(TRUE);
     // A step that ends on a second point lets a battalion nearer to its
     // column place there take that place instead.
-    const bool second = m_action.m_extra1 != CObjective::kUnset && m_action.m_extra2 != CObjective::kUnset;
+    // (A step's rectangle fills all four extra values; a second point two.)
+    const bool second = m_action.m_extra1 != CObjective::kUnset && m_action.m_extra2 != CObjective::kUnset &&
+                        m_action.m_extra3 == CObjective::kUnset && m_action.m_extra4 == CObjective::kUnset;
     const CObjective* next = m_plan.GetHead();
     const int secondFacing = NormalizeDirection(next && next->m_facing >= 0 ? next->m_facing : facing);
     // A stand or a defence among terrain features spreads the battalions
