@@ -160,6 +160,10 @@ public:
     // division 0 while it is active and able (routed too with
     // `allowRouted`); null without one.
     virtual CUnit* GetLeadUnit(BOOL /*allowRouted*/) const { return nullptr; }
+    // Told when one of its units breaks away: an army almost defeated, with
+    // more than 3 divisions, collapses then, once a battle, and from then
+    // on only its marshall keeps his last man. TRUE when it collapsed now.
+    virtual bool CollapseIfAlmostDefeated() { return false; }
     // The army's divisions; null for an army that has none to show.
     virtual const CDivList* GetDivisionList() const { return nullptr; }
     // Guards the headquarters-in-danger messages: above 0 once the army

@@ -63,6 +63,7 @@ void CBattalion::Reset() {
     m_spareB = 1;
     m_engageRadius = 0;
     m_standingReached = 0;
+    m_arrived = 0;
     m_lastShooter = nullptr;
     m_lowHits = 0;
     m_spareWordE = 0;
@@ -292,6 +293,8 @@ CRect CBattalion::GetBoundsB() const {
 
 void CBattalion::OnUnitLost(CUnit* unit) {
     if (!unit) return;
+    // The battalion counts the unit no longer: it is lost to the battle.
+    unit->m_lost = 1;
     if (!unit->m_routed) {
         unit->m_routed = 1;
         --m_liveUnits;

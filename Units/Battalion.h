@@ -11,8 +11,10 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "field/ArmyElement.h"
+#include "field/TerrainList.h"
 #include "world/BattleRecord.h"
 #include "Units/Action.h"
 #include "Units/ArmyInterfaces.h"
@@ -25,9 +27,20 @@ class CStatusSummary;
 class CPerson;
 class CUnit;
 
-// The watch zones, in declaration order.
 // Terrain areas of the grid's area list (B) anchored in the rectangle.
 int CountAreaPoints(const CBattleGrid* grid, const CRect& r);
+
+// The grid's features as a terrain list for the searches that take one;
+// the features stay the grid's.
+class CBorrowedAreas : public CTerrainList {
+public:
+    explicit CBorrowedAreas(const std::vector<CTerrain*>& areas) {
+        for (CTerrain* t : areas) AddTail(t);
+    }
+    ~CBorrowedAreas() override { CObList::RemoveAll(); }
+};
+
+// The watch zones, in declaration order.
 
 enum WatchZone : int { ZONE_NEAR_FRONT, ZONE_OWN, ZONE_REAR, ZONE_FAR_FRONT, ZONE_LEFT, ZONE_RIGHT, ZONE_COUNT };
 
@@ -255,7 +268,14 @@ public:
     BYTE m_advance = 1;
     BYTE m_spareB = 1;
     int32_t m_engageRadius = 0;
+    // Set by the battalion's behaviour when its area centre comes within
+    // 100 of its standing order's point on the same ground; cleared only
+    // when the division gives it a new standing order. It leashes the
+    // battalion's chases to its post.
     BYTE m_standingReached = 0;
+    // Set when the battalion has run out of legs, cleared by every order it
+    // takes: its division waits on it before the next step of a plan.
+    BYTE m_arrived = 0;
     // The watch on the leg under way: the nearest the battalion's centre
     // has come to the leg's point, and the ticks since it last came
     // kStallStep nearer. A battalion that has not for kStallTicks is held

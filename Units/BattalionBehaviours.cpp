@@ -312,17 +312,16 @@ void CBattalion::Engage(WatchZone zone) {
     }
     CUnitList& enemies = m_watch[0][zone][part];
     enemies.ClearMarks();
+    const IUnitsArmy* opposing = zone == ZONE_REAR ? GetOpposingArmy() : nullptr;
+    const int enemyArmy = opposing ? opposing->GetArmyNumber() : 1 - m_ownerNumber;
     for (POSITION pos = m_units.GetHeadPosition(); pos;) {
         CUnit* u = m_units.GetUnit(pos);
         if (u->IsOutOfAction()) continue;
         CUnit* target = TargetFor(u, area, enemies);
         if (!target && zone == ZONE_REAR && m_grid) {
-            // Behind the battalion any enemy close to the unit will do.
-            CObList own, others;
-            m_grid->GetElementsInRect(CRect(u->m_x - 150, u->m_y - 150, u->m_x + 150, u->m_y + 150), &own, &others,
-                                      m_ownerNumber);
-            for (POSITION e = others.GetHeadPosition(); e && !target;)
-                if (auto* c = dynamic_cast<CUnit*>(others.GetNext(e)); c && c->m_active) target = c;
+            // Behind the battalion the nearest enemy close to the unit that
+            // it can reach and that has room for it will do.
+            target = GetBattalionsInRect(*m_grid, u->m_x, u->m_y, 150, enemyArmy, TRUE);
         }
         if (target) {
             int x = target->m_x, y = target->m_y;
@@ -471,6 +470,8 @@ void CBattalion::Regroup(CUnit* unit) {
 
 BOOL CBattalion::AnswerMissileFire() {
     if (!m_halted || (m_division && m_division->m_type == 4) || GetDivisionOrderType() == 64) return FALSE;
+    // An army keeping to its ground stays in it under fire.
+    if (m_division && m_division->m_army && m_division->m_army->GetStandingConditions().terrainFlag) return FALSE;
     int live = m_units.GetCount(TRUE, FALSE);
     int t = Round(live / 3.0);
     if (m_lowHits <= t || InContact(ZONE_OWN, true)) return FALSE;

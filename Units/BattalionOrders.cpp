@@ -45,20 +45,6 @@ int CountAreaSlots(const CBattleGrid* grid, const CRect& r) {
     return n;
 }
 
-namespace {
-
-// The grid's features as a terrain list for the searches that take one;
-// the features stay the grid's.
-class CBorrowedAreas : public CTerrainList {
-public:
-    explicit CBorrowedAreas(const std::vector<CTerrain*>& areas) {
-        for (CTerrain* t : areas) AddTail(t);
-    }
-    ~CBorrowedAreas() override { CObList::RemoveAll(); }
-};
-
-}  // namespace
-
 bool CBattalion::GroundAllowsDirectOrders() const {
     if ((m_division && m_division->m_routeFlag) || m_units.GetCount(TRUE, FALSE) <= 3) return false;
     CRect area = GetAreaRect();
@@ -232,6 +218,7 @@ void CBattalion::StandWhereItIs() {
     if (m_action.m_facing < 0) m_action.m_facing = m_facing;
     m_divisionOrder = 0;
     m_standingReached = 1;
+    m_arrived = 1;
     m_busy = 0, m_holdCountdown = 0;
     m_legNearest = INT32_MAX, m_legStill = 0;
     // Every man holds the ground he stands on and fights from it.
@@ -261,7 +248,7 @@ void CBattalion::ReceiveOrder(CObjective* order, BOOL replace) {
     m_orderSeen = 0;
     if (order) {
         m_incoming.AddHead(order);
-        m_standingReached = 0;
+        m_arrived = 0;
     }
     if (replace) {
         bool runsOn = false;
@@ -284,7 +271,7 @@ void CBattalion::ReceiveOrder(CObjective* order, BOOL replace) {
         if (!leg) {
             CObjective* next = m_incoming.PopHead();
             if (!next) {
-                m_standingReached = 1;
+                m_arrived = 1;
                 if (m_divisionOrder && m_standingOrder.m_type != -1) {
                     auto* copy = new CObjective(&m_standingOrder);
                     SetEngageRadius();

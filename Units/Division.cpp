@@ -286,7 +286,7 @@ int CDivision::SumUnitCounters() {
 
 CUnit* CDivision::GetLeadUnit() const {
     CBattalion* b = m_battalions.FindByID(0, FALSE, TRUE);
-    return b ? b->GetLeadUnit(TRUE, FALSE, TRUE) : nullptr;
+    return b ? b->GetLeadUnit(FALSE, TRUE, TRUE) : nullptr;
 }
 
 void CDivision::SetArmyValueAll(int value) {

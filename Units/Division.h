@@ -111,8 +111,16 @@ public:
     void EnterField();
     // On the army's 40-tick beat the oldest history entry goes.
     void DropOldHistory();
-    // The formation a step of the division uses (see DivisionBehaviour.cpp).
+    // The formation a step uses: with `flag` (always for a mounted
+    // division unless `keep`) the current formation's linked one, else the
+    // one it maps for the division's type; the formation numbered `number`
+    // (none for -1) when that names none in the list.
     IDivFormation* GetStepFormation(BOOL flag, int number, BOOL keep) const;
+    // Whether a step or order of `type` takes the linked formation: the
+    // attacks and marches do, a move only under a standing order of
+    // attack, defence or holding (bits 0x1C0F), the stands, regroups and
+    // retreats never.
+    BOOL StepFormationFlag(int type) const;
     // The standing order's answer to enemies pressing on the division's
     // zones (fall back, defend, close up or charge); none while busy.
     void ReactToPressure();
@@ -125,7 +133,8 @@ public:
     BOOL IsZonePressed(int zone) const;
     // The flag over the division and the mark on its order's target.
     void PlaceMarkers();
-    // The general's and the commander's leadership, mixed; at least 0.1.
+    // The general's and the commander's leadership, mixed, on the 0..1
+    // scale; at least 0.1.
     double GetLeadership() const;
     // The division's centre from its battalions' offsets from their slots.
     CPoint GetCentre() const;

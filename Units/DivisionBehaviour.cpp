@@ -13,10 +13,13 @@
 #include "Units/GeneralFigures.h"
 #include "Units/Unit.h"
 
+// The generals' leadership figures run 0..99; the division's thresholds
+// divide by the blend on the 0..1 scale, so a well-led division holds on
+// longer before it thinks of giving up.
 double CDivision::GetLeadership() const {
     const CPerson* commander = m_army ? m_army->GetCommander() : nullptr;
     double mixed = (5.0 * GeneralFigures::Leadership(m_general) + 3.0 * GeneralFigures::Leadership(commander)) / 8.0;
-    return std::max(0.1, mixed);
+    return std::max(0.1, mixed / 100.0);
 }
 
 void CDivision::SendOrderThroughArmy(CObjective* order) {
@@ -331,7 +334,8 @@ IDivFormation* CDivision::GetStepFormation(BOOL flag, int number, BOOL keep) con
     if ((m_type == 2 || m_type == 4) && !keep) flag = TRUE;
     IDivFormation* fallback = number != -1 && m_formationList ? m_formationList->FindByID(number) : nullptr;
     int id = 0;
-    if (m_formation) id = flag ? m_formation->GetLinkID() : m_formation->LookupMappedID(number);
+    // The kit's formations map the formation each division type holds in.
+    if (m_formation) id = flag ? m_formation->GetLinkID() : m_formation->LookupMappedID(m_type);
     if (id > 0 && m_formationList) {
         if (IDivFormation* f = m_formationList->FindByID(id)) return f;
     }
@@ -354,7 +358,7 @@ void CDivision::CloseDefense(BOOL flag) {
         const CPoint slot = m_action.GetPoint() + f->GetSlotPoint(i, facing);
         CPoint dest;
         int bf;
-        if (live == 1 && (!b->m_standingReached || b->m_action.GetPoint() != slot)) {
+        if (live == 1 && (!b->m_arrived || b->m_action.GetPoint() != slot)) {
             dest = m_action.GetPoint(), bf = facing;
         } else {
             CPoint off = f->GetSlotPoint(b->m_number, facing);

@@ -238,21 +238,44 @@ CObjective* CDivision::ExpandStep(int x, int y, int facing, CObjective* step) {
     return made;
 }
 
+BOOL CDivision::StepFormationFlag(int type) const {
+    switch (type) {
+    case 1: case 2: case 4: case 8: case 32: case 2048: case 4096: return TRUE;
+    case 16: return m_order.m_type > 0 && (m_order.m_type & 0x1C0F) ? TRUE : FALSE;
+    default: return FALSE;
+    }
+}
+
+namespace {
+
+// A rectangle of the battalion's present size centred on `at`.
+CRect AreaAt(const CBattalion* b, CPoint at) {
+    const CRect r = b->GetAreaRect();
+    const int hw = r.Width() / 2, hh = r.Height() / 2;
+    return CRect(at.x - hw, at.y - hh, at.x + hw, at.y + hh);
+}
+
+}  // namespace
+
 void CDivision::PrepareOrder(const CObjective& order) {
     if (m_formationList) {
         if (IDivFormation* f = m_formationList->FindByID(order.m_targetId)) m_formation = f;
     }
+    const IDivFormation* used = GetStepFormation(StepFormationFlag(order.m_type), order.m_targetId, FALSE);
+    if (!used) used = m_formation;
+    const int facing = NormalizeDirection(order.m_facing);
     for (int i = 0; i < kMaxBattalions; ++i) {
         CBattalion* b = m_battalions.FindByID(i, TRUE, TRUE);
         if (!b) continue;
-        int facing = NormalizeDirection(order.m_facing);
-        CPoint place = OpenPlace(m_grid, order.GetPoint(), order.GetPoint() + SlotPointOf(m_formation, i, facing));
-        int bf = SlotCodeOf(m_formation, i, facing) & 0xFF;
-        if (!m_formation) bf = facing;
+        CPoint place = OpenPlace(m_grid, order.GetPoint(), order.GetPoint() + SlotPointOf(used, i, facing));
+        int bf = used ? SlotCodeOf(used, i, facing) & 0xFF : facing;
         if (m_battalions.GetCount(TRUE) == 1) place = order.GetPoint(), bf = facing;
-        int value = m_formation ? m_formation->GetSlotValue(i) : b->m_action.m_targetId;
+        const int value = used ? used->GetSlotValue(i) : b->m_action.m_targetId;
+        const CRect area = AreaAt(b, place);
         b->m_prevStandingOrder = m_order;
-        b->m_standingOrder = CObjective(PrepareCode(order.m_type, i), place.x, place.y, value, bf);
+        b->m_standingOrder = CObjective(PrepareCode(order.m_type, i), place.x, place.y, value, bf, area.left,
+                                        area.top, area.right, area.bottom);
+        b->m_standingReached = 0;
         b->SetEngageRadius();
     }
 }
@@ -274,32 +297,51 @@ void CDivision::ExecuteStep(BOOL lastStep) {
 }
 
 void CDivision::PlaceBattalions(BOOL lastStep) {
-    int type = m_action.m_type;
+    const int type = m_action.m_type;
+    const int number = m_action.m_targetId;
+    // The step's own formation, and the one its battalions take: the
+    // linked one for an attack, the one held for a stand or a defence.
+    IDivFormation* own = m_formationList ? m_formationList->FindByID(number) : nullptr;
+    IDivFormation* used;
     int code;
     BYTE flag = 1;
     switch (type) {
-    case 1: code = m_formation && m_action.m_targetId == m_formation->GetNumber() ? 4 : 2; break;
-    case 2: code = 2; break;
-    case 8: code = 65536; break;
-    case 16: code = 256; break;
-    case 64: code = 32; break;
-    case 128: code = 2048, flag = 0; break;
-    case 256: code = 4096; break;
-    case 512: code = 8; break;
-    case 1024: code = 2048; break;
-    case 2048: code = 8; break;
+    case 1: case 2: case 8: case 2048:
+        used = GetStepFormation(TRUE, number, FALSE);
+        code = type == 1 ? (m_formation && number == m_formation->GetNumber() ? 4 : 2)
+             : type == 2 ? 2 : type == 8 ? 65536 : 8;
+        break;
+    case 16:
+        used = GetStepFormation(StepFormationFlag(16) || number == 38 || number == 39, number, FALSE);
+        code = 256;
+        break;
+    case 64:
+        // No fallback: a division whose formation maps none keeps its own.
+        used = GetStepFormation(FALSE, -1, FALSE);
+        code = 32;
+        break;
+    case 128: case 512: case 1024:
+        used = GetStepFormation(FALSE, number, FALSE);
+        code = type == 512 ? 8 : 2048;
+        flag = type == 128 ? 0 : 1;
+        break;
+    case 256: used = own; code = 4096; break;
     default: MarchAlongRoute(lastStep); return;
     }
-    if (m_formationList) {
-        if (IDivFormation* f = m_formationList->FindByID(m_action.m_targetId)) m_formation = f;
+    if (!used && type != 64) used = own;
+    if (type == 16) {
+        if (used) m_formation = used;
+    } else if (own) {
+        m_formation = own;
     }
+    if (!used) used = m_formation;
     int facing = NormalizeDirection(m_action.m_facing >= 0 ? m_action.m_facing : m_facing);
     int count = m_battalions.GetCount(TRUE);
     for (int i = 0; i < kMaxBattalions; ++i) {
         CBattalion* b = m_battalions.FindByID(i, TRUE, TRUE);
         if (!b) continue;
-        CPoint off = SlotPointOf(m_formation, b->m_number, facing);
-        int bf = m_formation ? SlotCodeOf(m_formation, b->m_number, facing) & 0xFF : facing;
+        CPoint off = SlotPointOf(used, b->m_number, facing);
+        int bf = used ? SlotCodeOf(used, b->m_number, facing) & 0xFF : facing;
         int n = b->m_liveUnits;
         if (n <= 5) {
             int d = Round(std::sqrt(double(off.x) * off.x + double(off.y) * off.y));
@@ -310,17 +352,17 @@ void CDivision::PlaceBattalions(BOOL lastStep) {
             }
         }
         CPoint dest = OpenPlace(m_grid, m_action.GetPoint(), m_action.GetPoint() + off);
-        CPoint slot = m_action.GetPoint() + SlotPointOf(m_formation, i, facing);
-        if (count == 1 && (!b->m_standingReached || b->m_action.GetPoint() != slot))
+        CPoint slot = m_action.GetPoint() + SlotPointOf(used, i, facing);
+        if (count == 1 && (!b->m_arrived || b->m_action.GetPoint() != slot))
             dest = m_action.GetPoint(), bf = facing;
-        CRect r = b->GetAreaRect();
-        int hw = r.Width() / 2, hh = r.Height() / 2;
-        int value = m_formation ? m_formation->GetSlotValue(i) : -1;
+        int value = used ? used->GetSlotValue(i) : -1;
         dest = FreePoint(m_grid, dest.x, dest.y, b);
-        auto* o = new CObjective(code, dest.x, dest.y, value, bf, dest.x - hw, dest.y - hh, dest.x + hw, dest.y + hh);
+        const CRect area = AreaAt(b, dest);
+        auto* o = new CObjective(code, dest.x, dest.y, value, bf, area.left, area.top, area.right, area.bottom);
         b->m_objectives.DeleteAll();
         if (lastStep) {
             b->m_standingOrder = *o;
+            b->m_standingReached = 0;
             b->SetEngageRadius();
         }
         b->ReceiveOrder(o, TRUE);
@@ -347,25 +389,77 @@ void CDivision::MarchAlongRoute(BOOL lastStep) {
     CPoint target = FreePoint(m_grid, m_action.m_x, m_action.m_y, nullptr);
     m_columnByte = 0;
     int facing = NormalizeDirection(m_action.m_facing >= 0 ? m_action.m_facing : m_facing);
-    bool flag = m_action.m_type == 16 ? (m_order.m_type > 0 && (m_order.m_type & 0x1C0F)) : true;
-    int count = m_battalions.GetCount(TRUE);
+    const BOOL flag = StepFormationFlag(m_action.m_type);
+    const int count = m_battalions.GetCount(TRUE);
+    // A step that ends on a second point lets a battalion nearer to its
+    // column place there take that place instead.
+    // (A step's rectangle fills all four extra values; a second point two.)
+    const bool second = m_action.m_extra1 != CObjective::kUnset && m_action.m_extra2 != CObjective::kUnset &&
+                        m_action.m_extra3 == CObjective::kUnset && m_action.m_extra4 == CObjective::kUnset;
+    const CObjective* next = m_plan.GetHead();
+    const int secondFacing = NormalizeDirection(next && next->m_facing >= 0 ? next->m_facing : facing);
+    // A stand or a defence among terrain features spreads the battalions
+    // over the features' points near the target: one search, its points
+    // shared out in turn.
+    CRoute shared;
+    int share = 0, drawn = 0;
+    bool searched = false;
+    auto draw = [&](CPoint& place) {
+        const int want = std::max(1, drawn);
+        for (int k = 0; k < want && !shared.IsEmpty(); ++k) place = shared.PopFront();
+        drawn = share;
+    };
     for (int i = 0; i < kMaxBattalions; ++i) {
         CBattalion* b = m_battalions.FindByID(i, TRUE, TRUE);
         if (!b) continue;
-        CPoint place = OpenPlace(m_grid, target, GetColumnPoint(i, b->m_liveUnits, facing, target.x, target.y, flag));
+        CPoint place;
         int bf = m_formation ? SlotCodeOf(m_formation, i, facing) & 0xFF : facing;
-        CPoint slot = m_action.GetPoint() + SlotPointOf(m_formation, i, facing);
-        if (count == 1 && (!b->m_standingReached || b->m_action.GetPoint() != slot))
-            place = m_action.GetPoint(), bf = facing;
-        CRect r = b->GetAreaRect();
-        int hw = r.Width() / 2, hh = r.Height() / 2;
+        if (!shared.IsEmpty()) {
+            draw(place);
+        } else {
+            place = OpenPlace(m_grid, target, GetColumnPoint(i, b->m_liveUnits, facing, target.x, target.y, flag));
+            if (second) {
+                const CPoint there = OpenPlace(
+                    m_grid, CPoint(m_action.m_extra1, m_action.m_extra2),
+                    GetColumnPoint(i, b->m_liveUnits, secondFacing, m_action.m_extra1, m_action.m_extra2, flag));
+                if (RoundedDistance(b->m_x, b->m_y, there.x, there.y) <
+                    RoundedDistance(place.x, place.y, there.x, there.y)) {
+                    place = there;
+                    b->m_column = 1;
+                }
+            }
+            const CPoint slot = m_action.GetPoint() + SlotPointOf(m_formation, i, facing);
+            if (count == 1 && (!b->m_arrived || b->m_action.GetPoint() != slot)) {
+                place = m_action.GetPoint(), bf = facing;
+            } else if (!searched && m_defensive && m_grid) {
+                searched = true;
+                CRect own = m_zones[1][0];
+                own.UnionRect(own, m_zones[1][1]);
+                own.UnionRect(own, m_zones[1][2]);
+                const int hw = own.Width() / 2, hh = own.Height() / 2;
+                if (CountAreaPoints(m_grid, CRect(target.x - hw, target.y - hh, target.x + hw, target.y + hh)) >= 6) {
+                    const BOOL cluster = (m_type == 2 || m_type == 4) && m_order.m_type > 0 && (m_order.m_type & 0x22E0);
+                    CBorrowedAreas areas(m_grid->GetListB());
+                    FindApproachPoint(bf, target.x, target.y, areas, shared, 1, 300, 0, cluster, 15);
+                    if (!shared.IsEmpty()) {
+                        m_columnByte = 1;
+                        share = shared.GetCount() / std::max(1, count);
+                        // A cluster's first point is this battalion's;
+                        // else the next battalion takes the first.
+                        if (cluster) draw(place);
+                    }
+                }
+            }
+        }
         int value = m_formation ? m_formation->GetSlotValue(i) : -1;
         place = FreePoint(m_grid, place.x, place.y, b);
-        auto* o = new CObjective(PrepareCode(m_action.m_type, i), place.x, place.y, value, bf, place.x - hw,
-                                 place.y - hh, place.x + hw, place.y + hh);
+        const CRect area = AreaAt(b, place);
+        auto* o = new CObjective(PrepareCode(m_action.m_type, i), place.x, place.y, value, bf, area.left, area.top,
+                                 area.right, area.bottom);
         b->m_objectives.DeleteAll();
         if (lastStep) {
             b->m_standingOrder = *o;
+            b->m_standingReached = 0;
             b->SetEngageRadius();
         }
         b->ReceiveOrder(o, TRUE);
@@ -402,7 +496,7 @@ CPoint CDivision::GetCentre() const {
         ++considered;
         only = b;
         CPoint slot = m_action.GetPoint() + SlotPointOf(m_formation, b->m_number, facing);
-        if (!b->m_standingReached && (std::abs(slot.x - b->m_x) >= 16 || std::abs(slot.y - b->m_y) >= 16))
+        if (!b->m_arrived && (std::abs(slot.x - b->m_x) >= 16 || std::abs(slot.y - b->m_y) >= 16))
             sx += slot.x - b->m_x, sy += slot.y - b->m_y;
     }
     if (considered == 1) return only->GetPosition();
@@ -484,10 +578,10 @@ BOOL CDivision::Tick() {
         // arrived though it has since gone on towards its final place; one
         // held up on its way is not waited for.
         const BYTE bit = b->m_number >= 0 && b->m_number < 8 ? BYTE(1 << b->m_number) : 0;
-        if (b->m_standingReached) m_stepReached |= bit;
+        if (b->m_arrived) m_stepReached |= bit;
         const double fighting = b->GetFightingShare();
         const bool busy = b->m_contact || b->m_column || (b->IsMounted() && fighting > 0.5);
-        if (b->m_standingReached || (m_stepReached & bit))
+        if (b->m_arrived || (m_stepReached & bit))
             ++arrived;
         else if (busy || b->IsStalled())
             ++stuck;

@@ -627,7 +627,8 @@ BOOL CUnit::Melee() {
         return MoveTo(m_frames.close[0], m_frames.close[1], 2, t->m_x, t->m_y);
     }
     if (t) m_action.SetTarget(this, nullptr, FALSE, FALSE);
-    SetBehaviour(1);
+    // The next step (or the slot, once reached) says what the unit does
+    // now: archers back at their slot take up their shooting again.
     NextStep(FALSE);
     m_frame = m_frames.close[0];
     return TRUE;
@@ -940,8 +941,9 @@ BOOL CUnit::ShootAt(int tx, int ty) {
             const int volume = m_battalion ? m_battalion->m_armyValue : 10000;
             PlaySound(m_kind == KIND_RIFLEMAN ? kRifleSound : kArrowSound, 0, volume, 10000);
         }
+        // The reload that follows starts from the readiness he has: the
+        // points his shooting regains carry him to the next shot.
         m_shotCycle = 0;
-        if (m_kind == KIND_RIFLEMAN) m_readiness = 6;
     }
     return TRUE;
 }

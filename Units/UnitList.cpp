@@ -231,3 +231,14 @@ void CUnitList::UpdateConditions() {
         if (u->m_active) u->UpdateCondition();
     }
 }
+
+CUnit* GetBattalionsInRect(const CBattleGrid& grid, int x, int y, int radius, int army, BOOL crowded) {
+    CObList theirs;
+    grid.GetElementsInRect(CRect(x - radius, y - radius, x + radius, y + radius), &theirs, nullptr, army);
+    CUnitList units;
+    for (POSITION pos = theirs.GetHeadPosition(); pos;)
+        if (auto* u = dynamic_cast<CUnit*>(theirs.GetNext(pos))) units.AddTail(u);
+    CUnit* found = units.FindTarget(x, y, radius, crowded ? 3 : 10000, TRUE, CRect(0, 0, 0, 0));
+    units.RemoveAll(FALSE);
+    return found;
+}

@@ -6,6 +6,7 @@
 
 #include "platform/afx/Afx.h"
 
+class CBattleGrid;
 class CUnit;
 
 class CUnitList : public CObList {
@@ -72,3 +73,11 @@ public:
     // Recomputes the condition of every active unit.
     void UpdateConditions();
 };
+
+// The battle grid's search for an enemy near a point: of the units of army
+// `army` whose rectangles meet the square of half side `radius` round
+// (x, y), the one FindTarget picks within `radius` with room for 3 close
+// engagers when `crowded` is set (else 10000) and a clear line from the
+// point. Null when none. Elements of the grid that are no units are passed
+// over.
+CUnit* GetBattalionsInRect(const CBattleGrid& grid, int x, int y, int radius, int army, BOOL crowded);

@@ -204,10 +204,14 @@ void CUnit::CheckRout() {
 
 void CUnit::BreakAway() {
     if (m_removed) return;
+    // The unit that breaks away from an army all but beaten takes the
+    // army's collapse with it.
+    if (IUnitsArmy* army = GetArmy()) army->CollapseIfAlmostDefeated();
     if (m_marker) {
         m_marker->MoveTo(-1000, -1000);
         m_marker->SetFrame(0, 0);
     }
+    if (m_icon && m_frame) m_icon->SetFrame(m_frame, m_facing);
     if (m_placed && m_battalion) {
         bool rifles = m_battalion->m_battType == 4;
         double own = m_kind == KIND_CAPTAIN || m_kind == KIND_CAPTAIN_ON_HORSE || m_kind == KIND_GENERAL ||

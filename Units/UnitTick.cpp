@@ -542,12 +542,13 @@ BOOL CUnit::MoveTo(int firstFrame, int lastFrame, int effort, int x, int y, BOOL
             if (m_heading.x == 0 && m_heading.y == 0) return FALSE;
         }
     }
+    // With no heading a unit walking backwards faces south; one walking
+    // forwards faces its target.
     int direction;
     if (m_heading.x == 0 && m_heading.y == 0)
         direction = backwards ? 4 : GetDirection(m_x, m_y, m_action.m_x, m_action.m_y);
     else
-        direction = m_heading.GetDirection8();
-    if (backwards) direction = NormalizeDirection(direction + 4);
+        direction = backwards ? NormalizeDirection(m_heading.GetDirection8() + 4) : m_heading.GetDirection8();
     m_desiredFacing = direction;
     ++m_stepsSinceCheck;
     if (direction != m_facing) {

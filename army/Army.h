@@ -321,6 +321,7 @@ public:
     // Fewer than two divisions still have a live lead unit (detachments
     // count only once in play); true for an empty roster.
     bool IsAlmostDefeated() const;
+    bool CollapseIfAlmostDefeated() override;
     // The battle has run more than `n` times 360 ticks.
     bool IsTickPast(int n) const { return m_tickCount > n * 360; }
 
@@ -340,6 +341,10 @@ public:
     // Set when the army is made, cleared by its first update: no division
     // stands as a rear guard before the battle has begun.
     BYTE m_opening = 1;
+    // Set once the army has collapsed; its generals are exposed from then
+    // on (the last-man rule spares the marshall alone).
+    BYTE m_collapsed = 0;
+    BYTE m_generalsExposed = 0;
     // The divisions' morale events the army allows in a battle.
     DivisionBudgets m_budgets;
 

@@ -80,7 +80,15 @@ UnitArmyConditions CArmy::GetStandingConditions() const {
     c.opponentRouted = m_opponent && m_opponent->m_routed;
     c.terrainFlag = m_leading != 0;
     c.localPlayer = m_messageFlags[1] != 0;
+    c.generalsExposed = m_generalsExposed != 0;
     return c;
+}
+
+bool CArmy::CollapseIfAlmostDefeated() {
+    if (m_collapsed || m_divisions.GetCount() <= 3 || !IsAlmostDefeated()) return false;
+    m_collapsed = 1;
+    m_generalsExposed = 1;
+    return true;
 }
 
 UnitArmyConditions CArmy::GetUnitConditions() const {

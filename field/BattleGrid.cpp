@@ -742,6 +742,9 @@ void CBattleGrid::FindPath(CPointList& out, int x1, int y1, int x2, int y2, BOOL
 
 BOOL CBattleGrid::FindPathForElement(int x1, int y1, int x2, int y2, CPointList& out, int budget) {
     if (!m_fineGrid) return FALSE;
+    // Only a field with no database file searches in one piece. A file of 0
+    // records is still a database (legs, node cap); a damaged one refused
+    // its battlefield when it was loaded, as both peers must search alike.
     if (!m_fineGrid->GetDatabase() || !m_fineGrid->GetDatabase()->IsLoaded())
         return m_pathSearch->FindPath(x1, y1, x2, y2, TRUE, out, *m_fineGrid, budget, nullptr);
     CPointList legs;

@@ -556,6 +556,7 @@ BOOL CPathSearch::FindPath(int x1, int y1, int x2, int y2, BOOL simplify, CPoint
     BOOL ok = FALSE;
     if (grid.IsPassableAt(x1, y1) && grid.IsPassableAt(x2, y2)) {
         Reset(grid);
+        // A database of 0 records still caps the search and plans legs.
         if (grid.GetDatabase() && grid.GetDatabase()->IsLoaded())
             ok = SearchWithDatabase(x1, y1, x2, y2, simplify, out, maxNodes, flags);
         else

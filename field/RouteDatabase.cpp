@@ -27,6 +27,7 @@ CRouteDatabase::CRouteDatabase(const char* fileName, int columns, int rows) : m_
 CRouteDatabase::~CRouteDatabase() = default;
 
 void CRouteDatabase::Clear() {
+    m_bLoaded = FALSE;
     m_entries.clear();
     m_keyMap.RemoveAll();
     m_keyMap.InitHashTable(17);
@@ -89,6 +90,7 @@ BOOL CRouteDatabase::LoadBytes(const std::vector<BYTE>& bytes, const char* name)
     if (count > (bytes.size() - 8) / 5) return refuse("record count larger than the file");
     if (count == 0) {
         if (bytes.size() != 8) return refuse("records beyond the count");
+        m_bLoaded = TRUE;
         return TRUE;
     }
     m_keyMap.RemoveAll();
@@ -120,6 +122,7 @@ BOOL CRouteDatabase::LoadBytes(const std::vector<BYTE>& bytes, const char* name)
         m_keyMap[PairKey(c1 * m_rows + r1, c2 * m_rows + r2)] = index;
     }
     if (m_entries.size() != count) return refuse("fewer records than the count");
+    m_bLoaded = TRUE;
     return TRUE;
 }
 

@@ -45,7 +45,10 @@ public:
     BOOL Lookup(int c1, int r1, int c2, int r2, CPointList& out, int* flags) const;
 
     int GetRecordCount() const { return int(m_entries.size()); }
-    BOOL IsLoaded() const { return !m_entries.empty(); }
+    // Whether a file was read whole. A file of 0 records is a database like
+    // any other: the search then plans its legs with no stored path, under
+    // the same node cap, so that every peer on that field searches alike.
+    BOOL IsLoaded() const { return m_bLoaded; }
     // Whether the last load failed: the file was there but could not be
     // read whole (it then holds no record).
     BOOL LoadFailed() const { return m_bLoadFailed; }
@@ -78,4 +81,5 @@ private:
     std::vector<std::unique_ptr<CByteMap>> m_entries;
     CMap<DWORD, DWORD, int, int> m_keyMap;
     BOOL m_bLoadFailed = FALSE;
+    BOOL m_bLoaded = FALSE;
 };

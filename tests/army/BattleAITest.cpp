@@ -832,6 +832,50 @@ TEST_F(AIArmies, AnArmyWithOneLeaderLeftIsAlmostDefeated) {
     EXPECT_TRUE(a.IsTickPast(2));
 }
 
+// The first man to break away from an army almost beaten takes its
+// collapse with him, once: from then on only the marshall keeps his last
+// man, where a general of good protection kept his before.
+TEST_F(AIArmies, AnArmyAlmostBeatenCollapsesAndItsGeneralsFallWithTheirLastMan) {
+    a.m_detachmentsInPlay = 0;
+    CDivision* standing = a.GetDivision(3, FALSE);
+    for (POSITION pos = a.m_divisions.GetHeadPosition(); pos;) {
+        CDivision* d = a.m_divisions.GetDivision(pos);
+        if (d != standing) d->GetLeadUnit()->m_lost = 1;
+    }
+    ASSERT_TRUE(a.IsAlmostDefeated());
+    CBattalion* b = standing->m_battalions.FindByID(1, TRUE, TRUE);
+    ASSERT_NE(b, nullptr);
+    CPerson guarded;
+    guarded.workTableB.traits[2] = 127;  // his protection never fails
+    b->m_general = &guarded;
+    auto lastMan = [&](int kind) {
+        CUnit* officer = b->m_units.FindById(2, TRUE, FALSE);
+        officer->SetKindAndIcon(kind, nullptr, 0);
+        officer->m_headCount = 0;
+        officer->m_meleeLosses = 0;
+        officer->ApplyLastMan();
+        return officer->m_headCount;
+    };
+    EXPECT_EQ(lastMan(KIND_GENERAL), 1) << "before the collapse";
+    EXPECT_FALSE(a.GetStandingConditions().generalsExposed);
+
+    CUnit* fleeing = b->m_units.FindById(5, TRUE, FALSE);
+    fleeing->BreakAway();
+    EXPECT_EQ(fleeing->m_lost, 1) << "his battalion counts him no longer";
+    EXPECT_TRUE(a.GetStandingConditions().generalsExposed);
+    EXPECT_EQ(lastMan(KIND_GENERAL), 0) << "exposed";
+    EXPECT_EQ(lastMan(KIND_MARSHALL), 1);
+    EXPECT_FALSE(a.CollapseIfAlmostDefeated()) << "once a battle";
+
+    // An army of three divisions or fewer never collapses.
+    CArmy small(1, 2, true);
+    for (POSITION pos = small.m_divisions.GetHeadPosition(); pos;)
+        if (CUnit* lead = small.m_divisions.GetDivision(pos)->GetLeadUnit()) lead->m_lost = 1;
+    ASSERT_TRUE(small.IsAlmostDefeated());
+    EXPECT_FALSE(small.CollapseIfAlmostDefeated());
+    EXPECT_FALSE(small.GetStandingConditions().generalsExposed);
+}
+
 TEST_F(AIArmies, SideOffsetsSwapAndMirror) {
     EXPECT_EQ(a.GetSideOffset(100, 300), CPoint(300, 100));
     EXPECT_EQ(b.GetSideOffset(100, 300), CPoint(-300, -100));

@@ -587,6 +587,9 @@ TEST_P(BattleMouse, ADivisionMovedWithTheOrientationArrowEndsFacingThatWay) {
     // Men on foot cover about a pixel a tick.
     for (int i = 0; i < 30 && Distance(UnitsCentre(d), target) > 60; ++i) game->run.Run(1000);
     EXPECT_LE(Distance(UnitsCentre(d), target), 60) << "the division did not arrive";
+    // It moves in the formation its kind holds: its men take their places
+    // in it before the move counts as done.
+    for (int i = 0; i < 30 && d->m_facing != 4; ++i) game->run.Run(1000);
     EXPECT_EQ(d->m_facing, 4);
     // The last men find their places and turn within seconds.
     int facing = 0, live = 0;

@@ -200,6 +200,45 @@ TEST(RouteDatabase, ReversedLookupAndSearchThroughTheDatabase) {
     EXPECT_EQ(Drain(way), std::vector<CPoint>{CPoint(300, 100)});
 }
 
+// A field whose database file holds no record still has a database: a
+// search there is flagged as a grid search and kept under the 500-node cap,
+// like any pair the database does not hold, where a field with no file
+// searches with the whole budget.
+TEST(RouteDatabase, AFileOfNoRecordsIsADatabase) {
+    std::string path = TempPath("empty.pth");
+    WriteFile(path, {2, 0, 0, 0, 0, 0, 0, 0});
+    CRouteDatabase db(path.c_str(), 200, 133);
+    EXPECT_TRUE(db.IsLoaded());
+    EXPECT_FALSE(db.LoadFailed());
+    EXPECT_EQ(db.GetRecordCount(), 0);
+    CPointList none;
+    EXPECT_FALSE(db.Lookup(98, 10, 102, 10, none, nullptr));
+
+    // A wall at column 100 from the top down to row 40: the way round it
+    // takes far more than 500 nodes.
+    auto g = OpenGrid();
+    for (int r = 0; r <= 40; ++r) g->SetCode(100, r, 5);
+    CPathGrid withEmpty(15, 15, path.c_str(), 0), withoutFile(15, 15, "", 0);
+    for (CPathGrid* grid : {&withEmpty, &withoutFile})
+        for (int c = 0; c < 200; ++c)
+            for (int r = 0; r < 133; ++r) grid->SetCode(c, r, g->GetCode(c, r));
+    ASSERT_NE(withEmpty.GetDatabase(), nullptr);
+    CPathSearch search;
+    CPointList way;
+    int flags = 0;
+    EXPECT_FALSE(search.FindPath(98 * 15 + 7, 10 * 15 + 7, 102 * 15 + 7, 10 * 15 + 7, TRUE, way, withEmpty, 20000, &flags));
+    EXPECT_EQ(flags, 1) << "searched on the grid, as a pair the database lacks";
+    flags = 0;
+    EXPECT_TRUE(search.FindPath(98 * 15 + 7, 10 * 15 + 7, 102 * 15 + 7, 10 * 15 + 7, TRUE, way, withoutFile, 20000, &flags));
+    EXPECT_EQ(flags, 0);
+    // A short way stays within the cap on both.
+    Drain(way);
+    flags = 0;
+    EXPECT_TRUE(search.FindPath(100, 100, 400, 100, TRUE, way, withEmpty, 5000, &flags));
+    EXPECT_EQ(flags, 1);
+    EXPECT_EQ(Drain(way), std::vector<CPoint>{CPoint(400, 100)});
+}
+
 TEST(RouteDatabase, RecordWrittenFromTheHigherCellReadsRightBothWays) {
     // The builder writes a pair of one column from the lower cell up as
     // well: (50, 40) to (50, 10) round turning cells (53, 35), (53, 15).

@@ -200,18 +200,93 @@ TEST(BattalionBehaviour, AtItsPostTheBattalionDoesNotChaseBeyondItsEngageRadius)
     }
 }
 
+// The post stays reached while the battalion is sent back to it: the leg
+// home does not free it to chase an enemy far beyond its post the next
+// tick. Legs running out far from the post do not reach it either.
+TEST(BattalionBehaviour, ABattalionSentBackToItsPostStaysLeashedToIt) {
+    Post post;
+    CFakeFormation line(1, 20, 0);
+    post.b->m_formation = &line;
+    post.b->m_action.SetOrder(nullptr, &line);
+    for (POSITION pos = post.b->m_units.GetHeadPosition(); pos;) post.b->m_units.GetUnit(pos)->m_morale = 1500;
+    post.b->m_standingOrder = CObjective(2, 1000, 1000, -1, 2);
+    post.b->SetEngageRadius();
+    ASSERT_EQ(post.b->m_engageRadius, 450);
+    post.b->m_standingReached = 1;
+    post.b->MoveToPoint(1000, 1000);
+    EXPECT_EQ(post.b->m_standingReached, 1) << "the way home is no new standing order";
+    // An enemy some 900 east: the advance would end 1,100 and more from the
+    // post, beyond twice the engage radius and 50.
+    post.b->m_zones[ZONE_FAR_FRONT][1] = CRect(1900, 800, 2200, 1200);
+    post.Enemies(ZONE_FAR_FRONT, 1, 3);
+    const int x = post.b->m_action.m_x;
+    post.b->AdvanceFar();
+    EXPECT_EQ(post.b->m_action.m_x, x) << "no chase from the post";
+    EXPECT_EQ(post.b->m_holdCountdown, 0);
+
+    Post far;
+    far.b->m_standingOrder = CObjective(8, 2000, 1000, -1, 2);
+    far.b->ReceiveOrder(nullptr, FALSE);
+    EXPECT_EQ(far.b->m_arrived, 1) << "out of legs";
+    EXPECT_EQ(far.b->m_standingReached, 0) << "1,000 from its post";
+}
+
+// Behind the battalion a unit with no enemy in the rear zone's list turns
+// on the nearest enemy near itself that has room for another engager, not
+// on the first the grid happens to hold.
+TEST(BattalionBehaviour, EngagingTheRearTakesTheNearestEnemyWithRoom) {
+    for (bool crowded : {false, true}) {
+        Post post;
+        CBattleGrid grid;
+        post.b->m_grid = &grid;
+        post.b->m_zones[ZONE_REAR][1] = CRect(400, 800, 700, 1200);
+        // Unit 5 stands at (1000, 1000): one enemy 150 west of it, filed
+        // first in the grid, one 60 east.
+        CUnit* far = nullptr;
+        CUnit* near = nullptr;
+        for (int x : {850, 1060}) {
+            auto u = std::make_unique<CUnit>(0, nullptr, 1, x, 1000);
+            u->SetKindAndIcon(KIND_SWORDMAN, nullptr, 0);
+            u->m_sideId = u->m_armyId = u->m_ownerNumber = 1;
+            u->m_grid = &grid;
+            u->SetPositionExact(CVector(x, 1000), FALSE, FALSE);
+            u->m_rcOccupied = CRect(x - 12, 986, x + 12, 1014);
+            grid.AddElement(u.get());
+            (x == 850 ? far : near) = u.get();
+            post.enemies.push_back(std::move(u));
+        }
+        std::vector<std::unique_ptr<CUnit>> engagers;
+        if (crowded)
+            for (int i = 0; i < 3; ++i) {
+                engagers.push_back(std::make_unique<CUnit>(i, nullptr, 0, 0, 0));
+                near->m_engagers.AddTail(engagers.back().get());
+            }
+        post.b->EngageRear();
+        const CObjective* o = post.Order(5);
+        ASSERT_NE(o, nullptr) << crowded;
+        EXPECT_EQ(o->m_type, 1);
+        const CUnit* aimed = crowded ? far : near;
+        EXPECT_LE(std::abs(o->m_x - aimed->m_x), 110) << (crowded ? "the near one has no room" : "the nearer");
+        near->m_engagers.RemoveAll(FALSE);
+        grid.RemoveAll();
+    }
+}
+
 TEST(BattalionBehaviour, AHaltedBattalionUnderFireChargesTheShootersOnlyWhenTheyAreTheEnemy) {
     struct Case {
         int shooterSide, lowHits;
         bool halted, charges;
+        bool keepsGround = false;
     } cases[] = {
         {1, 5, true, true},
         {1, 5, false, false},  // on the move it keeps its way
         {0, 5, true, false},   // its own side's stray arrows
         {1, 3, true, false},   // a few hits only: 10 live units, 3 needed and more
+        {1, 5, true, false, true},  // an army keeping to its ground holds it
     };
     for (const Case& c : cases) {
         Post post;
+        post.army.conditions.terrainFlag = c.keepsGround;
         CBattalion shooters(0, 1600, 1000, 3, 0, nullptr);
         shooters.m_ownerNumber = c.shooterSide;
         post.b->m_lastShooter = &shooters;
@@ -397,6 +472,7 @@ TEST(BattalionRules, FootCloseWithTheLeadersOfEnemyDivisionsNearThem) {
     struct Case {
         const char* what;
         int leaderX, standing, divisionOrder, engagers, sent;
+        bool fallen = false, gone = false;
     } cases[] = {
         {"five places: six gathered", 1140, 8, 2, 0, 6},
         {"three engagers leave two places", 1140, 8, 2, 3, 3},
@@ -404,6 +480,8 @@ TEST(BattalionRules, FootCloseWithTheLeadersOfEnemyDivisionsNearThem) {
         {"holding the line from the rear", 1140, 2048, 2, 0, 0},
         {"regrouping", 1140, 8, 64, 0, 0},
         {"more than 200 away", 1201, 8, 2, 0, 0},
+        {"a fallen leader", 1140, 8, 2, 0, 0, true},
+        {"a leader who has left the field", 1140, 8, 2, 0, 0, false, true},
     };
     for (const Case& c : cases) {
         Post post;
@@ -417,6 +495,8 @@ TEST(BattalionRules, FootCloseWithTheLeadersOfEnemyDivisionsNearThem) {
         CUnit* leader = enemyDivision.GetLeadUnit();
         ASSERT_NE(leader, nullptr);
         leader->SetPosition(c.leaderX, 1000);
+        if (c.fallen) leader->m_active = 0;
+        if (c.gone) leader->m_able = 0;
         std::vector<std::unique_ptr<CUnit>> engagers;
         for (int i = 0; i < c.engagers; ++i) {
             engagers.push_back(std::make_unique<CUnit>(i, nullptr, 0, 0, 0));
@@ -627,6 +707,46 @@ void SeedWhere(int n, const std::function<bool(const std::vector<int>&)>& want) 
 
 // A charge meeting an enemy strikes or comes to grips by the enemy's kind;
 // the draws follow one another as the rules name them.
+// A division that stands or defends among six or more features near its
+// goal (a village) shares the features' points out among its battalions:
+// the first keeps its column place, the next takes the first point, each
+// later one a battalion's share further on.
+TEST(DivisionOrders, ADivisionDefendingAVillageSpreadsItsBattalionsOverItsHouses) {
+    for (bool village : {true, false}) {
+        Post post;
+        FeatureGround ground;
+        std::vector<CPoint> houses;
+        if (village)
+            for (int i = 0; i < 8; ++i) {
+                CTerrain* house = ground.Add(CTerrain::kFlagBit3, 1400 + 40 * i, i % 2 ? 940 : 1060, 2);
+                houses.push_back(CPoint());
+                house->GetAnchorPoint(houses.back());  // its door, 10 before it
+            }
+        CBattleGrid* grid = ground.Build();
+        CDivision& d = post.division;
+        d.m_grid = grid;
+        for (CRect& part : d.m_zones[1]) part = CRect(900, 700, 1500, 1300);
+        d.m_defensive = 1;
+        d.m_order = CObjective(512, 1500, 1000, -1, 2);
+        d.m_action = CAction();
+        d.m_action.m_type = 512, d.m_action.m_x = 1500, d.m_action.m_y = 1000, d.m_action.m_facing = 2;
+        d.MarchAlongRoute(TRUE);
+        EXPECT_EQ(d.m_columnByte, village ? 1 : 0);
+        std::vector<CPoint> taken;
+        for (int i = 0; i < 4; ++i) {
+            const CBattalion* b = d.m_battalions.FindByID(i, TRUE, TRUE);
+            const CPoint at = b->m_standingOrder.GetPoint();
+            const bool onHouse = std::find(houses.begin(), houses.end(), at) != houses.end();
+            EXPECT_EQ(onHouse, village && i > 0) << "battalion " << i;
+            if (onHouse) {
+                EXPECT_EQ(std::find(taken.begin(), taken.end(), at), taken.end()) << "one battalion a house";
+                taken.push_back(at);
+            }
+        }
+        grid->RemoveAll();
+    }
+}
+
 TEST(UnitCharge, TheChargeStrikesOrComesToGripsByTheEnemysKind) {
     struct Case {
         const char* what;

@@ -320,9 +320,40 @@ TEST(DivisionBehaviour, AThinnedPlayerDivisionRetreatsOrRegroupsOfItsOwnAccordOn
     EXPECT_EQ(regrouping.army.messages[0].first, 25);
     // One event a battle: the division decides nothing more of the kind.
     regrouping.division.m_turn = 0;
-    const int draws = RandCallCount;
-    regrouping.division.UpdateBehaviour();
-    EXPECT_EQ(RandCallCount, draws);
+    for (int t = 0; t < 50; ++t) regrouping.division.UpdateBehaviour();
+    EXPECT_EQ(regrouping.army.messages.size(), 1u);
+    EXPECT_EQ(regrouping.army.budgets.selfRetreats, 1);
+    EXPECT_NE(regrouping.division.m_order.m_type, 256);
+}
+
+// The leadership that steadies a division is the generals' figure out of
+// 100: a division that has lost half its men, in an army that is losing,
+// falls back to regroup although it still has men, while the same
+// division in an army holding its own stays.
+TEST(DivisionBehaviour, AHalvedDivisionOfALosingArmyFallsBackToRegroup) {
+    for (bool losing : {true, false}) {
+        Thinned staff(60);
+        staff.Lead(0);
+        staff.general.workTableB.experience = 20;
+        staff.army.figures.control = staff.army.figures.acknowledge = false;
+        staff.army.figures.morale = 1.0f;
+        staff.army.figures.strength = losing ? 100.0 : 300.0;
+        staff.army.figures.opposingStrength = 200.0;
+        // Stout men who would never give up the field in the low-strength
+        // draw, with spirits low enough that a regroup may be called.
+        staff.ForUnits([](CUnit* u) {
+            u->m_morale = 700;
+            u->m_headCount = 600;
+        });
+        staff.division.UpdateFigures();
+        ASSERT_LT(staff.division.m_strength1, 1000);
+        ASSERT_GE(staff.division.m_strength3, 300);
+        ASSERT_DOUBLE_EQ(staff.division.GetStrengthRatio(FALSE), 0.5);
+        EXPECT_DOUBLE_EQ(staff.division.GetLeadership(), 0.5);
+        for (int t = 0; t < 300 && staff.division.m_order.m_type != 64; ++t) staff.division.UpdateBehaviour();
+        EXPECT_EQ(staff.division.m_order.m_type == 64, losing) << (losing ? "losing" : "holding");
+        EXPECT_NE(staff.division.m_order.m_type, 256);
+    }
 }
 
 TEST(DivisionBehaviour, TheRegroupPointLiesBehindTheDivisionAwayFromTheEnemy) {
@@ -573,6 +604,71 @@ TEST(DivisionBehaviour, AThreatenedDivisionClosesUpInItsStepFormationAtMostOnceI
     EXPECT_EQ(staff.division.m_coolDown, 200);
     EXPECT_EQ(staff.division.m_wait, 20);
     for (auto& list : staff.division.m_zoneUnits[0][0]) list.RemoveAll(FALSE);
+}
+
+// A step places the battalions in the formation the step calls for: the
+// one linked to the current formation for an attack, the one it maps for
+// the division's kind for a stand, the step's own for a retreat. An order
+// gives each battalion its post in that formation, with its ground.
+TEST(DivisionOrders, AStepPlacesTheBattalionsInTheFormationItCallsFor) {
+    struct Case {
+        const char* what;
+        int action, code, spread;
+        BYTE divisionOrder;
+    } cases[] = {
+        {"all out, in the formation in use: the linked one", 1, 4, 40, 1},
+        {"an attack: the linked one", 2, 2, 40, 1},
+        {"a stand: the mapped one", 128, 2048, 20, 0},
+        {"a defence: the mapped one", 512, 8, 20, 1},
+        {"a retreat: its own", 256, 4096, 100, 1},
+    };
+    for (const Case& c : cases) {
+        Staff staff;
+        CClosingFormations formations;
+        staff.division.m_formationList = &formations;
+        staff.division.m_formation = &formations.open;
+        staff.division.m_action = CAction();
+        staff.division.m_action.m_type = c.action;
+        staff.division.m_action.m_targetId = 1;
+        staff.division.m_action.m_x = 1000, staff.division.m_action.m_y = 1000, staff.division.m_action.m_facing = 2;
+        staff.division.PlaceBattalions(TRUE);
+        for (int i = 0; i < 4; ++i) {
+            const CBattalion* b = staff.Battalion(i);
+            EXPECT_EQ(b->m_standingOrder.m_type, c.code) << c.what;
+            EXPECT_EQ(b->m_standingOrder.GetPoint(), CPoint(1000, 1000 + (i - 1) * c.spread)) << c.what << " " << i;
+            EXPECT_EQ(b->m_divisionOrder, c.divisionOrder) << c.what;
+        }
+    }
+    Staff staff;
+    CClosingFormations formations;
+    staff.division.m_formationList = &formations;
+    staff.division.m_formation = &formations.close;
+    CObjective stand(128, 1500, 1000, 1, 2);
+    staff.division.m_order = stand;
+    staff.division.PrepareOrder(stand);
+    EXPECT_EQ(staff.division.m_formation, &formations.open) << "the order's formation is the current one";
+    for (int i = 0; i < 4; ++i) {
+        const CObjective& post = staff.Battalion(i)->m_standingOrder;
+        EXPECT_EQ(post.m_type, 2048);
+        EXPECT_EQ(post.GetPoint(), CPoint(1500, 1000 + (i - 1) * 20)) << "battalion " << i;
+        EXPECT_EQ(post.m_targetId, 10 + i);
+        const CRect ground(post.m_extra1, post.m_extra2, post.m_extra3, post.m_extra4);
+        EXPECT_FALSE(ground.IsRectEmpty()) << "battalion " << i;
+        EXPECT_EQ(ground.CenterPoint(), post.GetPoint());
+    }
+}
+
+// A retreat marches in column with its first battalion at the rear of the
+// column: behind the target, not before it.
+TEST(DivisionOrders, ARetreatMarchesInColumnWithTheFirstBattalionBehind) {
+    Staff staff;
+    staff.division.m_action = CAction();
+    staff.division.m_action.m_type = 256;
+    staff.division.m_action.m_x = 1000, staff.division.m_action.m_y = 600, staff.division.m_action.m_facing = 0;
+    staff.division.MarchAlongRoute(TRUE);
+    EXPECT_EQ(staff.Battalion(0)->m_standingOrder.GetPoint(), CPoint(1000, 690));
+    EXPECT_EQ(staff.Battalion(3)->m_standingOrder.GetPoint(), CPoint(1000, 510));
+    EXPECT_EQ(staff.Battalion(1)->m_standingOrder.GetPoint(), CPoint(910, 600));
 }
 
 namespace {

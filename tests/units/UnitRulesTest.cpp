@@ -424,6 +424,9 @@ TEST(Shooting, ArchersAndRiflemenKeepFiringAtATargetInRange) {
             ASSERT_EQ(s->GetBehaviour(), 8) << c.kind << " tick " << tick;
             if (s->m_pendingMissile) {
                 ++shots;
+                // His reload starts from the readiness his shooting left
+                // him, not from a fresh count.
+                if (c.kind == KIND_RIFLEMAN) EXPECT_LE(s->m_readiness, 0) << "tick " << tick;
                 delete static_cast<CMissile*>(s->m_pendingMissile);
                 s->m_pendingMissile = nullptr;
             }
@@ -460,6 +463,26 @@ TEST(Engagement, BehavioursKeepTheirFlagsAndKinds) {
     EXPECT_FALSE(u->IsOutOfAction());
     EXPECT_EQ(u->GetHoldChance(foot.unit(3)), 100);  // a friend provokes nothing
     EXPECT_EQ(rifles.unit(1)->GetHoldChance(nullptr), 100);  // missile troops hold
+}
+
+// A unit whose melee is over at its slot takes up what its slot says:
+// archers back at a slot of holding shoot again instead of closing with
+// the enemy, and so does any other man.
+TEST(Engagement, AMeleeEndingAtTheSlotTakesUpTheSlotsOrder) {
+    for (int kind : {KIND_ARCHER, KIND_SWORDMAN}) {
+        Troops troops(kind, kind == KIND_ARCHER ? 2 : 0);
+        CUnit* u = troops.unit(1);
+        u->SetPositionExact(CVector(1000, 1000), FALSE, FALSE);
+        u->m_active = u->m_placed = 1;
+        u->m_slot = CObjective(11, 1000, 1000, -1, 2);
+        u->m_action = CAction();
+        u->m_action.m_x = 1000, u->m_action.m_y = 1000;
+        u->SetBehaviour(7);
+        ASSERT_EQ(u->GetBehaviour(), 7);
+        ASSERT_TRUE(u->Melee());
+        EXPECT_EQ(u->GetBehaviour(), 11) << kind;
+        EXPECT_EQ(u->m_atSlot, 1) << kind;
+    }
 }
 
 TEST(Engagement, AUnitHoldingItsPlaceLooksFartherInADivisionLetLooseOnTheEnemy) {
@@ -533,6 +556,32 @@ TEST(MoveStep, AUnitTurnsBeforeItWalksAndRestsWhereItArrives) {
     EXPECT_TRUE(u->MoveTo(0, 7, 1, -1000, -1000));
     EXPECT_EQ(u->m_exertion, 800);
     EXPECT_EQ(u->GetPosition(), CPoint(1200, 1000));
+}
+
+// With no heading, a unit walking forwards faces its target and one
+// walking backwards faces south; with a heading, backwards is its reverse.
+TEST(MoveStep, AUnitWalkingBackwardsFacesAwayFromItsWay) {
+    struct Case {
+        CVector heading;
+        BOOL backwards;
+        int facing;
+    } cases[] = {
+        {CVector(), FALSE, 2}, {CVector(), TRUE, 4}, {CVector(1.0, 0.0), FALSE, 2}, {CVector(1.0, 0.0), TRUE, 6},
+    };
+    for (const Case& c : cases) {
+        Troops t;
+        CUnit* u = t.unit(1);
+        u->SetPositionExact(CVector(1000, 1000), FALSE, FALSE);
+        u->m_facing = 2;
+        u->m_speed = 4.0;
+        u->m_action = CAction();
+        u->m_action.m_x = 1200, u->m_action.m_y = 1000, u->m_action.m_facing = 2;
+        u->m_heading = c.heading;
+        u->m_headingCheck = 0;
+        u->m_stepsSinceCheck = 0;
+        u->MoveTo(0, 7, 1, -1000, -1000, c.backwards);
+        EXPECT_EQ(u->m_desiredFacing, c.facing) << c.heading.x << " " << c.backwards;
+    }
 }
 
 TEST(MoveStep, AStepOffTheFieldIsBlockedOnFreeGround) {
