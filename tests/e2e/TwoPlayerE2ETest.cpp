@@ -845,8 +845,25 @@ protected:
         auto bob = std::make_unique<CGameProcess>(j);
         MakePlayer(*bob, 4);
         if (HasFailure()) return out.bob = "no joiner", out;
-        MeetInTheMenu(*host, *bob);
-        if (HasFailure()) return out.host = "no menu", out;
+        // Bob finds Ann's battle and joins it (a loaded machine may take a
+        // few tries), and her OK takes both to the battle menu.
+        bool joined = false;
+        for (int i = 0; i < 5 && !joined; ++i) {
+            if (!PickTheBattle(*bob)) continue;
+            ClickLobbyOk(*bob);
+            joined = bob->WaitFor([](const GameState& s) { return Is(s, "connected", "1"); }, 15000);
+        }
+        auto tail = [](CGameProcess& g) {
+            const std::string o = g.Output();
+            return o.substr(o.size() > 300 ? o.size() - 300 : 0);
+        };
+        if (!joined) return out.bob = "no join: " + tail(*bob), out;
+        if (!host->WaitFor([](const GameState& s) { return Has(s, "lobby", "Push OK to continue"); }))
+            return out.host = "no joiner in the lobby: " + tail(*host), out;
+        ClickLobbyOk(*host);
+        for (CGameProcess* g : {host.get(), bob.get()})
+            if (!g->WaitFor([](const GameState& s) { return Is(s, "mode", "4") && Is(s, "menu", "1"); }, 30000))
+                return out.host = "no menu: " + tail(*g), out;
         ClickSpot(*host, Pick(0, 2));
         for (CGameProcess* g : {host.get(), bob.get()})
             if (!g->WaitFor([](const GameState& s) { return Is(s, "mode", "5"); }, 20000)) return out.host = "no roster", out;
