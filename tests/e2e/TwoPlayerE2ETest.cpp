@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <sstream>
 
 #include "Animate/LobbyPictureNames.h"
@@ -775,8 +774,15 @@ struct CStressOutcome {
 
 class LockstepStress : public TwoPlayerE2E {
 protected:
-    std::mt19937 random{0};
-    int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); }
+    // The moments' own sequence (a 64-bit xorshift): the test's choices,
+    // never the game's.
+    uint64_t random = 1;
+    int Pick(int lo, int hi) {
+        random ^= random << 13;
+        random ^= random >> 7;
+        random ^= random << 17;
+        return lo + int(random % uint64_t(hi - lo + 1));
+    }
     void Pause(int lo, int hi) { std::this_thread::sleep_for(std::chrono::milliseconds(Pick(lo, hi))); }
 
     // A division of the player's line sent by clicks: its portrait, a right
@@ -908,7 +914,7 @@ protected:
 TEST_F(LockstepStress, BattlesUnderLoadStayInStep) {
     const int battles = EnvInt("VELMOR_STRESS_BATTLES", 0);
     if (battles <= 0) GTEST_SKIP() << "set VELMOR_STRESS_BATTLES (scripts/lockstep-stress)";
-    random.seed(uint32_t(EnvInt("VELMOR_STRESS_SEED", 1)));
+    random = 0x9E3779B97F4A7C15ull * uint64_t(EnvInt("VELMOR_STRESS_SEED", 1) | 1);
     const bool windowed = EnvInt("VELMOR_STRESS_WINDOWED", 0) != 0;
     int diverged = 0, unfinished = 0;
     for (int n = 0; n < battles; ++n) {
