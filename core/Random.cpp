@@ -1,5 +1,11 @@
 #include "core/Random.h"
 
+#include <dlfcn.h>
+#include <execinfo.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 int32_t RandCallCount = 0;
 
 namespace {
@@ -30,8 +36,39 @@ CLocalDraws::~CLocalDraws() {
     RandCallCount = m_count;
 }
 
+namespace {
+// VELMOR_DRAW_TRACE=FILE: every counted draw appends its new count and the
+// return addresses of its callers, as offsets into their binary, to FILE.
+// Two peers of one battle traced so part at the first line their files
+// differ; `addr2line -f -C -e velmor OFFSET` names the caller.
+FILE* DrawTrace() {
+    static FILE* trace = [] {
+        const char* path = std::getenv("VELMOR_DRAW_TRACE");
+        return path && *path ? std::fopen(path, "w") : nullptr;
+    }();
+    return trace;
+}
+
+[[gnu::noinline]] void TraceDraw() {
+    FILE* trace = DrawTrace();
+    if (!trace) return;
+    void* frames[10];
+    const int n = backtrace(frames, 10);
+    std::fprintf(trace, "%d", int(RandCallCount));
+    for (int i = 2; i < n; ++i) {
+        Dl_info info{};
+        const auto at = reinterpret_cast<uintptr_t>(frames[i]);
+        const auto base = dladdr(frames[i], &info) ? reinterpret_cast<uintptr_t>(info.dli_fbase) : 0;
+        std::fprintf(trace, " %lx", static_cast<unsigned long>(at - base - 1));
+    }
+    std::fputc('\n', trace);
+    std::fflush(trace);
+}
+}  // namespace
+
 int CountedRand() {
     ++RandCallCount;
+    TraceDraw();
     return GameRand();
 }
 

@@ -46,11 +46,16 @@ void COrvaneView::ResetLockstep() {
 void COrvaneView::DrawNetArmySettings() {
     for (int slot = 0; slot < 2; ++slot) {
         CArmy* army = Armies[slot];
-        const int mode = CountedRand() % 3 + 1;
+        const int draw = CountedRand();
         const int level = CountedRand() % 5 + 1;
         if (!army) continue;
-        army->m_aiMode = mode;
+        army->m_aiMode = draw % 3 + 1;
         army->m_aiLevel = level;
+        // Each game drew its own army's tie on its deployment screen, from
+        // draws no peer shares, and the other army's from the selection:
+        // both games take it from the mode's draw instead, which adds no
+        // draw to the count a demo recorded before still plays to.
+        army->m_randomTie = draw / 3 % 3 + 1;
     }
 }
 

@@ -68,6 +68,27 @@ std::string DescribeViewForTest(COrvaneView& view) {
         char hex[20];
         std::snprintf(hex, sizeof hex, "%016llx", (unsigned long long)BattleUnitDigest(view));
         put("units", hex);
+        // Where a player clicks to order a division: the screen centres of
+        // the divisions' portraits on the panel ("slot:x,y" each), the
+        // Move button of an open division panel, the small map.
+        std::string markers;
+        for (int slot = 0; slot < 15; ++slot)
+            if (const CIcon* icon = view.DivisionSlots[slot].PortraitIcon) {
+                const CPoint c = icon->GetRect().CenterPoint() + view.m_frameOffset;
+                markers += (markers.empty() ? "" : " ") + std::to_string(slot) + ":" + std::to_string(c.x) + "," +
+                           std::to_string(c.y);
+            }
+        put("markers", markers);
+        std::string move;
+        if (const CCommandButton* b = view.GetButtons().FindById(9); b && b->m_bEnabled) {
+            const CPoint c = b->GetRect().CenterPoint();
+            move = std::to_string(c.x) + "," + std::to_string(c.y);
+        }
+        put("move", move);
+        const CRect map = view.MinimapWindowRect();
+        put("minimap", std::to_string(map.left) + "," + std::to_string(map.top) + "," + std::to_string(map.right) +
+                           "," + std::to_string(map.bottom));
+        put("pending", std::to_string(view.CommandPending));
     }
     // The tick, draws and units of the last networked battle at its end.
     put("ended", s_endOfBattle);

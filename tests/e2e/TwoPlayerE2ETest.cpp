@@ -11,10 +11,13 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "Animate/LobbyPictureNames.h"
 #include "Animate/MenuPictureNames.h"
@@ -727,4 +730,211 @@ TEST_F(TwoPlayerE2E, BothArmiesDeployOneScenarioAndFightItThroughAPauseToTheSame
         v.LeaveDemoPlayback(FALSE);
         ASSERT_EQ(v.GameMode, MODE_MAIN_MENU);
     }
+}
+
+// ---------------------------------------------------------------------------
+// The lockstep under stress: N two-player battles between real games, from
+// the lobby through both rosters and deployments into the battle, with the
+// orders of a player (army keys and buttons, a division sent across the
+// field by clicks on its portrait, its panel and the small map) given at
+// random moments; each battle's end (tick, draws, units) is compared
+// between the two games. It runs only when VELMOR_STRESS_BATTLES names the
+// number of battles (scripts/lockstep-stress starts it, pinned to cores and
+// under load as asked); VELMOR_STRESS_WINDOWED=1 puts both games in windows
+// of their own on Xvfb; VELMOR_STRESS_SEED varies the moments;
+// VELMOR_STRESS_TRACE names a folder where each game traces its counted
+// draws (host-N.txt, bob-N.txt).
+namespace {
+
+int EnvInt(const char* name, int otherwise) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::atoi(v) : otherwise;
+}
+
+std::vector<std::pair<int, int>> Points(const std::string& text, std::vector<int>* slots = nullptr) {
+    std::vector<std::pair<int, int>> out;
+    std::istringstream in(text);
+    std::string item;
+    while (in >> item) {
+        int slot = -1, x = 0, y = 0;
+        if (std::sscanf(item.c_str(), "%d:%d,%d", &slot, &x, &y) == 3) {
+            if (slots) slots->push_back(slot);
+            out.push_back({x, y});
+        }
+    }
+    return out;
+}
+
+struct CStressOutcome {
+    std::string host, bob;  // "tick,draws,units" at the end, or what went wrong
+    bool diverged = false;
+};
+
+}  // namespace
+
+class LockstepStress : public TwoPlayerE2E {
+protected:
+    // The moments' own sequence (a 64-bit xorshift): the test's choices,
+    // never the game's.
+    uint64_t random = 1;
+    int Pick(int lo, int hi) {
+        random ^= random << 13;
+        random ^= random >> 7;
+        random ^= random << 17;
+        return lo + int(random % uint64_t(hi - lo + 1));
+    }
+    void Pause(int lo, int hi) { std::this_thread::sleep_for(std::chrono::milliseconds(Pick(lo, hi))); }
+
+    // A division of the player's line sent by clicks: its portrait, a right
+    // click there for its panel, Move, then a point of the small map.
+    void SendADivision(CGameProcess& game) {
+        const GameState s = game.State();
+        if (!s.count("markers")) return;
+        std::vector<int> slots;
+        const auto markers = Points(s.at("markers"), &slots);
+        if (markers.empty()) return;
+        const auto [mx, my] = markers[size_t(Pick(0, int(markers.size()) - 1))];
+        game.Click(mx, my);
+        Pause(50, 400);
+        game.RightClick(mx, my);
+        if (!game.WaitFor([](const GameState& g) { return g.count("move") && !g.at("move").empty(); }, 3000)) return;
+        int bx = 0, by = 0;
+        if (std::sscanf(game.State().at("move").c_str(), "%d,%d", &bx, &by) != 2) return;
+        game.Click(bx, by);
+        Pause(50, 400);
+        int l = 0, t = 0, r = 0, b = 0;
+        if (std::sscanf(s.at("minimap").c_str(), "%d,%d,%d,%d", &l, &t, &r, &b) != 4 || r <= l || b <= t) return;
+        game.Click(Pick(l + 2, r - 2), Pick(t + 2, b - 2));
+    }
+
+    // One player's move at a random moment.
+    void RandomOrder(CGameProcess& game) {
+        switch (Pick(0, 6)) {
+        case 0: game.Type("F"); break;
+        case 1: game.Type("A"); Pause(20, 200); game.Type("F"); break;
+        case 2: game.Click(kArmyButtonX, ArmyButtonY(kArmyForward)); break;
+        case 3: game.Click(kArmyButtonX, ArmyButtonY(kArmyBackward)); break;
+        case 4: game.Type(std::to_string(Pick(1, 4))); break;
+        default: SendADivision(game); break;
+        }
+    }
+
+    static bool OutOfSync(const GameState& s) { return Has(s, "message", "out of sync") || Has(s, "log", "out of sync"); }
+
+    // Failures the test has seen so far: a battle's road judged by its own.
+    static int Failures() {
+        const ::testing::TestResult* r = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+        int failed = 0;
+        for (int i = 0; i < r->total_part_count(); ++i) failed += r->GetTestPartResult(i).failed();
+        return failed;
+    }
+
+    CStressOutcome OneBattle(int n, const std::string& hostDisplay, const std::string& bobDisplay) {
+        CStressOutcome out;
+        const int before = Failures();
+        auto HasFailure = [&] { return Failures() > before; };
+        const char* trace = std::getenv("VELMOR_STRESS_TRACE");
+        auto env = [&](const char* who) {
+            std::vector<std::pair<std::string, std::string>> e;
+            if (trace && *trace) e.push_back({"VELMOR_DRAW_TRACE", std::string(trace) + "/" + who + "-" + std::to_string(n) + ".txt"});
+            return e;
+        };
+        CGameProcess::Options h = Game("Ann", {"-host", "-name", "Ann"}, port, hostDisplay);
+        h.env = env("host");
+        auto host = std::make_unique<CGameProcess>(h);
+        MakePlayer(*host, 1);
+        if (HasFailure()) return out.host = "no host", out;
+        if (!host->WaitFor([](const GameState& s) { return Is(s, "connected", "1") && Has(s, "lobby", "Started Host"); }))
+            return out.host = "no host", out;
+        CGameProcess::Options j = Game("Bob", {"-join", address, "-name", "Bob"}, 0, bobDisplay);
+        j.env = env("bob");
+        auto bob = std::make_unique<CGameProcess>(j);
+        MakePlayer(*bob, 4);
+        if (HasFailure()) return out.bob = "no joiner", out;
+        // Bob finds Ann's battle and joins it (a loaded machine may take a
+        // few tries), and her OK takes both to the battle menu.
+        bool joined = false;
+        for (int i = 0; i < 5 && !joined; ++i) {
+            if (!PickTheBattle(*bob)) continue;
+            ClickLobbyOk(*bob);
+            joined = bob->WaitFor([](const GameState& s) { return Is(s, "connected", "1"); }, 15000);
+        }
+        auto tail = [](CGameProcess& g) {
+            const std::string o = g.Output();
+            return o.substr(o.size() > 300 ? o.size() - 300 : 0);
+        };
+        if (!joined) return out.bob = "no join: " + tail(*bob), out;
+        if (!host->WaitFor([](const GameState& s) { return Has(s, "lobby", "Push OK to continue"); }))
+            return out.host = "no joiner in the lobby: " + tail(*host), out;
+        ClickLobbyOk(*host);
+        for (CGameProcess* g : {host.get(), bob.get()})
+            if (!g->WaitFor([](const GameState& s) { return Is(s, "mode", "4") && Is(s, "menu", "1"); }, 30000))
+                return out.host = "no menu: " + tail(*g), out;
+        ClickSpot(*host, Pick(0, 2));
+        for (CGameProcess* g : {host.get(), bob.get()})
+            if (!g->WaitFor([](const GameState& s) { return Is(s, "mode", "5"); }, 20000)) return out.host = "no roster", out;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        BuildArmy(*host, "Ann Guard", 1500 - 2 * 100);
+        BuildArmy(*bob, "Bob Guard", 1500 - 2 * 120);
+        if (HasFailure()) return out.host = "no armies", out;
+        PressRosterOk(*host, *bob);
+        if (HasFailure()) return out.host = "no deployment", out;
+        EnterTheBattle(*host, *bob);
+        if (HasFailure()) return out.host = "no battle", out;
+
+        // The fastest speed on both, then orders on both sides at random
+        // moments until the joiner's army leaves the field.
+        for (CGameProcess* g : {host.get(), bob.get()}) g->Type("0");
+        const int orders = Pick(3, 8);
+        for (int i = 0; i < orders; ++i) {
+            Pause(0, 2500);
+            RandomOrder(Pick(0, 1) ? *host : *bob);
+            if (OutOfSync(host->State()) || OutOfSync(bob->State())) break;
+        }
+        Pause(0, 3000);
+        bob->Click(kArmyButtonX, ArmyButtonY(kArmyRetreat));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        bob->Key('Y');
+        for (CGameProcess* g : {host.get(), bob.get()})
+            g->WaitFor([](const GameState& s) { return Is(s, "mode", "16") || Is(s, "connected", "0") || OutOfSync(s); },
+                       180000);
+        const GameState a = host->State(), b = bob->State();
+        auto end = [](const GameState& s) {
+            if (OutOfSync(s)) return std::string("out of sync: ") + s.at("message") + " " + s.at("log");
+            if (!Is(s, "mode", "16")) return std::string("no end: mode ") + (s.count("mode") ? s.at("mode") : "?");
+            return s.at("ended");
+        };
+        out.host = end(a);
+        out.bob = end(b);
+        out.diverged = OutOfSync(a) || OutOfSync(b) || (Is(a, "mode", "16") && Is(b, "mode", "16") && out.host != out.bob);
+        return out;
+    }
+};
+
+TEST_F(LockstepStress, BattlesUnderLoadStayInStep) {
+    const int battles = EnvInt("VELMOR_STRESS_BATTLES", 0);
+    if (battles <= 0) GTEST_SKIP() << "set VELMOR_STRESS_BATTLES (scripts/lockstep-stress)";
+    random = 0x9E3779B97F4A7C15ull * uint64_t(EnvInt("VELMOR_STRESS_SEED", 1) | 1);
+    const bool windowed = EnvInt("VELMOR_STRESS_WINDOWED", 0) != 0;
+    int diverged = 0, unfinished = 0;
+    for (int n = 0; n < battles; ++n) {
+        std::unique_ptr<CXvfbServer> hostScreen, bobScreen;
+        if (windowed) {
+            hostScreen = std::make_unique<CXvfbServer>();
+            bobScreen = std::make_unique<CXvfbServer>();
+        }
+        port = FreePort();
+        address = "127.0.0.1:" + std::to_string(port);
+        const CStressOutcome o =
+            OneBattle(n, windowed ? hostScreen->display : "", windowed ? bobScreen->display : "");
+        const bool ended = !o.diverged && o.host == o.bob && !o.host.empty() && std::isdigit(o.host[0]);
+        diverged += o.diverged;
+        unfinished += !o.diverged && !ended;
+        std::printf("battle %d: host %s | joiner %s%s\n", n + 1, o.host.c_str(), o.bob.c_str(),
+                    o.diverged ? "  DIVERGED" : ended ? "" : "  UNFINISHED");
+        std::fflush(stdout);
+    }
+    std::printf("battles %d, divergences %d, unfinished %d\n", battles, diverged, unfinished);
+    EXPECT_EQ(diverged, 0);
+    EXPECT_EQ(unfinished, 0);
 }

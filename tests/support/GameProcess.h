@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -212,7 +213,10 @@ private:
     }
 
     void Start() {
-        std::vector<std::string> args{std::string(VELMOR_BINARY_DIR) + "/velmor"};
+        // VELMOR_GAME_BINARY: a copy of the game to run instead of the
+        // build's own (a long stress run goes on while the build changes).
+        const char* binary = std::getenv("VELMOR_GAME_BINARY");
+        std::vector<std::string> args{binary && *binary ? std::string(binary) : std::string(VELMOR_BINARY_DIR) + "/velmor"};
         args.insert(args.end(), m_options.args.begin(), m_options.args.end());
         std::vector<std::pair<std::string, std::string>> env{
             {"VELMOR_HEADLESS", "1"},
