@@ -116,10 +116,12 @@ CRect COrvaneView::OwnDeploymentZone() {
     CTacticState& t = GetTacticState();
     CIcon* map = GetIcons().FindById(kTacticMapIcon);
     const CRect m = map ? map->GetRect() : t.mapArea;
-    const CRect area = m & t.mapArea;
-    const int own = (area.right - area.left) * StartPlaces::kOwnFront / 3000;
-    return (LocalSide & 1) == 0 ? CRect(area.left, area.top, area.left + own, area.bottom)
-                                : CRect(area.right - own, area.top, area.right, area.bottom);
+    // The ground the battle stands the army on, as the map draws it.
+    const CRect zone = StartPlaces::Zone(StartPlaces::kArmyFacing[LocalSide & 1]);
+    const int w = m.right - m.left, h = m.bottom - m.top;
+    const CRect own(m.left + zone.left * w / 3000, m.top + zone.top * h / 2000, m.left + zone.right * w / 3000,
+                    m.top + zone.bottom * h / 2000);
+    return own & t.mapArea;
 }
 
 void COrvaneView::DrawDivisionSymbols() {
