@@ -167,6 +167,39 @@ TEST_P(TacticLooks, SymbolsStandInTheZoneTheMapDraws) {
     }
 }
 
+// Resting the mouse on a general's portrait, on the page or in a slot,
+// writes his name under it, on the screen; moving off takes it down.
+TEST_P(TacticLooks, TheGeneralUnderThePointerIsNamed) {
+    CTacticState& t = view->GetTacticState();
+    ASSERT_FALSE(t.pageGenerals.empty());
+    const CRect screen(0, 0, view->GetScreenWidth(), view->GetScreenHeight());
+    auto restOn = [&](int id) {
+        CIcon* portrait = view->GetIcons().FindById(kPortraitIconBase + id);
+        ASSERT_NE(portrait, nullptr);
+        const CRect r = portrait->GetRect();
+        std::vector<uint32_t> before;
+        for (int x = r.left; x < r.right; ++x) before.push_back(run->ScreenPixel(x, r.bottom + 8));
+        run->MoveMouse(r.CenterPoint().x, r.CenterPoint().y);
+        run->Run(50);
+        EXPECT_EQ(t.nameShown, id);
+        EXPECT_FALSE(t.nameRect.IsRectEmpty());
+        EXPECT_TRUE(LiesWhollyInside(t.nameRect, screen));
+        EXPECT_GE(t.nameRect.top, r.bottom) << "the name over the portrait";
+        std::vector<uint32_t> after;
+        for (int x = r.left; x < r.right; ++x) after.push_back(run->ScreenPixel(x, r.bottom + 8));
+        EXPECT_NE(before, after) << "nothing written under the portrait";
+    };
+    restOn(t.pageGenerals[0]);
+    KeepScreenShot(AfxGetScreen(), Shot("tactic-name-on-page"));
+    ASSERT_TRUE(way.PlaceCommander(*run));
+    restOn(t.commanderId);
+    KeepScreenShot(AfxGetScreen(), Shot("tactic-name-in-slot"));
+    run->MoveMouse(screen.Width() * 68 / 100, screen.Height() - 20);
+    run->Run(50);
+    EXPECT_EQ(t.nameShown, -1);
+    EXPECT_TRUE(t.nameRect.IsRectEmpty());
+}
+
 // The host of a two-player battle is offered Back beside OK: both on the
 // screen, side by side, neither over the other nor over the map.
 TEST_P(TacticLooks, TheHostAgainstAPeerHasBackBesideOk) {
