@@ -72,6 +72,13 @@ TEST(ScreenPlaces, RosterPointsLabelAndArmLettersStandApart) {
         const CRect row(lay.rowFirst.left, lay.rowFirst.top, lay.rowFirst.right, lay.rowFirst.bottom);
         CRect both;
         EXPECT_FALSE(both.IntersectRect(&points, &row)) << width << ": \"Points Left\" over the first row";
+        // Nor on the gold frame round the rows' well, 6 pixels out at the
+        // large layout's scale.
+        const double scale = width > 1024 ? 1.0 : 0.75;
+        const Rect w = RecruitWell(lay);
+        CRect frame(w.left, w.top, w.right, w.bottom);
+        frame.InflateRect(int(6 * scale + 0.5), int(6 * scale + 0.5));
+        EXPECT_FALSE(both.IntersectRect(&points, &frame)) << width << ": \"Points Left\" on the well's frame";
     }
     std::set<std::string> shorts(std::begin(kRowShort), std::end(kRowShort));
     EXPECT_EQ(shorts.size(), std::size(kRowShort)) << "two arms share their letters in a slot";
