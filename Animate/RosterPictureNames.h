@@ -60,16 +60,16 @@ struct Layout {
     int okFromBottom;
 };
 // Places of the large (wider than 1024) and the small layout. The slot rows
-// stand at x 67 in both; "Points Left" and its figure just above the first
-// recruit row.
+// stand at x 67 in both; "Points Left" and its figure just above the gold
+// frame of the recruit rows' well.
 inline constexpr int kSlotX = 67;
 inline constexpr Layout kLarge = {96,  433, 99,  467, 112, 51,  721, 655, 702, 770, 668, 715,
-                                  508, 552, 80,  86,  480, 582,
+                                  508, 552, 80,  86,  480, 574,
                                   {{65, 405, 594, 565}, {65, 405, 572, 534}, {705, 411, 1125, 539},
                                    {697, 108, 1130, 379}, {67, 108, 573, 379}},
                                   {65, 610, 497, 659}, 40};
 inline constexpr Layout kSmall = {71,  29,  74,  439, 86,  51,  672, 550, 597, 721, 563, 610,
-                                  495, 539, 60,  67,  385, 400,
+                                  495, 539, 60,  67,  385, 394,
                                   {{55, 304, 478, 432}, {131, 303, 527, 382}, {611, 382, 990, 486},
                                    {546, 83, 978, 353}, {53, 81, 459, 284}},
                                   {45, 428, 489, 488}, 30};

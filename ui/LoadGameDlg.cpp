@@ -16,6 +16,7 @@ const char* const kExtension = ".giz";
 const char* const kBackground = "Bkgnd Load Campaign";
 const int kSlotLeft = 146, kSlotWidth = 329, kSlotHeight = 45;
 const int kSlotTops[CLoadGameDlg::kSlots] = {68, 127, 189, 253, 315, 377};
+const int kButtonTop = 434;
 
 bool IsText(const CString& text, const char* word) { return strcasecmp(text.GetString(), word) == 0; }
 }  // namespace
@@ -68,8 +69,9 @@ BOOL CLoadGameDlg::InitButtons() {
     if (!LoadBackground(m_strBackgroundName, FALSE)) return FALSE;
     for (int n = 1; n <= kSlots; ++n)
         AddCommandButton(n, (kSaveSlotButton + std::to_string(n - 1)).c_str(), kSlotLeft, kSlotTops[n - 1], TRUE);
-    AddCommandButton(kOkButton, "Cmb OK Med", 153, 422, TRUE);
-    AddCommandButton(kCancelButton, "Cmb Cancel Med", 330, 422, TRUE);
+    // OK and Cancel a little below the last slot's well, not touching it.
+    AddCommandButton(kOkButton, "Cmb OK Med", 153, kButtonTop, TRUE);
+    AddCommandButton(kCancelButton, "Cmb Cancel Med", 330, kButtonTop, TRUE);
     m_buttons.LoadAll(m_strButtonFolder, m_nColourDepth, nullptr);
     LoadLetterSet();
     return TRUE;
@@ -117,7 +119,7 @@ void CLoadGameDlg::Redraw() {
 }
 
 int CLoadGameDlg::HitButton(CPoint point) const {
-    // OK and Cancel lie over the last slot's foot, as they are drawn.
+    // OK and Cancel first, as they are drawn last.
     for (int id : {int(kOkButton), int(kCancelButton)}) {
         const CCommandButton* b = m_buttons.FindById(id);
         if (b && b->HitTest(point.x, point.y, TRUE, TRUE)) return id;

@@ -55,6 +55,7 @@ void CNewPlayerDlg::DrawLine(const CString& oldLine) {
     // A dialog that takes no key shows no line to type into: its name, when
     // it was given one, without a caret, and nothing otherwise.
     if (m_bKeys || NameTyped) DrawLetterText(Line, TextX, TextY);
+    else if (!BandTitle.IsEmpty()) DrawLetterText(BandTitle, TextX, TextY);
     if (m_bKeys) {
         int caretX = TextX + Line.GetLength() * GetLetterWidth();
         FillSurfaceRect(caretX, TextY, caretX + GetLetterWidth(), TextY + GetLetterHeight(), kCaretColour);
@@ -156,6 +157,8 @@ CDualPlayerDlg::CDualPlayerDlg(CWnd* parent) : CNewPlayerDlg(parent) {
     m_nOkX = 90;
     m_nCancelX = 250;
     m_bKeys = false;
+    // The random battle's dialog: its band says what it is for.
+    BandTitle = "Random battle";
 }
 
 BOOL CDualPlayerDlg::OnInitDialog() {

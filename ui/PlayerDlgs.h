@@ -40,6 +40,9 @@ public:
     int32_t MaxChars = 32;
     CString Line{"Name: "};
     CString Prefix{"Name: "};
+    // What the name line's band shows in a dialog that takes no typing
+    // and was given no name.
+    CString BandTitle;
 
 protected:
     BOOL PreTranslateMessage(MSG* msg) override;

@@ -275,9 +275,9 @@ void COrvaneView::DrawRosterPoints() {
     CRect area(lay.pointsX + kPointsWidth + 6, lay.pointsY, lay.pointsX + kPointsWidth + 6 + 6 * lw,
                lay.pointsY + GetLetterHeight());
     RedrawRect(&area, &GetIcons());
+    // The points left to spend: none until an army is picked.
     CString text;
-    if (PickedArmy >= 0) text.Format("%d", RosterPoints);
-    else text = "-";
+    text.Format("%d", PickedArmy >= 0 ? RosterPoints : 0);
     DrawLetterText(text, area.left, area.top);
     Render(&area);
 }

@@ -5,7 +5,6 @@
 #include <climits>
 
 #include "army/Army.h"
-#include "army/StartPlaces.h"
 #include "core/Random.h"
 #include "field/BattlefieldTables.h"
 #include "shell/OrvaneView.h"
@@ -278,9 +277,7 @@ void COrvaneView::PlaceEnemyArmy(CArmyFormation* formation, BOOL redraw) {
     const int facing = 6;
     // The enemy's own ground on the map: his divisions' symbols stand
     // inside it.
-    const CRect area = m & t.mapArea;
-    const CRect zone(area.right - (area.right - area.left) * StartPlaces::kOwnFront / 3000, area.top, area.right,
-                     area.bottom);
+    const CRect zone = DeploymentZoneOnMap(m, t.mapArea, facing);
     const std::array<CPoint, 12> offsets = StartOffsets(*this, *formation, side);
     for (int slot = 0; slot < kTacticPreviewSlots; ++slot) {
         GetIcons().RemoveById(kEnemySymbolIcon + slot, TRUE);

@@ -79,9 +79,17 @@ void COrvaneView::OnMouseMoveTactic(UINT, CPoint point) {
         // Resting on a placed division shows its strength.
         const int slot = TacticDivisionAt(point);
         if (slot != t.strengthSlot) ShowDivisionStrength(slot, slot != -1);
+        // Resting on a portrait names its general.
+        const int hit = t.hitIcon;
+        const CPoint hitPoint = t.hitPoint;
+        const int general = HitTestIcons(point.x, point.y) ? t.hitIcon - kPortraitIconBase : -1;
+        t.hitIcon = hit;
+        t.hitPoint = hitPoint;
+        if (general != t.nameShown) ShowTacticGeneralName(*this, general);
         return;
     }
     if (t.strengthSlot != -1) ShowDivisionStrength(-1, FALSE);
+    if (t.nameShown != -1) ShowTacticGeneralName(*this, -1);
     CIcon* icon = GetIcons().FindById(t.draggedIcon);
     if (!icon) return;
     icon->SetPosition(point.x - icon->m_nWidth / 2, point.y - icon->m_nHeight / 2, TRUE);

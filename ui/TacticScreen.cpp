@@ -79,6 +79,8 @@ void CTacticState::Reset() {
     lastPopup = -1;
     strengthSlot = -1;
     strengthRect.SetRectEmpty();
+    nameShown = -1;
+    nameRect.SetRectEmpty();
 }
 
 int CTacticState::SlotAt(CPoint p) const {

@@ -99,6 +99,16 @@ inline bool LiesWhollyInside(const CRect& r, const CRect& area) {
     return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
 }
 
+// The ground an army facing `facing` (2 or 6) starts on, as the tactic map
+// `map` draws it, kept within the screen's map area.
+CRect DeploymentZoneOnMap(const CRect& map, const CRect& mapArea, int facing);
+
+class COrvaneView;
+
+// Writes the name of general `generalId` under his portrait, taking the one
+// shown before down; -1 only takes it down.
+void ShowTacticGeneralName(COrvaneView& view, int generalId);
+
 struct CTacticState {
     // The general id in each slot, -1 empty.
     int32_t slotGenerals[kTacticSlots];
@@ -151,6 +161,10 @@ struct CTacticState {
     // figure was written.
     int32_t strengthSlot = -1;
     CRect strengthRect{0, 0, 0, 0};
+    // The general whose name the mouse shows under his portrait (-1 none)
+    // and where it was written.
+    int32_t nameShown = -1;
+    CRect nameRect{0, 0, 0, 0};
 
     // The ground of the battlefield being deployed on (the altitude map of
     // `groundMap`, loaded once): where the armies' men can stand.

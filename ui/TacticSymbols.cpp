@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "Animate/BattlePictureNames.h"
+#include "Animate/LetterSet.h"
 #include "army/Army.h"
 #include "army/StartPlaces.h"
 #include "shell/OrvaneView.h"
@@ -112,14 +113,20 @@ void COrvaneView::DrawDivisionSymbol(int slot) {
     RedrawRect(&dirty, &icons);
 }
 
+CRect DeploymentZoneOnMap(const CRect& map, const CRect& mapArea, int facing) {
+    // The ground the battle stands the army on, as the map draws it.
+    const CRect zone = StartPlaces::Zone(facing);
+    const int w = map.right - map.left, h = map.bottom - map.top;
+    const CRect shown(map.left + zone.left * w / 3000, map.top + zone.top * h / 2000, map.left + zone.right * w / 3000,
+                      map.top + zone.bottom * h / 2000);
+    return shown & mapArea;
+}
+
 CRect COrvaneView::OwnDeploymentZone() {
     CTacticState& t = GetTacticState();
     CIcon* map = GetIcons().FindById(kTacticMapIcon);
     const CRect m = map ? map->GetRect() : t.mapArea;
-    const CRect area = m & t.mapArea;
-    const int own = (area.right - area.left) * StartPlaces::kOwnFront / 3000;
-    return (LocalSide & 1) == 0 ? CRect(area.left, area.top, area.left + own, area.bottom)
-                                : CRect(area.right - own, area.top, area.right, area.bottom);
+    return DeploymentZoneOnMap(m, t.mapArea, StartPlaces::kArmyFacing[LocalSide & 1]);
 }
 
 void COrvaneView::DrawDivisionSymbols() {
@@ -178,6 +185,36 @@ void COrvaneView::ShowDivisionStrength(int slot, BOOL show) {
     t.strengthRect = DrawLetterText(text, r.right + 2, r.top + 2, FALSE, 0.75);
     r |= t.strengthRect;
     Render(&r, FALSE);
+}
+
+void ShowTacticGeneralName(COrvaneView& view, int generalId) {
+    CTacticState& t = view.GetTacticState();
+    CIconList& icons = view.GetIcons();
+    if (!t.nameRect.IsRectEmpty()) {
+        CRect old = t.nameRect;
+        view.RedrawRect(&old, &icons);
+        view.Render(&old, FALSE);
+    }
+    t.nameShown = -1;
+    t.nameRect.SetRectEmpty();
+    COrvaneDoc* doc = view.GetDocument();
+    const CPerson* general = doc && generalId != -1 ? doc->m_persons.FindByID(generalId) : nullptr;
+    CIcon* portrait = general ? icons.FindById(kPortraitIconBase + generalId) : nullptr;
+    if (!portrait) return;
+    // Small, centred under the portrait, kept on the screen.
+    constexpr double kScale = 0.75;
+    const CString name = general->familyName + "\n" + general->givenName;
+    const CRect size = LetterTextRect(name, 0, 0);
+    const int w = int(size.Width() * kScale), h = int(size.Height() * kScale) + 1;
+    const CRect r = portrait->GetRect();
+    const int x = std::clamp(int(r.CenterPoint().x) - w / 2, 0, std::max(0, view.GetScreenWidth() - w));
+    const int y = std::clamp(int(r.bottom + 2), 0, std::max(0, view.GetScreenHeight() - h));
+    // The letters' own rectangle at full size holds them drawn smaller.
+    t.nameRect = view.DrawLetterText(name, x, y, FALSE, kScale) &
+                 CRect(0, 0, view.GetScreenWidth(), view.GetScreenHeight());
+    t.nameShown = generalId;
+    CRect shown = t.nameRect;
+    view.Render(&shown, FALSE);
 }
 
 void COrvaneView::UpdateTacticButtons() { DrawDeployChoice(FALSE); }

@@ -8,6 +8,7 @@
 // record keeps what the battle paid after the game starts again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "Animate/MenuPictureNames.h"
 #include "army/Army.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/HistoricalBattle.h"
 #include "ui/TacticScreen.h"
 #include "world/PlayerRoster.h"
 
@@ -297,4 +299,35 @@ TEST(HistoricalBattleProfile, ThePlayersRatingAndPointsOutliveARestart) {
     EXPECT_EQ(player->Wins, 0);
     EXPECT_EQ(player->Losses, 0);
     EXPECT_EQ(again.Doc()->GetCurrentPlayerSlot(0)->PointsB, points);
+}
+
+// The battle map ends at its gold frame in both layouts: the margin round
+// the frame is one plain colour, with no land, sea or name drawn past it.
+TEST(HistoricalBattleMap, EndsAtItsFrame) {
+    for (int width : {1024, 1280}) {
+        SCOPED_TRACE(width);
+        const bool wide = width > 1024;
+        CGameRun run(wide ? DisplayMode{1280, 1024, 32} : DisplayMode{1024, 768, 32});
+        if (wide) {
+            ASSERT_TRUE(ChooseLargeLayout());
+        }
+        ASSERT_TRUE(run.Start());
+        CHistoricalBattleWay way;
+        ASSERT_TRUE(way.ToMenu(run));
+        run.Run(300);
+        const int w = AfxGetScreen().GetWidth(), h = AfxGetScreen().GetHeight();
+        // The frame stands 10 pixels in on the large screen, in proportion on
+        // the small one.
+        const int band = int(10 * std::min(w / 1280.0, h / 1024.0)) - 1;
+        std::vector<uint32_t> colours;
+        auto look = [&](int x, int y) {
+            const uint32_t c = run.ScreenPixel(x, y) & 0xFFFFFF;
+            if (std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
+        };
+        for (int d = 1; d < band; ++d) {
+            for (int x = 0; x < w; x += 3) look(x, d), look(x, h - 1 - d);
+            for (int y = 0; y < h; y += 3) look(d, y), look(w - 1 - d, y);
+        }
+        EXPECT_EQ(colours.size(), 1u) << "the map runs past its frame";
+    }
 }

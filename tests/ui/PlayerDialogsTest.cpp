@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "Animate/PlayerPictureNames.h"
 #include "core/GameTables.h"
@@ -149,18 +150,33 @@ int CaretPixels(CGameDialog& dlg) {
     }
     return n;
 }
+
+// Light pixels, the letters', in the name line's dark band at the top.
+int BandLetterPixels(CGameDialog& dlg) {
+    CDIBSurface* s = dlg.GetSurface();
+    if (!s || s->GetBitCount() < 24) return -1;
+    int n = 0;
+    const int step = s->GetBitCount() / 8;
+    for (int y = 10; y < 32; ++y) {
+        const BYTE* row = s->GetPixelAddress(6, y);
+        for (int x = 6; x < s->GetWidth() - 6; ++x, row += step) n += row[0] + row[1] + row[2] > 3 * 150;
+    }
+    return n;
+}
 }  // namespace
 
 // The dual-player dialog starts with the caller's clan and takes no typing,
-// so it shows no line to type into (the new-player dialog does): OK at once
-// gives it back with a default name.
+// so it shows no line to type into (the new-player dialog does), but its
+// band says what it is for; OK at once gives it back with a default name.
 TEST(PlayerDialogs, TheDualPlayerDialogAcceptsAtOnce) {
     CHeadlessScope scope;
     CDualPlayerDlg dlg;
     dlg.Clan = 6;
     int dualCaret = -1, newCaret = -1;
+    int band = -1;
     int result = RunDialog(dlg, kPlayerInputBackground,
-                           {[&](const CRect&) { dualCaret = CaretPixels(dlg); }, Keys({'Z', VK_ESCAPE}),
+                           {[&](const CRect&) { dualCaret = CaretPixels(dlg), band = BandLetterPixels(dlg); },
+                            Keys({'Z', VK_ESCAPE}),
                             Click(90 + 60, 110 + 16)},
                            scope.Display());
     CNewPlayerDlg typed;
@@ -168,6 +184,7 @@ TEST(PlayerDialogs, TheDualPlayerDialogAcceptsAtOnce) {
               scope.Display());
     EXPECT_GT(newCaret, 0) << "the new-player dialog's caret";
     EXPECT_EQ(dualCaret, 0) << "a caret where no key is taken";
+    EXPECT_GT(band, 20) << "an empty band over the clans";
     EXPECT_EQ(result, IDOK) << "Escape changes nothing here";
     EXPECT_EQ(dlg.Clan, 6);
     EXPECT_EQ(dlg.Line, "Name: ");

@@ -72,13 +72,21 @@ TEST(ScreenPlaces, RosterPointsLabelAndArmLettersStandApart) {
         const CRect row(lay.rowFirst.left, lay.rowFirst.top, lay.rowFirst.right, lay.rowFirst.bottom);
         CRect both;
         EXPECT_FALSE(both.IntersectRect(&points, &row)) << width << ": \"Points Left\" over the first row";
+        // Nor on the gold frame round the rows' well, 6 pixels out at the
+        // large layout's scale.
+        const double scale = width > 1024 ? 1.0 : 0.75;
+        const Rect w = RecruitWell(lay);
+        CRect frame(w.left, w.top, w.right, w.bottom);
+        frame.InflateRect(int(6 * scale + 0.5), int(6 * scale + 0.5));
+        EXPECT_FALSE(both.IntersectRect(&points, &frame)) << width << ": \"Points Left\" on the well's frame";
     }
     std::set<std::string> shorts(std::begin(kRowShort), std::end(kRowShort));
     EXPECT_EQ(shorts.size(), std::size(kRowShort)) << "two arms share their letters in a slot";
 }
 
 // The load dialog's six slots, OK and Cancel on the kit's pictures: no
-// button lies over another.
+// button lies over or against another, and the dialog's picture keeps its
+// decoration out of the slots' column.
 TEST(ScreenPlaces, LoadDialogSlotsLeaveOkAndCancelClear) {
     CHeadlessScope scope;
     const std::string pictures = (KitFolder() / "Pictures").string() + "/";
@@ -92,7 +100,24 @@ TEST(ScreenPlaces, LoadDialogSlotsLeaveOkAndCancelClear) {
     for (size_t i = 0; i < buttons.size(); ++i)
         for (size_t j = i + 1; j < buttons.size(); ++j) {
             CRect a = buttons[i]->GetRect(), b = buttons[j]->GetRect(), both;
+            a.InflateRect(4, 4);
             EXPECT_FALSE(both.IntersectRect(&a, &b))
-                << "button " << buttons[i]->GetId() << " over button " << buttons[j]->GetId();
+                << "button " << buttons[i]->GetId() << " over or against button " << buttons[j]->GetId();
         }
+    // The slots' column, from the first slot's well to below OK and Cancel:
+    // paper and the wells' light shade only, no ink of the pine drawn
+    // through it.
+    CDIB& ground = dlg.GetBackground();
+    if (ground.GetBitCount() == 8) ASSERT_TRUE(ground.ConvertTo24Bit());
+    const int bytes = ground.GetBitCount() / 8;
+    ASSERT_GE(bytes, 3);
+    const CRect first = CLoadGameDlg::SlotRect(1), last = CLoadGameDlg::SlotRect(CLoadGameDlg::kSlots);
+    int inked = 0;
+    for (int y = first.top - 4; y < last.bottom + 4; ++y)
+        for (int x = first.left - 4; x < first.right + 4; ++x) {
+            const BYTE* px = ground.GetPixelAddress(x, y);
+            ASSERT_NE(px, nullptr);
+            if (px[0] + px[1] + px[2] < 3 * 120) ++inked;
+        }
+    EXPECT_EQ(inked, 0) << "dark pixels among the slots";
 }

@@ -7,9 +7,11 @@
 
 #include "Animate/PhasedSprite.h"
 #include "Animate/TacticPictureNames.h"
+#include "field/BattlefieldTables.h"
 #include "net/NetSession.h"
 #include "tests/support/HistoricalBattle.h"
 #include "tests/support/ScreenShot.h"
+#include "tests/support/TacticMap.h"
 #include "ui/TacticScreen.h"
 
 namespace {
@@ -113,6 +115,89 @@ TEST_P(TacticLooks, PlacedDivisionsShowAsSymbolsInsideTheirZone) {
             EXPECT_FALSE(overlap.IntersectRect(&r, &other)) << "on the enemy";
         }
     }
+}
+
+// On every battlefield of the kit the map's own zone, drawn in the side's
+// colour, is the ground the battle stands the army on, and every placed
+// general's symbol lies inside it: none at the river or the enemy's side of
+// a line the map does not draw.
+TEST_P(TacticLooks, SymbolsStandInTheZoneTheMapDraws) {
+    ASSERT_TRUE(way.PlaceCommander(*run));
+    CTacticState& t = view->GetTacticState();
+    const std::vector<int> page = t.pageGenerals;
+    for (size_t i = 0; i < page.size() && i < 6; ++i) {
+        CIcon* portrait = view->GetIcons().FindById(kPortraitIconBase + page[i]);
+        ASSERT_NE(portrait, nullptr);
+        run->Drag(portrait->GetRect().CenterPoint(), t.slotRects[i + 1].CenterPoint());
+    }
+    const int side = view->LocalSide & 1;
+    const CRect field = StartPlaces::Zone(StartPlaces::kArmyFacing[side]);
+    const CString data = view->GetDocument()->GetDataPath();
+    for (int id = 0; id < kBattlefieldCount; ++id) {
+        SCOPED_TRACE(std::string(GetBattlefieldKey(id).GetString()));
+        view->BattleMap = id;
+        ASSERT_TRUE(view->ShowTacticMap(GetMapDataName(data, id, view->GetScreenWidth()), FALSE));
+        view->DeployDivisions(FALSE, FALSE, TRUE);
+        view->DeployDivisions(FALSE, FALSE, FALSE);
+        view->DrawAllSprites(FALSE);
+        const CTacticMapFrame f = CTacticMapFrame::Of(*view);
+        const CPoint tl = f.Shown(field.TopLeft()), br = f.Shown(field.BottomRight());
+        const CRect zone(tl, br);
+        // The zone's front line, drawn dashed in the side's colour: most of
+        // the column just inside it is that colour.
+        const int front = side == 0 ? zone.right - 1 : zone.left;
+        int coloured = 0, all = 0;
+        for (int y = zone.top + 4; y < zone.bottom - 4; ++y, ++all)
+            for (int x = front - 2; x <= front + 2; ++x) {
+                const uint32_t c = run->ScreenPixel(x, y);
+                const int r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
+                if (side == 0 ? (r > g + 60 && r > b + 40) : (b > r + 30 && b > g + 10)) {
+                    ++coloured;
+                    break;
+                }
+            }
+        EXPECT_GT(coloured * 2, all) << "the front line of the zone is not drawn at x " << front;
+        int shown = 0;
+        for (int slot = 0; slot < kTacticPreviewSlots; ++slot)
+            if (CIcon* symbol = view->GetIcons().FindById(kDivisionSymbolIcon + slot)) {
+                ++shown;
+                EXPECT_TRUE(LiesWhollyInside(symbol->GetRect(), zone)) << "slot " << slot;
+            }
+        EXPECT_GT(shown, 0);
+    }
+}
+
+// Resting the mouse on a general's portrait, on the page or in a slot,
+// writes his name under it, on the screen; moving off takes it down.
+TEST_P(TacticLooks, TheGeneralUnderThePointerIsNamed) {
+    CTacticState& t = view->GetTacticState();
+    ASSERT_FALSE(t.pageGenerals.empty());
+    const CRect screen(0, 0, view->GetScreenWidth(), view->GetScreenHeight());
+    auto restOn = [&](int id) {
+        CIcon* portrait = view->GetIcons().FindById(kPortraitIconBase + id);
+        ASSERT_NE(portrait, nullptr);
+        const CRect r = portrait->GetRect();
+        std::vector<uint32_t> before;
+        for (int x = r.left; x < r.right; ++x) before.push_back(run->ScreenPixel(x, r.bottom + 8));
+        run->MoveMouse(r.CenterPoint().x, r.CenterPoint().y);
+        run->Run(50);
+        EXPECT_EQ(t.nameShown, id);
+        EXPECT_FALSE(t.nameRect.IsRectEmpty());
+        EXPECT_TRUE(LiesWhollyInside(t.nameRect, screen));
+        EXPECT_GE(t.nameRect.top, r.bottom) << "the name over the portrait";
+        std::vector<uint32_t> after;
+        for (int x = r.left; x < r.right; ++x) after.push_back(run->ScreenPixel(x, r.bottom + 8));
+        EXPECT_NE(before, after) << "nothing written under the portrait";
+    };
+    restOn(t.pageGenerals[0]);
+    KeepScreenShot(AfxGetScreen(), Shot("tactic-name-on-page"));
+    ASSERT_TRUE(way.PlaceCommander(*run));
+    restOn(t.commanderId);
+    KeepScreenShot(AfxGetScreen(), Shot("tactic-name-in-slot"));
+    run->MoveMouse(screen.Width() * 68 / 100, screen.Height() - 20);
+    run->Run(50);
+    EXPECT_EQ(t.nameShown, -1);
+    EXPECT_TRUE(t.nameRect.IsRectEmpty());
 }
 
 // The host of a two-player battle is offered Back beside OK: both on the

@@ -257,6 +257,14 @@ void DrawMenuMap(Picture& p, const ScreenLayout& L) {
     DrawText(cr, "Choose a battlefield", 300 * s, 170 * s, Align::Centre, hint);
     PaintIslandsChart(p, chart, W, H, 46 * s, 200 * s, 230 * s, 250 * s, s);
     PaintSeal(cr, W - 70 * s, 70 * s, 50 * s, 1);
+    // The map ends at its frame: the margin round it is plain lacquer.
+    cairo_save(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_rectangle(cr, 0, 0, W, H);
+    cairo_rectangle(cr, 10 * s, 10 * s, W - 20 * s, H - 20 * s);
+    SetColour(cr, ink::Lacquer);
+    cairo_fill(cr);
+    cairo_restore(cr);
     PaintGoldFrame(cr, 10 * s, 10 * s, W - 20 * s, H - 20 * s, 6 * s);
 }
 

@@ -254,8 +254,8 @@ void SaveLoadDialog(const KitContext& kit) {
     const double w = p.Width(), h = p.Height();
     PaintWashi(p, 8701);
     DrawText(cr, "Load a Campaign", w / 2, 46, Align::Centre, Ink(28, Face::SerifBold));
-    // Each well rims its slot (329 x 45) by a few pixels, so the last one
-    // ends under the top edge of OK and Cancel, not beside them.
+    // Each well rims its slot (329 x 45) by a few pixels; the last one ends
+    // above OK and Cancel (from y 434), clear of them.
     const int tops[6] = {68, 127, 189, 253, 315, 377};
     for (int t : tops) {
         RoundedRect(cr, 142, t - 3, 337, 51, 5);
@@ -263,7 +263,13 @@ void SaveLoadDialog(const KitContext& kit) {
         cairo_fill(cr);
     }
     PaintSeal(cr, 70, 120, 50, 1, 0.8);
-    PaintPine(cr, 540, 440, 200, ink::Sumi, 0.6, 8702);
+    // The pine keeps to the margin right of the wells: none of its
+    // branches reaches into a slot.
+    cairo_save(cr);
+    cairo_rectangle(cr, 490, 0, w - 490, h);
+    cairo_clip(cr);
+    PaintPine(cr, 555, 410, 170, ink::Sumi, 0.6, 8702);
+    cairo_restore(cr);
     PaintGoldFrame(cr, 4, 4, w - 8, h - 8, 5);
     Save(kit, CP::kLoadDialogBackground, p, PictureFormat::Giz8Dithered);
 }

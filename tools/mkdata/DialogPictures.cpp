@@ -110,7 +110,7 @@ const char* const kMessageTexts[kPopupMessageCount] = {
     "We could not stop the enemy detachment!",
     "No enemy detachment was found.",
     "Our detachment is too tired to march on.",
-    "Choose a general to command the army.",
+    "Place the commander in the first slot.",
     "No more divisions may take the field.",
     "No detachment is allowed on this field.",
     "There are not enough horses for cavalry.",

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "army/StartPlaces.h"
 #include "tools/mkdata/FieldPaint.h"
 #include "tools/mkdata/Kit.h"
 
@@ -113,10 +114,11 @@ void DrawFieldMap(kit::Picture& p, const FieldRaster& raster, double x0, double 
         static const Rgb kSideColour[2] = {ink::Vermilion, ink::Indigo};
         for (int side = 0; side < 2; ++side) {
             const SidePlan& s = d.sides[side];
-            // The side's third of the field: where the deployment screen
-            // shows its divisions and the battle stands its army.
-            const double zl = side == 0 ? 40 : 2040, zr = side == 0 ? 960 : 2960;
-            double l = x0 + zl * k, t = y0 + 60 * k, r = x0 + zr * k, b = y0 + (kFieldHeight - 60) * k;
+            // The side's own ground: where the deployment screen shows its
+            // divisions and the battle stands its army, the very area the
+            // game places them in.
+            const CRect zone = StartPlaces::Zone(StartPlaces::kArmyFacing[side]);
+            double l = x0 + zone.left * k, t = y0 + zone.top * k, r = x0 + zone.right * k, b = y0 + zone.bottom * k;
             cairo_rectangle(cr, l, t, r - l, b - t);
             kit::SetColour(cr, kSideColour[side], 0.14);
             cairo_fill_preserve(cr);

@@ -74,6 +74,10 @@ void SaveCrestButton(const KitContext& kit, const std::string& base, int clan, b
         if (named) {
             TextStyle st = Gold(8, Face::SansBold);
             st.shadow = 0;
+            // The longest names are set smaller: every name stays inside
+            // the tile's gold frame.
+            for (SelectFace(cr, st.face, st.size); st.size > 5.5 && TextWidth(cr, kClanNames[clan]) > s - 20;)
+                SelectFace(cr, st.face, st.size -= 0.25);
             DrawText(cr, kClanNames[clan], s / 2.0, h - 6 + dy, Align::Centre, st);
         }
         SavePicture(kit, kCmb + base + (pressed ? " Dn" : " Up") + ".giz", p, PictureFormat::Giz8);

@@ -50,14 +50,15 @@ void DrawRoster(Picture& p, const ScreenLayout& L) {
     const int slotsLeft = std::min(slots.left, lay.deadX) - 6;
     const int slotsRight = lay.newX + kSlotButtonWidth + 6;
     PaintWell(cr, slotsLeft, lay.slotY - 8, slotsRight - slotsLeft, slotsBottom - lay.slotY + 14, s);
-    DrawText(cr, "Your Armies", slotsLeft, lay.slotY - 16 * s, Align::Left, Heading(22 * s));
+    // Each heading stands clear above its well's gold frame (6 * s out).
+    DrawText(cr, "Your Armies", slotsLeft, lay.slotY - 8 - 11 * s, Align::Left, Heading(22 * s));
 
     // The battle's picture and the clan's panel.
     const Rect& pic = lay.regions[3];
     PaintWell(cr, pic.left, pic.top, pic.right - pic.left, pic.bottom - pic.top, s);
     const Rect& panel = lay.regions[2];
     PaintWell(cr, panel.left, panel.top, panel.right - panel.left, panel.bottom - panel.top, s);
-    DrawText(cr, "Prices of the clan", panel.left, panel.top - 12 * s, Align::Left, Heading(20 * s));
+    DrawText(cr, "Prices of the clan", panel.left, panel.top - 10 * s, Align::Left, Heading(20 * s));
 
     // The recruit rows, with the columns' headings above the first.
     const Rect& row = lay.rowFirst;
@@ -71,8 +72,8 @@ void DrawRoster(Picture& p, const ScreenLayout& L) {
         cairo_set_line_width(cr, 1.0);
         cairo_stroke(cr);
     }
-    // The headings stand over the well's frame, clear of the first row.
-    const double headY = row.top - 10;
+    // The headings stand above the well's frame.
+    const double headY = row.top - 11 * s - 1;
     DrawText(cr, "Recruit", row.left, headY, Align::Left, Heading(20 * s));
     DrawText(cr, "Divisions", row.left + 200, headY, Align::Left, Heading(16 * s));
     DrawText(cr, "Cost", row.left + 290, headY, Align::Left, Heading(16 * s));
