@@ -1125,8 +1125,10 @@ namespace {
 // The single-battle menu's Random and Campaign as the headless game plays
 // them: the screens with the dialogs up, and the points to click.
 struct CDialogPlay {
-    CPixelSurface randomDialog, tournamentDialog, deployment;
+    CPixelSurface battleMenu, randomDialog, tournamentDialog, deployment;
     CRect randomRect, tournamentRect;
+    // The battle menu's row of buttons, shown once the arrow clip has played.
+    CRect menuButtons{480, 712, 800, 758};
     CPoint random, campaign, randomClan, randomOk, ownClan, opponent, tournamentOk, deploymentOk;
     CHistoricalBattleWay way;
     bool ok = false;
@@ -1153,6 +1155,7 @@ CDialogPlay PlayDialogsHeadless() {
         CGameRun run;
         if (!run.Start() || !p.way.ToMenu(run)) return p;
         COrvaneView* view = run.View();
+        p.battleMenu = AfxGetScreen();
         run.Display().After(300, [&] {
             p.randomDialog = AfxGetScreen();
             p.randomClan = DialogButton(p.randomRect, 4);
@@ -1226,7 +1229,10 @@ TEST(WindowE2E, TheRealProgramStartsARandomAndATournamentBattleFromTheMenu) {
         XClick(display, CPoint(500, 500));
         ok = ok && WaitForShot(display, expected.menu, shot, 45);
         XClick(display, ref.way.menuButton);
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        // The arrow clip plays first; the menu's buttons answer once it
+        // has.
+        ok = ok && WaitForPart(display, ref.battleMenu, ref.menuButtons, 0.05, shot, 45);
+        EXPECT_TRUE(ok) << "the battle menu never appeared";
         return ok;
     };
     auto end = [&](pid_t game) {
