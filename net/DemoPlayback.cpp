@@ -12,6 +12,7 @@
 #include "Units/Objective.h"
 #include "army/Army.h"
 #include "army/StartPlaces.h"
+#include "core/Helpers.h"
 #include "core/Random.h"
 #include "net/DemoFile.h"
 #include "net/DemoList.h"
@@ -26,15 +27,28 @@ namespace {
 constexpr uintmax_t kMaxDemoBytes = DemoFormat::kMaxScenarioBytes + (16u << 20);
 constexpr DWORD kCameraRest = 5000;
 
-bool ReadWholeFile(const std::string& path, std::vector<BYTE>& bytes) {
+// Reads the demo `path` whole; false with the reason in `error` when it
+// cannot be read or is far larger than any demo.
+bool ReadWholeFile(const std::string& path, std::vector<BYTE>& bytes, CString& error) {
     std::error_code ec;
     const uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size > kMaxDemoBytes) return false;
+    if (ec) {
+        error.Format("ERROR: The demo %s cannot be read: %s.", path.c_str(), ec.message().c_str());
+        return false;
+    }
+    if (size > kMaxDemoBytes) {
+        error.Format("ERROR: The demo %s is not played: it holds %ju MB, and no demo is larger than %ju MB.",
+                     path.c_str(), size >> 20, kMaxDemoBytes >> 20);
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
     bytes.resize(size_t(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size));
-    return size_t(in.gcount()) == bytes.size();
+    if (in) in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size));
+    if (!in || size_t(in.gcount()) != bytes.size()) {
+        error.Format("ERROR: The demo %s cannot be read whole.", path.c_str());
+        return false;
+    }
+    return true;
 }
 }  // namespace
 
@@ -45,7 +59,13 @@ BOOL COrvaneView::PlayDemo(const char* path) {
     DemoCameras.RemoveAll();
     ChatStream = 0;
     std::vector<BYTE> bytes;
-    if (!path || !ReadWholeFile(AfxResolvePath(path), bytes)) return FALSE;
+    if (!path) return FALSE;
+    CString readError;
+    if (!ReadWholeFile(AfxResolvePath(path), bytes, readError)) {
+        // Told in a box: the demo list, where it was chosen, shows no log.
+        ShowMessage("%s", readError.GetString());
+        return FALSE;
+    }
     CDemoFile demo;
     CString error;
     if (!ParseDemo(bytes.data(), bytes.size(), demo, error)) {
@@ -149,6 +169,10 @@ BOOL COrvaneView::PlayDemo(const char* path) {
         }
     }
     for (const CString& problem : demo.problems) PrintMessage("ERROR: The demo is damaged: %s.", problem.GetString());
+    // A recording that never ended (the game was killed or crashed while
+    // it recorded) plays as far as it goes.
+    if (demo.endTick < 0)
+        PrintMessage("ERROR: The demo was cut short: its recording never ended, and it plays only as far as it goes.");
 
     GameSrand(BattleSeed);
     RandCallCount = 0;

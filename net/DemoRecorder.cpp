@@ -2,6 +2,8 @@
 // scenario and the armies as the battle is set up, then every order, chat
 // line and camera point as it happens, and the end when the battle is left.
 // The battle's order queues reach the recorder through IDemoOrderSink.
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -168,6 +170,11 @@ void COrvaneView::StopDemoRecording() {
     bool kept = false;
     if (DemoStream) {
         Write(DemoStream, EncodeDemoEnd(BattleTick));
+        // On the disk before it counts as ended, as every other file the
+        // game writes; a demo a crash cut short has no end record, and its
+        // playback says so.
+        std::fflush(DemoStream);
+        ::fsync(fileno(DemoStream));
         std::fclose(DemoStream);
         DemoStream = nullptr;
         // A battle that never began holds nothing to play: the file goes.

@@ -46,6 +46,12 @@ int COrvaneView::RunOptionsDialog(BOOL askQuit, BOOL bringToFront) {
     if (saveAllowed) {
         dlg.Stage = doc->m_campaign.m_nStage;
         dlg.Year = doc->m_campaign.m_nYear;
+        // Written when the save page's OK is pressed: a game saved is kept
+        // even if the player never closes the options.
+        dlg.SaveGame = [doc](int slot, const CSaveGameInfo& header) {
+            CSaveGameInfo written = header;
+            return doc->SerializeGameSlot(slot, true, written) != 0;
+        };
     }
     dlg.m_strPictureFolder = doc->GetPicturesPath();
     dlg.m_strButtonFolder = doc->GetCmbPath();

@@ -7,12 +7,15 @@
 #include <unordered_set>
 
 #include "core/WorldNames.h"
+#include "platform/afx/FileKeeping.h"
 #include "platform/afx/PathResolver.h"
 #include "platform/win/MessageQueue.h"
 #include "core/Helpers.h"
 #include "core/NameTables.h"
 #include "world/StoryEvent.h"
 #include "core/Random.h"
+#include "world/SavedRanges.h"
+#include "shell/Settings.h"
 
 // ---- Construction and folders
 
@@ -79,6 +82,12 @@ std::string ShownPath(const CString& name) { return AfxResolvePath(name.GetStrin
 
 BOOL COrvaneDoc::OnNewDocument() {
     if (!CDocument::OnNewDocument()) return FALSE;
+    // A game killed while it wrote a save or the profile left its
+    // temporary file beside it; nothing will ever finish it.
+    RemoveStaleTemporaries(m_strSavedData, {".vlm", ".sav", ".ssv"});
+    const std::string settings = GetSettingsPath();
+    if (!settings.empty())
+        RemoveStaleTemporaries(settings.substr(0, settings.find_last_of('/') + 1).c_str(), {"settings"});
     // A profile that cannot be read is left on disk as it is, not stored
     // over. One that was read but cannot be written back is said to be
     // just that: the player's changes of this run will not be kept.
@@ -116,10 +125,14 @@ void TakeOver(CObList& to, CObList& from, bool deleteOld = true) {
 
 bool COrvaneDoc::SerializeFile(const char* path, bool store, bool withCampaign, CSaveGameInfo* header) {
     CWaitCursor wait;
+    // Messages name the file where the player finds it and give the
+    // system's reason.
+    const std::string shown = ShownPath(path);
     if (store) {
         CSafeFile file;
-        if (!file.Open(path, CFile::modeCreate | CFile::modeReadWrite)) {
-            ShowMessage("%s cannot be created!", path);
+        CFileException open;
+        if (!file.Open(path, CFile::modeCreate | CFile::modeReadWrite, &open)) {
+            ShowMessage("%s\n%s cannot be created!", open.GetErrorText().GetString(), shown.c_str());
             return false;
         }
         try {
@@ -130,7 +143,7 @@ bool COrvaneDoc::SerializeFile(const char* path, bool store, bool withCampaign, 
             ar.Close();
             file.Commit();
         } catch (const CException& e) {
-            ShowMessage("%s\n%s cannot be created!", (const char*)e.GetErrorText(), path);
+            ShowMessage("%s\n%s cannot be created!", (const char*)e.GetErrorText(), shown.c_str());
             return false;
         }
         m_campaign.LinkNations(&m_castles, &m_nations, &m_persons);
@@ -138,8 +151,9 @@ bool COrvaneDoc::SerializeFile(const char* path, bool store, bool withCampaign, 
     }
 
     CFile file;
-    if (!file.Open(path, CFile::modeRead)) {
-        ShowMessage("%s cannot be loaded!", path);
+    CFileException open;
+    if (!file.Open(path, CFile::modeRead, &open)) {
+        ShowMessage("%s\n%s cannot be loaded!", open.GetErrorText().GetString(), shown.c_str());
         return false;
     }
     CWorldLists world;
@@ -147,6 +161,8 @@ bool COrvaneDoc::SerializeFile(const char* path, bool store, bool withCampaign, 
     CString error;
     try {
         if (header && !header->Read(file)) ThrowRecordError("ERROR: The saved game has no header.");
+        if (header && !SavedRanges::IsPlausibleHeader(*header))
+            ThrowRecordError("ERROR: The saved game's header holds a year or stage no campaign reaches.");
         CArchive ar(&file, CArchive::load);
         world.Serialize(ar);
         if (withCampaign) {
@@ -161,7 +177,7 @@ bool COrvaneDoc::SerializeFile(const char* path, bool store, bool withCampaign, 
     }
     if (!world.Unshare() && error.IsEmpty()) error = "ERROR: The file holds one record in two lists.";
     if (!error.IsEmpty()) {
-        ShowMessage("%s\n%s cannot be loaded!", (const char*)error, path);
+        ShowMessage("%s\n%s cannot be loaded!", (const char*)error, shown.c_str());
         return false;
     }
     // The whole file was read: the world and the campaign change now.
@@ -297,19 +313,16 @@ void COrvaneDoc::KeepDamagedProfile() {
     m_bProfileDamaged = false;
     const CString path = GetProfilePath();
     if (!CFile::Exists(path)) return;
-    CString backup = m_strSavedData + "Profile damaged.vlm";
-    for (int n = 2; CFile::Exists(backup) && n < 1000; ++n) backup.Format("%sProfile damaged %d.vlm", m_strSavedData.GetString(), n);
-    try {
-        CFile::Rename(path, backup);
-    } catch (const CException& e) {
+    CString kept, error;
+    if (!KeepDamagedFile(m_strSavedData, path, "Profile", ".vlm", kept, error)) {
         // Left where it is: the store that follows would overwrite it.
         m_bProfileDamaged = true;
         ShowMessage("ERROR: The damaged player profile %s cannot be kept aside (%s); it is not written over.",
-                    ShownPath(path).c_str(), e.GetErrorText().GetString());
+                    ShownPath(path).c_str(), error.GetString());
         return;
     }
     ShowMessage("ERROR: The player profile %s could not be read. It is kept as %s, and a new profile is written.",
-                ShownPath(path).c_str(), ShownPath(backup).c_str());
+                ShownPath(path).c_str(), kept.GetString());
 }
 
 bool COrvaneDoc::WriteProfile(CString& error) {
@@ -353,14 +366,22 @@ bool COrvaneDoc::SerializeProfile(int direction) {
     }
     if (direction == 0) {
         CFile in;
-        if (!in.Open(path, CFile::modeRead)) {
-            ShowMessage("%s could not be opened or created!", ShownPath(path).c_str());
+        CFileException open;
+        if (!in.Open(path, CFile::modeRead, &open)) {
+            ShowMessage("%s\n%s could not be opened or created!", open.GetErrorText().GetString(),
+                        ShownPath(path).c_str());
             return false;
         }
         CPlayerRoster loaded;
         try {
             CArchive ar(&in, CArchive::load);
             loaded.Serialize(ar);
+            // A profile is its roster and nothing after it: more bytes mean
+            // the file is not what it seems (zeros past a whole roster, a
+            // file written over another), and it is kept as damaged.
+            BYTE extra;
+            if (ar.Read(&extra, 1) != 0)
+                ThrowRecordError("ERROR: The player profile is damaged: it runs on past its last player.");
             ar.Close();
         } catch (const CException& e) {
             // The roster and the file stay as they were; the file is kept

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/afx/File.h"
+
 namespace {
 std::string LineKey(const char* key, const char* name) {
     std::string k = key;
@@ -58,19 +60,17 @@ bool WriteSettingString(const char* key, const char* name, const char* value) {
     }
     if (!replaced) lines.push_back(prefix + clean);
 
-    std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        for (const std::string& line : lines) out << line << '\n';
-        out.flush();
-        if (!out) {
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
-    }
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
+    // Written as every other file of the game: through a temporary file
+    // that reaches the disk before it takes the settings' name, so a crash
+    // leaves the old settings or the new ones, never half of them.
+    std::string text;
+    for (const std::string& line : lines) text += line + '\n';
+    CSafeFile out;
+    if (!out.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite)) return false;
+    try {
+        out.Write(text.data(), UINT(text.size()));
+        out.Commit();
+    } catch (const CException&) {
         return false;
     }
     return true;

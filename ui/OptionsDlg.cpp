@@ -406,7 +406,16 @@ void COptionsDlg::OnLButtonUp(UINT, CPoint) {
         }
         int slot = m_nSelectedSlot;
         SaveHeaders[slot] = CSaveGameInfo(Year, Stage, int32_t(CTime::GetCurrentTime().GetTime()));
-        SaveMarks[slot] = 1;
+        if (SaveGame) {
+            // A save that failed was told; the page stays for another slot.
+            if (!SaveGame(slot, SaveHeaders[slot])) {
+                Redraw();
+                return;
+            }
+            MakeSlotLabels();
+        } else {
+            SaveMarks[slot] = 1;
+        }
         ShowPage(kMain);
     } else if (m_cancelPressed) {
         m_cancelPressed = 0;

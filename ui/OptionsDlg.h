@@ -5,10 +5,12 @@
 // the save page (six slots, the autosave never written from here).
 //
 // The dialog only edits the copies below: its creator fills them, and
-// applies and stores them afterwards, and saves the slots the save page
-// marked. Every level stays in 0..9. The result is 1 when the player chose
+// applies and stores them afterwards; a game is saved through the
+// creator's SaveGame when the save page's OK is pressed. Every level stays in 0..9. The result is 1 when the player chose
 // Exit (and confirmed it), else 2.
 #pragma once
+
+#include <functional>
 
 #include "Animate/GameDialog.h"
 #include "world/SaveGameInfo.h"
@@ -47,6 +49,12 @@ public:
     int Stage = 0, Year = 0;
     BYTE SaveMarks[6] = {0, 0, 0, 0, 0, 0};
     CSaveGameInfo SaveHeaders[6];
+    // Writes slot `slot` with `header` at once, true when it was written
+    // (a failure is told by the writer). Set by the creator, the save
+    // page's OK saves through it, so a game saved is on disk before the
+    // dialog closes and its slot label shows it; unset, OK only marks the
+    // slot in SaveMarks for the creator to save afterwards.
+    std::function<bool(int slot, const CSaveGameInfo& header)> SaveGame;
 
 protected:
     void OnLButtonDown(UINT flags, CPoint point) override;

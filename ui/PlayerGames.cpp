@@ -11,6 +11,7 @@
 #include "army/Army.h"
 #include "core/Helpers.h"
 #include "platform/afx/File.h"
+#include "platform/afx/FileKeeping.h"
 #include "platform/afx/PathResolver.h"
 #include "shell/OrvaneView.h"
 #include "ui/PlayerDlgs.h"
@@ -98,12 +99,32 @@ int COrvaneView::InitTournament() {
         running = false;
         dlg.PlayerClan = dlg.Opponent = CTournamentDlg::kNone;
     }
-    if (!running) {
-        // The default world is what is loaded: it becomes the tournament.
-        if (!doc->SerializeGameFile(kTournamentFile, true)) return 0;
-    } else if (!doc->SerializeGameFile(kTournamentFile, false)) {
-        return 0;
+    if (running && !doc->SerializeGameFile(kTournamentFile, false)) {
+        // The file was there but cannot be read (its reason is told): left
+        // so, every press would fail alike and the dialog, with its Resign,
+        // would never open. The player may start afresh; the damaged file
+        // is kept aside, never written over.
+        if (AfxMessageBox("The running tournament cannot be read. Start the tournament afresh?\n"
+                          "The damaged file is kept aside.",
+                          MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return 0;
+        CString kept, error;
+        if (!KeepDamagedFile(doc->GetSavedDataPath(), doc->GetSavedDataPath() + kTournamentFile, "Single Campaign",
+                             ".ssv", kept, error)) {
+            ShowMessage("ERROR: The damaged tournament cannot be kept aside (%s); it is not written over.",
+                        error.GetString());
+            return 0;
+        }
+        ShowMessage("The damaged tournament is kept as %s; a new tournament begins.", kept.GetString());
+        profile.TournamentClan = profile.TournamentOpponent = CTournamentDlg::kNone;
+        profile.TournamentRestart = 1;
+        doc->StoreProfile();
+        running = false;
+        dlg.PlayerClan = dlg.Opponent = CTournamentDlg::kNone;
     }
+    // Not running: the default world is what is loaded; it becomes the
+    // tournament.
+    if (!running && !doc->SerializeGameFile(kTournamentFile, true)) return 0;
 
     dlg.MinimumTroops = kMinimumTroops;
     for (int clan = 1; clan <= 8; ++clan) {

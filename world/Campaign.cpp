@@ -6,6 +6,7 @@
 #include "world/Nation.h"
 #include "world/PersonList.h"
 #include "core/WorldNames.h"
+#include "world/SavedRanges.h"
 
 CCampaign::CCampaign() {
     for (int32_t& s : m_aNationSlot) s = -1;
@@ -46,11 +47,30 @@ static void SerializeValues(CArchive& ar, CDWordList& list) {
     int32_t n;
     ar >> n;
     if (n < 0) ThrowRecordError("ERROR: The campaign record holds a negative count of story events.");
+    if (n > SavedRanges::kMostEvents)
+        ThrowRecordError("ERROR: The campaign record holds more story events than the game has.");
     for (int32_t i = 0; i < n; ++i) {
         DWORD v;
         ar >> v;
         list.AddTail(v);
     }
+}
+
+// The campaign's values as the game can make them; anything else is a
+// damaged file, refused before it is used.
+static void CheckLoadedRanges(const CCampaign& c) {
+    using namespace SavedRanges;
+    auto eventYear = [](int32_t y) { return y == kUnsetYear || IsYear(y); };
+    if (!IsYear(c.m_nYear)) ThrowRecordError("ERROR: The campaign record holds a year no campaign reaches.");
+    if (!IsStage(c.m_nStage) || !IsStage(c.m_nBattleStage))
+        ThrowRecordError("ERROR: The campaign record holds a stage the campaign does not have.");
+    if (c.m_nBattle < 0 || c.m_nBattle > kLastBattle)
+        ThrowRecordError("ERROR: The campaign record holds a battle the campaign does not have.");
+    if (!IsYear(c.m_nEndYear) || !eventYear(c.m_nEvent5Year) || !eventYear(c.m_nEvent9Year))
+        ThrowRecordError("ERROR: The campaign record holds a story year no campaign reaches.");
+    if (c.m_nLevel < 1 || c.m_nLevel > 3) ThrowRecordError("ERROR: The campaign record holds an unknown level.");
+    for (uint8_t flag : {c.m_bAttackThisYear, c.m_bEconomyFlag, c.m_bYearDone, c.m_bStageJump})
+        if (flag > 1) ThrowRecordError("ERROR: The campaign record holds a switch that is neither on nor off.");
 }
 
 BOOL CCampaign::Serialize(CArchive& ar) {
@@ -75,6 +95,7 @@ BOOL CCampaign::Serialize(CArchive& ar) {
     m_nIntroOwed = 0;
     if (version >= 8) ar >> m_nIntroOwed;
     if (m_nIntroOwed < 0 || m_nIntroOwed > kLastEndStage) m_nIntroOwed = 0;
+    CheckLoadedRanges(*this);
     SerializeValues(ar, m_lstShownEvents);
     SerializeValues(ar, m_lstPendingEvents);
     m_lstHistory.Serialize(ar);

@@ -1,10 +1,12 @@
 #include "world/PlayerRecord.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "world/PlayerRating.h"
 #include "world/RecordIO.h"
 
 // ---- CGameInfoRecord
@@ -44,11 +46,11 @@ void CGameInfoRecord::Serialize(CArchive& ar) {
     }
     uint32_t layout;
     ar >> layout;
-    // Layout 0 holds nothing past its number; a newer layout's length is
-    // unknown, so nothing after it could be read.
+    // No slot the game ever wrote has layout 0 (a run of zeros reads so);
+    // a newer layout's length is unknown, so nothing after it could be read.
+    if (layout == 0) ThrowRecordError("ERROR: The player profile is damaged: a player's army slot holds no version.");
     if (layout > 3) ThrowRecordError("ERROR: Unknown version of player slot.");
     Layout = layout;
-    if (layout == 0) return;
     ar >> ValueD >> PointsB >> ValueC >> ValueB;
     if (layout >= 2) ar >> ValueE >> ValueF >> ValueA >> PointsA;
     if (layout == 3) ar >> Flag;
@@ -77,6 +79,7 @@ CPlayerRecord::CPlayerRecord(const char* identity) {
     Name = pieces[0].c_str();
     int32_t* const fields[7] = {&Clan, &Rating, &SpareCount, &BattlesBegun, &Wins, &Losses, &BattlesUnfinished};
     for (size_t k = 0; k < 7 && k + 1 < pieces.size(); ++k) *fields[k] = int32_t(std::strtol(pieces[k + 1].c_str(), nullptr, 10));
+    Rating = ClampRating(Rating);
 }
 
 CPlayerRecord& CPlayerRecord::operator=(const CPlayerRecord& o) {
@@ -125,11 +128,16 @@ void CPlayerRecord::GetIdentityString(CString& out) const {
 }
 
 int32_t CPlayerRecord::UpdateRating(int32_t own, int32_t opponent, uint8_t won) {
+    own = ClampRating(own);
+    opponent = ClampRating(opponent);
     const float step = 0.01f;
-    double x = double(int64_t(opponent) - own) * double(step);
+    double x = double(opponent - own) * double(step);
     double expected = 1.0 / (1.0 + std::pow(3.0, x));
     double change = won ? (1.0 - expected) * 40.0 : expected * -40.0;
-    return own + int32_t(std::trunc(change));
+    // The expected score never quite reaches 0 or 1, so the change stays
+    // within 39; past some 3,300 points between the two it rounds there in
+    // doubles, and is held to 39.
+    return ClampRating(int64_t(own) + std::clamp<int64_t>(int64_t(std::trunc(change)), -39, 39));
 }
 
 void CPlayerRecord::Serialize(CArchive& ar) {
@@ -143,15 +151,15 @@ void CPlayerRecord::Serialize(CArchive& ar) {
     }
     uint32_t version;
     ar >> version;
-    // Version 0 holds no record fields, only the slots.
+    // No record the game ever wrote has version 0 (a run of zeros reads so).
+    if (version == 0) ThrowRecordError("ERROR: The player profile is damaged: a player's record holds no version.");
     if (version > 3) ThrowRecordError("ERROR: Unknown version of player record.");
     Version = version;
-    if (version >= 1) {
-        ar >> Losses >> Wins >> Rating >> Clan;
-        if (version == 3) ar >> SpareCount;
-        ar >> Name >> SpareTextA >> SpareTextB;
-        ar >> SpareValueD >> SpareValueC >> SpareValueB >> SpareValueA;
-        if (version >= 2) ar >> BattlesBegun >> BattlesUnfinished;
-    }
+    ar >> Losses >> Wins >> Rating >> Clan;
+    if (version == 3) ar >> SpareCount;
+    ar >> Name >> SpareTextA >> SpareTextB;
+    ar >> SpareValueD >> SpareValueC >> SpareValueB >> SpareValueA;
+    if (version >= 2) ar >> BattlesBegun >> BattlesUnfinished;
+    Rating = ClampRating(Rating);
     for (CGameInfoRecord& s : ArmySlots) s.Serialize(ar);
 }

@@ -20,8 +20,8 @@ public:
 
     // Every field but Layout back to its default; both times now.
     void Reset();
-    // Stores layout 3; loads layouts 0..3 (0 holds no fields). A newer
-    // layout throws.
+    // Stores layout 3; loads layouts 1..3. Layout 0 (never written:
+    // zeros) and a newer layout throw.
     void Serialize(CArchive& ar) override;
 
     uint8_t Flag = 0;
@@ -49,12 +49,12 @@ public:
     void Reset();
     void ResetSub(int slot);
     void GetIdentityString(CString& out) const;
-    // The new rating of a player rated `own` after a battle against one
-    // rated `opponent`; the change is truncated toward zero.
+    // The new rating of `own` after a battle against `opponent`, the change
+    // truncated toward zero and at most 39; all three in PlayerRating.h's range.
     static int32_t UpdateRating(int32_t own, int32_t opponent, uint8_t won);
 
-    // Stores version 3; loads versions 0..3 (0 holds only the slots). A
-    // newer version throws.
+    // Stores version 3; loads versions 1..3, the rating held to its range.
+    // Version 0 (never written: zeros) and a newer version throw.
     void Serialize(CArchive& ar) override;
 
     int32_t SpareValueA = 0, SpareValueB = 0;

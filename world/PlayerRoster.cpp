@@ -50,7 +50,10 @@ void CPlayerRoster::Serialize(CArchive& ar) {
     }
     uint32_t v;
     ar >> v;
-    // Version 0 holds no settings, only the ten players.
+    // No profile the game ever wrote has version 0: a file that starts
+    // with it (a file of zeros, most often) is damaged, not empty, and must
+    // not be taken for a roster of no players.
+    if (v == 0) ThrowRecordError("ERROR: The player profile is damaged: it holds no version.");
     if (v > 8) ThrowRecordError("ERROR: Unknown version of the player profile.");
     Version = v;
     if (v >= 1) ar >> CurrentPlayer >> LastStored;

@@ -15,7 +15,7 @@ public:
     CPlayerRoster& operator=(const CPlayerRoster& o);
 
     // Stores version 8 (bringing LastStored up to now, never back). Loads
-    // versions 0..8 (0 holds only the players); a newer version throws.
+    // versions 1..8; version 0 (never written: zeros) and a newer throw.
     // Loaded settings are brought into their ranges (see Validate).
     void Serialize(CArchive& ar) override;
     // Brings loaded values the game indexes with into range: the current

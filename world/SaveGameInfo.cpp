@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "world/Campaign.h"
+#include "world/SavedRanges.h"
 
 
 bool CSaveGameInfo::Read(CFile& file) {
@@ -41,6 +42,6 @@ CString CSaveGameInfo::DescribeFile(const char* path) {
     CFile file;
     if (!file.Open(path, CFile::modeRead)) return "Empty";
     CSaveGameInfo header;
-    if (!header.Read(file) || header.IsEmpty()) return "Damaged";
+    if (!header.Read(file) || !SavedRanges::IsPlausibleHeader(header)) return "Damaged";
     return header.Describe();
 }

@@ -24,9 +24,11 @@ CString CArchiveException::GetErrorText() const {
 }
 
 CString CFileException::GetErrorText() const {
-    static const char* const kWhat[] = {"no error",         "unknown error",     "file not found",
-                                        "bad path",         "too many open files", "access denied",
-                                        "invalid file",     "cannot remove the current folder", "folder full",
+    // The system's reasons, in the player's words.
+    static const char* const kWhat[] = {"no error",         "unknown error",     "no such file or folder",
+                                        "a folder on its way is a file", "too many open files",
+                                        "permission denied (or a read-only disk)",
+                                        "a folder stands in its place", "cannot remove the current folder", "folder full",
                                         "bad seek",         "input/output error", "sharing violation",
                                         "lock violation",   "disk full",          "unexpected end of file"};
     const char* what = (m_cause >= 0 && m_cause <= endOfFile) ? kWhat[m_cause] : "unknown error";

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/afx/PathResolver.h"
 
@@ -195,6 +196,13 @@ BOOL CSafeFile::Open(const char* fileName, UINT, CFileException* pError) {
             return TRUE;
         }
         err = errno;
+        // A folder that is not there and cannot be made: the reason is
+        // why it cannot be made (a read-only place), not "no such file".
+        if (err == ENOENT) {
+            std::error_code ec;
+            std::filesystem::create_directories(std::filesystem::path(m_target).parent_path(), ec);
+            if (ec) err = ec.value();
+        }
     }
     if (pError) {
         pError->m_cause = CauseFromErrno(err);

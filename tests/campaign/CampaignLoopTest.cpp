@@ -471,3 +471,100 @@ TEST_F(CampaignLoop, TheGeneralsCarryTheBattleIntoTheWorld) {
 }
 
 }  // namespace
+
+// A game saved from the options' save page is on disk when its OK is
+// pressed, and its slot shows it at once: a player who never closes the
+// options (or is killed first) keeps it. A slot that cannot be written says
+// where it is and the system's reason, and the page stays for another.
+TEST_F(CampaignLoop, ASaveIsWrittenWhenItsOkIsPressed) {
+    const fs::path saved = run->SavedDataFolder();
+    ASSERT_TRUE(way->ToSetting());
+    ASSERT_TRUE(way->ToWorldMap());
+    ASSERT_TRUE(way->SettleMap());
+    ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);
+    // Slot 1 cannot be written: a folder stands in its place.
+    fs::create_directories(saved / "Saved Game 1.sav");
+    AfxClearShownMessages();
+    bool writtenWhileOpen = false;
+    int pageAfterFailure = -1;
+    std::string label;
+    DWORD at = 100;
+    for (int id : {4, 17, 6}) ClickDialogButton(id, at += 150);
+    run->Display().After(at += 150, [&] {
+        if (auto* dlg = dynamic_cast<COptionsDlg*>(CWnd::GetCapture())) pageAfterFailure = dlg->GetPage();
+    });
+    for (int id : {18, 6}) ClickDialogButton(id, at += 150);
+    run->Display().After(at += 150, [&] { writtenWhileOpen = fs::is_regular_file(saved / "Saved Game 2.sav"); });
+    ClickDialogButton(4, at += 150);
+    run->Display().After(at += 150, [&] {
+        if (auto* dlg = dynamic_cast<COptionsDlg*>(CWnd::GetCapture())) label = dlg->GetSlotLabel(2).GetString();
+    });
+    ClickDialogButton(7, at += 150);  // Cancel: back to the main page
+    ClickDialogButton(6, at += 150);  // OK on the main page closes
+    way->ClickAt(way->ButtonCentre(206), "money");
+    run->Run(at + 500);
+    EXPECT_TRUE(writtenWhileOpen) << "the save waited for the options to close";
+    const std::string title = std::to_string(Campaign().m_nYear) + " - ";
+    EXPECT_EQ(label.substr(0, title.size()), title) << label;
+    EXPECT_EQ(pageAfterFailure, COptionsDlg::kSave);
+    bool told = false;
+    for (const std::string& m : AfxGetShownMessages())
+        told = told || (m.find("ERROR: File \"" + (saved / "Saved Game 1.sav").string() +
+                               "\": a folder stands in its place.") != std::string::npos &&
+                        m.find((saved / "Saved Game 1.sav").string() + " cannot be created!") != std::string::npos);
+    EXPECT_TRUE(told) << "the real path and the system's reason";
+}
+
+// A saved game holding a value no game writes (a flipped byte of the
+// header's year, a campaign year or stage out of reach) is refused with the
+// loader's message when it is loaded from the menu: the game stays on the
+// menu, and no autosave is ever written from it.
+TEST_F(CampaignLoop, ASaveHoldingValuesNoGameWritesIsRefused) {
+    const fs::path saved = run->SavedDataFolder();
+    ASSERT_TRUE(way->ToSetting());
+    ASSERT_TRUE(way->ToWorldMap());
+    ASSERT_TRUE(way->SettleMap());
+    way->Rest();
+    ASSERT_TRUE(way->SettleMap());
+    ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);
+    const std::string autosaved = FileBytes(saved / "Autosave.sav");
+    ASSERT_GT(autosaved.size(), 12u);
+    CSaveGameInfo header(Campaign().m_nYear, Campaign().m_nStage, 1700000000);
+    ASSERT_EQ(Doc().SerializeGameSlot(2, true, header), 1);
+    std::string flipped = FileBytes(saved / "Saved Game 2.sav");
+    flipped[0] = char(~flipped[0]);
+    std::ofstream(saved / "Saved Game 3.sav", std::ios::binary) << flipped;
+    const int32_t year = Campaign().m_nYear, stage = Campaign().m_nStage;
+    Campaign().m_nYear = 1785;
+    ASSERT_EQ(Doc().SerializeGameSlot(4, true, header), 1);
+    Campaign().m_nYear = year;
+    Campaign().m_nStage = 77;
+    ASSERT_EQ(Doc().SerializeGameSlot(5, true, header), 1);
+    Campaign().m_nStage = stage;
+    ClickDialogButton(5, 100);
+    way->ClickAt(way->ButtonCentre(206), "money");
+    run->Run(400);
+    ASSERT_EQ(view->GameMode, MODE_MAIN_MENU);
+
+    const struct {
+        int slot;
+        const char* told;
+    } cases[] = {
+        {3, "ERROR: The saved game's header holds a year or stage no campaign reaches."},
+        {4, "ERROR: The campaign record holds a year no campaign reaches."},
+        {5, "ERROR: The campaign record holds a stage the campaign does not have."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slot);
+        AfxClearShownMessages();
+        LoadFromMenu({c.slot + 1, CLoadGameDlg::kOkButton});
+        EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
+        bool told = false;
+        for (const std::string& m : AfxGetShownMessages()) told = told || m.rfind(c.told, 0) == 0;
+        EXPECT_TRUE(told);
+        EXPECT_EQ(FileBytes(saved / "Autosave.sav"), autosaved);
+    }
+    // The good save still loads.
+    LoadFromMenu({3, CLoadGameDlg::kOkButton});
+    EXPECT_EQ(view->GameMode, MODE_WORLD_MAP);
+}

@@ -498,3 +498,60 @@ TEST(Tournament, ABattleLeftThroughTheOptionsIsNotRecorded) {
     EXPECT_EQ(stats[0] + stats[1], 0) << "a battle given up was counted";
     EXPECT_EQ(bytes(), stored) << "the tournament's file was written";
 }
+
+// A tournament file that cannot be read no longer locks the tournament: the
+// player is told why and asked; Yes keeps the damaged file aside and opens
+// the dialog on a fresh tournament, No leaves everything as it was.
+TEST(Tournament, ADamagedTournamentFileIsKeptAsideAndAFreshOneOffered) {
+    namespace fs = std::filesystem;
+    for (bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        CGameRun run;
+        ASSERT_TRUE(run.Start());
+        CHistoricalBattleWay way;
+        ASSERT_TRUE(way.ToMenu(run));
+        CPlayerRoster& profile = run.View()->GetDocument()->GetRoster();
+        profile.TournamentClan = 5;
+        profile.TournamentOpponent = 6;
+        profile.TournamentRestart = 0;
+        const fs::path file = run.SavedDataFolder() / "Single Campaign.ssv";
+        const std::string junk(300, '\xAB');
+        std::ofstream(file, std::ios::binary) << junk;
+        std::vector<std::string> asked;
+        AfxSetMessageBoxHandler([&](const char* text, const char*, UINT type) {
+            if ((type & 0xF) != MB_YESNO) return IDOK;
+            asked.push_back(text);
+            return yes ? IDYES : IDNO;
+        });
+        AfxClearShownMessages();
+        int32_t clan = 0;
+        bool opened = false;
+        ClickWithDialog(run, kCampaignButton, {[&] {
+                                                   auto* dlg = dynamic_cast<CTournamentDlg*>(Modal());
+                                                   if (!dlg) return;
+                                                   opened = true;
+                                                   clan = dlg->PlayerClan;
+                                                   ClickDialogButton(CTournamentDlg::kCancel);
+                                               }});
+        AfxSetMessageBoxHandler(nullptr);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_NE(asked[0].find("Start the tournament afresh?"), std::string::npos);
+        bool told = false;
+        for (const std::string& m : AfxGetShownMessages())
+            told = told || (m.rfind("ERROR: ", 0) == 0 && m.find(file.string() + " cannot be loaded!") != std::string::npos);
+        EXPECT_TRUE(told) << "the reason and the file's real place are told";
+        const fs::path kept = run.SavedDataFolder() / "Single Campaign damaged.ssv";
+        EXPECT_EQ(opened, yes);
+        EXPECT_EQ(fs::exists(kept), yes);
+        if (yes) {
+            std::ifstream in(kept, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), junk);
+            EXPECT_EQ(clan, 14);
+            EXPECT_EQ(profile.TournamentClan, 14);
+            EXPECT_TRUE(run.View()->GetDocument()->SerializeGameFile("Single Campaign.ssv", false));
+        } else {
+            EXPECT_EQ(fs::file_size(file), junk.size());
+            EXPECT_EQ(profile.TournamentClan, 5);
+        }
+    }
+}

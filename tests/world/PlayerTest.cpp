@@ -4,6 +4,7 @@
 
 #include "tests/support/ArchiveBytes.h"
 #include "tests/support/LoadFailure.h"
+#include "world/PlayerRating.h"
 #include "world/PlayerRoster.h"
 
 TEST(PlayerRecord, RatingChangesByTheTruncatedValue) {
@@ -20,6 +21,32 @@ TEST(PlayerRecord, RatingChangesByTheTruncatedValue) {
     for (const Case& c : cases)
         EXPECT_EQ(CPlayerRecord::UpdateRating(c.own, c.opponent, c.won), c.rating)
             << c.own << " vs " << c.opponent << (c.won ? " won" : " lost");
+}
+
+TEST(PlayerRecord, RatingsStayInTheirRangeReadOrUpdated) {
+    // A rating at the top wins and stays there, at the bottom loses and
+    // stays there: before, a stored 2147483647 that won overflowed.
+    EXPECT_EQ(CPlayerRecord::UpdateRating(2147483647, 1000, 1), kMaxRating);
+    EXPECT_EQ(CPlayerRecord::UpdateRating(kMaxRating, kMaxRating, 1), kMaxRating);
+    EXPECT_EQ(CPlayerRecord::UpdateRating(-2147483647 - 1, 1000, 0), kMinRating);
+    // However far apart, a battle moves a rating by 39 at most.
+    EXPECT_EQ(CPlayerRecord::UpdateRating(1000, 2147483647, 1), 1039);
+    EXPECT_EQ(CPlayerRecord::UpdateRating(1000, kMaxRating, 1), 1039);
+    EXPECT_EQ(CPlayerRecord::UpdateRating(90000, 0, 0), 90000 - 39);
+
+    CPlayerRecord huge;
+    huge.Name = "Huge";
+    huge.Rating = 2147483647;
+    std::vector<BYTE> bytes = StoreBytes([&](CArchive& ar) { huge.Serialize(ar); });
+    CPlayerRecord back;
+    LoadBytes(bytes, [&](CArchive& ar) { back.Serialize(ar); });
+    EXPECT_EQ(back.Rating, kMaxRating);
+    huge.Rating = -5;
+    bytes = StoreBytes([&](CArchive& ar) { huge.Serialize(ar); });
+    LoadBytes(bytes, [&](CArchive& ar) { back.Serialize(ar); });
+    EXPECT_EQ(back.Rating, kMinRating);
+    // A peer's identity text is read alike.
+    EXPECT_EQ(CPlayerRecord("Far|01|99999999999|0").Rating, kMaxRating);
 }
 
 TEST(PlayerRecord, IdentityTextBothWays) {
@@ -95,17 +122,17 @@ TEST(PlayerRecord, ArchiveVersions) {
     EXPECT_EQ(old.BattlesBegun, 0);
     EXPECT_EQ(old.ArmySlots[4].Modified.GetTime(), 2000);
 
-    // Version 0 is the number alone before the slots; layout 0 of a slot
-    // is its number alone.
+    // No record or slot the game writes has version 0: zeros where a
+    // record stands are damage (a file of zeros read as an empty roster
+    // would be rewritten as one), never an empty record.
     std::vector<BYTE> v0;
     PutD(v0, 0);
     for (int slot = 0; slot < 5; ++slot) PutD(v0, 0);
-    CPlayerRecord bare;
-    bare.Name = "Kept";
-    LoadBytes(v0, [&](CArchive& ar) { bare.Serialize(ar); });
-    EXPECT_EQ(bare.Version, 0u);
-    EXPECT_EQ(bare.Name, "Kept");
-    EXPECT_EQ(bare.ArmySlots[4].Layout, 0u);
+    ExpectLoadFailure(v0, [](CArchive& ar) { CPlayerRecord x; x.Serialize(ar); });
+    CGameInfoRecord slot;
+    std::vector<BYTE> layout0 = StoreBytes([&](CArchive& ar) { slot.Serialize(ar); });
+    std::fill(layout0.begin(), layout0.begin() + 4, 0);
+    ExpectLoadFailure(layout0, [](CArchive& ar) { CGameInfoRecord x; x.Serialize(ar); });
 
     bytes[0] = 4;
     ExpectLoadFailure(bytes, [](CArchive& ar) { CPlayerRecord x; x.Serialize(ar); });
@@ -182,9 +209,11 @@ TEST(Roster, FreshProfileDefaults) {
 }
 
 TEST(Roster, ReadsEveryOldVersion) {
-    // Version 0 holds only the players; version 1 adds the current player
-    // and the time stamp; the settings begin with version 2.
-    for (int version = 0; version <= 7; ++version) {
+    // Version 1 holds the current player and the time stamp; the settings
+    // begin with version 2. No profile was ever written with version 0:
+    // one that says so (zeros, most often) is damaged.
+    ExpectLoadFailure(OldProfile(0), [](CArchive& ar) { CPlayerRoster x; x.Serialize(ar); });
+    for (int version = 1; version <= 7; ++version) {
         CPlayerRoster r;
         LoadBytes(OldProfile(version), [&](CArchive& ar) { r.Serialize(ar); });
         EXPECT_EQ(r.Version, uint32_t(version));
