@@ -21,6 +21,22 @@ namespace {
 const int kPickRadius = 14;
 // How far beside a soldier's drawn picture a right click still takes him.
 const int kAimSlack = 4;
+
+// Calls `visit` with every unit of `army` neither dead nor lost, in the
+// army's own order.
+template <class Visit>
+void ForEachLiveUnit(const CArmy& army, Visit visit) {
+    for (POSITION dp = army.m_divisions.GetHeadPosition(); dp;) {
+        const CDivision* d = army.m_divisions.GetDivision(dp);
+        for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
+            const CBattalion* b = d->m_battalions.GetBattalion(bp);
+            for (POSITION up = b->m_units.GetHeadPosition(); up;) {
+                CUnit* u = b->m_units.GetUnit(up);
+                if (!u->m_dead && !u->m_lost) visit(u);
+            }
+        }
+    }
+}
 // Half the side of the box an order covers around its target point.
 const int kOrderBox = 150;
 // The band starts once the pointer has swept more than this many pixels.
@@ -189,26 +205,19 @@ CUnit* COrvaneView::OwnUnitDrawnNear(CPoint point) const {
     ScreenToField(field);
     CUnit* best = nullptr;
     long bestDistance = 0;
-    for (POSITION dp = army->m_divisions.GetHeadPosition(); dp;) {
-        const CDivision* d = army->m_divisions.GetDivision(dp);
-        for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
-            const CBattalion* b = d->m_battalions.GetBattalion(bp);
-            for (POSITION up = b->m_units.GetHeadPosition(); up;) {
-                CUnit* u = b->m_units.GetUnit(up);
-                const auto* link = dynamic_cast<const CUnitIconLink*>(u->m_icon);
-                if (u->m_dead || u->m_lost || !link || !link->Icon()->m_bEnabled) continue;
-                CRect r = link->Icon()->GetRect();
-                r.InflateRect(kAimSlack, kAimSlack);
-                if (!r.PtInRect(field)) continue;
-                const CPoint c = r.CenterPoint();
-                const long distance = long(c.x - field.x) * (c.x - field.x) + long(c.y - field.y) * (c.y - field.y);
-                if (!best || distance < bestDistance) {
-                    best = u;
-                    bestDistance = distance;
-                }
-            }
+    ForEachLiveUnit(*army, [&](CUnit* u) {
+        const auto* link = dynamic_cast<const CUnitIconLink*>(u->m_icon);
+        if (!link || !link->Icon()->m_bEnabled) return;
+        CRect r = link->Icon()->GetRect();
+        r.InflateRect(kAimSlack, kAimSlack);
+        if (!r.PtInRect(field)) return;
+        const CPoint c = r.CenterPoint();
+        const long distance = long(c.x - field.x) * (c.x - field.x) + long(c.y - field.y) * (c.y - field.y);
+        if (!best || distance < bestDistance) {
+            best = u;
+            bestDistance = distance;
         }
-    }
+    });
     return best;
 }
 
@@ -222,21 +231,13 @@ CUnit* COrvaneView::UpdateUnitPanel(CPoint point, int side) const {
     for (int s = 0; s < 2; ++s) {
         const CArmy* army = Armies[s];
         if (!army || (side >= 0 && s != side)) continue;
-        for (POSITION dp = army->m_divisions.GetHeadPosition(); dp;) {
-            const CDivision* d = army->m_divisions.GetDivision(dp);
-            for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
-                const CBattalion* b = d->m_battalions.GetBattalion(bp);
-                for (POSITION up = b->m_units.GetHeadPosition(); up;) {
-                    CUnit* u = b->m_units.GetUnit(up);
-                    if (u->m_dead || u->m_lost) continue;
-                    int dx = u->m_x - field.x, dy = u->m_y - field.y;
-                    if (dx * dx + dy * dy < bestDistance) {
-                        bestDistance = dx * dx + dy * dy;
-                        best = u;
-                    }
-                }
+        ForEachLiveUnit(*army, [&](CUnit* u) {
+            int dx = u->m_x - field.x, dy = u->m_y - field.y;
+            if (dx * dx + dy * dy < bestDistance) {
+                bestDistance = dx * dx + dy * dy;
+                best = u;
             }
-        }
+        });
     }
     return best;
 }
