@@ -10,6 +10,7 @@
 #include "Animate/GameDialog.h"
 #include "Animate/MenuPictureNames.h"
 #include "army/Army.h"
+#include "ui/OptionsDlg.h"
 #include "tests/support/GameRun.h"
 #include "ui/TacticScreen.h"
 
@@ -123,3 +124,21 @@ inline void EndBattleLostBy(CGameRun& run, int side) {
     ASSERT_EQ(view.GameMode, MODE_AFTER_BATTLE);
 }
 
+// Escape in a battle, then the options' Exit: the way a player gives a
+// battle up. False when the options never opened.
+inline bool LeaveThroughTheOptions(CGameRun& run) {
+    bool exited = false;
+    run.Display().After(300, [&] {
+        auto* options = dynamic_cast<COptionsDlg*>(CWnd::GetCapture());
+        if (!options) return;
+        CRect r;
+        options->GetWindowRect(&r);
+        CPoint exit = options->GetButtons().FindById(5)->GetRect().CenterPoint();
+        AfxInputMouseButton(0, true, r.left + exit.x, r.top + exit.y);
+        AfxInputMouseButton(0, false, r.left + exit.x, r.top + exit.y);
+        exited = true;
+    });
+    run.Display().After(1, [] { AfxInputKey(VK_ESCAPE, true), AfxInputKey(VK_ESCAPE, false); });
+    run.Run(1000);
+    return exited;
+}

@@ -478,20 +478,7 @@ TEST(Tournament, ABattleLeftThroughTheOptionsIsNotRecorded) {
     ASSERT_TRUE(way.PlaceCommander(run));
     ASSERT_TRUE(way.StartBattle(run));
     run.Run(1000);
-    bool exited = false;
-    run.Display().After(300, [&] {
-        auto* options = dynamic_cast<COptionsDlg*>(CWnd::GetCapture());
-        if (!options) return;
-        CRect r;
-        options->GetWindowRect(&r);
-        CPoint exit = options->GetButtons().FindById(5)->GetRect().CenterPoint();
-        AfxInputMouseButton(0, true, r.left + exit.x, r.top + exit.y);
-        AfxInputMouseButton(0, false, r.left + exit.x, r.top + exit.y);
-        exited = true;
-    });
-    run.Display().After(1, [] { AfxInputKey(VK_ESCAPE, true), AfxInputKey(VK_ESCAPE, false); });
-    run.Run(1000);
-    ASSERT_TRUE(exited) << "the options did not open";
+    ASSERT_TRUE(LeaveThroughTheOptions(run)) << "the options did not open";
     ASSERT_EQ(view.GameMode, MODE_MAIN_MENU);
     int32_t stats[9];
     doc->m_campaign.GetBattleStats(stats, 0);

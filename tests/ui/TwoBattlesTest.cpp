@@ -165,20 +165,7 @@ TEST(TwoBattles, ABattleLeftThroughTheOptionsLeavesNothingToTheNext) {
     SelectAndChooseAnOrder(run);
 
     // Escape opens the options; their Exit (and yes) leaves for the menu.
-    bool exited = false;
-    run.Display().After(300, [&] {
-        auto* options = dynamic_cast<COptionsDlg*>(CWnd::GetCapture());
-        if (!options) return;
-        CRect r;
-        options->GetWindowRect(&r);
-        CPoint exit = options->GetButtons().FindById(5)->GetRect().CenterPoint();
-        AfxInputMouseButton(0, true, r.left + exit.x, r.top + exit.y);
-        AfxInputMouseButton(0, false, r.left + exit.x, r.top + exit.y);
-        exited = true;
-    });
-    run.Display().After(1, [] { AfxInputKey(VK_ESCAPE, true), AfxInputKey(VK_ESCAPE, false); });
-    run.Run(1000);
-    ASSERT_TRUE(exited) << "the options did not open";
+    ASSERT_TRUE(LeaveThroughTheOptions(run)) << "the options did not open";
     ASSERT_EQ(view.GameMode, MODE_MAIN_MENU);
     for (const CSideResult& r : view.SideResults) EXPECT_FALSE(r.filled);
     EXPECT_EQ(view.SelectedDivisions.GetCount(), 0);
