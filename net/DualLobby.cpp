@@ -182,14 +182,14 @@ BOOL COrvaneView::InitDualLobby() {
     (void)lw;
     Render();
 
-    // A network start whose "-name" is no player yet: the player is made
-    // or chosen first, with that name offered, and asked again a few times
-    // while none is chosen; and again at every entry into the lobby for as
-    // long as there is still none.
-    if ((LobbyFirstPass || !current) && AskForPlayer && doc &&
-        AfxPathExists(pictures + kPlayerListBackground + ".giz")) {
+    // A network start whose "-name" was no player: the player is made or
+    // chosen, with that name offered, at every entry into the lobby: once
+    // when a player is current, and a few times more while none is chosen.
+    // Not under an open session, whose peer already knows the player.
+    if (AskForPlayer && doc && !IsConnected() && AfxPathExists(pictures + kPlayerListBackground + ".giz")) {
         const CString offered = PlayerName;
-        for (int tries = 0; tries < 6 && !doc->GetRoster().GetCurrent(); ++tries) RunPlayerRosterDialog(offered);
+        for (int tries = 0; tries < 6 && (tries == 0 || !doc->GetRoster().GetCurrent()); ++tries)
+            RunPlayerRosterDialog(offered);
         current = doc->GetRoster().GetCurrent();
         DrawDualPlayerEntry(0, 0);
         Render();

@@ -5,6 +5,7 @@
 // its end with orders from both sides; each reports what its battle came to.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,6 +66,9 @@ struct CPeerPlan {
     // of the line as a player does, by a click on the field, and sends the
     // army forward again.
     bool clickThenForward = false;
+    // Two battles in a row: the joiner writes a byte here once it has
+    // entered the second; the host reads it before it enters.
+    int secondBattleFd = -1;
 };
 
 // What a game's battle came to, as the child writes it.
@@ -122,6 +126,7 @@ int StartAndConnect(CGameRun& run, bool host, int portWrite, int portRead) {
 }
 
 int FightToTheEnd(CGameRun& run, const CPeerPlan& plan, const std::string& out);
+int EnterTheBattle(COrvaneView& view, const CPeerPlan& plan);
 
 // The child's whole life: start the game, connect, load the battle, fight
 // it and write the report to `out`. `portPipe` carries the host's port.
@@ -133,10 +138,16 @@ int RunPeer(CPeerPlan plan, int portWrite, int portRead, const std::string& out)
     COrvaneView* view = run.View();
     CNetSession& session = *view->NetSession;
     if (plan.dropEvery) session.GetDirectPlay()->SetFaults(CNetFaults{plan.dropFirstTick ? 1 : plan.dropEvery, 0});
-    view->IsHost = plan.host ? 1 : 0;
     view->ResendTimeout = 0.05;
-    if (COrvaneDoc* doc = view->GetDocument()) doc->GetRoster().SpeedValue = 0;
+    if (const int failed = EnterTheBattle(*view, plan)) return failed;
+    return FightToTheEnd(run, plan, out);
+}
 
+// Both games enter the same battle of the kit, at the fastest speed. 0, or
+// the child's exit code for the step that failed.
+int EnterTheBattle(COrvaneView& view, const CPeerPlan& plan) {
+    view.IsHost = plan.host ? 1 : 0;
+    if (COrvaneDoc* doc = view.GetDocument()) doc->GetRoster().SpeedValue = 0;
     // Both draw the armies alike from one seed.
     GameSrand(1234);
     RandCallCount = 0;
@@ -147,11 +158,11 @@ int RunPeer(CPeerPlan plan, int portWrite, int portRead, const std::string& out)
     choice.frontX[1] = 2700;
     choice.localSide = plan.host ? 0 : 1;
     std::string error;
-    if (!ChooseBattle(*view, choice, error)) return 17;
+    if (!ChooseBattle(view, choice, error)) return 17;
     AfxClearShownMessages();
-    view->ChangeMode(MODE_BATTLE);
-    if (view->GameMode != MODE_BATTLE) return 18;
-    return FightToTheEnd(run, plan, out);
+    view.ChangeMode(MODE_BATTLE);
+    if (view.GameMode != MODE_BATTLE) return 18;
+    return 0;
 }
 
 // Fights the battle the game has entered to its end, as `plan` says, and
@@ -280,6 +291,17 @@ int FightToTheEnd(CGameRun& run, const CPeerPlan& plan, const std::string& out) 
     return 0;
 }
 
+// The battle as it stands at `tick` (its draws and the digest of its
+// units) into `report`, once: true when taken now.
+bool TakeTheBattleAt(COrvaneView& view, uint32_t tick, CPeerReport& report, bool& taken) {
+    if (taken || view.GameMode != MODE_BATTLE || view.BattleTick != tick) return false;
+    taken = true;
+    report.endTick = view.BattleTick;
+    report.endRandCalls = RandCallCount;
+    report.digest = BattleUnitDigest(view);
+    return true;
+}
+
 // Runs the game's loop on the real clock for `ms`, or until `done`.
 template <typename Done>
 void RunFor(CGameRun& run, DWORD ms, Done done) {
@@ -374,11 +396,7 @@ int RunDeploymentPeer(CPeerPlan plan, int portWrite, int portRead, const std::st
     CPeerReport report;
     bool taken = false;
     AfxSetTickSource([&] {
-        if (!taken && view->GameMode == MODE_BATTLE && view->BattleTick == 30) {
-            taken = true;
-            report.endTick = view->BattleTick;
-            report.endRandCalls = RandCallCount;
-            report.digest = BattleUnitDigest(*view);
+        if (TakeTheBattleAt(*view, 30, report, taken)) {
             // Each army's commander, host's first: the same on both.
             const CArmy* a0 = view->Armies[0];
             const CArmy* a1 = view->Armies[1];
@@ -419,6 +437,61 @@ int RunRecordingPeer(CPeerPlan plan, int portWrite, int portRead, const std::str
     RunFor(run, 30000, [&] { return view->GameMode != MODE_TACTIC; });
     if (view->GameMode != MODE_BATTLE) return 24;
     return FightToTheEnd(run, plan, out);
+}
+
+// Two battles in a row over one session. The first is fought to its end
+// as `plan` says (its report goes to `out`.first). Then the joiner enters
+// the second at once and says so; the host, told, enters it too, and its
+// first tick is lost on the way: the joiner waits for it longer than its
+// resend time-out, the game's second, while the host, its own time-out
+// longer, waits for receipt 0 with nothing taken yet. Each reports the
+// second battle at tick 30.
+int RunTwoBattlesPeer(CPeerPlan plan, int portWrite, int portRead, const std::string& out) {
+    CScopedEnv port{"VELMOR_NET_PORT", "0"};
+    AfxSetWallClock([] { return kFixedWallClock; });
+    CGameRun run;
+    if (const int failed = StartAndConnect(run, plan.host, portWrite, portRead)) return failed;
+    COrvaneView* view = run.View();
+    view->ResendTimeout = 0.05;
+    if (const int failed = EnterTheBattle(*view, plan)) return failed;
+    if (const int failed = FightToTheEnd(run, plan, out + ".first")) return failed;
+    if (view->GameMode != MODE_AFTER_BATTLE) return 30;
+
+    AfxSetTickSource(RealMs);
+    view->ResendTimeout = plan.host ? 2.0 : 1.0;
+    IDirectPlay3A* link = view->NetSession->GetDirectPlay();
+    if (plan.host) {
+        bool told = false;
+        RunFor(run, 30000, [&] {
+            pollfd p{plan.secondBattleFd, POLLIN, 0};
+            return told = poll(&p, 1, 0) > 0;
+        });
+        if (!told || !link) return 31;
+        link->SetFaults(CNetFaults{1, 0});
+    }
+    if (const int failed = EnterTheBattle(*view, plan)) return failed;
+    const char entered = 1;
+    if (!plan.host && write(plan.secondBattleFd, &entered, 1) != 1) return 32;
+    CPeerReport report;
+    bool taken = false;
+    AfxSetTickSource([&] {
+        // Only the first tick is lost.
+        if (plan.host && view->BattleTick >= 1) link->SetFaults(CNetFaults{});
+        TakeTheBattleAt(*view, 30, report, taken);
+        return RealMs();
+    });
+    RunFor(run, 30000, [&] { return taken || view->GameMode != MODE_BATTLE; });
+    // The host leads by a tick: it stays a while, so that its leaving never
+    // cuts the joiner off before its own tick 30.
+    if (plan.host && taken) RunFor(run, 3000, [&] { return view->GameMode != MODE_BATTLE; });
+    report.mode = taken ? int(MODE_BATTLE) : view->GameMode;
+    for (const std::string& m : AfxGetShownMessages()) {
+        report.outOfSync += m.find("out of sync") != std::string::npos;
+        report.messages += m + "\n";
+    }
+    std::ofstream(out) << FormatReport(report);
+    AfxSetTickSource(nullptr);
+    return 0;
 }
 
 struct CPeerChild {
@@ -613,6 +686,38 @@ TEST_F(Lockstep, TwoDeploymentsExchangeTheirGeneralsAndEnterOneBattle) {
     EXPECT_EQ(j1, jOwn) << "the joiner leads army 1";
     EXPECT_EQ(h0, j0);
     EXPECT_EQ(h1, j1);
+}
+
+// Two battles in a row over one session, the second's first tick late:
+// lost on the way, it reaches the joiner only after the joiner's resend
+// time-out. What the joiner sends meanwhile is nothing of the first
+// battle: the host, which has taken nothing of the second yet, asks no
+// out-of-sync question, and both battles stand alike on both games.
+TEST_F(Lockstep, ASecondBattleWhoseFirstTickComesLateStaysInStep) {
+    int second[2];
+    ASSERT_EQ(pipe(second), 0);
+    auto [hr, jr] = Fight(CPeerPlan{.secondBattleFd = second[0]},
+                          CPeerPlan{.orderTick = 8, .withdrawTick = 20, .secondBattleFd = second[1]}, RunTwoBattlesPeer);
+    close(second[0]);
+    close(second[1]);
+    auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        return ParseReport(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    };
+    const CPeerReport firstHost = read(folder.Name("host.txt") + ".first");
+    const CPeerReport firstJoiner = read(folder.Name("joiner.txt") + ".first");
+    EXPECT_EQ(firstHost.mode, MODE_AFTER_BATTLE) << firstHost.messages;
+    EXPECT_EQ(firstJoiner.mode, MODE_AFTER_BATTLE) << firstJoiner.messages;
+    EXPECT_EQ(firstHost.endTick, firstJoiner.endTick);
+    EXPECT_EQ(firstHost.endRandCalls, firstJoiner.endRandCalls);
+    EXPECT_EQ(firstHost.digest, firstJoiner.digest);
+    for (const CPeerReport* r : {&hr, &jr}) {
+        EXPECT_EQ(r->mode, MODE_BATTLE) << r->messages;
+        EXPECT_EQ(r->endTick, 30u) << r->messages;
+        EXPECT_EQ(r->outOfSync, 0) << r->messages;
+    }
+    EXPECT_EQ(hr.endRandCalls, jr.endRandCalls);
+    EXPECT_EQ(hr.digest, jr.digest);
 }
 
 // Both players of a battle between two real games record it; a third game

@@ -210,10 +210,12 @@ void PressOkJoinerFirst(CGameProcess& host, int hostX, CGameProcess& bob, int bo
             << g->Name() << ": " << Describe(*g) << "\nthe other: " << Describe(g == &host ? bob : host);
 }
 
+// The roster's OK (small layout).
+constexpr int kRosterOkX = kW - 290 + 20, kRosterOkY = kH - RosterPictures::kSmall.okFromBottom + 12;
+
 // The roster's OK on both: both reach the deployment.
 void PressRosterOk(CGameProcess& host, CGameProcess& bob) {
-    const int okX = kW - 290 + 20, okY = kH - RosterPictures::kSmall.okFromBottom + 12;
-    PressOkJoinerFirst(host, okX, bob, okX, okY, "14");
+    PressOkJoinerFirst(host, kRosterOkX, bob, kRosterOkX, kRosterOkY, "14");
 }
 
 // Each drags his commander's portrait into the first slot and presses OK:
@@ -284,6 +286,13 @@ protected:
     // scenario, with the same seed, clock and draws. `record`: both switch
     // on the roster's record switch before OK.
     void ReachTheDeployment(std::unique_ptr<CGameProcess>& host, std::unique_ptr<CGameProcess>& bob, bool record = false) {
+        ReachTheRoster(host, bob, record);
+        ASSERT_FALSE(HasFailure());
+        PressOkIntoTheDeployment(*host, *bob);
+    }
+    // Ann hosts, Bob joins, the host picks a battle and both build an army
+    // on the roster (`record`: and switch on the record switch).
+    void ReachTheRoster(std::unique_ptr<CGameProcess>& host, std::unique_ptr<CGameProcess>& bob, bool record) {
         host = StartHost();
         ASSERT_FALSE(HasFailure());
         bob = StartJoiner("Bob", 4);
@@ -307,7 +316,12 @@ protected:
                 ASSERT_TRUE(g->WaitFor([&](const GameState&) { return std::filesystem::exists(DemoPath(*g)); }, 5000))
                     << g->Name() << " opened no demo: " << g->Output();
             }
-
+    }
+    // The roster's OK on both, the joiner first: both deploy one scenario
+    // with the same seed, clock and draws.
+    void PressOkIntoTheDeployment(CGameProcess& hostGame, CGameProcess& bobGame) {
+        CGameProcess* host = &hostGame;
+        CGameProcess* bob = &bobGame;
         PressRosterOk(*host, *bob);
         ASSERT_FALSE(HasFailure());
 
@@ -402,6 +416,9 @@ TEST_F(TwoPlayerE2E, TheyMeetChooseChatAndTheLossOfTheJoinerBringsTheHostBack) {
     }, 30000)) << host->Output();
 }
 
+// The host's game dies: the joiner is back in its lobby, idle, as a lobby
+// just entered: OK says no one has connected yet, and its Join searches
+// the address it was given again and lists the battle hosted there next.
 TEST_F(TwoPlayerE2E, TheLossOfTheHostBringsTheJoinerBackToTheLobby) {
     auto host = StartHost();
     ASSERT_FALSE(HasFailure());
@@ -410,9 +427,31 @@ TEST_F(TwoPlayerE2E, TheLossOfTheHostBringsTheJoinerBackToTheLobby) {
     MeetInTheMenu(*host, *bob);
     ASSERT_FALSE(HasFailure());
     host->Kill();
-    EXPECT_TRUE(bob->WaitFor([](const GameState& s) {
+    ASSERT_TRUE(bob->WaitFor([](const GameState& s) {
         return Is(s, "mode", "13") && Is(s, "connected", "0") && Has(s, "message", "Session Lost!");
     }, 30000)) << bob->Output();
+    // A command-line start asks for its player at every entry into the
+    // lobby: Bob stays.
+    ASSERT_TRUE(bob->WaitFor(DialogAt(kRosterX, kRosterY))) << Describe(*bob);
+    bob->Click(kRosterX + 110, kRosterY + 496);
+    ASSERT_TRUE(bob->WaitFor([](const GameState& s) { return Is(s, "modal", "") && Is(s, "player", "Bob"); }, 10000))
+        << Describe(*bob);
+    ClickLobbyOk(*bob);
+    EXPECT_TRUE(bob->WaitFor([](const GameState& s) { return Is(s, "lobby", "No one has connected yet"); }, 5000))
+        << Describe(*bob);
+
+    // A battle hosted again at the address the joiner was given.
+    CScopedEnv anyPort("VELMOR_NET_PORT", "0");
+    CNetEnd ann;
+    ann.session.SetKitFolder(KitFolder().c_str());
+    ASSERT_TRUE(ann.session.Reset());
+    ann.session.GetDirectPlay()->SetPort(WORD(port));
+    const CString identity = IdentityOf("Ann", 1);
+    ASSERT_EQ(ann.session.Host(identity, identity), 1) << ann.session.GetLastError().GetString();
+    bob->Click(kLay.join.left + 5, kLay.join.top + 5);
+    EXPECT_TRUE(bob->WaitFor([](const GameState& s) { return s.at("sessions") != "0"; }, 20000,
+                             [&ann] { ann.session.Pump(); }))
+        << Describe(*bob);
 }
 
 // The joiner's OK waits for the host's answer without holding its window:
@@ -569,6 +608,37 @@ TEST_F(TwoPlayerE2E, TwoRealWindowsReachTheBattleMenuTogether) {
 TEST_F(TwoPlayerE2E, BothArmiesReachTheDeploymentInTheSameScenario) {
     std::unique_ptr<CGameProcess> host, bob;
     ReachTheDeployment(host, bob);
+}
+
+// An exchange that fails (the host cannot write the joiner's army file and
+// refuses it) leaves both on the roster; at their next OK, the joiner's
+// first, the joiner waits for the host's own switch into the deployment
+// rather than taking the failed try's, and both deploy one scenario.
+TEST_F(TwoPlayerE2E, AfterARefusedArmyBothPressOkAgainAndDeployTogether) {
+    std::unique_ptr<CGameProcess> host, bob;
+    ReachTheRoster(host, bob, false);
+    ASSERT_FALSE(HasFailure());
+    // The host's cache folder, where the army would be written, is a file
+    // for a while.
+    const std::filesystem::path cache = host->Folder() / "cache" / "velmor", kept = cache.string() + ".kept";
+    const bool made = std::filesystem::exists(cache);
+    if (made) std::filesystem::rename(cache, kept);
+    std::ofstream(cache) << "not a folder";
+    bob->Click(kRosterOkX, kRosterOkY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    host->Click(kRosterOkX, kRosterOkY);
+    ASSERT_TRUE(host->WaitFor([](const GameState& s) { return Has(s, "message", "it was refused"); }, 30000))
+        << Describe(*host);
+    ASSERT_TRUE(bob->WaitFor([](const GameState& s) { return Has(s, "message", "refused or cancelled the file"); }, 30000))
+        << Describe(*bob);
+    // Each exchange is over: the army's points are back on its roster.
+    for (auto [g, points] : {std::pair{host.get(), "1300"}, std::pair{bob.get(), "1260"}})
+        ASSERT_TRUE(g->WaitFor([points](const GameState& s) {
+            return Is(s, "mode", "5") && Is(s, "connected", "1") && Is(s, "points", points);
+        }, 10000)) << g->Name() << ": " << Describe(*g);
+    std::filesystem::remove(cache);
+    if (made) std::filesystem::rename(kept, cache);
+    PressOkIntoTheDeployment(*host, *bob);
 }
 
 // The host's Back on the deployment takes both games to the roster, the

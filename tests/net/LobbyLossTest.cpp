@@ -118,31 +118,41 @@ TEST_F(LobbyRoad, ARatedBattleShowsThePeerTheNewRecord) {
 }
 
 // A start from the command line with a "-name" no player bears asks for
-// the player at every entry into the lobby while there is still none, not
-// only at the first.
-TEST(LobbyPlayer, TheCommandLinePlayerIsAskedForAtEveryEntryWhileThereIsNone) {
-    CScopedEnv port{"VELMOR_NET_PORT", "0"};
-    CGameRun run;
-    ASSERT_TRUE(run.Start());
-    COrvaneView* view = run.View();
-    ASSERT_NE(view, nullptr);
-    ASSERT_EQ(view->GetDocument()->GetRoster().GetCurrent(), nullptr);
-    view->AskForPlayer = 1;
-    view->LobbyFirstPass = 0;  // the lobby was entered before
-    // Every dialog that comes up is noted and cancelled; the watch ends by
-    // itself, so nothing keeps the clock going once the lobby stands.
-    int asked = 0, looks = 0;
-    std::function<void()> watch = [&] {
-        if (auto* dlg = dynamic_cast<CDialog*>(AfxGetModal())) {
-            ++asked;
-            dlg->EndDialog(2);
+// the player at every entry into the lobby, not only at the first: once
+// when a player is current, six times while none is chosen.
+TEST(LobbyPlayer, TheCommandLinePlayerIsAskedForAtEveryEntry) {
+    for (const bool current : {false, true}) {
+        SCOPED_TRACE(current ? "a player is current" : "no player");
+        CScopedEnv port{"VELMOR_NET_PORT", "0"};
+        CGameRun run;
+        ASSERT_TRUE(run.Start());
+        COrvaneView* view = run.View();
+        ASSERT_NE(view, nullptr);
+        CPlayerRoster& roster = view->GetDocument()->GetRoster();
+        ASSERT_EQ(roster.GetCurrent(), nullptr);
+        if (current) {
+            roster.Players[0].Name = "Ann";
+            roster.Players[0].Clan = 1;
+            roster.CurrentPlayer = 0;
         }
-        if (++looks < 40) run.Display().After(50, watch);
-    };
-    run.Display().After(50, watch);
-    view->ChangeMode(MODE_DUAL);
-    EXPECT_EQ(view->GameMode, MODE_DUAL);
-    EXPECT_GE(asked, 1) << "no one asked for the player";
+        view->AskForPlayer = 1;
+        view->LobbyFirstPass = 0;  // the lobby was entered before
+        // Every dialog that comes up is noted and cancelled; the watch ends
+        // by itself, so nothing keeps the clock going once the lobby stands.
+        int asked = 0, looks = 0;
+        std::function<void()> watch = [&] {
+            if (auto* dlg = dynamic_cast<CDialog*>(AfxGetModal())) {
+                ++asked;
+                dlg->EndDialog(2);
+            }
+            if (++looks < 40) run.Display().After(50, watch);
+        };
+        run.Display().After(50, watch);
+        view->ChangeMode(MODE_DUAL);
+        EXPECT_EQ(view->GameMode, MODE_DUAL);
+        EXPECT_EQ(asked, current ? 1 : 6);
+        if (current) EXPECT_EQ(view->LobbyName, "Ann");
+    }
 }
 
 }  // namespace
