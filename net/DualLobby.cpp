@@ -439,6 +439,8 @@ void COrvaneView::OnDualLobbyLButtonUp(UINT, int x, int y) {
         return;
     }
     if (pressed != kOk || LobbyJoining) return;
+    // A measure of the link made from here on starts afresh.
+    ProbeCount = 0;
     const bool connected = IsConnected();
     if (connected && !NetSession->m_bIsHost) return;
     if (IsHost && NetSession->m_bIsHost && NetSession->m_playerList.GetCount() > 0) {
