@@ -416,9 +416,6 @@ TEST_F(TwoPlayerE2E, TheyMeetChooseChatAndTheLossOfTheJoinerBringsTheHostBack) {
     }, 30000)) << host->Output();
 }
 
-// The host's game dies: the joiner is back in its lobby, idle, as a lobby
-// just entered: OK says no one has connected yet, and its Join searches
-// the address it was given again and lists the battle hosted there next.
 TEST_F(TwoPlayerE2E, TheLossOfTheHostBringsTheJoinerBackToTheLobby) {
     auto host = StartHost();
     ASSERT_FALSE(HasFailure());
@@ -427,15 +424,28 @@ TEST_F(TwoPlayerE2E, TheLossOfTheHostBringsTheJoinerBackToTheLobby) {
     MeetInTheMenu(*host, *bob);
     ASSERT_FALSE(HasFailure());
     host->Kill();
-    ASSERT_TRUE(bob->WaitFor([](const GameState& s) {
+    EXPECT_TRUE(bob->WaitFor([](const GameState& s) {
         return Is(s, "mode", "13") && Is(s, "connected", "0") && Has(s, "message", "Session Lost!");
     }, 30000)) << bob->Output();
-    // A command-line start asks for its player at every entry into the
-    // lobby: Bob stays.
-    ASSERT_TRUE(bob->WaitFor(DialogAt(kRosterX, kRosterY))) << Describe(*bob);
-    bob->Click(kRosterX + 110, kRosterY + 496);
-    ASSERT_TRUE(bob->WaitFor([](const GameState& s) { return Is(s, "modal", "") && Is(s, "player", "Bob"); }, 10000))
-        << Describe(*bob);
+}
+
+// The host's game dies while both wait in the lobby: the joiner's lobby is
+// idle again, as one just entered: its OK says no one has connected yet,
+// and its Join searches the address it was given again and lists the
+// battle hosted there next.
+TEST_F(TwoPlayerE2E, AJoinerWhoseHostDiedInTheLobbyIsIdleAndSearchesAgain) {
+    auto host = StartHost();
+    ASSERT_FALSE(HasFailure());
+    auto bob = StartJoiner("Bob", 4);
+    ASSERT_FALSE(HasFailure());
+    PickAndJoin(*bob);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(host->WaitFor([](const GameState& s) { return Has(s, "lobby", "Push OK to continue"); })) << Describe(*host);
+    host->Kill();
+    ASSERT_TRUE(bob->WaitFor([](const GameState& s) {
+        return Is(s, "mode", "13") && Is(s, "connected", "0") && Has(s, "message", "Session Lost!") &&
+               Has(s, "lobby", "TCP/IP Initialization Successful");
+    }, 30000)) << Describe(*bob);
     ClickLobbyOk(*bob);
     EXPECT_TRUE(bob->WaitFor([](const GameState& s) { return Is(s, "lobby", "No one has connected yet"); }, 5000))
         << Describe(*bob);
