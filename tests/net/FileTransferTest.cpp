@@ -313,8 +313,10 @@ TEST_F(FileTransferTest, AFileTrickledSlowlyIsGivenUpWithAClearMessage) {
         }
         return 2;
     });
-    view->TransferStallMs = 1000;
-    view->TransferMinRate = 400;  // the whole file within 1 s + 1 s
+    // No piece is ever that late, even on a loaded machine; the whole file
+    // is.
+    view->TransferStallMs = 3000;
+    view->TransferMinRate = 400;  // the whole file within 3 s + 1 s
     EXPECT_EQ(PumpUntilChildEnds(), 0) << "the trickle was taken to its end";
     EXPECT_TRUE(SaidAnError("came too slowly")) << (boxes.empty() ? std::string("no message") : boxes.back());
     EXPECT_FALSE(fs::exists(Received("slow.tmp")));

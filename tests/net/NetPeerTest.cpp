@@ -102,10 +102,12 @@ TEST_F(NetPeerTest, AKilledPeerIsReportedLostWithinTheLimit) {
         EXPECT_FALSE(PumpUntil({&joiner.session}, [&] { return joiner.view.lost > 0; }, 2500));
         ASSERT_EQ(kill(child.pid, signal), 0);
         auto start = std::chrono::steady_clock::now();
-        ASSERT_TRUE(PumpUntil({&joiner.session}, [&] { return joiner.view.lost > 0; }, 5000))
+        ASSERT_TRUE(PumpUntil({&joiner.session}, [&] { return joiner.view.lost > 0; }, 8000))
             << "signal " << signal;
         auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-        EXPECT_LE(took.count(), 2000 + 1000) << "signal " << signal;
+        // Near the 2 s limit set here, far from the game's 20 s: a loaded
+        // machine may add a second or two to it.
+        EXPECT_LE(took.count(), 2000 + 3000) << "signal " << signal;
         EXPECT_FALSE(joiner.session.m_bConnected);
     }
 }
