@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -29,6 +30,11 @@
 #include "world/Person.h"
 
 namespace {
+
+DWORD RealMs() {
+    using namespace std::chrono;
+    return DWORD(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
 
 // The random-call count and every man's place after one step.
 struct CTickState {
@@ -265,8 +271,29 @@ TEST_P(DemoRun, ChatAndTheCameraComeBackAtTheirTicks) {
     RunSteps(v, 10, [&] { GiveScriptedOrders(v, script); });
     v.ChangeMode(MODE_MAIN_MENU);
 
+    // The game's clock, slowed so that no real wait counts, and put ahead
+    // by hand: the recorded camera leads only once the first five seconds
+    // of the playback are over; before, the watcher's view stays.
+    const DWORD origin = RealMs();
+    DWORD ahead = 0;
+    AfxSetTickSource([&] { return origin + (RealMs() - origin) / 16 + ahead; });
+    struct Restore {
+        ~Restore() { AfxSetTickSource(nullptr); }
+    } restore;
     ASSERT_TRUE(v.PlayDemo(path));
-    EXPECT_NE(v.m_rcVisible.CenterPoint(), seen);
+    const CPoint start = v.m_rcVisible.CenterPoint();
+    EXPECT_NE(start, seen);
+    ahead += 4900;
+    while (v.GameMode == MODE_BATTLE && v.BattleTick < 10) StepNow(v);
+    ASSERT_EQ(v.BattleTick, 10u);
+    EXPECT_EQ(v.m_rcVisible.CenterPoint(), start) << "the recorded camera led in the playback's first seconds";
+    v.OnTypedKey('`', 1, 0);
+    ASSERT_EQ(v.GameMode, MODE_MAIN_MENU);
+    v.NetSession->m_chatLines.RemoveAll();
+
+    ASSERT_TRUE(v.PlayDemo(path));
+    EXPECT_EQ(v.m_rcVisible.CenterPoint(), start);
+    ahead += 5001;
     while (v.GameMode == MODE_BATTLE && v.BattleTick < 10) {
         EXPECT_TRUE(v.NetSession->m_chatLines.IsEmpty()) << v.BattleTick;
         StepNow(v);
