@@ -128,6 +128,10 @@ void COrvaneView::FocusDivision(int index) {
         SelectDivision(d, TRUE, FALSE);
         FocusedDivision = index;
         LookAtField(d->m_x, d->m_y);
+        // The panels of the division left behind close with it (each one
+        // open lets the battle clock run as it closes).
+        if (OverlayFlags & 8) PlaceDivisionPanel(FALSE, -1, -1000, -1000);
+        if (OverlayFlags & 4) CloseDivisionPanels(FALSE, -1000, -1000);
         return;
     }
 }

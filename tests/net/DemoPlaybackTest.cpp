@@ -433,6 +433,33 @@ TEST_P(DemoRun, ThePlayersJumpsOfTheViewAreRecordedAndTheWatchersLookStays) {
     EXPECT_EQ(v.CameraFollow, 0) << "edge scrolling left the camera leading";
 }
 
+// Ctrl and a number focus a division: the view's jump is the first record
+// of a recording that held none yet, so the file stays when it stops; the
+// panel open on another division closes, its clock running again.
+TEST_P(DemoRun, AFocusedDivisionIsRecordedAndClosesTheOpenPanel) {
+    const CDemoScript script;
+    StartRecording(script);
+    COrvaneView& v = *view;
+    RunSteps(v, 2, [&] { GiveScriptedOrders(v, script); });
+    v.StopDemoRecording();
+    v.StartDemoRecording();
+    ASSERT_TRUE(v.Recording);
+    const CString path = v.DemoPath;
+    ASSERT_GE(v.Armies[v.LocalSide]->m_divisions.GetCount(), 2);
+    v.PlaceDivisionPanel(TRUE, 0, -1000, -1000);
+    ASSERT_TRUE(v.OverlayFlags & 8);
+    v.SendMessage(WM_KEYDOWN, VK_CONTROL, 1);
+    v.SendMessage(WM_KEYDOWN, '2', 1);
+    v.SendMessage(WM_KEYUP, '2', 1);
+    v.SendMessage(WM_KEYUP, VK_CONTROL, 1);
+    EXPECT_EQ(v.FocusedDivision, 1);
+    EXPECT_FALSE(v.OverlayFlags & (4 | 8)) << "the panel stayed on the division left behind";
+    EXPECT_TRUE(v.Channels[0].Active) << "the closed panel held the battle clock";
+    v.StopDemoRecording();
+    EXPECT_TRUE(AfxPathExists(path)) << "the recorded jump was thrown away";
+    EXPECT_TRUE(LogHas(view, "Recording stopped"));
+}
+
 TEST_P(DemoRun, TheTildeKeyStopsARecordingAndAPlayback) {
     const CDemoScript script;
     StartRecording(script);
