@@ -936,3 +936,41 @@ TEST(TacticScreen, TurningThePageOfGeneralsKeepsTheSlotsAndRaisesTheButtons) {
         EXPECT_EQ(t.slotGenerals[1], second[0]);
     }
 }
+
+// On a field that gives the player's side no detachments, slots 12 to 14
+// turn every general away with their popup, from the list and from another
+// slot alike; a general turned away from a slot stands there again, his
+// slot the one taken up.
+TEST(TacticScreen, AFieldWithoutDetachmentsTurnsGeneralsAwayFromTheirSlots) {
+    TacticGame g(false, [](COrvaneView& v) { v.BattleMap = 12; });
+    CTacticState& t = g.State();
+    const int general = t.pageGenerals.at(0);
+    const int portrait = kPortraitIconBase + general;
+    const CPoint inList = g.view->GetIcons().FindById(portrait)->GetPosition();
+    auto dismiss = [&] {
+        g.run.Run(1000);
+        g.run.Click(700, 700);
+        EXPECT_EQ(g.view->GetIcons().FindById(61), nullptr);
+    };
+
+    g.Drag(g.Centre(portrait), t.slotRects[12].CenterPoint());
+    EXPECT_EQ(t.lastPopup, kPopupNoDetachment);
+    EXPECT_EQ(t.slotGenerals[12], -1);
+    EXPECT_EQ(g.view->GetIcons().FindById(portrait)->GetPosition(), inList);
+    dismiss();
+
+    t.lastPopup = -1;
+    g.run.Run(1000);
+    g.Drag(g.Centre(portrait), t.slotRects[3].CenterPoint());
+    ASSERT_EQ(t.slotGenerals[3], general);
+    EXPECT_EQ(t.lastPopup, -1);
+    g.run.Run(1000);
+    g.Drag(g.Centre(portrait), t.slotRects[13].CenterPoint());
+    EXPECT_EQ(t.lastPopup, kPopupNoDetachment);
+    EXPECT_EQ(t.slotGenerals[13], -1);
+    EXPECT_EQ(t.slotGenerals[3], general);
+    EXPECT_EQ(g.view->GetIcons().FindById(portrait)->GetPosition(), t.slotRects[3].TopLeft());
+    EXPECT_EQ(t.selectedSlot, 3) << "the general's own slot was not taken up again";
+    EXPECT_EQ(t.sideChoice, 2);
+    dismiss();
+}
