@@ -440,7 +440,7 @@ TEST_P(DemoRun, AFocusedDivisionIsRecordedAndClosesTheOpenPanel) {
     const CDemoScript script;
     StartRecording(script);
     COrvaneView& v = *view;
-    RunSteps(v, 2, [&] { GiveScriptedOrders(v, script); });
+    RunSteps(v, 120, [&] { GiveScriptedOrders(v, script); });
     v.StopDemoRecording();
     v.StartDemoRecording();
     ASSERT_TRUE(v.Recording);
@@ -453,6 +453,25 @@ TEST_P(DemoRun, AFocusedDivisionIsRecordedAndClosesTheOpenPanel) {
     v.SendMessage(WM_KEYUP, '2', 1);
     v.SendMessage(WM_KEYUP, VK_CONTROL, 1);
     EXPECT_EQ(v.FocusedDivision, 1);
+    // The view stands on the man who leads the division, as it would when
+    // centred there, not on the division's own place.
+    int i = 0;
+    const CDivision* focused = nullptr;
+    for (POSITION pos = v.Armies[v.LocalSide]->m_divisions.GetHeadPosition(); pos; ++i) {
+        const CDivision* d = v.Armies[v.LocalSide]->m_divisions.GetDivision(pos);
+        if (i == 1) focused = d;
+    }
+    ASSERT_NE(focused, nullptr);
+    const CUnit* lead = focused->GetLeadUnit();
+    ASSERT_NE(lead, nullptr);
+    const CPoint centre = v.m_rcVisible.CenterPoint();
+    const auto centreFor = [&](int x, int y) {
+        v.CentreFieldOn(x, y);
+        return v.m_rcVisible.CenterPoint();
+    };
+    const CPoint onDivision = centreFor(focused->m_x, focused->m_y), onLeader = centreFor(lead->m_x, lead->m_y);
+    ASSERT_NE(onDivision, onLeader) << "the leader stands too near the division's place to tell";
+    EXPECT_EQ(centre, onLeader);
     EXPECT_FALSE(v.OverlayFlags & (4 | 8)) << "the panel stayed on the division left behind";
     EXPECT_TRUE(v.Channels[0].Active) << "the closed panel held the battle clock";
     v.StopDemoRecording();
