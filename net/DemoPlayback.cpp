@@ -161,13 +161,14 @@ BOOL COrvaneView::PlayDemo(const char* path) {
     EndRecordFlag = demo.endFlag;
     DemoChats.RemoveAll();
     for (const CDemoRecord& r : demo.records) {
-        if (r.kind == CDemoRecord::Chat) {
+        if (r.kind == CDemoRecord::Chat)
             DemoChats.AddTail(new CDemoChatRecord{r.tick, r.text});
-        } else if (r.kind == CDemoRecord::Camera) {
+        else if (r.kind == CDemoRecord::Camera)
             DemoCameras.AddTail(new CDemoCameraRecord{r.tick, r.x, r.y});
-            CameraFollow = 1;
-        }
     }
+    // The watcher looks about first: the recorded camera leads only once
+    // the first seconds of the playback are over.
+    CameraFollow = 0;
     for (const CString& problem : demo.problems) PrintMessage("ERROR: The demo is damaged: %s.", problem.GetString());
     // A recording that never ended (the game was killed or crashed while
     // it recorded) plays as far as it goes.

@@ -164,6 +164,8 @@ void COrvaneView::RecordDemoCamera() {
     Write(DemoStream, EncodeDemoCamera(BattleTick, (m_rcVisible.left + m_rcVisible.right) / 2,
                                        (m_rcVisible.top + m_rcVisible.bottom) / 2));
     std::fflush(DemoStream);
+    // The file holds a record now: stopped, it is kept.
+    NoRecords = 0;
 }
 
 void COrvaneView::StopDemoRecording() {

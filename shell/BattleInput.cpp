@@ -127,7 +127,14 @@ void COrvaneView::FocusDivision(int index) {
         if (!d->m_active) return;
         SelectDivision(d, TRUE, FALSE);
         FocusedDivision = index;
-        LookAtField(d->m_x, d->m_y);
+        // The view goes to the man who leads the division, or to the
+        // division's own place when none does.
+        const CUnit* lead = d->GetLeadUnit();
+        LookAtField(lead ? lead->m_x : d->m_x, lead ? lead->m_y : d->m_y);
+        // The panels of the division left behind close with it (each one
+        // open lets the battle clock run as it closes).
+        if (OverlayFlags & 8) PlaceDivisionPanel(FALSE, -1, -1000, -1000);
+        if (OverlayFlags & 4) CloseDivisionPanels(FALSE, -1000, -1000);
         return;
     }
 }

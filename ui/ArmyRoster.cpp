@@ -130,6 +130,9 @@ void COrvaneView::SelectRosterArmy() {
         CPerson* p = doc->m_persons.GetPerson(pos);
         if (p != lord && p->clan == clan && p->merit >= 1000) RosterArmy.AddTail(p);
     }
+    // Every general's officers for the year again, so that none names one
+    // the roster has raised, revived, sent home or let go since.
+    doc->m_persons.Relink();
     RosterRecruited = CountRosterDivisions();
 }
 

@@ -355,7 +355,15 @@ void COrvaneView::DropTacticIcon(CPoint point) {
                 target = markerSlot(freeSlot);
             }
             if (ownSlot && target == -1) ReselectTacticSlot(source);
-            if (target != -1 && refused(target, false)) target = -1;
+            if (target != -1 && refused(target, false)) {
+                // Turned away from a detachment slot, the general's own slot
+                // is the one taken up again, in the ordinary look.
+                if (toSlot) {
+                    t.selectedSlot = source;
+                    PlaceDivisionFormation(source, kPreviewPlaced, own);
+                }
+                target = -1;
+            }
             if (target != -1) {
                 place = t.slotRects[target].TopLeft();
                 t.slotHome[target] = t.slotHome[source];

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -29,6 +30,11 @@
 #include "world/Person.h"
 
 namespace {
+
+DWORD RealMs() {
+    using namespace std::chrono;
+    return DWORD(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
 
 // The random-call count and every man's place after one step.
 struct CTickState {
@@ -265,8 +271,29 @@ TEST_P(DemoRun, ChatAndTheCameraComeBackAtTheirTicks) {
     RunSteps(v, 10, [&] { GiveScriptedOrders(v, script); });
     v.ChangeMode(MODE_MAIN_MENU);
 
+    // The game's clock, slowed so that no real wait counts, and put ahead
+    // by hand: the recorded camera leads only once the first five seconds
+    // of the playback are over; before, the watcher's view stays.
+    const DWORD origin = RealMs();
+    DWORD ahead = 0;
+    AfxSetTickSource([&] { return origin + (RealMs() - origin) / 16 + ahead; });
+    struct Restore {
+        ~Restore() { AfxSetTickSource(nullptr); }
+    } restore;
     ASSERT_TRUE(v.PlayDemo(path));
-    EXPECT_NE(v.m_rcVisible.CenterPoint(), seen);
+    const CPoint start = v.m_rcVisible.CenterPoint();
+    EXPECT_NE(start, seen);
+    ahead += 4900;
+    while (v.GameMode == MODE_BATTLE && v.BattleTick < 10) StepNow(v);
+    ASSERT_EQ(v.BattleTick, 10u);
+    EXPECT_EQ(v.m_rcVisible.CenterPoint(), start) << "the recorded camera led in the playback's first seconds";
+    v.OnTypedKey('`', 1, 0);
+    ASSERT_EQ(v.GameMode, MODE_MAIN_MENU);
+    v.NetSession->m_chatLines.RemoveAll();
+
+    ASSERT_TRUE(v.PlayDemo(path));
+    EXPECT_EQ(v.m_rcVisible.CenterPoint(), start);
+    ahead += 5001;
     while (v.GameMode == MODE_BATTLE && v.BattleTick < 10) {
         EXPECT_TRUE(v.NetSession->m_chatLines.IsEmpty()) << v.BattleTick;
         StepNow(v);
@@ -404,6 +431,52 @@ TEST_P(DemoRun, ThePlayersJumpsOfTheViewAreRecordedAndTheWatchersLookStays) {
     MSG m;
     while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessage(&m);
     EXPECT_EQ(v.CameraFollow, 0) << "edge scrolling left the camera leading";
+}
+
+// Ctrl and a number focus a division: the view's jump is the first record
+// of a recording that held none yet, so the file stays when it stops; the
+// panel open on another division closes, its clock running again.
+TEST_P(DemoRun, AFocusedDivisionIsRecordedAndClosesTheOpenPanel) {
+    const CDemoScript script;
+    StartRecording(script);
+    COrvaneView& v = *view;
+    RunSteps(v, 120, [&] { GiveScriptedOrders(v, script); });
+    v.StopDemoRecording();
+    v.StartDemoRecording();
+    ASSERT_TRUE(v.Recording);
+    const CString path = v.DemoPath;
+    ASSERT_GE(v.Armies[v.LocalSide]->m_divisions.GetCount(), 2);
+    v.PlaceDivisionPanel(TRUE, 0, -1000, -1000);
+    ASSERT_TRUE(v.OverlayFlags & 8);
+    v.SendMessage(WM_KEYDOWN, VK_CONTROL, 1);
+    v.SendMessage(WM_KEYDOWN, '2', 1);
+    v.SendMessage(WM_KEYUP, '2', 1);
+    v.SendMessage(WM_KEYUP, VK_CONTROL, 1);
+    EXPECT_EQ(v.FocusedDivision, 1);
+    // The view stands on the man who leads the division, as it would when
+    // centred there, not on the division's own place.
+    int i = 0;
+    const CDivision* focused = nullptr;
+    for (POSITION pos = v.Armies[v.LocalSide]->m_divisions.GetHeadPosition(); pos; ++i) {
+        const CDivision* d = v.Armies[v.LocalSide]->m_divisions.GetDivision(pos);
+        if (i == 1) focused = d;
+    }
+    ASSERT_NE(focused, nullptr);
+    const CUnit* lead = focused->GetLeadUnit();
+    ASSERT_NE(lead, nullptr);
+    const CPoint centre = v.m_rcVisible.CenterPoint();
+    const auto centreFor = [&](int x, int y) {
+        v.CentreFieldOn(x, y);
+        return v.m_rcVisible.CenterPoint();
+    };
+    const CPoint onDivision = centreFor(focused->m_x, focused->m_y), onLeader = centreFor(lead->m_x, lead->m_y);
+    ASSERT_NE(onDivision, onLeader) << "the leader stands too near the division's place to tell";
+    EXPECT_EQ(centre, onLeader);
+    EXPECT_FALSE(v.OverlayFlags & (4 | 8)) << "the panel stayed on the division left behind";
+    EXPECT_TRUE(v.Channels[0].Active) << "the closed panel held the battle clock";
+    v.StopDemoRecording();
+    EXPECT_TRUE(AfxPathExists(path)) << "the recorded jump was thrown away";
+    EXPECT_TRUE(LogHas(view, "Recording stopped"));
 }
 
 TEST_P(DemoRun, TheTildeKeyStopsARecordingAndAPlayback) {

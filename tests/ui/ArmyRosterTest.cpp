@@ -548,3 +548,126 @@ TEST(ArmyRoster, ThePointsLeftComeBackWithTheArmy) {
     EXPECT_EQ(g.view->PickedArmy, 0);
     EXPECT_EQ(g.view->RosterPoints, 800);
 }
+
+// No general of the world names among his officers one who is no longer in
+// it; "" when none does.
+std::string StaleLink(COrvaneDoc& doc) {
+    for (POSITION pos = doc.m_persons.GetHeadPosition(); pos;) {
+        CPerson* g = doc.m_persons.GetPerson(pos);
+        for (POSITION m = g->subordinates.GetStartPosition(); m;) {
+            DWORD key = 0, value = 0;
+            g->subordinates.GetNextAssoc(m, key, value);
+            if (!doc.m_persons.FindByID(int(key)))
+                return std::to_string(g->id) + " names " + std::to_string(key);
+        }
+    }
+    return "";
+}
+
+// Disbanding the lord's division: the lord stays lord and keeps the other
+// division of his army, which his second general led; the lord's arm is
+// refunded, and the army stored and picked again is the same. A general
+// the roster made and disbanded leaves the world without a trace.
+TEST(ArmyRoster, DisbandingTheLordsDivisionKeepsHimLordOfTheArmysOtherDivision) {
+    RosterGame g;
+    g.TypeAfter(60, "Ken");
+    g.ClickNew(0);
+    ASSERT_EQ(g.view->PickedArmy, 0);
+    g.run->Click(kSmall.recordX + 10, kSmall.confirmY + 10);
+    ASSERT_EQ(g.view->ConfirmDisband, 0);
+    g.ClickPlus(3);  // rifles, 700: the lord's
+    g.ClickPlus(0);  // cavalry, 600
+    ASSERT_EQ(g.view->RosterPoints, 200);
+    CPerson* lord = g.view->FindRosterArmy(-1);
+    ASSERT_NE(lord, nullptr);
+    ASSERT_EQ(lord->state, 4);
+
+    g.ClickMinus(3);
+    EXPECT_EQ(g.view->RosterPoints, 900);
+    EXPECT_EQ(g.view->FindRosterArmy(-1), lord);
+    EXPECT_EQ(g.view->CountRosterDivisions(4), 0);
+    EXPECT_EQ(g.view->CountRosterDivisions(1), 1);
+    EXPECT_EQ(g.view->CountRosterDivisions(), 1);
+    EXPECT_TRUE(lord->flags[0]);
+    EXPECT_EQ(lord->state, 1) << "the lord does not lead the cavalry";
+    EXPECT_EQ(lord->horses, 30);
+    EXPECT_EQ(lord->rifles, 0);
+    const int32_t lordId = lord->id;
+
+    // Stored with another army made, and picked again.
+    g.TypeAfter(60, "Mori");
+    g.ClickNew(1);
+    g.ClickSlot(0);
+    ASSERT_EQ(g.view->PickedArmy, 0);
+    EXPECT_EQ(g.view->RosterPoints, 900);
+    CPerson* again = g.view->FindRosterArmy(-1);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->id, lordId);
+    EXPECT_EQ(again->state, 1);
+    EXPECT_EQ(g.view->CountRosterDivisions(), 1);
+    EXPECT_EQ(g.view->CountRosterDivisions(1), 1);
+
+    // Every recruit a general the roster makes: the made ones disbanded go.
+    g.view->RosterPoints = 100000;
+    for (int i = 0; i < 29; ++i) g.ClickPlus(2);
+    ASSERT_EQ(g.view->CountRosterDivisions(), 30);
+    for (int i = 0; i < 29; ++i) g.ClickMinus(2);
+    EXPECT_EQ(g.view->CountRosterDivisions(), 1);
+    EXPECT_EQ(StaleLink(*g.doc()), "");
+}
+
+// Deleting an army that is not the picked one leaves the picked army as it
+// stands: its rows, its divisions and points, its slot; the deleted slot
+// offers New again.
+TEST(ArmyRoster, DeletingAnotherSlotLeavesThePickedArmyAsItStands) {
+    RosterGame g;
+    g.TypeAfter(60, "Ken");
+    g.ClickNew(0);
+    g.ClickPlus(0);
+    g.TypeAfter(60, "Mori");
+    g.ClickNew(1);
+    g.ClickPlus(1);
+    g.ClickPlus(3);
+    ASSERT_EQ(g.view->PickedArmy, 1);
+    ASSERT_EQ(g.view->CountRosterDivisions(), 2);
+    const int points = g.view->RosterPoints;
+    const CString mori = g.slot(1)->FileName;
+    const Rect well = RecruitWell(g.lay());
+    const Rect picked = {kSlotX, g.lay().slotY + g.lay().slotPitch, kSlotX + kSlotWidth,
+                         g.lay().slotY + 2 * g.lay().slotPitch};
+    auto pixels = [&](const Rect& r) {
+        std::vector<uint32_t> out;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) out.push_back(g.run->ScreenPixel(x, y));
+        return out;
+    };
+    const std::vector<uint32_t> rows = pixels(well), slotRow = pixels(picked);
+
+    Seen seen;
+    g.AnswerAfter(60, 'Y', seen);
+    g.ClickNew(0);  // Delete stands where New stood
+    ASSERT_EQ(seen.kind, 2);
+    EXPECT_TRUE(g.slot(0)->FileName.IsEmpty());
+    EXPECT_EQ(g.view->PickedArmy, 1);
+    EXPECT_EQ(g.slot(1)->FileName, mori);
+    EXPECT_EQ(g.view->RosterPoints, points);
+    EXPECT_EQ(g.view->CountRosterDivisions(), 2);
+    EXPECT_EQ(g.view->RosterRecruited, 2);
+    EXPECT_TRUE(pixels(well) == rows) << "the picked army's rows changed";
+    EXPECT_TRUE(pixels(picked) == slotRow) << "the picked army's slot changed";
+    const CCommandButton* newButton = g.view->GetButtons().FindById(242);
+    const CCommandButton* deleteButton = g.view->GetButtons().FindById(247);
+    ASSERT_NE(newButton, nullptr);
+    EXPECT_TRUE(newButton->m_bEnabled);
+    EXPECT_TRUE(!deleteButton || !deleteButton->m_bEnabled);
+
+    // New in the freed slot stores the picked army first, as it stood.
+    g.TypeAfter(60, "Ken");
+    g.ClickNew(0);
+    ASSERT_EQ(g.view->PickedArmy, 0);
+    g.ClickSlot(1);
+    ASSERT_EQ(g.view->PickedArmy, 1);
+    EXPECT_EQ(g.view->RosterPoints, points);
+    EXPECT_EQ(g.view->CountRosterDivisions(3), 1);
+    EXPECT_EQ(g.view->CountRosterDivisions(4), 1);
+}

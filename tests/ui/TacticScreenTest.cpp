@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <map>
 #include <set>
@@ -863,4 +864,113 @@ TEST(TacticScreen, ADivisionTurnedToAnotherArmKeepsItsCaptains) {
     CDivision* division = g.Own()->GetDivision(1, FALSE);
     ASSERT_NE(division, nullptr);
     EXPECT_EQ(division->m_battalions.GetCount(), fresh);
+}
+
+// A clan with more generals than one page shows: the page buttons turn the
+// list, the generals placed in slots stay there while the others of the
+// page left go with it, and every button of the screen (the Strike and
+// Delay choice as the player left it) stands up again after the turn.
+TEST(TacticScreen, TurningThePageOfGeneralsKeepsTheSlotsAndRaisesTheButtons) {
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "1280" : "1024");
+        TacticGame g(wide, [](COrvaneView& v) {
+            // Twenty more generals under the commander the screen will name.
+            COrvaneDoc* doc = v.GetDocument();
+            const int clan = v.BattleClans[v.LocalSide & 1];
+            CPersonList candidates;
+            doc->m_persons.CollectCandidates(clan, candidates, INT_MAX, 0, true);
+            ASSERT_FALSE(candidates.IsEmpty());
+            POSITION head = candidates.GetHeadPosition();
+            const int32_t commander = candidates.GetPerson(head)->id;
+            for (int i = 0; i < 20; ++i) {
+                CPerson* p = doc->NameNewGenerals(clan, 1000, 1.0, false, true);
+                ASSERT_NE(p, nullptr);
+                p->commanderId = commander;
+                p->alive = 1;
+                p->units = 30;
+            }
+        });
+        CTacticState& t = g.State();
+        ASSERT_GT(t.pageCount, 1);
+        auto press = [&](int id) {
+            CCommandButton* b = g.view->GetButtons().FindById(id);
+            ASSERT_NE(b, nullptr) << id;
+            g.run.Run(1000);
+            g.run.Click(b->GetRect().CenterPoint().x, b->GetRect().CenterPoint().y);
+        };
+        auto up = [&](int id) { return !g.view->GetButtons().FindById(id)->m_bPressed; };
+        auto shown = [&](int general) { return g.view->GetIcons().FindById(kPortraitIconBase + general) != nullptr; };
+
+        g.Drag(g.Centre(kPortraitIconBase + t.commanderId), t.slotRects[0].CenterPoint());
+        const std::vector<int> first = t.pageGenerals;
+        g.Drag(g.Centre(kPortraitIconBase + first.at(0)), t.slotRects[12].CenterPoint());
+        ASSERT_EQ(t.slotGenerals[12], first[0]);
+        press(kTacticDelay);
+        ASSERT_EQ(t.sideChoice, 1);
+
+        press(kTacticNextPage);
+        ASSERT_EQ(t.page, 2);
+        const std::vector<int> second = t.pageGenerals;
+        ASSERT_FALSE(second.empty());
+        for (int id : second) EXPECT_TRUE(shown(id)) << id;
+        EXPECT_TRUE(shown(first[0])) << "the general in a slot left with his page";
+        for (size_t i = 1; i < first.size(); ++i) EXPECT_FALSE(shown(first[i])) << first[i];
+        EXPECT_EQ(t.sideChoice, 1);
+        for (int id : {kTacticOK, kTacticNextPage, kTacticPreviousPage, kTacticDelay}) EXPECT_TRUE(up(id)) << id;
+        EXPECT_FALSE(up(kTacticStrike));
+
+        // A general of the second page into a slot, then back to the first
+        // page, and once more back, where there is no page before it.
+        g.Drag(g.Centre(kPortraitIconBase + second[0]), t.slotRects[1].CenterPoint());
+        ASSERT_EQ(t.slotGenerals[1], second[0]);
+        for (int turn = 0; turn < 2; ++turn) {
+            press(kTacticPreviousPage);
+            EXPECT_EQ(t.page, 1);
+            EXPECT_EQ(t.pageGenerals, first);
+            EXPECT_TRUE(shown(second[0]));
+            for (size_t i = 1; i < second.size(); ++i) EXPECT_FALSE(shown(second[i])) << second[i];
+            for (int id : {kTacticOK, kTacticNextPage, kTacticPreviousPage, kTacticDelay})
+                EXPECT_TRUE(up(id)) << id << " turn " << turn;
+        }
+        EXPECT_EQ(t.slotGenerals[12], first[0]);
+        EXPECT_EQ(t.slotGenerals[1], second[0]);
+    }
+}
+
+// On a field that gives the player's side no detachments, slots 12 to 14
+// turn every general away with their popup, from the list and from another
+// slot alike; a general turned away from a slot stands there again, his
+// slot the one taken up.
+TEST(TacticScreen, AFieldWithoutDetachmentsTurnsGeneralsAwayFromTheirSlots) {
+    TacticGame g(false, [](COrvaneView& v) { v.BattleMap = 12; });
+    CTacticState& t = g.State();
+    const int general = t.pageGenerals.at(0);
+    const int portrait = kPortraitIconBase + general;
+    const CPoint inList = g.view->GetIcons().FindById(portrait)->GetPosition();
+    auto dismiss = [&] {
+        g.run.Run(1000);
+        g.run.Click(700, 700);
+        EXPECT_EQ(g.view->GetIcons().FindById(61), nullptr);
+    };
+
+    g.Drag(g.Centre(portrait), t.slotRects[12].CenterPoint());
+    EXPECT_EQ(t.lastPopup, kPopupNoDetachment);
+    EXPECT_EQ(t.slotGenerals[12], -1);
+    EXPECT_EQ(g.view->GetIcons().FindById(portrait)->GetPosition(), inList);
+    dismiss();
+
+    t.lastPopup = -1;
+    g.run.Run(1000);
+    g.Drag(g.Centre(portrait), t.slotRects[3].CenterPoint());
+    ASSERT_EQ(t.slotGenerals[3], general);
+    EXPECT_EQ(t.lastPopup, -1);
+    g.run.Run(1000);
+    g.Drag(g.Centre(portrait), t.slotRects[13].CenterPoint());
+    EXPECT_EQ(t.lastPopup, kPopupNoDetachment);
+    EXPECT_EQ(t.slotGenerals[13], -1);
+    EXPECT_EQ(t.slotGenerals[3], general);
+    EXPECT_EQ(g.view->GetIcons().FindById(portrait)->GetPosition(), t.slotRects[3].TopLeft());
+    EXPECT_EQ(t.selectedSlot, 3) << "the general's own slot was not taken up again";
+    EXPECT_EQ(t.sideChoice, 2);
+    dismiss();
 }
