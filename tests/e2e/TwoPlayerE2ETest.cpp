@@ -155,17 +155,24 @@ bool PickTheBattle(CGameProcess& joiner) {
     return false;
 }
 
-// ... and OK pressed, again with the battle picked again, until the joiner
-// is in.
-void PickAndJoin(CGameProcess& joiner) {
+// A game started with "-join HOST:PORT" joins the battle it finds there by
+// itself; a loaded machine may see that first join fail (no answer in
+// time), and the player then picks the row and presses OK, again until he
+// is in. Whether it joined by itself is the answer.
+bool JoinsOrIsJoined(CGameProcess& joiner) {
+    if (joiner.WaitFor([](const GameState& s) { return Is(s, "connected", "1") || Has(s, "lobby", "Failed To Join"); }, 60000) &&
+        Is(joiner.State(), "connected", "1"))
+        return true;
     bool joined = false;
     for (int i = 0; i < 5 && !joined; ++i) {
-        ASSERT_TRUE(PickTheBattle(joiner)) << joiner.Output();
+        if (!PickTheBattle(joiner)) continue;
         ClickLobbyOk(joiner);
         joined = joiner.WaitFor([](const GameState& s) { return Is(s, "connected", "1"); }, 15000);
     }
-    ASSERT_TRUE(joined) << joiner.Output();
+    EXPECT_TRUE(joined) << joiner.Output();
+    return false;
 }
+void PickAndJoin(CGameProcess& joiner) { JoinsOrIsJoined(joiner); }
 
 // Bob joins the host's battle and the host's OK takes both to the battle
 // menu, whose opening sweep ends before it takes input.
@@ -352,12 +359,11 @@ TEST_F(TwoPlayerE2E, TheyMeetChooseChatAndTheLossOfTheJoinerBringsTheHostBack) {
     auto host = StartHost();
     ASSERT_FALSE(HasFailure());
 
-    // A member of the host's own clan is refused before anything is joined.
+    // A member of the host's own clan is refused before anything is joined:
+    // her "-join" finds the battle and asks to join it by itself.
     {
         auto cara = StartJoiner("Cara", 1);
         ASSERT_FALSE(HasFailure());
-        ASSERT_TRUE(PickTheBattle(*cara)) << cara->Output();
-        ClickLobbyOk(*cara);
         EXPECT_TRUE(cara->WaitFor([](const GameState& s) {
             return Is(s, "message", "You cannot engage another member of your own clan!!!");
         })) << cara->Output();
@@ -444,9 +450,12 @@ TEST_F(TwoPlayerE2E, AJoinWaitingForTheHostKeepsTheWindowAliveAndCancelGivesItUp
         }
         ASSERT_TRUE(offered) << Describe(*dan);
     };
-    pick();
-    ASSERT_FALSE(HasFailure());
-    ClickLobbyOk(*dan);
+    // Dan's "-join" joins the battle it finds at the address by itself, in
+    // the lobby's step that finds it: from then on the host is not pumped
+    // and the join waits.
+    ASSERT_TRUE(dan->WaitFor([](const GameState& s) { return s.at("sessions") != "0" || Is(s, "joining", "1"); }, 30000,
+                             pump))
+        << Describe(*dan);
     ASSERT_TRUE(dan->WaitFor([](const GameState& s) {
         return Is(s, "joining", "1") && Has(s, "lobby", "Connecting to \"Ann's Battle\"");
     }, 10000)) << Describe(*dan);
@@ -533,6 +542,21 @@ TEST_F(TwoPlayerE2E, AHostOfAnotherVersionIsListedButNotJoined) {
     EXPECT_TRUE(Is(s, "clans", "-1,4")) << "clans " << s["clans"];
     EXPECT_TRUE(Is(s, "lobby", older)) << s["lobby"];
     EXPECT_EQ(old.session.m_playerList.GetCount(), 0);
+}
+
+// "velmor -join HOST:PORT" joins the battle hosted there as the lobby
+// finds it: no row to pick, no OK to press, and no second Join.
+TEST_F(TwoPlayerE2E, AJoinFromTheCommandLineJoinsTheHostWithoutAClick) {
+    auto host = StartHost();
+    ASSERT_FALSE(HasFailure());
+    auto bob = StartJoiner("Bob", 4);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(bob->WaitFor([](const GameState& s) { return Is(s, "connected", "1"); }, 60000)) << Describe(*bob);
+    EXPECT_TRUE(bob->WaitFor([](const GameState& s) { return Has(s, "lobby", "Waiting for host to start battle"); }, 10000))
+        << Describe(*bob);
+    EXPECT_TRUE(host->WaitFor([](const GameState& s) { return Has(s, "lobby", "Push OK to continue"); }, 30000))
+        << Describe(*host);
+    EXPECT_TRUE(Is(bob->State(), "clans", "1,4")) << "the host's clan, read from the battle joined";
 }
 
 // Two real windows, each on an X server of its own: both lobbies as the
@@ -851,14 +875,10 @@ protected:
         auto bob = std::make_unique<CGameProcess>(j);
         MakePlayer(*bob, 4);
         if (HasFailure()) return out.bob = "no joiner", out;
-        // Bob finds Ann's battle and joins it (a loaded machine may take a
-        // few tries), and her OK takes both to the battle menu.
-        bool joined = false;
-        for (int i = 0; i < 5 && !joined; ++i) {
-            if (!PickTheBattle(*bob)) continue;
-            ClickLobbyOk(*bob);
-            joined = bob->WaitFor([](const GameState& s) { return Is(s, "connected", "1"); }, 15000);
-        }
+        // Bob's game finds Ann's battle and joins it, and her OK takes both
+        // to the battle menu.
+        JoinsOrIsJoined(*bob);
+        const bool joined = Is(bob->State(), "connected", "1");
         auto tail = [](CGameProcess& g) {
             const std::string o = g.Output();
             return o.substr(o.size() > 300 ? o.size() - 300 : 0);
