@@ -20,6 +20,8 @@ int CBattalion::GatherStatus(CStatusSummary& record) {
         const CUnit* u = m_units.GetUnit(pos);
         const bool man = ++m_spareWordD > 1;
         if (!u->m_active) {
+            // One who marched off in good order is saved, not lost.
+            if (u->m_withdrew) continue;
             ++lost;
             if (u->m_captured) captured = true;
             continue;
@@ -34,7 +36,8 @@ int CBattalion::GatherStatus(CStatusSummary& record) {
             int roll = CountedRand() % 181;
             away = roll > lead;
         }
-        if (away) {
+        // One who withdrew in good order has not fled: he is present.
+        if (away && !u->m_withdrew) {
             ++fled;
             m_menFled += man;
         }
@@ -71,6 +74,7 @@ int CDivision::GetLossFigure(BOOL fled) const {
         const CBattalion* b = m_battalions.GetBattalion(pos);
         for (POSITION up = b->m_units.GetHeadPosition(); up;) {
             const CUnit* u = b->m_units.GetUnit(up);
+            if (u->m_withdrew) continue;
             if (fled ? u->m_active && !u->m_captured && (u->m_routed || !u->m_able) : !u->m_active) ++n;
         }
     }

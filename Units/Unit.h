@@ -279,6 +279,14 @@ public:
     // --- identity and placement ------------------------------------------
     int32_t m_sideId = 0;
     BYTE m_lost = 0;
+    // Set when the unit's morale broke and it ran; set when it fell out of
+    // the fight in good order, marching off under its division's retreat:
+    // a man who withdrew is out of the battle but not lost to his side.
+    BYTE m_broke = 0;
+    BYTE m_withdrew = 0;
+    // Whether the unit is marching off under its division's retreat (in
+    // flight, its morale unbroken).
+    bool IsWithdrawing() const;
     BYTE m_placed = 1;
     // A unit's in-melee flag is its element contact byte (m_contact): set
     // while it fights (behaviours 7 to 10, 14 and 16), so that its battalion

@@ -789,8 +789,15 @@ CKeyPoint* CUnit::EnemyHeadquartersNear() const {
     return nullptr;
 }
 
+bool CUnit::IsWithdrawing() const {
+    // Marching off with its division's retreat, not running from a fight.
+    const CDivision* division = GetDivision();
+    return !m_broke && GetBehaviour() == 5 && division && division->m_order.m_type == 256;
+}
+
 BOOL CUnit::LeaveField() {
     if (m_kind < 0 || m_kind > 8) return FALSE;
+    if (IsWithdrawing()) m_withdrew = 1;
     m_contact = 0, m_fleeing = 1;
     SetSpeed(0);
     m_active = 0;

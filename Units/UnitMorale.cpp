@@ -182,6 +182,7 @@ void CUnit::CheckRout() {
     if (roll >= chance) return;
 
     // The unit breaks: it runs off the field on its own army's side.
+    m_broke = 1;
     m_atSlot = 0;
     m_action.SetTarget(this, nullptr, FALSE, FALSE);
     m_steps.DeleteAll();
@@ -204,6 +205,9 @@ void CUnit::CheckRout() {
 
 void CUnit::BreakAway() {
     if (m_removed) return;
+    // A man who falls out of the line to march off with his division's
+    // retreat withdraws: out of the fight, but not lost to his side.
+    if (IsWithdrawing()) m_withdrew = 1;
     // The unit that breaks away from an army all but beaten takes the
     // army's collapse with it.
     if (IUnitsArmy* army = GetArmy()) army->CollapseIfAlmostDefeated();

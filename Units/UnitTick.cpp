@@ -466,6 +466,7 @@ BOOL CUnit::Die() {
     if (first) m_facing = CountedRand() & 7;
     if (m_frame != m_frames.death[1]) return TRUE;
     m_dead = 1;
+    m_withdrew = 0;  // struck down on the way off: lost after all
     m_placed = m_active = 0;
     if (m_battalion) m_battalion->OnUnitLost(this);
     if (m_icon) m_icon->SetId(0);

@@ -42,9 +42,13 @@ constexpr Place kPanelB = {632, 49, 886, 225};
 constexpr Place kHeading = {435, 137, 558, 304};
 constexpr Place kStrengthPanelAt = {817, 433, 990, 614};
 constexpr Place kClanButtonAt = {822, 438, 995, 619};
-// The lacquer scroll of the background ends at these thousandths of the
-// screen's width and height; what stands on it keeps this far inside.
-constexpr int kScrollRightPermille = 885, kScrollBottomPermille = 975, kScrollMargin = 12;
+// The lacquer scroll of the background runs between these thousandths of
+// the screen's width and ends at this one of its height; what stands on it
+// keeps this far inside.
+constexpr int kScrollLeftPermille = 115, kScrollRightPermille = 885, kScrollBottomPermille = 975, kScrollMargin = 12;
+// A general's portrait is this wide; the division figures' labels take this
+// much of the scroll left of the row.
+constexpr int kPortraitWidth = 64, kRowLabelsWidth = 64;
 // The figures of the battle: who beat whom between the two panels, and
 // under each panel its clan's column of labelled figures, in the gap
 // between the panels and the row of divisions (whose cords rise to 22
@@ -143,10 +147,18 @@ std::vector<const CSideResultEntry*> Divisions(const CSideResult& r) {
 CPoint COrvaneView::ResultRowPos(int index, int count) const {
     const bool small = m_nScreenWidth <= 1024;
     if (index == 0) return At(kRowHeading, small);
-    const int step = kLineStep[small ? 0 : 1];
-    const int x = (small ? 480 : 608) + (count % 2 ? (small ? 38 : 47) : 0) - ((count - 1) / 2) * step +
-                  (index - 1) * step;
-    return CPoint(x, kRowY[small ? 0 : 1]);
+    // The commander's place; the others a step apart either side of him.
+    const int centre = (small ? 480 : 608) + (count % 2 ? (small ? 38 : 47) : 0);
+    const int before = std::max(0, (count - 1) / 2), after = std::max(0, count - 1 - before);
+    // A row too long for the scroll (with the labels of its figures on the
+    // left) closes up: its portraits stand nearer, the cord's pieces
+    // overlapping, so that the whole row stays on the lacquer.
+    int step = kLineStep[small ? 0 : 1];
+    const int left = m_nScreenWidth * kScrollLeftPermille / 1000 + kScrollMargin + kRowLabelsWidth;
+    const int right = m_nScreenWidth * kScrollRightPermille / 1000 - kScrollMargin - kPortraitWidth;
+    if (before > 0) step = std::min(step, (centre - left) / before);
+    if (after > 0) step = std::min(step, (right - centre) / after);
+    return CPoint(centre - before * step + (index - 1) * step, kRowY[small ? 0 : 1]);
 }
 
 BOOL COrvaneView::InitAfterBattleMode() {

@@ -127,26 +127,29 @@ void COrvaneView::FillSideResults() {
             e->commander = d->m_general;
             e->kind = d->m_type;
             e->flag = d->m_contactCounter > 0 ? 1 : 0;
-            int standing = 0, units = 0;
+            int standing = 0, saved = 0, withdrew = 0, units = 0;
             for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
                 const CBattalion* b = d->m_battalions.GetBattalion(bp);
                 // The battalion's leader is its first unit; its men follow.
                 // Its men lost are those off the field, as its status counts
-                // them; those who got away, its status drew.
-                int bStanding = 0, bUnits = 0, menLost = 0;
+                // them, but for those who withdrew in good order; those who
+                // got away, its status drew.
+                int bSaved = 0, bUnits = 0, menLost = 0;
                 for (POSITION up = b->m_units.GetHeadPosition(); up;) {
                     const CUnit* u = b->m_units.GetUnit(up);
-                    menLost += bUnits > 0 && !u->m_active;
+                    menLost += bUnits > 0 && !u->m_active && !u->m_withdrew;
                     ++bUnits;
-                    bStanding += UnitStands(u);
+                    standing += UnitStands(u);
+                    withdrew += u->m_withdrew;
+                    bSaved += UnitSaved(u);
                 }
                 units += bUnits;
-                standing += bStanding;
+                saved += bSaved;
                 if (e->battalions < 4) {
                     CBattalionResult& br = e->battalion[e->battalions++];
                     br.commander = b->m_general;
                     br.kind = b->GetBattType();
-                    br.lost = bStanding == 0;
+                    br.lost = bSaved == 0;
                     const int men = std::max(0, bUnits - 1);
                     br.runs[1] = menLost;
                     br.runs[2] = std::clamp(b->m_menFled, 0, men - menLost);
@@ -156,8 +159,10 @@ void COrvaneView::FillSideResults() {
                     br.headsTaken[1] = b->m_generalKills + b->m_marshallKills;
                 }
             }
-            e->count = standing - units;
-            e->lost = d->m_lostReported || standing == 0;
+            // A division that marched off the field is not lost: only one
+            // with no man saved, or lost in the fight before any withdrew.
+            e->count = saved - units;
+            e->lost = saved == 0 || (d->m_lostReported && withdrew == 0);
             live[side] += standing;
             r.slots[slot] = e;
             ++filled;

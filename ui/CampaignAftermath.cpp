@@ -11,10 +11,9 @@
 #include "Units/Battalion.h"
 #include "Units/Division.h"
 #include "Units/Unit.h"
+#include "ui/ResultFigures.h"
 
 namespace {
-
-bool Stands(const CUnit* u) { return !u->m_dead && !u->m_lost; }
 
 // Merit a general earns for a battle he lived through: more for a victory.
 constexpr int kMeritWon = 10, kMeritLost = 2;
@@ -38,10 +37,11 @@ void COrvaneView::SummariseBattle(CBattleSummary sides[2]) {
                 captains += b->m_officerKills;
                 generals += b->m_generalKills + b->m_marshallKills;
                 commandLost += b->m_commandLost;
-                for (POSITION up = b->m_units.GetHeadPosition(); up;) fallen += !Stands(b->m_units.GetUnit(up));
+                for (POSITION up = b->m_units.GetHeadPosition(); up;) fallen += !UnitSaved(b->m_units.GetUnit(up));
             }
         }
-        // The side's losses are its men who no longer stand: the tournament's
+        // The side's losses are its men who no longer stand (those who
+        // withdrew in good order go home with the army): the tournament's
         // panel reads them as its own fallen and the other side's foe; so
         // with its generals and marshal struck down (its own and the
         // other's commanders lost). Its heads, as the results screen counts

@@ -7,9 +7,14 @@
 #include <vector>
 
 #include "platform/afx/Afx.h"
+#include "Units/Unit.h"
 #include "ui/BattleResults.h"
 
 class CPerson;
+
+// A man the battle did not cost: alive, and still in the fight or marched
+// out of it in good order with his division's retreat.
+inline bool UnitSaved(const CUnit* u) { return (!u->m_dead && !u->m_lost) || u->m_withdrew; }
 
 // The four figures under a division on the results screen, one "%5d" a
 // line: the men it led (leaders included), those it lost, the flags and

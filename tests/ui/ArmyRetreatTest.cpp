@@ -7,15 +7,19 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Animate/DialogPictureNames.h"
 #include "Animate/GameDialog.h"
 #include "Units/Division.h"
+#include "Units/Battalion.h"
 #include "Units/Objective.h"
+#include "Units/Unit.h"
 #include "army/Army.h"
 #include "tests/support/HistoricalBattle.h"
+#include "ui/ResultFigures.h"
 
 namespace {
 
@@ -69,6 +73,11 @@ DuringQuestion AskRetreat(CGameRun& run, const std::function<void(const CRect&)>
 }  // namespace
 
 TEST(ArmyRetreat, NoKeepsTheBattleYesLeavesItLostAndTheResultsLeadBackToTheMenu) {
+    // The same battle every time.
+    struct FixedClock {
+        FixedClock() { AfxSetWallClock([] { return kFixedWallClock; }); }
+        ~FixedClock() { AfxSetWallClock(nullptr); }
+    } clock;
     CGameRun run;
     ASSERT_TRUE(run.Start());
     CHistoricalBattleWay way;
@@ -133,6 +142,26 @@ TEST(ArmyRetreat, NoKeepsTheBattleYesLeavesItLostAndTheResultsLeadBackToTheMenu)
     EXPECT_TRUE(view.SideResults[1 - side].won);
     // The side that left the field scores no more than the one that stood.
     EXPECT_LE(view.SideResults[side].score, view.SideResults[1 - side].score);
+    // Men who marched off in good order are neither lost nor dead: the
+    // army gave the field up before any fight, so no division of it is
+    // crossed out and none lost a man.
+    int crossed = 0;
+    for (int i = 0; i < CSideResult::kSlots; ++i) crossed += view.GetIcons().FindById(460 + i) != nullptr;
+    EXPECT_EQ(crossed, 0) << "divisions that withdrew are crossed out";
+    // The figure on line `n` of a column (from 0): a division's men lost
+    // stand on its second line, the side's divisions lost on the third.
+    auto figure = [](const std::string& column, int n) {
+        std::istringstream lines(column);
+        std::string line;
+        for (int i = 0; i <= n; ++i) std::getline(lines, line);
+        return std::stoi(line.substr(line.find_last_of(' ') + 1));
+    };
+    for (const CSideResultEntry* e : view.SideResults[side].slots) {
+        if (!e) continue;
+        EXPECT_FALSE(e->lost) << "a division that withdrew is counted lost";
+        EXPECT_EQ(figure(DivisionFigures(*e), 1), 0) << "men who withdrew are counted lost";
+    }
+    EXPECT_EQ(figure(ResultFigures(view.SideResults[side], ""), 2), 0) << "the side's divisions are counted lost";
     const CPlayerRecord& now = *doc->GetCurrentPlayer();
     EXPECT_EQ(now.Wins, record.Wins);
     EXPECT_EQ(now.Losses, record.Losses);

@@ -6,6 +6,7 @@
 // on it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Units/Battalion.h"
@@ -14,8 +15,10 @@
 #include "army/Army.h"
 #include "tests/support/ChosenBattle.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/ScreenShot.h"
 #include "ui/ResultFigures.h"
 #include "ui/TacticScreen.h"
+#include "world/Person.h"
 
 namespace {
 
@@ -280,6 +283,134 @@ TEST_P(ResultsScreen, RestingOnADivisionShowsItsBattalionTableAndLeavingItHidesI
         EXPECT_EQ(ShownTableLines(), 0);
     }
 }
+
+// The row of the player's divisions for every size of army, in both
+// layouts: one division alone, two, three and a full set. Each portrait
+// but a lone commander's hangs from the cord by its own piece, the pieces
+// join into one line that runs to the commander's, the whole row stays on
+// the screen, and the cord shows gold on the screen all along.
+struct RowCase {
+    Layout layout;
+    int divisions;
+};
+void PrintTo(const RowCase& c, std::ostream* os) { *os << c.layout.width << " x" << c.divisions; }
+
+class ResultsRow : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(ResultsRow, EveryDivisionHangsFromOneCordJoinedToTheCommander) {
+    const RowCase& c = GetParam();
+    CGameRun run(c.layout.desktop);
+    if (c.layout.width == 1280) {
+        ASSERT_TRUE(ChooseLargeLayout());
+    }
+    ASSERT_TRUE(run.Start());
+    COrvaneView* view = run.View();
+    run.Click(500, 500);
+    ASSERT_EQ(view->GameMode, MODE_MAIN_MENU);
+    // The battle's result as it leaves the side: `divisions` of them, the
+    // commander's first, each led by a general of the world (his portrait
+    // stands in the row).
+    CSideResult& own = view->SideResults[view->LocalSide >= 0 && view->LocalSide <= 1 ? view->LocalSide : 0];
+    own.Clear();
+    POSITION general = view->GetDocument()->m_persons.GetHeadPosition();
+    for (int i = 0; i < c.divisions; ++i) {
+        own.slots[i] = new CSideResultEntry;
+        own.slots[i]->battalions = 1;
+        ASSERT_NE(general, nullptr);
+        own.slots[i]->commander = static_cast<CPerson*>(view->GetDocument()->m_persons.GetNext(general));
+    }
+    own.filled = 1;
+    view->ChangeMode(MODE_AFTER_BATTLE);
+    ASSERT_EQ(view->GameMode, MODE_AFTER_BATTLE);
+    run.Run(300);
+    KeepScreenShot(AfxGetScreen(), "results-row-" + std::to_string(c.layout.width) + "x" + std::to_string(c.divisions));
+    const CRect screen(0, 0, c.layout.width, c.layout.width == 1280 ? 1024 : 768);
+    // The lacquer scroll of the background (its gilt edges at 11.5 % and
+    // 88.5 % of the width): the row, its figures and their labels stand on it.
+    const CRect scroll(c.layout.width * 115 / 1000, 0, c.layout.width * 885 / 1000, screen.bottom);
+    auto onScroll = [&](const CRect& r) {
+        CRect inside;
+        inside.IntersectRect(&r, &scroll);
+        return inside == r;
+    };
+
+    std::vector<CRect> portraits, pieces;
+    for (int i = 0; i < c.divisions; ++i) {
+        CIcon* icon = view->GetIcons().FindById(kDivisionIcon + i);
+        ASSERT_NE(icon, nullptr) << "division " << i;
+        portraits.push_back(icon->GetRect());
+        EXPECT_TRUE(onScroll(portraits.back())) << "division " << i << " stands off the scroll at "
+                                                << portraits.back().left << "," << portraits.back().top;
+    }
+    for (const auto& [text, r] : ResultScreenTexts())
+        EXPECT_TRUE(onScroll(r)) << text << " stands off the scroll at " << r.left << "," << r.top;
+    for (int id = kDivisionLineIcon; id < kDivisionLineIcon + 2 * CSideResult::kSlots; ++id)
+        if (CIcon* piece = view->GetIcons().FindById(id))
+            if (piece->m_bEnabled) pieces.push_back(piece->GetRect());
+    if (c.divisions == 1) {
+        EXPECT_TRUE(pieces.empty()) << "a lone commander's cord leads nowhere";
+        return;
+    }
+    // Each portrait has a piece that reaches down to its top edge from above
+    // it, within its width.
+    std::vector<size_t> hanger(portraits.size(), pieces.size());
+    for (size_t d = 0; d < portraits.size(); ++d) {
+        const CRect& p = portraits[d];
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            const CRect& v = pieces[k];
+            if (v.top < p.top && v.bottom >= p.top && v.left >= p.left && v.right <= p.right) hanger[d] = k;
+        }
+        EXPECT_LT(hanger[d], pieces.size()) << "division " << d << " hangs from nothing";
+    }
+    // The pieces touch one another into one line from the commander's.
+    auto touch = [](CRect a, const CRect& b) {
+        a.InflateRect(1, 1);
+        CRect both;
+        return both.IntersectRect(&a, &b) != FALSE;
+    };
+    std::vector<bool> reached(pieces.size(), false);
+    std::vector<size_t> open;
+    if (hanger[0] < pieces.size()) {
+        reached[hanger[0]] = true;
+        open.push_back(hanger[0]);
+    }
+    while (!open.empty()) {
+        const size_t k = open.back();
+        open.pop_back();
+        for (size_t j = 0; j < pieces.size(); ++j)
+            if (!reached[j] && touch(pieces[k], pieces[j])) reached[j] = true, open.push_back(j);
+    }
+    for (size_t d = 1; d < portraits.size(); ++d)
+        if (hanger[d] < pieces.size())
+            EXPECT_TRUE(reached[hanger[d]]) << "division " << d << "'s cord does not reach the commander's";
+    // Nothing is drawn over the cord: along the middle of every piece the
+    // screen shows its gold.
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        const CRect& r = pieces[k];
+        const bool upright = r.Height() > r.Width();
+        int covered = 0;
+        for (int t = upright ? r.top : r.left; t < (upright ? r.bottom : r.right); ++t) {
+            const int x = upright ? r.CenterPoint().x : t, y = upright ? t : r.CenterPoint().y;
+            // Its end under a portrait's edge is the portrait's.
+            const bool underPortrait = std::any_of(portraits.begin(), portraits.end(),
+                                                   [&](const CRect& p) { return p.PtInRect(CPoint(x, y)) != FALSE; });
+            if (underPortrait || !screen.PtInRect(CPoint(x, y))) continue;
+            const uint32_t px = run.ScreenPixel(x, y);
+            covered += ((px >> 16) & 0xFF) <= 0x90;
+        }
+        EXPECT_EQ(covered, 0) << "piece at " << r.left << "," << r.top << " is covered over " << covered << " px";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ResultsRow,
+                         ::testing::Values(RowCase{{{1024, 768, 32}, 1024}, 1}, RowCase{{{1024, 768, 32}, 1024}, 2},
+                                           RowCase{{{1024, 768, 32}, 1024}, 3}, RowCase{{{1024, 768, 32}, 1024}, 12},
+                                           RowCase{{{1280, 1024, 32}, 1280}, 1}, RowCase{{{1280, 1024, 32}, 1280}, 2},
+                                           RowCase{{{1280, 1024, 32}, 1280}, 3}, RowCase{{{1280, 1024, 32}, 1280}, 12}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.layout.width) + "x" +
+                                    std::to_string(info.param.divisions);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ResultsScreen,
                          ::testing::Values(Layout{{1024, 768, 32}, 1024}, Layout{{1280, 1024, 32}, 1280}),
