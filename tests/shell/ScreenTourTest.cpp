@@ -490,6 +490,11 @@ TEST_P(ScreenTour, EveryScreenOfTheMenus) {
              [&] { run.Click(t.x, t.y); });
     run.Run(500);
     Shot("tournament-deployment");
+    view->DrawWaitingBanner("Waiting for opponent to select generals [Press 'T' to Chat]...");
+    Shot("tournament-deployment-waiting");
+    view->WaitingBannerText.Empty();
+    view->RedrawRect(&view->WaitingBannerRect, &view->GetIcons());
+    view->Render(&view->WaitingBannerRect);
 
     // The tournament's battle, given up at once: its results with the
     // player's performance, then the dialog as the battle left the clans.
@@ -502,6 +507,11 @@ TEST_P(ScreenTour, EveryScreenOfTheMenus) {
         for (int s = 0; s < 300 && view->GameMode == MODE_BATTLE; ++s) run.Run(1000);
         run.Run(1500);
         Shot("tournament-results");
+        view->DrawWaitingBanner("Waiting for the opponent to leave the results [Push 'T' to chat]...");
+        Shot("tournament-results-waiting");
+        view->WaitingBannerText.Empty();
+        view->RedrawRect(&view->WaitingBannerRect, &view->GetIcons());
+        view->Render(&view->WaitingBannerRect);
         ResultsDetails(run, "tournament-");
         if (CCommandButton* ok = view->GetButtons().FindById(1)) {
             run.Click(ok->GetRect().CenterPoint().x, ok->GetRect().CenterPoint().y);
