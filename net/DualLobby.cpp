@@ -704,21 +704,33 @@ CRect COrvaneView::DrawDualPlayerEntry(BYTE dimmed, BYTE blank) {
     return drawn;
 }
 
-// The rank title ends a letter's width inside the record panel's border
-// (the panel's outer edge is 6 px left of `panelRight`, its border 3 px
-// wide): a title too long for the screen's letters is written in the small
-// ones, and cut to the panel if even those would run over.
-void COrvaneView::DrawRankTitle(const CString& title, int x, int y, int panelRight) {
-    const int lw = std::max(1, GetLetterWidth()), lh = GetLetterHeight();
-    const int room = panelRight - 9 - lw - x;
-    if (title.GetLength() * lw <= room) {
-        DrawLetterText(title, x, y);
-        return;
-    }
-    if (!LoadLetterSet("Letter Sets Small Light Gold")) return;
-    const int sw = std::max(1, GetLetterWidth());
-    DrawLetterText(title.Left(std::max(0, room / sw)), x, y + std::max(0, (lh - GetLetterHeight()) / 2));
+// A record panel's rank title ends inside the panel's border (the
+// panel's outer edge is 6 px left of `panelRight`, its border 3 px wide)
+// and is always written whole: in the screen's letters after the line's
+// colon when it fits there, else in the small letters; a title too long
+// even for those (the widest titles in the small layout) takes the colon's
+// place after the "Rank" label, its letters drawn closer as far as needed.
+COrvaneView::RankTitlePlace COrvaneView::PlaceRankTitle(int length, int recordX, int panelRight, int lw, int smallW) {
+    const int limit = panelRight - 11, value = recordX + 17 * lw;
+    if (length * lw <= limit - value) return {value, lw, false, false};
+    if (length * smallW <= limit - value) return {value, smallW, true, false};
+    // The labels end 14 letters in (the background right-aligns them there).
+    const int x = recordX + 14 * lw + lw / 2;
+    const int advance = length > 1 ? (limit - x - smallW) / (length - 1) : smallW;
+    return {x, std::clamp(advance, kTightestAdvance, smallW), true, true};
+}
+
+CRect COrvaneView::DrawRankTitle(const CString& title, int x, int y, const RankTitlePlace& place) {
+    if (!place.small) return DrawLetterText(title, place.x, y);
+    const int lh = GetLetterHeight();
+    if (!LoadLetterSet("Letter Sets Small Light Gold")) return CRect(0, 0, 0, 0);
+    const int cellW = GetLetterWidth(), cellH = GetLetterHeight();
+    const int top = y + std::max(0, (lh - cellH) / 2);
+    SetLetterCellSize(place.advance, cellH);
+    DrawLetterText(title, place.x, top);
     LoadLetterSet("Letter Set");
+    (void)x;
+    return CRect(place.x, top, place.x + std::max(0, title.GetLength() - 1) * place.advance + cellW, top + cellH);
 }
 
 void COrvaneView::DumpPlayerRecord(const CString& identity, BYTE localPanel, BYTE clear) {
@@ -747,13 +759,19 @@ void COrvaneView::DumpPlayerRecord(const CString& identity, BYTE localPanel, BYT
             score->Draw(GetBackBuffer(), nullptr, 1.0);
         }
     }
+    const CString title = GetRankTitle(record.Rating);
+    const int panelRight = localPanel ? lay.localRight : m_nScreenWidth - 12;
+    int smallW = 9;
+    if (LoadLetterSet("Letter Sets Small Light Gold")) smallW = std::max(1, GetLetterWidth());
+    LoadLetterSet("Letter Set");
+    const RankTitlePlace place = PlaceRankTitle(title.GetLength(), x, panelRight, lw, smallW);
     CString text;
-    text.Format("-- %s --\n               : %d\n               :\n               : %d\n               : %d\n"
+    text.Format("-- %s --\n               : %d\n               %s\n               : %d\n               : %d\n"
                 "               : %d\n               : %d\n",
-                (const char*)name, record.Rating, record.BattlesBegun, record.Wins, record.Losses,
-                record.BattlesUnfinished);
+                (const char*)name, record.Rating, place.overColon ? "" : ":", record.BattlesBegun, record.Wins,
+                record.Losses, record.BattlesUnfinished);
     DrawLetterText(text, x, y);
-    DrawRankTitle(GetRankTitle(record.Rating), x + 17 * lw, y + 2 * lh, localPanel ? lay.localRight : m_nScreenWidth - 12);
+    RankTitleDrawn[localPanel ? 0 : 1] = DrawRankTitle(title, x, y + 2 * lh, place);
     Render(&extent);
     if (!localPanel) OpponentRating = record.Rating;
 }

@@ -95,11 +95,11 @@ BOOL COrvaneView::WaitForOpponentGenerals() {
     if (!IsConnected()) return FALSE;
     TakeTacticMessages(*this);
     if (ReceivedBlocks.IsEmpty()) {
-        DrawLetterText("Waiting for opponent to select generals [Press 'T' to Chat]...", 2 * GetLetterWidth(),
-                       GetScreenHeight() - 2 * GetLetterHeight());
-        Render();
+        DrawWaitingBanner("Waiting for opponent to select generals [Press 'T' to Chat]...");
     }
-    if (!WaitForPeer(*this, [this] { return !ReceivedBlocks.IsEmpty() || !WaitingForGenerals; })) return FALSE;
+    const BOOL answered = WaitForPeer(*this, [this] { return !ReceivedBlocks.IsEmpty() || !WaitingForGenerals; });
+    WaitingBannerText.Empty();
+    if (!answered) return FALSE;
     if (ReceivedBlocks.IsEmpty() || GameMode != MODE_TACTIC) return FALSE;
     std::unique_ptr<NetQueuedMessage> block(ReceivedBlocks.DetachHead());
     CString error;

@@ -12,9 +12,6 @@
 #include "world/Campaign.h"
 
 namespace {
-// Where the waiting banners stand: a left margin and a margin above the
-// screen's bottom edge.
-constexpr int kBannerLeft = 20, kBannerBottom = 40;
 constexpr const char* kWaitForBattle = "Waiting for opponent to select a battle [Push 'T' to chat]...";
 }  // namespace
 
@@ -86,20 +83,13 @@ BOOL COrvaneView::SendBattleChoice(int32_t battle) {
 }
 
 void COrvaneView::DrawWaitingBanner(const char* text) {
-    const int y = m_nScreenHeight - kBannerBottom;
-    CRect line(kBannerLeft, y, m_nScreenWidth, y + GetLetterHeight());
-    // The banner stops short of the screen's buttons on its line: they stay
-    // whole and can be clicked.
-    for (POSITION pos = GetButtons().GetHeadPosition(); pos;) {
-        const CRect r = static_cast<CCommandButton*>(GetButtons().GetNext(pos))->GetRect();
-        if (r.top < line.bottom && r.bottom > line.top && r.left > line.left)
-            line.right = std::min<LONG>(line.right, r.left - kBannerLeft / 2);
-    }
-    RedrawRect(&line, &GetIcons());
-    // Letters that would run under a button are left out.
-    const int room = std::max(0, line.Width() / std::max(1, GetLetterWidth()));
-    DrawLetterText(CString(text).Left(room), kBannerLeft, y);
-    Render(&line);
+    // The sign stands whole in the screen's notice area, clear of its
+    // frames and buttons; what it covered before comes back first.
+    CRect old = WaitingBannerRect;
+    if (!old.IsRectEmpty()) RedrawRect(&old, &GetIcons());
+    WaitingBannerRect = DrawNotice(text);
+    old.UnionRect(&old, &WaitingBannerRect);
+    Render(&old);
     WaitingBannerText = text;
 }
 

@@ -123,6 +123,7 @@ BOOL COrvaneView::ChangeMode(int newMode) {
     RequestedMode = newMode;
     PopupWatch = 0;  // a popup that is up ends itself on its next timer tick
     WaitingBannerText.Empty();  // a screen's waiting sign goes with it
+    WaitingBannerRect.SetRectEmpty();
 
     if (IsConnected()) {
         // Let the peer's popups end first: a popup's own timers (4 and up)

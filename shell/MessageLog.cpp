@@ -2,6 +2,8 @@
 // screen, each gone four seconds after it was added.
 #include <cstdarg>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "Animate/LetterSet.h"
 #include "net/NetSession.h"
@@ -87,25 +89,43 @@ void COrvaneView::DrawMessages() {
         // one stays highlighted).
         SetButtonState(-1, TRUE, FALSE, FALSE);
     }
+    // A waiting sign the log's old place covered comes back whole.
+    if (!field && !WaitingBannerText.IsEmpty()) {
+        CRect both;
+        if (both.IntersectRect(&m_lastLogArea, &WaitingBannerRect)) WaitingBannerRect = DrawNotice(WaitingBannerText);
+    }
     // The two-player roster draws its slots and counts as text: what the
     // log covered is drawn again under it.
     if (GameMode == MODE_SINGLE_BATTLE && IsConnected()) RedrawRosterUnder(m_lastLogArea);
     if (!m_messages.IsEmpty()) {
-        int bottom = field ? int(m_rcFieldArea.bottom) : m_nScreenHeight;
-        int top = bottom;
         CString text;
+        std::vector<std::string> lines;
+        int height = 0;
         for (int i = m_messages.GetCount() - 1; i >= 0; --i) {
             CLogEntry* e = m_messages.GetAt(i);
-            top -= e->Height;
+            height += e->Height;
             text += e->Text;
             text += "\n";
+            std::string entry = e->Text.GetString();
+            for (size_t cut; (cut = entry.find('\n')) != std::string::npos; entry.erase(0, cut + 1))
+                lines.push_back(entry.substr(0, cut));
+            lines.push_back(entry);
         }
+        if (!field) {
+            // Off the battle field the log stands on its plate in the
+            // screen's notice area.
+            const CRect drawn = DrawLogNotice(lines);
+            const CRect both = Union(drawn, m_lastLogArea);
+            Render(&both);
+            m_lastLogArea = drawn;
+            return;
+        }
+        const int bottom = int(m_rcFieldArea.bottom), top = bottom - height;
         const CPoint at = WindowToBuffer(CPoint(0, top));
         CRect drawn = DrawLetterText(text, at.x, at.y);
         drawn.OffsetRect(-at.x, top - at.y);
         const CRect both = Union(drawn, m_lastLogArea);
-        if (field) ShowWindowRect(both & m_rcFieldArea);
-        else Render(&both);
+        ShowWindowRect(both & m_rcFieldArea);
         m_lastLogArea = drawn;
     } else {
         // The area the log covered is shown without it once more, then the
@@ -157,6 +177,11 @@ void COrvaneView::DrawBattleOverlays(bool fieldDrawn) {
 BOOL COrvaneView::LoadLetterSet(const char* name) {
     COrvaneDoc* doc = GetDocument();
     CString path = (doc ? doc->GetPicturesPath() : CString("Pictures\\")) + name + ".giz";
+    // The letters in use already: nothing to load.
+    if (m_pLetterSet && path == m_letterSetName) {
+        SetLetterCellSize(m_pLetterSet->GetWidth(), m_pLetterSet->GetHeight());
+        return TRUE;
+    }
     // A letter set that failed is not tried again: text is drawn often.
     if (HasFailed(path)) return FALSE;
     auto* set = new CPhasedSprite;
@@ -168,6 +193,7 @@ BOOL COrvaneView::LoadLetterSet(const char* name) {
     }
     delete m_pLetterSet;
     m_pLetterSet = set;
+    m_letterSetName = path;
     SetLetterCellSize(set->GetWidth(), set->GetHeight());
     return TRUE;
 }

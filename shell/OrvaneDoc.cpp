@@ -165,6 +165,7 @@ bool COrvaneDoc::SerializeFile(const char* path, bool store, bool withCampaign, 
             ThrowRecordError("ERROR: The saved game's header holds a year or stage no campaign reaches.");
         CArchive ar(&file, CArchive::load);
         world.Serialize(ar);
+        world.CheckRanges();
         if (withCampaign) {
             // A file of an older version holds no level: it stays as it is.
             campaign = std::make_unique<CCampaign>();

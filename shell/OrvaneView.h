@@ -1385,8 +1385,22 @@ public:
     void JoinChosenBattle();
     CRect DrawDualPlayerEntry(BYTE dimmed, BYTE blank);
     void DumpPlayerRecord(const CString& identity, BYTE localPanel, BYTE clear);
-    // Writes a record panel's rank title at x, y, fitted inside the panel.
-    void DrawRankTitle(const CString& title, int x, int y, int panelRight);
+    // Where a record panel's rank title of `length` letters stands in a
+    // panel whose record is written from `recordX` and whose right edge
+    // for the name is `panelRight`: its left, its letters' advance, whether
+    // in the small letters (`smallW` wide), and whether it takes the place
+    // of its line's colon.
+    struct RankTitlePlace {
+        int x, advance;
+        bool small, overColon;
+    };
+    static constexpr int kTightestAdvance = 7;
+    static RankTitlePlace PlaceRankTitle(int length, int recordX, int panelRight, int lw, int smallW);
+    // Writes a record panel's rank title on the line at y as placed;
+    // returns the rectangle of its letters.
+    CRect DrawRankTitle(const CString& title, int x, int y, const RankTitlePlace& place);
+    // The rectangles of the rank titles last written, local and remote.
+    CRect RankTitleDrawn[2];
     void DrawDualListRow(const CString& identity, int32_t row, BYTE dimmed);
     // ---- The battle in lockstep (net/Lockstep.cpp): the host steps and
     // sends each tick with its orders, the joiner steps once per tick and
@@ -1566,6 +1580,38 @@ public:
     void DrawWaitingBanner(const char* text);
     // The text of the waiting sign up now; empty when none.
     CString WaitingBannerText;
+    // The plate the waiting sign was last drawn on.
+    CRect WaitingBannerRect{0, 0, 0, 0};
+    // ---- Notices outside the battle (shell/Notices.cpp): the waiting sign
+    // and the message log stand in the screen's notice area, inside its gold
+    // frame and clear of the frames its pictures draw near the bottom.
+    CRect NoticeArea() const;
+    // `room` with its right edge short of the buttons that reach into its
+    // lowest `height` pixels.
+    CRect ClearOfButtons(CRect room, int height);
+    // Draws `text` whole on a plate at the bottom left of the notice area
+    // (clear of the buttons), in the screen's letters on one line or two,
+    // else in the small letters; returns the plate. The screen's letters
+    // are in use afterwards.
+    CRect DrawNotice(const char* text);
+    // The plate with `lines` in the letters in use, its bottom-left corner
+    // at (left, bottom).
+    CRect DrawNoticePlate(const std::vector<std::string>& lines, int left, int bottom);
+    // The plate's margin beside its letters and above and below them (the
+    // letters' cells hold a margin of their own).
+    static constexpr int kNoticePad = 3, kNoticeRise = 1;
+    // The lines of the plate last drawn.
+    std::vector<std::string> NoticeLinesDrawn;
+    // Where the message log stands off the battle field: the notice area,
+    // beside the waiting sign's strip where the screen has room there.
+    CRect LogArea();
+    // Draws the log's `lines` (the lowest last) on a plate at the bottom
+    // left of the log's area, above the waiting sign and any button it would
+    // cover, in the screen's letters or, when the area is too low for them,
+    // the small ones; returns the plate.
+    CRect DrawLogNotice(const std::vector<std::string>& lines);
+    // What the message log covered when last drawn.
+    const CRect& GetLogArea() const { return m_lastLogArea; }
     // The joiner of a session: it follows the host's choices.
     bool IsMenuClient() const;
     int32_t PendingNetSeedMode = -1;  // the mode PendingNetMode was asked from
@@ -1720,6 +1766,7 @@ private:
 
     CLinkList<CLogEntry> m_messages{true};
     CPhasedSprite* m_pLetterSet = nullptr;  // owned
+    CString m_letterSetName;                // the picture m_pLetterSet was loaded from
     CRect m_lastLogArea{0, 0, 1, 1};  // what the log covered when last drawn
     std::unique_ptr<CTacticState> m_pTactic;
     // Deployment helpers (ui/TacticScreen.cpp).

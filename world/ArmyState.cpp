@@ -10,6 +10,9 @@ bool MergeArmyState(CFile& file, int clan, int year, CPersonList& persons, CNati
         CArchive ar(&file, CArchive::load, 4096);
         world.Serialize(ar);
         ar.Close();
+        // Every general of the file, taken or not: a file holding one the
+        // game never makes is not an army of the game.
+        for (POSITION pos = world.persons.GetHeadPosition(); pos;) CheckGeneralRanges(*world.persons.GetPerson(pos));
     } catch (const CException& e) {
         error = e.GetErrorText();
         world.Unshare();

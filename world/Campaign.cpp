@@ -73,6 +73,20 @@ static void CheckLoadedRanges(const CCampaign& c) {
         if (flag > 1) ThrowRecordError("ERROR: The campaign record holds a switch that is neither on nor off.");
 }
 
+// The battles of the campaign's history: a stage and battle of the
+// campaign (-1 where none was set) and each side's clan one of the game's.
+static void CheckLoadedHistory(const CBattleList& history) {
+    using namespace SavedRanges;
+    for (POSITION pos = history.GetHeadPosition(); pos;) {
+        const CBattle* b = history.GetBattle(pos);
+        if ((b->stage != -1 && !IsStage(b->stage)) || b->battleId < -1 || b->battleId > kLastBattle)
+            ThrowRecordError("ERROR: The campaign record holds a battle the campaign does not have.");
+        for (int32_t clan : b->sideClan)
+            if (clan != -1 && !IsClanId(clan))
+                ThrowRecordError("ERROR: The campaign record holds a battle of a clan the game does not have.");
+    }
+}
+
 BOOL CCampaign::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         ar << int32_t(8) << m_nYear << m_nBattle << m_nBattleStage << m_nStage << m_nStoryFlags << m_nClanFlags
@@ -99,6 +113,7 @@ BOOL CCampaign::Serialize(CArchive& ar) {
     SerializeValues(ar, m_lstShownEvents);
     SerializeValues(ar, m_lstPendingEvents);
     m_lstHistory.Serialize(ar);
+    CheckLoadedHistory(m_lstHistory);
     return TRUE;
 }
 

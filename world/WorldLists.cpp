@@ -1,6 +1,9 @@
 #include "world/WorldLists.h"
 
+#include <string>
 #include <unordered_set>
+
+#include "world/SavedRanges.h"
 
 void SerializeWorldLists(CArchive& ar, CStateList& states, CNationList& nations, CPersonList& persons,
                          CCastleList& castles, CPathList& paths) {
@@ -29,4 +32,54 @@ bool CWorldLists::Unshare() {
         }
     }
     return unique;
+}
+
+void CheckGeneralRanges(const CPerson& g) {
+    using namespace SavedRanges;
+    if (!IsGeneralId(g.id) || !IsGeneralLink(g.commanderId))
+        ThrowRecordError("ERROR: The file holds a general whose number or commander the game does not have.");
+    if (g.state < 0 || g.state > kLastArm) ThrowRecordError("ERROR: The file holds a general of an unknown arm.");
+    if (g.alive > 1 || g.active > 1)
+        ThrowRecordError("ERROR: The file holds a general whose switch is neither on nor off.");
+}
+
+void CWorldLists::CheckRanges() const {
+    using namespace SavedRanges;
+    std::unordered_set<int32_t> clans;
+    for (POSITION pos = nations.GetHeadPosition(); pos;) {
+        const CNation* n = nations.GetNation(pos);
+        if (!IsClanId(n->id)) ThrowRecordError("ERROR: The file holds a clan whose number the game does not have.");
+        if (!clans.insert(n->id).second) ThrowRecordError("ERROR: The file holds two clans of one number.");
+    }
+    // Clans, provinces and castles alike: a place of the world with its
+    // number, an owner among the file's clans and a seat switch.
+    auto checkPlaces = [&clans](const CObList& list, bool clanList, const char* what) {
+        std::unordered_set<int32_t> ids;
+        for (POSITION pos = list.GetHeadPosition(); pos;) {
+            const CCastle* c = static_cast<const CCastle*>(list.GetNext(pos));
+            if (!clanList && (!IsPlaceId(c->id) || !ids.insert(c->id).second))
+                ThrowRecordError((std::string("ERROR: The file holds ") + what + " whose number the game does not have.").c_str());
+            if (!clans.count(c->owner))
+                ThrowRecordError((std::string("ERROR: The file holds ") + what + " owned by no clan of its world.").c_str());
+            if (c->isHome > 1)
+                ThrowRecordError((std::string("ERROR: The file holds ") + what + " whose seat is neither on nor off.").c_str());
+        }
+    };
+    checkPlaces(nations, true, "a clan");
+    checkPlaces(states, false, "a province");
+    checkPlaces(castles, false, "a castle");
+    for (POSITION pos = nations.GetHeadPosition(); pos;) {
+        const CNation* n = nations.GetNation(pos);
+        if (!IsGeneralLink(n->group) || !IsGeneralLink(n->GetLeaderId()))
+            ThrowRecordError("ERROR: The file holds a clan led by a general the game does not have.");
+    }
+    for (POSITION pos = persons.GetHeadPosition(); pos;) {
+        const CPerson* g = persons.GetPerson(pos);
+        CheckGeneralRanges(*g);
+        if (!clans.count(g->clan)) ThrowRecordError("ERROR: The file holds a general of no clan of its world.");
+    }
+    for (POSITION pos = paths.GetHeadPosition(); pos;) {
+        const CPath* p = static_cast<const CPath*>(paths.GetNext(pos));
+        if (!IsPlaceId(p->id)) ThrowRecordError("ERROR: The file holds a path whose number the game does not have.");
+    }
 }

@@ -15,6 +15,11 @@
 void SerializeWorldLists(CArchive& ar, CStateList& states, CNationList& nations, CPersonList& persons,
                          CCastleList& castles, CPathList& paths);
 
+// Throws the record error of a general whose own number, commander, arm or
+// switches are none the game gives a general (his clan is the world's to
+// check).
+void CheckGeneralRanges(const CPerson& g);
+
 class CWorldLists {
 public:
     // The five lists in file order.
@@ -24,6 +29,14 @@ public:
     // share a base class). Keeps each object in the first list that holds
     // it, so that every object is freed once; false when any was shared.
     bool Unshare();
+
+    // Throws the record error of a value no world of the game holds: a clan
+    // number outside the game's clans or given twice, a castle, province or
+    // path number out of range, a castle, province or general of a clan the
+    // file does not hold, a general's number out of range, a switch that is
+    // neither on nor off. Read only: lists that share an object may be
+    // checked before Unshare.
+    void CheckRanges() const;
 
     CStateList states;
     CNationList nations;

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "army/Army.h"
@@ -18,6 +19,7 @@
 #include "Units/Division.h"
 #include "Units/Unit.h"
 #include "world/Nation.h"
+#include "world/Person.h"
 #include "core/Random.h"
 #include "platform/afx/MessageBox.h"
 #include "tests/support/CampaignDriver.h"
@@ -565,6 +567,78 @@ TEST_F(CampaignLoop, ASaveHoldingValuesNoGameWritesIsRefused) {
         EXPECT_EQ(FileBytes(saved / "Autosave.sav"), autosaved);
     }
     // The good save still loads.
+    LoadFromMenu({3, CLoadGameDlg::kOkButton});
+    EXPECT_EQ(view->GameMode, MODE_WORLD_MAP);
+}
+
+// A saved game whose world names a clan or castle the game never numbers,
+// a castle of no clan of the world, a general of no clan or a battle of an
+// unknown clan is refused whole with the loader's message when loaded from
+// the menu: the game stays on the menu and no autosave is written.
+TEST_F(CampaignLoop, ASaveWhoseWorldNamesNoClanOrCastleOfTheGameIsRefused) {
+    const fs::path saved = run->SavedDataFolder();
+    ASSERT_TRUE(way->ToSetting());
+    ASSERT_TRUE(way->ToWorldMap());
+    ASSERT_TRUE(way->SettleMap());
+    ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);
+    CNation* clan = static_cast<CNation*>(Doc().m_nations.GetHead());
+    CCastle* castle = static_cast<CCastle*>(Doc().m_castles.GetTail());
+    CPerson* general = static_cast<CPerson*>(Doc().m_persons.GetTail());
+    const int32_t clanId = clan->id, castleId = castle->id, owner = castle->owner, generalClan = general->clan;
+    const int32_t clanFlags = Campaign().m_nClanFlags;
+    const int pending = Campaign().m_lstPendingEvents.GetCount();
+    CSaveGameInfo header(Campaign().m_nYear, Campaign().m_nStage, 1700000000);
+    // Each slot stored with one change to the world, which is then undone
+    // (the store relinks the clans: what that noted is undone too).
+    auto store = [&](int slot, const std::function<void()>& change) {
+        change();
+        ASSERT_EQ(Doc().SerializeGameSlot(slot, true, header), 1);
+        clan->id = clanId;
+        castle->id = castleId;
+        castle->owner = owner;
+        general->clan = generalClan;
+        Campaign().LinkNations(&Doc().m_castles, &Doc().m_nations, &Doc().m_persons);
+        Campaign().m_nClanFlags = clanFlags;
+        while (Campaign().m_lstPendingEvents.GetCount() > pending) Campaign().m_lstPendingEvents.RemoveTail();
+    };
+    store(1, [&] { clan->id = 40, castle->id = 5000; });
+    store(2, [&] { castle->id = -3; });
+    store(3, [&] { castle->owner = 14; });
+    store(4, [&] { general->clan = 0; });
+    CBattle* foreign = new CBattle;
+    foreign->sideClan[1] = 20;
+    Campaign().m_lstHistory.AddTail(foreign);
+    store(5, [] {});
+    delete Campaign().m_lstHistory.RemoveTail();
+    ClickDialogButton(5, 100);
+    way->ClickAt(way->ButtonCentre(206), "money");
+    run->Run(400);
+    ASSERT_EQ(view->GameMode, MODE_MAIN_MENU);
+    const std::string autosaved = FileBytes(saved / "Autosave.sav");
+    ASSERT_GT(autosaved.size(), 12u);
+
+    const struct {
+        int slot;
+        const char* told;
+    } cases[] = {
+        {1, "ERROR: The file holds a clan whose number the game does not have."},
+        {2, "ERROR: The file holds a castle whose number the game does not have."},
+        {3, "ERROR: The file holds a castle owned by no clan of its world."},
+        {4, "ERROR: The file holds a general of no clan of its world."},
+        {5, "ERROR: The campaign record holds a battle of a clan the game does not have."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slot);
+        AfxClearShownMessages();
+        LoadFromMenu({c.slot + 1, CLoadGameDlg::kOkButton});
+        EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
+        bool told = false;
+        for (const std::string& m : AfxGetShownMessages()) told = told || m.rfind(c.told, 0) == 0;
+        EXPECT_TRUE(told);
+        EXPECT_EQ(FileBytes(saved / "Autosave.sav"), autosaved);
+    }
+    // The world as it was saved loads.
+    ASSERT_EQ(Doc().SerializeGameSlot(2, true, header), 1);
     LoadFromMenu({3, CLoadGameDlg::kOkButton});
     EXPECT_EQ(view->GameMode, MODE_WORLD_MAP);
 }

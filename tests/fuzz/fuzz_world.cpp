@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as a saved game's archive (the five world lists,
 // then the campaign state) the way the document does, then runs the passes
-// that follow a load on whatever was read.
+// that follow a load on whatever was read and found in range.
 #include <cstdint>
 
 #include "world/Campaign.h"
@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         CArchive ar(&file, CArchive::load);
         world.Serialize(ar);
+        world.CheckRanges();
         complete = campaign.Serialize(ar);
     } catch (const CException& e) {
         (void)e.GetErrorText();

@@ -305,11 +305,14 @@ TEST(GameLoop, WaitWhileFlagEndsOnItsTimeOutOrAModeChange) {
 TEST(GameLoop, TheLogIsDrawnEvenWhileATickIsRunning) {
     MenuGame g;
     COrvaneView* v = g.view;
-    uint32_t before = g.run.ScreenPixel(6, 760);
+    // The log's first letter, at the foot of the screen's notice area.
+    const CRect area = v->NoticeArea();
+    const CPoint at(area.left + COrvaneView::kNoticePad + 6, area.bottom - COrvaneView::kNoticeRise - 6);
+    uint32_t before = g.run.ScreenPixel(at.x, at.y);
     v->AddMessage("MMMMMMMM");
     v->TickGuard = 1;  // a tick is under way further up the stack
     v->OnTimerStep(2);
-    EXPECT_NE(g.run.ScreenPixel(6, 760), before);
+    EXPECT_NE(g.run.ScreenPixel(at.x, at.y), before);
     v->TickGuard = 0;
 }
 

@@ -13,7 +13,8 @@
 //   battle's picture, its deployment, the battle and its results;
 // - menus: the tournament dialog, its battle's deployment and results with
 //   the player's performance, the dialog again after the battle, the army
-//   roster, the two-player lobby with its player list.
+//   roster with the two-player waiting banner and log, the battle menu
+//   likewise, the two-player lobby with its player list.
 // Each screen is written as a PNG picture "<width>-<road>-<nn>-<name>.png"
 // into the folder VELMOR_TOUR names, for a person to look at
 // (scripts/screen-tour lays each road out on its own pages); without it the
@@ -45,6 +46,7 @@
 #include "ui/TournamentDlg.h"
 #include "world/Campaign.h"
 #include "world/Person.h"
+#include "world/PlayerRecord.h"
 
 namespace {
 
@@ -488,6 +490,11 @@ TEST_P(ScreenTour, EveryScreenOfTheMenus) {
              [&] { run.Click(t.x, t.y); });
     run.Run(500);
     Shot("tournament-deployment");
+    view->DrawWaitingBanner("Waiting for opponent to select generals [Press 'T' to Chat]...");
+    Shot("tournament-deployment-waiting");
+    view->WaitingBannerText.Empty();
+    view->RedrawRect(&view->WaitingBannerRect, &view->GetIcons());
+    view->Render(&view->WaitingBannerRect);
 
     // The tournament's battle, given up at once: its results with the
     // player's performance, then the dialog as the battle left the clans.
@@ -500,6 +507,11 @@ TEST_P(ScreenTour, EveryScreenOfTheMenus) {
         for (int s = 0; s < 300 && view->GameMode == MODE_BATTLE; ++s) run.Run(1000);
         run.Run(1500);
         Shot("tournament-results");
+        view->DrawWaitingBanner("Waiting for the opponent to leave the results [Push 'T' to chat]...");
+        Shot("tournament-results-waiting");
+        view->WaitingBannerText.Empty();
+        view->RedrawRect(&view->WaitingBannerRect, &view->GetIcons());
+        view->Render(&view->WaitingBannerRect);
         ResultsDetails(run, "tournament-");
         if (CCommandButton* ok = view->GetButtons().FindById(1)) {
             run.Click(ok->GetRect().CenterPoint().x, ok->GetRect().CenterPoint().y);
@@ -524,6 +536,21 @@ TEST_P(ScreenTour, EveryScreenOfTheMenus) {
             view->ChangeMode(MODE_SINGLE_BATTLE);
             run.Run(800);
             Shot("army-roster");
+            // What the two-player screens write over themselves: the wait
+            // for the other player with its chat hint, the log's notice of
+            // a recording that ended.
+            view->DrawWaitingBanner("Waiting for opponent to select an army [Push 'T' to chat]...");
+            run.Run(100);
+            Shot("army-roster-waiting");
+            view->AddMessage("Recording cancelled");
+            run.Run(300);
+            Shot("army-roster-recording-cancelled");
+            view->ChangeMode(MODE_SBTTL_MENU);
+            run.Run(500);
+            view->DrawWaitingBanner("Waiting for opponent to select a battle [Push 'T' to chat]...");
+            view->AddMessage("Recording stopped");
+            run.Run(300);
+            Shot("battle-menu-waiting");
         }
         view->NetSession->Stop();
         view->ChangeMode(MODE_MAIN_MENU);
@@ -536,6 +563,23 @@ TEST_P(ScreenTour, EveryScreenOfTheMenus) {
     view->ChangeMode(MODE_DUAL);
     run.Run(800);
     Shot("lobby");
+    // The longest rank titles in both record panels: the player a
+    // mercenary, the other player a supreme being.
+    if (CPlayerRecord* player = view->GetDocument()->GetRoster().GetCurrent()) {
+        const int32_t rating = player->Rating;
+        player->Rating = 960;
+        view->DrawDualPlayerEntry(0, 0);
+        CPlayerRecord other = *player;
+        other.Name = "Bertram";
+        other.Rating = 1300;
+        CString identity;
+        other.GetIdentityString(identity);
+        view->DumpPlayerRecord(identity, 0, 0);
+        Shot("lobby-ranks");
+        player->Rating = rating;
+        view->DrawDualPlayerEntry(0, 0);
+        view->DumpPlayerRecord("", 0, 1);
+    }
     InDialog(run, {ShotOf("lobby-player-list"), At(60, 60), ShotOf("lobby-player-list-chosen"), Key(VK_ESCAPE)},
              [&] { view->RunPlayerRosterDialog(""); });
     run.Run(300);

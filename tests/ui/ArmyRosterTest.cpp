@@ -506,27 +506,29 @@ TEST(ArmyRoster, TheRecordSwitchShowsWhetherABattleIsRecorded) {
 
 // The message log stands over the foot of the roster; once its lines are
 // gone, the recruit rows it covered show their figures again.
-TEST(ArmyRoster, TheRowsUnderTheLogAreShownAgainWhenItGoes) {
+TEST(ArmyRoster, WhatTheLogCoveredIsShownAgainWhenItGoes) {
     RosterGame g;
     COrvaneView& v = *g.view;
     g.TypeAfter(60, "Ken");
     g.ClickNew(0);
     ASSERT_GE(v.PickedArmy, 0);
-    const Rect plate = RowPlate(g.lay(), 4);
+    // The log stands beside the recruit rows, over the record's panel and
+    // its buttons once it holds enough lines.
+    const CRect area = v.LogArea();
     const auto pixels = [&] {
         std::vector<uint32_t> out;
-        for (int y = plate.top; y < plate.bottom; ++y)
-            for (int x = plate.left; x < plate.right; ++x) out.push_back(g.run->ScreenPixel(x, y));
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x) out.push_back(g.run->ScreenPixel(x, y));
         return out;
     };
     const std::vector<uint32_t> before = pixels();
-    const int lines = (g.height() - plate.top) / COrvaneView::GetLetterHeight() + 1;
+    const int lines = area.Height() / COrvaneView::GetLetterHeight() - 1;
     for (int i = 0; i < lines; ++i) v.PrintMessage("Line %d of the log", i);
     g.run->Run(200);
-    ASSERT_NE(pixels(), before) << "the log does not cover the last row";
+    ASSERT_NE(pixels(), before) << "the log is not drawn";
     g.run->Run(4200);
     ASSERT_TRUE(v.GetMessageLog().IsEmpty());
-    EXPECT_EQ(pixels(), before) << "the last row lost its figures under the log";
+    EXPECT_EQ(pixels(), before) << "what the log covered did not come back";
 }
 
 }  // namespace

@@ -1,18 +1,26 @@
-// Where the screens put their pieces and what their labels say, checked
-// without running a screen: rectangles that must not overlap and texts a
-// player reads.
+// Where the screens put their pieces and what their labels say: rectangles
+// that must not overlap and texts a player reads, checked without running a
+// screen where the places are the screen's own figures, and on the real
+// screens, headless, where they are found as the game draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Animate/LobbyPictureNames.h"
 #include "Animate/RosterPictureNames.h"
+#include "net/NetSession.h"
 #include "tests/support/Headless.h"
+#include "tests/support/HistoricalBattle.h"
+#include "tests/support/ScreenLayouts.h"
 #include "tests/support/TestFolders.h"
 #include "ui/BattleResults.h"
 #include "ui/LoadGameDlg.h"
+#include "world/Campaign.h"
+#include "world/PlayerRecord.h"
 
 namespace {
 
@@ -120,4 +128,125 @@ TEST(ScreenPlaces, LoadDialogSlotsLeaveOkAndCancelClear) {
             if (px[0] + px[1] + px[2] < 3 * 120) ++inked;
         }
     EXPECT_EQ(inked, 0) << "dark pixels among the slots";
+}
+
+namespace {
+
+// The inside of a gold frame `band` wide drawn `at` from the screen's edge,
+// with its ink rules either side.
+CRect InsideScreenFrame(int width, int height, double at, double band) {
+    const int in = int(at + band + 0.5) + 1;
+    return CRect(in, in, width - in, height - in);
+}
+
+// `r` lies inside `inside`, meets none of `frames` and no button of the
+// view; `what` names it in the failures.
+void ExpectClear(COrvaneView& view, const CRect& r, const CRect& inside, const std::vector<CRect>& frames,
+                 const std::string& what) {
+    CRect both;
+    EXPECT_FALSE(r.IsRectEmpty()) << what;
+    EXPECT_TRUE(both.IntersectRect(&r, &inside) && both == r) << what << ": across the screen's frame";
+    for (const CRect& f : frames) EXPECT_FALSE(both.IntersectRect(&r, &f)) << what << ": on a frame";
+    for (POSITION pos = view.GetButtons().GetHeadPosition(); pos;) {
+        const CCommandButton* b = static_cast<const CCommandButton*>(view.GetButtons().GetNext(pos));
+        const CRect br = b->GetRect();
+        EXPECT_FALSE(both.IntersectRect(&r, &br)) << what << ": under button " << b->GetId();
+    }
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& l : lines) all += (all.empty() ? "" : " ") + l;
+    return all;
+}
+
+}  // namespace
+
+// The two-player screens in both layouts: the waiting sign stands whole
+// (its chat hint too) inside the screen's gold frame, off the roster's
+// recruit well and clear of the buttons; the log's notice of a recording
+// stands clear of the same and of the sign; and each rank title of the
+// lobby's record panels is written whole inside its panel, off the labels.
+TEST(ScreenPlaces, TwoPlayerNoticesAndRankTitlesStandWholeAndClear) {
+    for (const CScreenLayout& layout : kScreenLayouts) {
+        SCOPED_TRACE(layout.width);
+        CGameRun run(layout.desktop);
+        if (layout.width == 1280) ASSERT_TRUE(ChooseLargeLayout());
+        ASSERT_TRUE(run.Start());
+        run.Run(1500);
+        COrvaneView* view = run.View();
+        CHistoricalBattleWay way;
+        ASSERT_TRUE(way.ToMenu(run));
+        const int W = layout.width, H = layout.height;
+        const double s = std::min(W / 1280.0, H / 1024.0);
+        CScopedEnv port("VELMOR_NET_PORT", "0");
+        ASSERT_EQ(view->NetSession->Host("Aki", "Aki"), 1);
+
+        // The roster: its own frame 4 to 10 units in, the recruit well's 6
+        // units out.
+        view->BattleNumber = 9;
+        view->BattleMap = CCampaign::getHostileATtackID(9);
+        view->ChangeMode(MODE_SINGLE_BATTLE);
+        run.Run(800);
+        ASSERT_EQ(view->GameMode, MODE_SINGLE_BATTLE);
+        const RosterPictures::Rect w = RosterPictures::RecruitWell(RosterPictures::LayoutFor(W));
+        CRect well(w.left, w.top, w.right, w.bottom);
+        well.InflateRect(int(6 * s + 0.5), int(6 * s + 0.5));
+        const CRect rosterInside = InsideScreenFrame(W, H, 4, 6 * s);
+        const std::string army = "Waiting for opponent to select an army [Push 'T' to chat]...";
+        view->DrawWaitingBanner(army.c_str());
+        const CRect sign = view->WaitingBannerRect;
+        EXPECT_EQ(Joined(view->NoticeLinesDrawn), army);
+        ExpectClear(*view, sign, rosterInside, {well}, "roster's waiting sign");
+        view->AddMessage("Recording cancelled");
+        run.Run(200);
+        EXPECT_EQ(Joined(view->NoticeLinesDrawn), "Recording cancelled");
+        ExpectClear(*view, view->GetLogArea(), rosterInside, {well, sign}, "roster's log");
+
+        // The battle menu: the map's frame 10 to 16 units in.
+        view->ChangeMode(MODE_SBTTL_MENU);
+        run.Run(500);
+        ASSERT_EQ(view->GameMode, MODE_SBTTL_MENU);
+        const CRect mapInside = InsideScreenFrame(W, H, 10 * s, 6 * s);
+        const std::string battle = "Waiting for opponent to select a battle [Push 'T' to chat]...";
+        view->DrawWaitingBanner(battle.c_str());
+        EXPECT_EQ(Joined(view->NoticeLinesDrawn), battle);
+        ExpectClear(*view, view->WaitingBannerRect, mapInside, {}, "battle menu's waiting sign");
+        view->AddMessage("Recording stopped");
+        run.Run(200);
+        ExpectClear(*view, view->GetLogArea(), mapInside, {view->WaitingBannerRect}, "battle menu's log");
+        view->NetSession->Stop();
+
+        // The lobby's record panels: the background draws each from 10
+        // pixels left of its record to 6 left of its right edge, with a
+        // border of 3 units, and right-aligns the labels 14 letters in.
+        view->ChangeMode(MODE_MAIN_MENU);
+        run.Run(300);
+        view->ChangeMode(MODE_DUAL);
+        run.Run(800);
+        ASSERT_EQ(view->GameMode, MODE_DUAL);
+        const LobbyPictures::Layout& lay = LobbyPictures::LayoutFor(W);
+        const int lw = view->GetLetterWidth(), border = int(3 * s + 0.5);
+        for (int32_t rating : {1300, 1200, 1160, 1120, 1080, 1040, 1000, 960, 800, 0}) {
+            const CString title = COrvaneView::GetRankTitle(rating);
+            CPlayerRecord record;
+            record.Name = "Bertram";
+            record.Clan = 2;
+            record.Rating = rating;
+            CString identity;
+            record.GetIdentityString(identity);
+            for (int local : {1, 0}) {
+                SCOPED_TRACE(std::string(title.GetString()) + (local ? " local" : " remote"));
+                view->DumpPlayerRecord(identity, BYTE(local), 0);
+                const int x = local ? lay.localX : lay.remoteX, right = local ? lay.localRight : W - 12;
+                const CRect panel(x - 10 + border, 0, right - 6 - border, H);
+                const CRect t = view->RankTitleDrawn[local ? 0 : 1];
+                EXPECT_GE(t.left, x + 14 * lw + 1) << "on the label";
+                EXPECT_LE(t.right, panel.right) << "past the panel's border";
+                // Every letter written, none closer than 7 pixels.
+                EXPECT_GE(t.Width(), (title.GetLength() - 1) * 7 + 1);
+            }
+        }
+        view->DumpPlayerRecord("", 0, 1);
+    }
 }

@@ -1,0 +1,167 @@
+// Where the screens outside the battle write their notices: the waiting
+// banner of a two-player screen and the message log. Each stands on a dark
+// plate ruled in gold, inside the screen's gold frame, clear of the frames
+// the screen's own pictures draw near its bottom and of its buttons, and
+// says its whole text: in the screen's letters on one line or two, else in
+// the small letters.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Animate/LetterSet.h"
+#include "Animate/RosterPictureNames.h"
+#include "shell/OrvaneView.h"
+
+namespace {
+constexpr const char* kScreenLetters = "Letter Set";
+constexpr const char* kSmallLetters = "Letter Sets Small Light Gold";
+constexpr DWORD kPlateInk = 0x1C1A20, kPlateRule = 0xB08A3C;
+
+// `text` in at most two lines: whole, or broken before its bracketed hint
+// ("... [Push 'T' to chat]..."), else at the blank nearest its middle.
+std::vector<std::string> TwoLines(const std::string& text) {
+    size_t cut = text.find(" [");
+    if (cut == std::string::npos) {
+        const size_t middle = text.size() / 2;
+        const size_t before = text.rfind(' ', middle), after = text.find(' ', middle);
+        if (before == std::string::npos) cut = after;
+        else if (after == std::string::npos) cut = before;
+        else cut = middle - before <= after - middle ? before : after;
+    }
+    if (cut == std::string::npos || cut == 0) return {text};
+    return {text.substr(0, cut), text.substr(cut + 1)};
+}
+
+size_t Longest(const std::vector<std::string>& lines) {
+    size_t n = 0;
+    for (const std::string& l : lines) n = std::max(n, l.size());
+    return n;
+}
+}  // namespace
+
+CRect COrvaneView::NoticeArea() const {
+    const int W = m_nScreenWidth, H = m_nScreenHeight;
+    // The pictures' scale, and the screen's gold frame, 16 of its units in
+    // at most, with a gap.
+    const double s = std::min(W / 1280.0, H / 1024.0);
+    const int frame = int(16 * s + 0.5) + 3;
+    CRect area(frame, H / 2, W - frame, H - frame);
+    switch (GameMode) {
+    case MODE_SINGLE_BATTLE: {
+        // Below the recruit rows' well and its frame, 6 units out; the
+        // roster's own gold frame is 10 units wide.
+        const RosterPictures::Rect w = RosterPictures::RecruitWell(RosterPictures::LayoutFor(W));
+        area.top = w.bottom + int(6 * s + 0.5) + 1;
+        area.bottom = H - int(10 * s + 0.5) - 2;
+        break;
+    }
+    case MODE_AFTER_BATTLE: {
+        // Inside the lacquer scroll that holds the results, above its
+        // border (4 units) and its frame's ink.
+        const int border = int(4 * s + 0.5) + 4;
+        area.SetRect(int(W * 0.115) + border, H / 2, int(W * 0.885) - border, int(H * 0.975) - border);
+        break;
+    }
+    case MODE_DUAL:
+        // Under the list's frame, between the players' banners.
+        area.SetRect(ListRect.left, ListRect.bottom + int(6 * s + 0.5) + 3, W - frame, H - frame);
+        break;
+    default:
+        break;
+    }
+    return area;
+}
+
+CRect COrvaneView::DrawNoticePlate(const std::vector<std::string>& lines, int left, int bottom) {
+    const int lw = std::max(1, GetLetterWidth()), lh = GetLetterHeight();
+    std::string text;
+    for (const std::string& l : lines) text += (text.empty() ? "" : "\n") + l;
+    const int width = int(Longest(lines)) * lw, height = int(lines.size()) * lh;
+    const CRect plate(left, bottom - height - 2 * kNoticeRise, left + width + 2 * kNoticePad, bottom);
+    FillRect(plate.left, plate.top, plate.right, plate.bottom, kPlateRule, FALSE);
+    FillRect(plate.left + 1, plate.top + 1, plate.right - 1, plate.bottom - 1, kPlateInk, FALSE);
+    DrawLetterText(text.c_str(), plate.left + kNoticePad, plate.top + kNoticeRise);
+    NoticeLinesDrawn = lines;
+    return plate;
+}
+
+CRect COrvaneView::ClearOfButtons(CRect room, int height) {
+    for (POSITION pos = GetButtons().GetHeadPosition(); pos;) {
+        const CRect r = static_cast<CCommandButton*>(GetButtons().GetNext(pos))->GetRect();
+        if (r.top < room.bottom && r.bottom > room.bottom - height && r.left > room.left)
+            room.right = std::min<LONG>(room.right, r.left - kNoticePad - 3);
+    }
+    return room;
+}
+
+CRect COrvaneView::DrawNotice(const char* text) {
+    const CRect area = NoticeArea();
+    LoadLetterSet(kScreenLetters);
+    const int lw = std::max(1, GetLetterWidth()), lh = GetLetterHeight();
+    // Short of the buttons that reach into the notice's lowest two lines.
+    const CRect room = ClearOfButtons(area, 2 * lh + 2 * kNoticeRise);
+    const std::string whole = text ? text : "";
+    const std::vector<std::vector<std::string>> forms = {{whole}, TwoLines(whole)};
+    for (const char* letters : {kScreenLetters, kSmallLetters}) {
+        if (!LoadLetterSet(letters)) continue;
+        const int w = std::max(1, GetLetterWidth()), h = GetLetterHeight();
+        for (const auto& lines : forms) {
+            const bool fits = int(Longest(lines)) * w + 2 * kNoticePad <= room.Width() &&
+                              int(lines.size()) * h + 2 * kNoticeRise <= room.Height();
+            if (!fits) continue;
+            const CRect plate = DrawNoticePlate(lines, room.left, room.bottom);
+            LoadLetterSet(kScreenLetters);
+            return plate;
+        }
+    }
+    // No room for the whole text (a screen far smaller than the game's):
+    // what fits of it.
+    LoadLetterSet(kScreenLetters);
+    const int room1 = std::max(0, (room.Width() - 2 * kNoticePad) / lw);
+    (void)lh;
+    return DrawNoticePlate({whole.substr(0, size_t(room1))}, room.left, room.bottom);
+}
+
+CRect COrvaneView::LogArea() {
+    CRect area = NoticeArea();
+    if (GameMode == MODE_SINGLE_BATTLE) {
+        // Right of the recruit rows' well and its frame and below the
+        // clan's prices (written as text): the strip under the well holds
+        // the waiting sign.
+        const double s = std::min(m_nScreenWidth / 1280.0, m_nScreenHeight / 1024.0);
+        const RosterPictures::Layout& lay = RosterPictures::LayoutFor(m_nScreenWidth);
+        const RosterPictures::Rect w = RosterPictures::RecruitWell(lay);
+        area.left = w.right + int(6 * s + 0.5) + 6;
+        area.top = lay.regions[2].bottom + int(6 * s + 0.5) + 2;
+    }
+    return area;
+}
+
+CRect COrvaneView::DrawLogNotice(const std::vector<std::string>& lines) {
+    const CRect area = LogArea();
+    // In the screen's letters when the area is tall enough for them.
+    LoadLetterSet(kScreenLetters);
+    if (int(lines.size()) * GetLetterHeight() + 2 * kNoticeRise > area.Height()) LoadLetterSet(kSmallLetters);
+    const int lw = std::max(1, GetLetterWidth()), height = int(lines.size()) * GetLetterHeight();
+    const int width = int(Longest(lines)) * lw + 2 * kNoticePad;
+    // Above whatever the plate would cover: the waiting sign, a button.
+    std::vector<CRect> below;
+    if (!WaitingBannerText.IsEmpty() && !WaitingBannerRect.IsRectEmpty()) below.push_back(WaitingBannerRect);
+    for (POSITION pos = GetButtons().GetHeadPosition(); pos;)
+        below.push_back(static_cast<CCommandButton*>(GetButtons().GetNext(pos))->GetRect());
+    int bottom = int(area.bottom);
+    for (bool moved = true; moved;) {
+        moved = false;
+        const CRect span(area.left, bottom - height - 2 * kNoticeRise, area.left + width, bottom);
+        for (const CRect& r : below) {
+            CRect both;
+            if (both.IntersectRect(&r, &span) && r.top - 2 < bottom) {
+                bottom = int(r.top) - 2;
+                moved = true;
+            }
+        }
+    }
+    const CRect plate = DrawNoticePlate(lines, area.left, bottom);
+    LoadLetterSet(kScreenLetters);
+    return plate;
+}
