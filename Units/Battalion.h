@@ -329,6 +329,8 @@ public:
     // units lost.
     int32_t m_kills = 0, m_officerKills = 0, m_generalKills = 0, m_marshallKills = 0;
     BYTE m_firstKill = 0;
+    // Set on the battalion whose man broke away as its army collapsed.
+    BYTE m_collapse = 0;
     int32_t m_commandLost = 0;
     // Of its men (its leader, the first unit, aside): those the last
     // gathered status counted as fled. The results screen draws them.

@@ -394,7 +394,7 @@ void CBattalion::AdvanceNear() {
 }
 
 void CBattalion::AdvanceFar() {
-    if ((m_division && m_division->m_routeFlag) || m_column) return EngageNearFront();
+    if ((m_division && m_division->m_columnByte) || m_column) return EngageNearFront();
     if (m_busy || InContact(ZONE_OWN, true) || m_units.AverageExertion() > 4000 || m_units.AverageValue() < 700 ||
         !m_advance)
         return;

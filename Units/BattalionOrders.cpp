@@ -46,7 +46,7 @@ int CountAreaSlots(const CBattleGrid* grid, const CRect& r) {
 }
 
 bool CBattalion::GroundAllowsDirectOrders() const {
-    if ((m_division && m_division->m_routeFlag) || m_units.GetCount(TRUE, FALSE) <= 3) return false;
+    if ((m_division && m_division->m_columnByte) || m_units.GetCount(TRUE, FALSE) <= 3) return false;
     CRect area = GetAreaRect();
     // The commander's division of an army keeping to its ground forms up
     // among the features it holds.

@@ -46,7 +46,6 @@ void CDivision::EmptyZoneLists(int zones) {
 void CDivision::Reset() {
     std::fill(std::begin(m_flagBlock), std::end(m_flagBlock), BYTE(0));
     m_wait = 0;
-    m_routeFlag = 0;
     m_marchTimer = 0;
     m_columnByte = 0;
     m_defensive = 0;

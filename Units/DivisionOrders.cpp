@@ -277,6 +277,12 @@ void CDivision::PrepareOrder(const CObjective& order) {
                                         area.top, area.right, area.bottom);
         b->m_standingReached = 0;
         b->SetEngageRadius();
+        // The new order starts the battalion's way afresh, and ends the
+        // division's own turn of morale: a division that fell back to
+        // regroup on its own listens to its morale again once ordered on.
+        b->m_route.RemoveAll();
+        b->m_routeReady = 0;
+        m_turn = 0;
     }
 }
 
@@ -297,6 +303,8 @@ void CDivision::ExecuteStep(BOOL lastStep) {
 }
 
 void CDivision::PlaceBattalions(BOOL lastStep) {
+    // Only a march shares a route among the battalions.
+    m_columnByte = 0;
     const int type = m_action.m_type;
     const int number = m_action.m_targetId;
     // The step's own formation, and the one its battalions take: the

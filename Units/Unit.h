@@ -139,6 +139,7 @@ public:
     void RefreshNeighbours();
 
     // --- moving -------------------------------------------------------------
+    BOOL EnemyCloseBehind() const;
     BOOL MoveTo(int firstFrame, int lastFrame, int effort, int x, int y, BOOL backwards = FALSE,
                 double arriveFactor = 1.0);
     BOOL ChooseHeading(double speed, int x, int y);

@@ -245,6 +245,21 @@ CUnit* CUnit::NearestEnemy(int reach) const {
 
 // --- behaviours 0..7 and 11 ---------------------------------------------------
 
+// An enemy close behind a unit on its way (45 behind a horseman, 60 behind
+// a man on foot) makes it walk backwards, its face to him. The search is
+// made whichever way the unit faces: a unit already walking backwards keeps
+// its face to the enemy while he stays close, instead of turning away from
+// him and back again every other tick.
+BOOL CUnit::EnemyCloseBehind() const {
+    if (!m_grid) return FALSE;
+    const int travel = m_heading.x == 0 && m_heading.y == 0 ? GetDirection(m_x, m_y, m_action.m_x, m_action.m_y)
+                                                           : m_heading.GetDirection8();
+    if (travel < 0) return FALSE;
+    const bool mounted = IsMounted();
+    return m_grid->AnyOtherArmyUnitToward(NormalizeDirection(travel + 4), mounted ? 70 : 90, m_armyId, m_x, m_y,
+                                          mounted ? 45 : 60);
+}
+
 BOOL CUnit::Advance() {
     m_contact = m_fleeing = 0;
     AdjustMorale(0);
@@ -256,7 +271,7 @@ BOOL CUnit::Advance() {
             return MoveTo(m_frames.route[0], m_frames.route[1], 1, -1000, -1000);
         }
         SetSpeed(0.7);
-        return MoveTo(m_frames.close[0], m_frames.close[1], 2, -1000, -1000);
+        return MoveTo(m_frames.close[0], m_frames.close[1], 2, -1000, -1000, EnemyCloseBehind());
     }
     SetSpeed(0.75);
     int reach = int(m_speed) + m_coverBonus;

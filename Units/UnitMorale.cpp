@@ -210,7 +210,8 @@ void CUnit::BreakAway() {
     if (IsWithdrawing()) m_withdrew = 1;
     // The unit that breaks away from an army all but beaten takes the
     // army's collapse with it.
-    if (IUnitsArmy* army = GetArmy()) army->CollapseIfAlmostDefeated();
+    if (IUnitsArmy* army = GetArmy(); army && army->CollapseIfAlmostDefeated() && m_battalion)
+        m_battalion->m_collapse = 1;
     if (m_marker) {
         m_marker->MoveTo(-1000, -1000);
         m_marker->SetFrame(0, 0);

@@ -108,7 +108,8 @@ void CArmy::InitMembers() {
     m_forceRatio = 0.5f;
     m_formation = nullptr;
     m_headquartersIntact = 1;
-    std::fill(std::begin(m_orderTick), std::end(m_orderTick), -1);
+    std::fill(std::begin(m_orderThink), std::end(m_orderThink), -1);
+    m_thinkCount = 0;
     m_messageCounter = 0;
     m_battleJoined = 0;
     m_pendingFrontStep = 0;
@@ -470,8 +471,8 @@ void CArmy::OrderDivision(CDivision* division, int type, int x, int y, int flags
     if (type == 1 && !(division->IsFresh() && Rounded(division->m_x, division->m_y, tx, ty) <= 700)) type = 2;
     SendOrder(division, new CObjective(type, tx, ty, targetId, facing), TRUE, 1);
     Ordered(division) = 1;
-    if (division->m_number >= 0 && division->m_number < int(std::size(m_orderTick)))
-        m_orderTick[division->m_number] = m_tickCount;
+    if (division->m_number >= 0 && division->m_number < int(std::size(m_orderThink)))
+        m_orderThink[division->m_number] = m_thinkCount;
     division->m_ready = 0;
     division->m_flags = flags;
     division->m_counters2[0] = value;

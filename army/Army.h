@@ -243,11 +243,14 @@ public:
     CRect m_cells[kCells];
     CKeyPoint* m_headquarters[2] = {nullptr, nullptr};
     CKeyPoint* m_markers[2] = {nullptr, nullptr};
-    // The army tick of each division's last order from the army (by its
-    // index, -1 never): what "ordered this think" reads. The ordered byte
-    // itself stays set until the army withdraws, for the deployment, which
-    // leaves a division under the army's orders alone.
-    int32_t m_orderTick[15] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    // The thinks the army has begun, and the one during or after which each
+    // division (by its index, -1 never) last had an order from the army:
+    // what "ordered this think" reads. An order given after a think, or
+    // before the next in the same tick, belongs to the think before. The
+    // ordered byte itself stays set until the army withdraws, for the
+    // deployment, which leaves a division under the army's orders alone.
+    int32_t m_thinkCount = 0;
+    int32_t m_orderThink[15] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     // The soldiers each division (by its index) had at the army's last
     // think, -1 before the first; and the divisions the enemy struck since
     // (a bit by index): soldiers lost to missiles or blows, a man at blows

@@ -114,6 +114,7 @@ void CArmyAI::RunFormationRoutine(CArmy& army, int rootId) { CDeployment(army, *
 void CArmyAI::FinishDeployment(CArmy& army) { CDeployment(army, *this).FinishDeployment(); }
 
 void CArmyAI::Think(CArmy& army) {
+    ++army.m_thinkCount;
     army.EvaluateGrid();
     AssessSituation(army);
     army.MeasureHeadquartersThreat();
@@ -335,8 +336,8 @@ namespace {
 
 // The army gave the division an order in this same think.
 bool OrderedThisThink(const CArmy& army, const CDivision* d) {
-    return d->m_number >= 0 && d->m_number < int(std::size(army.m_orderTick)) &&
-           army.m_orderTick[d->m_number] == army.m_tickCount;
+    return d->m_number >= 0 && d->m_number < int(std::size(army.m_orderThink)) &&
+           army.m_orderThink[d->m_number] == army.m_thinkCount;
 }
 
 // The filter of the opportunistic attacks. A division the army ordered at

@@ -296,21 +296,37 @@ void CBattleGrid::GetArmyElementsNear(int x, int y, int radius, int army, CObLis
     GetElementsInRect(CRect(x - radius, y - radius, x + radius, y + radius), &out, nullptr, army);
 }
 
-void CBattleGrid::GetDivisionsInRect(int facing, int depth, int army, int x, int y, CObList& out) const {
-    int d = depth, h = depth / 2;
-    CRect r;
+CRect CBattleGrid::RectToward(int facing, int depth, int x, int y) {
+    const int d = depth, h = depth / 2;
     switch (facing) {
-    case 0: r = CRect(x - h, y - d, x + h, y); break;
-    case 1: r = CRect(x, y - d, x + d, y); break;
-    case 2: r = CRect(x, y - h, x + d, y + h); break;
-    case 3: r = CRect(x, y, x + d, y + d); break;
-    case 4: r = CRect(x - h, y, x + h, y + d); break;
-    case 5: r = CRect(x - d, y, x, y + d); break;
-    case 6: r = CRect(x - d, y - h, x, y + h); break;
-    case 7: r = CRect(x - d, y - d, x, y); break;
-    default: return;
+    case 0: return CRect(x - h, y - d, x + h, y);
+    case 1: return CRect(x, y - d, x + d, y);
+    case 2: return CRect(x, y - h, x + d, y + h);
+    case 3: return CRect(x, y, x + d, y + d);
+    case 4: return CRect(x - h, y, x + h, y + d);
+    case 5: return CRect(x - d, y, x, y + d);
+    case 6: return CRect(x - d, y - h, x, y + h);
+    case 7: return CRect(x - d, y - d, x, y);
+    default: return CRect();
     }
-    GetElementsInRect(r, &out, nullptr, army);
+}
+
+void CBattleGrid::GetDivisionsInRect(int facing, int depth, int army, int x, int y, CObList& out) const {
+    if (facing < 0 || facing > 7) return;
+    GetElementsInRect(RectToward(facing, depth, x, y), &out, nullptr, army);
+}
+
+BOOL CBattleGrid::AnyOtherArmyUnitToward(int facing, int depth, int army, int x, int y, int radius) const {
+    if (facing < 0 || facing > 7) return FALSE;
+    const int64_t r2 = int64_t(radius) * radius;
+    bool found = false;
+    ForElementsInRect(RectToward(facing, depth, x, y), [&](CArmyElement* e) {
+        if (!found && e->m_isUnit && e->m_armyId != army) {
+            const int64_t dx = e->m_x - x, dy = e->m_y - y;
+            found = dx * dx + dy * dy <= r2;
+        }
+    });
+    return found;
 }
 
 DWORD CBattleGrid::GetEnemiesInRect(const CRect& rect, const CArmyElement* element) const {

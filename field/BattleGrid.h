@@ -101,6 +101,12 @@ public:
     // Elements of `army` meeting the square of half-side `radius` round (x, y).
     void GetArmyElementsNear(int x, int y, int radius, int army, CObList& out) const;
     void GetDivisionsInRect(int facing, int depth, int army, int x, int y, CObList& out) const;
+    // The rectangle `depth` deep and `depth` wide that GetDivisionsInRect
+    // searches from (x, y) toward `facing` (empty for a facing not 0..7).
+    static CRect RectToward(int facing, int depth, int x, int y);
+    // Whether a unit of another army than `army` stands in that rectangle
+    // within `radius` of (x, y).
+    BOOL AnyOtherArmyUnitToward(int facing, int depth, int army, int x, int y, int radius) const;
     DWORD GetEnemiesInRect(const CRect& rect, const CArmyElement* element) const;
     // Whether GetEnemiesInRect(rect, element) is not 0: another element, a
     // feature's current region or an obstacle meets the rectangle, or it

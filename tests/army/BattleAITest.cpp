@@ -446,7 +446,8 @@ TEST_F(AIArmies, AnOpportunityDoesNotTurnADivisionFromItsAttack) {
     CDivision* enemy = b.GetDivision(4, FALSE);
     Place(enemy, 1500, 1000);
     a.m_tickCount = 300;
-    constexpr int kNever = -1, kEarlier = 290, kThisThink = 300;
+    a.m_thinkCount = 30;
+    constexpr int kNever = -1, kEarlier = 29, kThisThink = 30;
     struct Case {
         int index, order, contact, orderedAt;
         bool seizes;
@@ -461,7 +462,7 @@ TEST_F(AIArmies, AnOpportunityDoesNotTurnADivisionFromItsAttack) {
         d->m_contact = BYTE(c.contact);
         d->m_order = CObjective(c.order, 0, 0);
         Ordered(d) = c.orderedAt != kNever;
-        a.m_orderTick[c.index] = c.orderedAt;
+        a.m_orderThink[c.index] = c.orderedAt;
         d->m_wait = 0;
     }
     ai.SeizeOpportunities(a);
@@ -512,9 +513,18 @@ TEST_F(AIArmies, AnOpportunityPicksAnEnemyOfItsOwnKindFitToFight) {
     Place(b.GetDivision(5, FALSE), 1801, 1000);
     d->m_order = CObjective(ORDER_DEFENSE, 0, 0);
     d->m_wait = 0;
-    a.m_orderTick[1] = -1;
+    a.m_orderThink[1] = -1;
     ai.SeizeOpportunities(a);
     EXPECT_EQ(d->m_wait, 0);
+    // An order the army gave after its last think (its guards do, in the
+    // same tick) does not count as one of the next think, even in one tick.
+    Place(b.GetDivision(5, FALSE), 1500, 1000);
+    a.OrderDivision(d, ORDER_DEFENSE, 1000, 1000, 0, -1, FALSE, 50, 0);
+    d->m_wait = 0;
+    ++a.m_thinkCount;  // the next think, in the same tick
+    ai.SeizeOpportunities(a);
+    EXPECT_EQ(d->m_wait, 150) << "the think passed the division over";
+    EXPECT_EQ(d->m_order.GetPoint(), CPoint(1500, 1000));
 }
 
 // An army holding the field's flag seizes no chances (it keeps to its
@@ -570,6 +580,7 @@ TEST_F(AIArmies, ADefenderOnItsWorksAnswersTheDivisionsThatStrikeIt) {
             if (c.strike == kBlows) u->SetBehaviour(7);
         }
         a.m_tickCount = tick + 10;
+        ++a.m_thinkCount;  // each round is a think of its own
         ai.NoteStruckDivisions(a);
         a.m_forceRatio = ratio;
         ai.SeizeOpportunities(a);
@@ -862,6 +873,8 @@ TEST_F(AIArmies, AnArmyAlmostBeatenCollapsesAndItsGeneralsFallWithTheirLastMan) 
     CUnit* fleeing = b->m_units.FindById(5, TRUE, FALSE);
     fleeing->BreakAway();
     EXPECT_EQ(fleeing->m_lost, 1) << "his battalion counts him no longer";
+    EXPECT_EQ(b->m_collapse, 1) << "his battalion took the collapse";
+    EXPECT_EQ(standing->m_battalions.FindByID(0, TRUE, TRUE)->m_collapse, 0);
     EXPECT_TRUE(a.GetStandingConditions().generalsExposed);
     EXPECT_EQ(lastMan(KIND_GENERAL), 0) << "exposed";
     EXPECT_EQ(lastMan(KIND_MARSHALL), 1);

@@ -666,7 +666,7 @@ TEST(BattalionRules, AColumnUnderADefenseOrderTakesTheTerrainPlacesNearItsGoal) 
         post.b->m_grid = ground.Build();
         post.b->m_engageRadius = 300;
         post.division.m_order.m_type = 512;
-        post.division.m_routeFlag = 1;  // march in column
+        post.division.m_columnByte = 1;  // a shared route: march in column
         CFakeFormation line(1, 20, 0);
         post.b->m_formation = &line;
         post.b->ReceiveOrder(new CObjective(8, 1500, 1000, 1, 2), TRUE);
@@ -745,6 +745,43 @@ TEST(DivisionOrders, ADivisionDefendingAVillageSpreadsItsBattalionsOverItsHouses
         }
         grid->RemoveAll();
     }
+}
+
+// A new order for the division starts each battalion's way afresh and
+// ends the division's own turn: a division that fell back to regroup of its
+// own accord heeds its morale again once it is ordered on.
+TEST(DivisionOrders, ANewOrderEndsTheDivisionsOwnTurnAndItsBattalionsWays) {
+    Post post;
+    CDivision& d = post.division;
+    d.m_turn = 1;
+    post.b->m_route.InsertOrdered(1200, 1000);
+    post.b->m_routeReady = 1;
+    d.PrepareOrder(CObjective(2, 1500, 1000, -1, 2));
+    EXPECT_EQ(d.m_turn, 0);
+    EXPECT_TRUE(post.b->m_route.IsEmpty());
+    EXPECT_EQ(post.b->m_routeReady, 0);
+}
+
+// A division marching out a shared route among features marches its
+// battalions in column and holds them from the far advance; placed by its
+// step on open ground, it gives them their places at once again.
+TEST(DivisionOrders, ADivisionOnASharedRouteKeepsItsBattalionsInColumn) {
+    for (BYTE shared : {BYTE(1), BYTE(0)}) {
+        Post post;
+        CFakeFormation line(1, 20, 0);
+        post.b->m_formation = &line;
+        post.b->m_action.SetOrder(nullptr, &line);
+        for (POSITION pos = post.b->m_units.GetHeadPosition(); pos;) post.b->m_units.GetUnit(pos)->m_morale = 1500;
+        post.Enemies(ZONE_FAR_FRONT, 1, 3);
+        post.division.m_columnByte = shared;
+        post.b->AdvanceFar();
+        EXPECT_EQ(post.b->m_action.m_type == 4, !shared) << "advance with shared route " << int(shared);
+    }
+    Post placed;
+    placed.division.m_columnByte = 1;
+    placed.division.m_action.m_type = 2, placed.division.m_action.m_x = 1500, placed.division.m_action.m_y = 1000;
+    placed.division.PlaceBattalions(TRUE);
+    EXPECT_EQ(placed.division.m_columnByte, 0);
 }
 
 TEST(UnitCharge, TheChargeStrikesOrComesToGripsByTheEnemysKind) {

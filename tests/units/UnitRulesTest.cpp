@@ -739,4 +739,74 @@ TEST(MoveStep, OnlyTheSideOutsideACastleBattersItsGatesAndTheHoldersPay) {
     EXPECT_TRUE(armies[1].messages.empty());
 }
 
+// A man advancing with enemies about who has an enemy close behind him (60
+// for a man on foot, 45 for a horseman) walks on backwards, his face to
+// that enemy; one farther off, or ahead of him, leaves him facing his way.
+// A man already facing the enemy behind him keeps facing him.
+TEST(UnitAdvance, AnEnemyCloseBehindTurnsTheManToFaceHimAsHeGoes) {
+    struct Case {
+        const char* what;
+        int kind, dx, facing, want;
+    } cases[] = {
+        {"foot, 55 behind", KIND_SWORDMAN, -55, 2, 6},  {"foot, 70 behind", KIND_SWORDMAN, -70, 2, 2},
+        {"horse, 40 behind", KIND_CAVALRY, -40, 2, 6},  {"horse, 55 behind", KIND_CAVALRY, -55, 2, 2},
+        {"foot, 55 ahead", KIND_SWORDMAN, 55, 2, 2},    {"already facing him", KIND_SWORDMAN, -55, 6, 6},
+    };
+    for (const Case& c : cases) {
+        GateAhead field;
+        Troops own(c.kind, c.kind == KIND_CAVALRY ? 1 : 0), other;
+        CUnit* u = own.unit(1);
+        CUnit* e = other.unit(1);
+        u->m_armyId = u->m_sideId = 0;
+        e->m_armyId = e->m_sideId = 1;
+        field.Stand(u, 1000, 1000);
+        field.Stand(e, 1000 + c.dx, 1000);
+        u->m_facing = c.facing;
+        u->m_action.m_x = 1400, u->m_action.m_y = 1000, u->m_action.m_facing = 2;
+        u->m_heading = CVector(1.0, 0.0);
+        u->m_headingCheck = 0;
+        u->m_stepsSinceCheck = 0;
+        u->m_enemies.AddTail(e);
+        u->Advance();
+        EXPECT_EQ(u->m_desiredFacing, c.want) << c.what;
+        u->m_enemies.RemoveAll(FALSE);
+        field.Leave(u);
+        field.Leave(e);
+    }
+}
+
+// Whatever a horseman's step draws, a draw of ten among them, an enemy
+// spearman standing in his way and facing him stops him: the grid reports
+// the spearman as it reports any man there.
+TEST(MoveStep, AHorsemanNeverRidesThroughSpearmenFacingHim) {
+    GateAhead field;
+    Troops horse(KIND_CAVALRY, 1), spears(KIND_SPEARMAN);
+    CUnit* h = horse.unit(1);
+    CUnit* s = spears.unit(1);
+    h->m_armyId = h->m_sideId = 0;
+    s->m_armyId = s->m_sideId = 1;
+    field.Stand(h, 1000, 1000);
+    const int gap = h->m_moveRect.Width() / 2 + s->m_moveRect.Width() / 2 + 2;
+    field.Stand(s, 1000 + gap, 1000);
+    s->m_facing = 6;
+    s->m_typeValue = KIND_SPEARMAN;  // what the grid tells the man's kind by
+    h->m_speed = 4.0;
+    h->m_heading = CVector(1.0, 0.0);
+    CRect ahead = h->GetTestRect();
+    ahead.OffsetRect(1004, 1000);
+    const DWORD flags = field.grid.GetEnemiesInRect(ahead, h);
+    ASSERT_TRUE(flags & 0x80) << "a spearman facing the horseman";
+    int tens = 0;
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        GameSrand(seed);
+        tens += RandomRange(1, 10, -1) == 10;
+        GameSrand(seed);
+        EXPECT_FALSE(h->StepForward()) << "seed " << seed;
+        EXPECT_EQ(h->GetPosition(), CPoint(1000, 1000));
+    }
+    EXPECT_GT(tens, 0);
+    field.Leave(h);
+    field.Leave(s);
+}
+
 }  // namespace

@@ -37,8 +37,10 @@
 // armies' men at the first tick, when they first came to blows, when the
 // second army's divisions first changed their orders after that and how
 // often, which side won and when, and per side the men lost a minute of
-// melee and the soldiers lost a minute per man at blows
-// (scripts/battle-table runs it over many battles).
+// melee, the soldiers lost a minute per man at blows, the divisions that
+// were ever ordered to retreat or to regroup, the divisions routed and the
+// generals (and marshall) fallen (scripts/battle-table runs it over many
+// battles).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -47,6 +49,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Animate/MenuPictureNames.h"
@@ -379,6 +382,23 @@ public:
                     blows = true;
                 }
             });
+        // What became of each division and general: an order to retreat
+        // or regroup once given, a division routed, a general or the
+        // marshall down.
+        for (int side = 0; side < 2; ++side) {
+            for (POSITION dp = runner.Army(side)->m_divisions.GetHeadPosition(); dp;) {
+                const CDivision* d = runner.Army(side)->m_divisions.GetDivision(dp);
+                const uint32_t bit = 1u << (d->m_number & 31);
+                if (d->m_order.m_type == 256) m_retreated[side] |= bit;
+                if (d->m_order.m_type == 64) m_regrouped[side] |= bit;
+                if (d->m_routed) m_routed[side] |= bit;
+            }
+            ForUnits(runner, side, [&](const CUnit& u) {
+                if ((u.m_kind == KIND_GENERAL || u.m_kind == KIND_MARSHALL) && u.m_headCount <= 0 &&
+                    m_fallen.insert(&u).second)
+                    ++m_generalsFallen[side];
+            });
+        }
         if (blows) {
             ++m_meleeTicks;
             if (m_contact < 0) {
@@ -406,10 +426,13 @@ public:
             return manMinutes > 0 ? m_soldiersLost[side] / manMinutes : 0.0;
         };
         std::printf("table distance %d contact %s answer %s changes %d won %s at %s melee %s lost/min %.1f %.1f "
-                    "soldiers/man-min %.1f %.1f men %d %d\n",
+                    "soldiers/man-min %.1f %.1f men %d %d retreated %d %d regrouped %d %d routed %d %d "
+                    "generals-fallen %d %d\n",
                     m_firstDistance, Clock(m_contact).c_str(), Clock(m_answer).c_str(), m_changes, won.c_str(),
                     Clock(ended ? int64_t(r.ticks) : -1).c_str(), Clock(m_meleeTicks).c_str(), perMinute(0), perMinute(1),
-                    perManMinute(0), perManMinute(1), m_lost[0], m_lost[1]);
+                    perManMinute(0), perManMinute(1), m_lost[0], m_lost[1], Bits(m_retreated[0]), Bits(m_retreated[1]),
+                    Bits(m_regrouped[0]), Bits(m_regrouped[1]), Bits(m_routed[0]), Bits(m_routed[1]), m_generalsFallen[0],
+                    m_generalsFallen[1]);
     }
 
 private:
@@ -452,7 +475,12 @@ private:
         return a.m_type == b.m_type && a.m_x == b.m_x && a.m_y == b.m_y;
     }
 
+    static int Bits(uint32_t v) { return __builtin_popcount(v); }
+
     std::unordered_map<const CUnit*, UnitState> m_units;  // looked up only, never walked
+    std::unordered_set<const CUnit*> m_fallen;            // looked up only, never walked
+    uint32_t m_retreated[2] = {}, m_regrouped[2] = {}, m_routed[2] = {};
+    int m_generalsFallen[2] = {};
     int m_firstDistance = -1;
     int64_t m_contact = -1, m_answer = -1;
     int m_changes = 0;
