@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 10
 
 ASAN_BUILD ?= build-asan
 
-.PHONY: all deps configure build kit run test unit fuzz sanitize bench clean
+.PHONY: all deps configure build kit run test unit fuzz fuzz-build sanitize bench clean
 
 all: build
 
@@ -29,14 +29,29 @@ run: kit
 unit: kit
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
 
-fuzz: deps
+fuzz-build: deps
 	@if [ ! -f $(FUZZ_BUILD)/build.ninja ]; then \
 	  CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -G Ninja -DVELMOR_FUZZ=ON \
 	    -DVELMOR_DEBUG_INFO=-gline-tables-only; fi
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+fuzz: fuzz-build
 	@scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-test: unit fuzz
+# The unit tests, then the fuzzers. The fuzz build runs meanwhile at the
+# lowest priority: it takes only the CPU time the tests leave idle while
+# they wait on the game's processes, windows and sockets, and so slows none
+# of them, and most of it is done by the time the tests end. Its log is
+# printed after the tests'.
+test: kit
+	@log=$$(mktemp); \
+	nice -n 19 $(MAKE) --no-print-directory fuzz-build > $$log 2>&1 & fuzz_build=$$!; \
+	status=0; $(MAKE) --no-print-directory unit || status=$$?; \
+	fuzz_status=0; wait $$fuzz_build || fuzz_status=$$?; \
+	cat $$log; rm -f $$log; \
+	if [ $$status -ne 0 ]; then exit $$status; fi; \
+	if [ $$fuzz_status -ne 0 ]; then echo "ERROR: the fuzz build failed"; exit $$fuzz_status; fi; \
+	$(MAKE) --no-print-directory fuzz
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
