@@ -11,6 +11,9 @@
 #include "shell/OrvaneView.h"
 #include "ui/TacticScreen.h"
 #include "Units/Division.h"
+#include "shell/OrvaneDoc.h"
+#include "core/Helpers.h"
+#include "world/Nation.h"
 #include "world/Person.h"
 #include "world/PlayerRecord.h"
 
@@ -178,6 +181,15 @@ void COrvaneView::StartTacticBattle() {
         const CPerson* commander = enemy->GetCommander();
         enemy->SetAILevel(commander ? commander->GetRankLevel() : 1);
         enemy->m_aiMode = 3;
+        // A clan with no general left to lead it fields no division: the
+        // battle is won without a fight, and the player is told so before
+        // its results rather than seeing it end unexplained.
+        if (enemy->m_divisions.IsEmpty()) {
+            const COrvaneDoc* doc = GetDocument();
+            const CNation* clan = doc ? doc->m_nations.FindByID(BattleClans[OtherSide & 1]) : nullptr;
+            ShowMessage("The %s have no general left to lead an army: the battle is won without a fight.",
+                        clan ? clan->name.GetString() : "enemy");
+        }
     }
     if (networked) {
         // Counted as begun, and as unfinished until its results are taken:

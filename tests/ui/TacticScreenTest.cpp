@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -973,4 +974,40 @@ TEST(TacticScreen, AFieldWithoutDetachmentsTurnsGeneralsAwayFromTheirSlots) {
     EXPECT_EQ(t.selectedSlot, 3) << "the general's own slot was not taken up again";
     EXPECT_EQ(t.sideChoice, 2);
     dismiss();
+}
+
+// A campaign battle against a clan whose generals are all dead: the
+// computer fields no division, so the battle cannot be fought. The player
+// is told why before the results, which give him the victory.
+TEST(TacticScreen, AClanWithNoGeneralLeftLosesTheBattleWithoutAFightAndThePlayerIsToldWhy) {
+    std::string clanName;
+    TacticGame g(false, [&](COrvaneView& view) {
+        view.PlayKind = 2;
+        const int clan = view.BattleClans[view.OtherSide];
+        clanName = view.GetDocument()->m_nations.FindByID(clan)->name.GetString();
+        CPersonList& persons = view.GetDocument()->m_persons;
+        for (POSITION pos = persons.GetHeadPosition(); pos;) {
+            CPerson* p = persons.GetPerson(pos);
+            if (p->clan == clan) p->alive = 0;
+        }
+    });
+    CArmy* enemy = g.view->Armies[g.view->OtherSide];
+    ASSERT_NE(enemy, nullptr);
+    EXPECT_TRUE(enemy->m_divisions.IsEmpty());
+    CTacticState& t = g.State();
+    g.Drag(g.Centre(kPortraitIconBase + t.commanderId), t.slotRects[0].CenterPoint());
+    std::vector<std::string> told;
+    AfxSetMessageBoxHandler([&](const char* text, const char*, UINT) {
+        told.push_back(text);
+        return IDOK;
+    });
+    g.ClickOK();
+    for (int s = 0; s < 20 && g.view->GameMode == MODE_BATTLE; ++s) g.run.Run(500);
+    AfxSetMessageBoxHandler(nullptr);
+    ASSERT_EQ(told.size(), 1u) << "the player was not told why the battle ended";
+    EXPECT_EQ(told[0], "The " + clanName + " have no general left to lead an army: the battle is won without a fight.");
+    if (g.LogHas("The battle screen is not available")) return;
+    ASSERT_EQ(g.view->GameMode, MODE_AFTER_BATTLE);
+    EXPECT_TRUE(g.view->SideResults[g.view->LocalSide].won);
+    EXPECT_FALSE(g.view->SideResults[g.view->OtherSide].won);
 }
