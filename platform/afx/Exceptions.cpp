@@ -1,5 +1,6 @@
 #include "platform/afx/Exceptions.h"
 
+#include <cstring>
 #include <string>
 
 #include "platform/afx/PathResolver.h"
@@ -31,7 +32,13 @@ CString CFileException::GetErrorText() const {
                                         "a folder stands in its place", "cannot remove the current folder", "folder full",
                                         "bad seek",         "input/output error", "sharing violation",
                                         "lock violation",   "disk full",          "unexpected end of file"};
-    const char* what = (m_cause >= 0 && m_cause <= endOfFile) ? kWhat[m_cause] : "unknown error";
+    const bool known = m_cause > generic && m_cause <= endOfFile;
+    const char* what = known || m_cause == none ? kWhat[m_cause] : kWhat[generic];
+    // A reason without words of ours ("File name too long", "Too many
+    // levels of symbolic links", ...) is given as the system tells it.
+    char reason[256];
+    if (!known && m_cause != none && m_lOsError > 0)
+        what = strerror_r(int(m_lOsError), reason, sizeof reason);
     CString text;
     text.Format("ERROR: File \"%s\": %s.", Shown(m_strFileName).c_str(), what);
     return text;

@@ -29,9 +29,13 @@ public:
         removeCurrentDir, directoryFull, badSeek, hardIO, sharingViolation, lockViolation, diskFull, endOfFile
     };
 
-    explicit CFileException(int cause = generic, const char* fileName = "") : m_cause(cause), m_strFileName(fileName) {}
+    // `lOsError` is the system's error number (errno), 0 when none is known;
+    // a cause the table above has no words for is told in the system's own.
+    explicit CFileException(int cause = generic, const char* fileName = "", LONG lOsError = 0)
+        : m_cause(cause), m_lOsError(lOsError), m_strFileName(fileName) {}
     CString GetErrorText() const override;
 
     int m_cause;
+    LONG m_lOsError;
     CString m_strFileName;
 };

@@ -21,10 +21,18 @@ int CauseFromErrno(int err) {
         case EROFS: return CFileException::accessDenied;
         case EMFILE:
         case ENFILE: return CFileException::tooManyOpenFiles;
-        case ENOSPC: return CFileException::diskFull;
+        case ENOSPC:
+        case EDQUOT:  // the player's share of the disk is used up
+        case EFBIG: return CFileException::diskFull;  // the file may grow no further
+        case EIO: return CFileException::hardIO;
         case EISDIR: return CFileException::invalidFile;
         default: return CFileException::generic;
     }
+}
+
+// The failure the system reported as `err`, with its number kept.
+CFileException SystemError(int err, const CString& fileName) {
+    return CFileException(CauseFromErrno(err), fileName, err);
 }
 }  // namespace
 
@@ -63,8 +71,7 @@ BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* pError) {
     }
     if (m_fd < 0) {
         if (pError) {
-            pError->m_cause = CauseFromErrno(errno);
-            pError->m_strFileName = fileName;
+            *pError = SystemError(errno, fileName);
         }
         return FALSE;
     }
@@ -77,7 +84,7 @@ UINT CFile::Read(void* buf, UINT count) {
     while (done < count) {
         ssize_t n = ::read(m_fd, (char*)buf + done, count - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw CFileException(CFileException::hardIO, m_strFileName);
+        if (n < 0) throw SystemError(errno, m_strFileName);
         if (n == 0) break;
         done += UINT(n);
     }
@@ -90,7 +97,7 @@ void CFile::Write(const void* buf, UINT count) {
     while (done < count) {
         ssize_t n = ::write(m_fd, (const char*)buf + done, count - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw CFileException(n < 0 ? CauseFromErrno(errno) : CFileException::diskFull, m_strFileName);
+        if (n <= 0) throw SystemError(n < 0 ? errno : ENOSPC, m_strFileName);
         done += UINT(n);
     }
 }
@@ -99,7 +106,7 @@ LONG CFile::Seek(LONG offset, UINT from) {
     if (m_fd < 0) throw CFileException(CFileException::generic, m_strFileName);
     int whence = from == begin ? SEEK_SET : (from == current ? SEEK_CUR : SEEK_END);
     off_t r = ::lseek(m_fd, offset, whence);
-    if (r < 0) throw CFileException(CFileException::badSeek, m_strFileName);
+    if (r < 0) throw CFileException(CFileException::badSeek, m_strFileName, errno);
     return LONG(r);
 }
 
@@ -123,7 +130,7 @@ void CFile::Close() {
     if (m_fd >= 0) {
         int fd = m_fd;
         m_fd = -1;
-        if (::close(fd) != 0 && errno != EINTR) throw CFileException(CFileException::hardIO, m_strFileName);
+        if (::close(fd) != 0 && errno != EINTR) throw SystemError(errno, m_strFileName);
     }
 }
 
@@ -134,13 +141,13 @@ void CFile::Abort() {
 
 void CFile::Remove(const char* fileName) {
     std::string path = AfxResolvePath(fileName);
-    if (::unlink(path.c_str()) != 0) throw CFileException(CauseFromErrno(errno), fileName);
+    if (::unlink(path.c_str()) != 0) throw SystemError(errno, fileName);
 }
 
 void CFile::Rename(const char* oldName, const char* newName) {
     std::string from = AfxResolvePath(oldName);
     std::string to = AfxResolvePath(newName);
-    if (::rename(from.c_str(), to.c_str()) != 0) throw CFileException(CauseFromErrno(errno), oldName);
+    if (::rename(from.c_str(), to.c_str()) != 0) throw SystemError(errno, oldName);
 }
 
 bool CFile::Exists(const char* fileName) { return AfxPathExists(fileName); }
@@ -205,8 +212,7 @@ BOOL CSafeFile::Open(const char* fileName, UINT, CFileException* pError) {
         }
     }
     if (pError) {
-        pError->m_cause = CauseFromErrno(err);
-        pError->m_strFileName = fileName;
+        *pError = SystemError(err, fileName);
     }
     m_temp.clear();
     return FALSE;
@@ -216,9 +222,9 @@ void CSafeFile::Commit() {
     if (m_temp.empty() || m_fd < 0) throw CFileException(CFileException::generic, m_strFileName);
     // The bytes reach the disk before the name points at them, and the
     // folder's new entry after: a crash leaves the old file or the new one.
-    if (::fsync(m_fd) != 0) throw CFileException(CFileException::hardIO, m_strFileName);
+    if (::fsync(m_fd) != 0) throw SystemError(errno, m_strFileName);
     Close();
-    if (::rename(m_temp.c_str(), m_target.c_str()) != 0) throw CFileException(CauseFromErrno(errno), m_strFileName);
+    if (::rename(m_temp.c_str(), m_target.c_str()) != 0) throw SystemError(errno, m_strFileName);
     m_temp.clear();
     std::string folder = m_target.substr(0, m_target.find_last_of('/') + 1);
     int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -227,6 +233,6 @@ void CSafeFile::Commit() {
         // write is a failure.
         int failed = ::fsync(dir) != 0 ? errno : 0;
         ::close(dir);
-        if (failed == EIO) throw CFileException(CFileException::hardIO, m_strFileName);
+        if (failed == EIO) throw SystemError(failed, m_strFileName);
     }
 }

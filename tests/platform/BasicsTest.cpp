@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "platform/afx/Afx.h"
 #include "platform/afx/PathResolver.h"
@@ -152,6 +160,87 @@ TEST_F(PathTest, TwoSafeFilesOfOneNameNeverShareATemporaryAndAFolderIsNeverRepla
     int files = 0;
     for (auto& entry : fs::directory_iterator(root)) files += entry.is_regular_file();
     EXPECT_EQ(files, 1);  // no temporary left behind
+}
+
+// A file adopted from a descriptor the test opened itself.
+class CAdoptedFile : public CFile {
+public:
+    CAdoptedFile(int fd, const char* name) {
+        m_fd = fd;
+        m_strFileName = name;
+    }
+};
+
+TEST_F(PathTest, FileErrorsKeepTheSystemsNumberAndGiveItsReason) {
+    const std::string tooLong(NAME_MAX + 1, 'n');
+    fs::create_symlink("Loop.sav", root / "Loop.sav");
+    fs::create_directories(root / "Folder.sav");
+    std::vector<char> bytes(8192, 'x');
+    struct Case {
+        const char* what;
+        std::function<void()> fail;  // throws the CFileException under test
+        int cause;
+        int osError;
+        std::string reason;  // the words after the file's name
+    } cases[] = {
+        {"a device with no room left", [&] {
+             CFile f("/dev/full", CFile::modeWrite);
+             f.Write(bytes.data(), UINT(bytes.size()));
+             f.Close();
+         }, CFileException::diskFull, ENOSPC, "disk full"},
+        {"a save past the largest file the player may write", [&] {
+             // The limit is the process's own: restored before the case ends.
+             struct rlimit old;
+             ::getrlimit(RLIMIT_FSIZE, &old);
+             struct rlimit small = old;
+             small.rlim_cur = 1024;
+             auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+             ::setrlimit(RLIMIT_FSIZE, &small);
+             struct Restore {
+                 struct rlimit lim;
+                 void (*sig)(int);
+                 ~Restore() {
+                     ::setrlimit(RLIMIT_FSIZE, &lim);
+                     std::signal(SIGXFSZ, sig);
+                 }
+             } restore{old, oldSignal};
+             CSafeFile f;
+             ASSERT_TRUE(f.Open("Big.sav", CFile::modeCreate | CFile::modeWrite));
+             f.Write(bytes.data(), UINT(bytes.size()));
+             f.Commit();
+         }, CFileException::diskFull, EFBIG, "disk full"},
+        {"a save whose name is too long", [&] {
+             CSafeFile f;
+             CFileException e;
+             if (!f.Open(tooLong.c_str(), CFile::modeCreate | CFile::modeWrite, &e)) throw e;
+         }, CFileException::generic, ENAMETOOLONG, std::strerror(ENAMETOOLONG)},
+        {"a name that points at itself", [&] {
+             CFile f("Loop.sav", CFile::modeRead);
+         }, CFileException::generic, ELOOP, std::strerror(ELOOP)},
+        {"a read of a folder", [&] {
+             CAdoptedFile f(::open((root / "Folder.sav").c_str(), O_RDONLY | O_CLOEXEC), "Folder.sav");
+             ASSERT_TRUE(f.IsOpen());
+             f.Read(bytes.data(), 16);
+         }, CFileException::invalidFile, EISDIR, "a folder stands in its place"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool thrown = false;
+        try {
+            c.fail();
+        } catch (const CFileException& e) {
+            thrown = true;
+            EXPECT_EQ(e.m_cause, c.cause);
+            EXPECT_EQ(e.m_lOsError, c.osError);
+            std::string text = e.GetErrorText().GetString();
+            EXPECT_EQ(text.rfind("ERROR: File \"", 0), 0u) << text;
+            EXPECT_EQ(text.substr(text.size() - c.reason.size() - 4), "\": " + c.reason + ".") << text;
+        }
+        EXPECT_TRUE(thrown);
+    }
+    // Nothing half-written is left where the saves were.
+    EXPECT_FALSE(fs::exists(root / "Big.sav"));
+    for (auto& entry : fs::directory_iterator(root)) EXPECT_EQ(entry.path().filename().string().find(".sav."), std::string::npos);
 }
 
 TEST_F(PathTest, TheSavedDataFolderIsTheUsersDataFolder) {
