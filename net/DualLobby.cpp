@@ -224,6 +224,9 @@ BOOL COrvaneView::InitDualLobby() {
             SetTimerInterval1(50);
             SetTimerInterval3(50);
             ResendTimeout = 1.0;
+            // The player named the battle he wants: it is joined as soon
+            // as it is found there, as his OK on its row would.
+            JoinOnStart = 1;
         }
         Render();
     }
@@ -233,6 +236,7 @@ BOOL COrvaneView::InitDualLobby() {
 
 void COrvaneView::ResetLobby() {
     LobbyJoining = 0;
+    JoinOnStart = 0;
     CloseNetSession();
     WaitingForAck = 0;
     RoleChosen = IsConnected() ? 1 : 0;
@@ -379,6 +383,8 @@ void COrvaneView::OnDualLobbyLButtonDown(UINT, int x, int y) {
     } else if (area >= kListRowFirstId) {
         // The battle being joined stays the one chosen until the join ends.
         if (LobbyJoining) return;
+        // A row the player picks is his choice; OK joins it.
+        JoinOnStart = 0;
         const int r = area - kListRowFirstId;
         SelectedRow = r;
         const CPtrQueue<CNetListEntry>& list = IsHost ? NetSession->m_playerList : NetSession->m_sessionList;
@@ -450,11 +456,22 @@ void COrvaneView::OnDualLobbyLButtonUp(UINT, int x, int y) {
         }
         return;
     }
+    if (IsHost) {
+        SetButtonState(kOk, TRUE, FALSE, TRUE);
+        MessageLine = "No one has connected yet";
+        MarqueeOffset = 0;
+        return;
+    }
+    JoinChosenBattle();
+}
+
+void COrvaneView::JoinChosenBattle() {
+    JoinOnStart = 0;
     // The battle chosen, wherever its row now stands.
-    CNetListEntry* entry = IsHost ? nullptr : FindChosenBattle();
+    CNetListEntry* entry = FindChosenBattle();
     if (!entry) {
         SetButtonState(kOk, TRUE, FALSE, TRUE);
-        MessageLine = IsHost ? "No one has connected yet" : "No Connections selected/available";
+        MessageLine = "No Connections selected/available";
         MarqueeOffset = 0;
         return;
     }
@@ -584,6 +601,16 @@ void COrvaneView::StepDualLobby(int) {
         if (chosen && SelectedRow != -1 && before == -1 && !LobbyJoining) {
             OfferChosenBattle(*chosen);
             MarqueeOffset = 0;
+        }
+        // "-join": the battle found at the address given is joined once,
+        // without a row picked or OK pressed.
+        if (JoinOnStart && !LobbyJoining && !sessions.IsEmpty() && VisibleRows > 0) {
+            CNetListEntry* e = sessions.GetAt(0);
+            std::memcpy(ChosenSession, &e->guid, sizeof ChosenSession);
+            ListScroll = 0;
+            SelectedRow = 0;
+            OfferChosenBattle(*e);
+            JoinChosenBattle();
         }
         // A joiner awaits no connections: it goes on looking for battles
         // until one is picked.

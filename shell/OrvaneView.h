@@ -1380,6 +1380,9 @@ public:
     // null; and its offer on the status line (or why it cannot be joined).
     CNetListEntry* FindChosenBattle() const;
     void OfferChosenBattle(const CNetListEntry& entry);
+    // The joiner's OK on the chosen battle: its version and clan checked,
+    // then the join begun (the lobby's step takes it on).
+    void JoinChosenBattle();
     CRect DrawDualPlayerEntry(BYTE dimmed, BYTE blank);
     void DumpPlayerRecord(const CString& identity, BYTE localPanel, BYTE clear);
     // Writes a record panel's rank title at x, y, fitted inside the panel.
@@ -1457,6 +1460,7 @@ public:
     BYTE RoleChosen = 0;
     BYTE ChosenSession[16] = {};  // instance id of the chosen battle, all zero = none
     BYTE LobbyJoining = 0;         // the joiner's OK is waiting for the host's answer
+    BYTE JoinOnStart = 0;          // "-join": the battle found at the address is joined once, unasked
     int32_t LobbyJoinClan = -1;    // the clan and name of the host being joined
     CString LobbyJoinHost;
     int32_t SideClan[2] = {-1, -1};

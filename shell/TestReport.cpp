@@ -90,6 +90,18 @@ std::string DescribeViewForTest(COrvaneView& view) {
                            "," + std::to_string(map.bottom));
         put("pending", std::to_string(view.CommandPending));
     }
+    // The screen's enabled command buttons, "id:x,y" at each one's centre:
+    // a test clicks the screen's own places in either layout.
+    std::string buttons;
+    const CCmbList& list = view.GetButtons();
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        const auto* b = static_cast<const CCommandButton*>(list.GetNext(pos));
+        if (!b->m_bEnabled) continue;
+        const CPoint c = b->GetRect().CenterPoint();
+        buttons += (buttons.empty() ? "" : " ") + std::to_string(b->GetId()) + ":" + std::to_string(c.x) + "," +
+                   std::to_string(c.y);
+    }
+    put("buttons", buttons);
     // The tick, draws and units of the last networked battle at its end.
     put("ended", s_endOfBattle);
     std::vector<std::string> shown = AfxGetShownMessages();

@@ -71,7 +71,19 @@ bool InFilter(UINT message, UINT lo, UINT hi) {
 
 bool ForWindow(HWND target, HWND filter) { return !filter || target == filter || (target && target->IsChildOf(filter)); }
 
+// When the back end was last asked for what it holds (input, the window
+// system's events, the test control channel).
+DWORD g_lastLook = 0;
+// Timer messages are made only when nothing else waits, as on the
+// original platform. A loop whose timers are always due (each one's work
+// outlasts its period: a battle stepping under a dialog on a slow machine)
+// would find a timer every time and never ask the back end: the player's
+// answer, and a test's commands, would never be read. At least this often
+// the back end is asked before a timer is handed out.
+constexpr int32_t kLookEveryMs = 20;
+
 void Backend(int timeoutMs) {
+    g_lastLook = GetTickCount();
     // A test driving the program through its control channel is heard in
     // every wait; the waits are kept short so that it is heard soon.
     if (AfxIsTestControlOpen()) {
@@ -194,7 +206,10 @@ LPARAM PackPoint(int x, int y) { return LPARAM(MAKELONG(WORD(int16_t(x)), WORD(i
 
 BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT lo, UINT hi, UINT removeFlags) {
     bool remove = (removeFlags & PM_REMOVE) != 0;
-    if (FindMessage(msg, hwnd, lo, hi, remove)) return TRUE;
+    if (FindMessage(msg, hwnd, lo, hi, false)) {
+        if (msg->message == WM_TIMER && int32_t(GetTickCount() - g_lastLook) >= kLookEveryMs) Backend(0);
+        return FindMessage(msg, hwnd, lo, hi, remove) ? TRUE : FALSE;
+    }
     Backend(0);
     return FindMessage(msg, hwnd, lo, hi, remove) ? TRUE : FALSE;
 }

@@ -23,6 +23,14 @@ struct CSdlDisplay::Impl {
     // Otherwise the renderer scales a texture of the screen to the window.
     bool direct = false;
     std::vector<SDL_Rect> updates;  // kept from present to present
+    // Scaled: the texture holds every change, and the window is drawn from
+    // it once, at the next look at the event queue. A step of the game
+    // shows many small changes; drawing the whole window for each costs a
+    // full scaled frame every time, which on a display without a graphics
+    // card (software rendering, a busy machine) starves the game: its
+    // battle and its link stall behind the window.
+    bool frameDue = false;
+    int framesShown = 0;
 };
 
 namespace {
@@ -259,11 +267,20 @@ void CSdlDisplay::Present(const CPixelSurface& screen, const CRect* rects, int c
             SDL_UpdateTexture(m->texture, &sr, screen.GetRow(r.top) + r.left, screen.GetWidth() * 4);
         }
     }
+    m->frameDue = true;
+}
+
+void CSdlDisplay::ShowScaledFrame() {
+    m->frameDue = false;
+    if (!m->renderer || !m->texture) return;
     SDL_SetRenderDrawColor(m->renderer, 0, 0, 0, 255);
     SDL_RenderClear(m->renderer);
     SDL_RenderCopy(m->renderer, m->texture, nullptr, nullptr);
     SDL_RenderPresent(m->renderer);
+    ++m->framesShown;
 }
+
+int CSdlDisplay::FramesShown() const { return m->framesShown; }
 
 void CSdlDisplay::HandleEvent(const void* ev) {
     const SDL_Event& e = *static_cast<const SDL_Event*>(ev);
@@ -303,9 +320,7 @@ void CSdlDisplay::HandleEvent(const void* ev) {
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED && m->direct && m->lastScreen) {
             SDL_UpdateWindowSurface(m->window);
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED && m->lastScreen && m->texture) {
-            SDL_RenderClear(m->renderer);
-            SDL_RenderCopy(m->renderer, m->texture, nullptr, nullptr);
-            SDL_RenderPresent(m->renderer);
+            m->frameDue = true;
         }
         break;
     default: break;
@@ -313,11 +328,14 @@ void CSdlDisplay::HandleEvent(const void* ev) {
 }
 
 void CSdlDisplay::PumpEvents(int timeoutMs) {
+    // What the game changed since the last look is shown before it waits.
+    if (m->frameDue) ShowScaledFrame();
     SDL_Event e;
     if (timeoutMs != 0) {
         if (SDL_WaitEventTimeout(&e, timeoutMs < 0 ? 1000 : timeoutMs)) HandleEvent(&e);
     }
     while (SDL_PollEvent(&e)) HandleEvent(&e);
+    if (m->frameDue) ShowScaledFrame();
 }
 
 void CSdlDisplay::SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }

@@ -1,9 +1,10 @@
 // The SDL2 back end: the logical screen in one window that covers the
 // desktop (scaled, keeping its proportions), or a plain window when
-// VELMOR_WINDOWED=1. Only changed rectangles are uploaded, and each flush
-// is one present. A screen shown at its own size is written into the
-// window's surface and only the changed rectangles go to the display; a
-// scaled one is uploaded to a texture that the renderer scales.
+// VELMOR_WINDOWED=1. Only changed rectangles are uploaded. A screen shown
+// at its own size is written into the window's surface and only the
+// changed rectangles go to the display; a scaled one is uploaded to a
+// texture that the renderer scales into the window once per look at the
+// event queue, however many changes came meanwhile.
 #pragma once
 
 #include <memory>
@@ -26,12 +27,15 @@ public:
     void SetCursorShape(HCURSOR cursor) override;
     bool GetScreenSaverActive() const override;
     void SetScreenSaverActive(bool active) override;
+    // Whole frames the renderer has drawn into a scaled window.
+    int FramesShown() const;
 
 private:
     CSdlDisplay() = default;
     bool EnsureWindow(int width, int height);
     void CloseWindow();
     void PresentDirect(const CPixelSurface& screen, const CRect* rects, int count);
+    void ShowScaledFrame();
     void HandleEvent(const void* event);
 
     struct Impl;

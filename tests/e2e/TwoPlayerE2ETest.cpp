@@ -28,6 +28,7 @@
 #include "shell/TestReport.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/GameProcess.h"
+#include "tests/support/ScreenLayouts.h"
 #include "tests/support/DemoViewer.h"
 #include "tests/support/XvfbServer.h"
 #include "world/PlayerRecord.h"
@@ -35,13 +36,23 @@
 
 namespace {
 
-// The headless screen is 1024 x 768: the lobby's small layout.
-constexpr int kW = 1024, kH = 768;
-const LobbyPictures::Layout& kLay = LobbyPictures::kSmall;
-// Where the lobby puts the roster dialog, and the new-player dialog
-// (centred on the screen); the places of their buttons.
-constexpr int kRosterX = 295, kRosterY = 66;
-constexpr int kInputX = (kW - kPlayerInputWidth) / 2, kInputY = (kH - kPlayerInputHeight) / 2;
+// The screen both games of a test use: the headless one is 1024 x 768, the
+// lobby's small layout; a test in windows of 1280 x 1024 switches to the
+// wide one. The places a player clicks follow the screen.
+struct CTwoPlayerScreen {
+    int w = 1024, h = 768;
+    bool Wide() const { return w > 1024; }
+};
+CTwoPlayerScreen g_screen;
+struct CScreenInUse {
+    explicit CScreenInUse(int w, int h) { g_screen = {w, h}; }
+    ~CScreenInUse() { g_screen = {}; }
+};
+const LobbyPictures::Layout& Lobby() { return LobbyPictures::LayoutFor(g_screen.w); }
+const RosterPictures::Layout& Roster() { return RosterPictures::LayoutFor(g_screen.w); }
+// The new-player dialog, centred on the screen.
+int InputX() { return (g_screen.w - kPlayerInputWidth) / 2; }
+int InputY() { return (g_screen.h - kPlayerInputHeight) / 2; }
 
 // A port no one listens on now.
 int FreePort() {
@@ -91,52 +102,69 @@ std::function<bool(const GameState&)> DialogAt(int x, int y) {
 void MakePlayer(CGameProcess& game, int clan) {
     ASSERT_TRUE(game.Connect()) << game.Output();
     ASSERT_TRUE(game.WaitFor([](const GameState& s) { return Is(s, "mode", "13"); })) << game.Output();
-    ASSERT_TRUE(game.WaitFor(DialogAt(kRosterX, kRosterY))) << game.Name() << ": no roster: " << game.Output();
-    game.Click(kRosterX + 404, kRosterY + 32);
-    ASSERT_TRUE(game.WaitFor(DialogAt(kInputX, kInputY))) << game.Name() << ": no new player: " << game.Output();
+    // The roster stands where the lobby puts it: its corner is read.
+    const std::string input = std::to_string(InputX()) + "," + std::to_string(InputY());
+    ASSERT_TRUE(game.WaitFor([&](const GameState& s) { return s.count("modal") && !s.at("modal").empty() && s.at("modal") != input; }))
+        << game.Name() << ": no roster: " << game.Output();
+    int rosterX = 0, rosterY = 0;
+    ASSERT_EQ(std::sscanf(game.State()["modal"].c_str(), "%d,%d", &rosterX, &rosterY), 2);
+    game.Click(rosterX + 404, rosterY + 32);
+    ASSERT_TRUE(game.WaitFor(DialogAt(InputX(), InputY()))) << game.Name() << ": no new player: " << game.Output();
     for (const PlayerClanButton& b : kPlayerClanButtons)
-        if (b.id - 2 == clan) game.Click(kInputX + b.x + 24, kInputY + 84);
-    game.Click(kInputX + 110, kInputY + 126);
-    ASSERT_TRUE(game.WaitFor(DialogAt(kRosterX, kRosterY))) << game.Name() << ": no roster: " << game.Output();
-    game.Click(kRosterX + 110, kRosterY + 496);
+        if (b.id - 2 == clan) game.Click(InputX() + b.x + 24, InputY() + 84);
+    game.Click(InputX() + 110, InputY() + 126);
+    ASSERT_TRUE(game.WaitFor(DialogAt(rosterX, rosterY))) << game.Name() << ": no roster: " << game.Output();
+    game.Click(rosterX + 110, rosterY + 496);
     ASSERT_TRUE(game.WaitFor([](const GameState& s) { return !s.at("player").empty(); }))
         << game.Name() << " has no player: " << game.Output();
 }
 
-// The middle of the battle map's spot `index` on the small layout.
+// The middle of the battle map's spot `index`.
 void ClickSpot(CGameProcess& game, int index) {
-    const MenuPictures::SpotRect& r = MenuPictures::kSpots1024[index];
+    const MenuPictures::SpotRect& r = g_screen.Wide() ? MenuPictures::kSpotsLarge[index] : MenuPictures::kSpots1024[index];
     game.Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
-// The deployment screen (small layout): the commander's portrait, the
-// first slot, OK.
-constexpr int kCommanderX = 50, kCommanderY = 580;
-constexpr int kFirstSlotX = 56, kFirstSlotY = 186;
-constexpr int kTacticOkX = 806 + 40, kTacticOkY = 435 + 12;
-// The host's deployment offers Back beside OK, which moves aside for it.
-constexpr int kHostTacticOkX = 741 + 40, kTacticBackX = 875 + 40;
-// The battle's army command buttons, a column on the small layout: forward,
-// halt, backward, formation, off the field, drum.
-constexpr int kArmyButtonX = 967 + 20;
-constexpr int kArmyForward = 0, kArmyBackward = 2, kArmyRetreat = 4;
-constexpr int ArmyButtonY(int row) { return 658 + 17 * row + 8; }
-// The results' OK (small layout).
-constexpr int kResultsOkX = 877 + 40, kResultsOkY = 686 + 12;
+// The deployment screen: the commander's portrait, the first slot, OK. The
+// host's deployment offers Back beside OK, which moves aside for it.
+int CommanderX() { return g_screen.Wide() ? 370 : 50; }
+int CommanderY() { return g_screen.Wide() ? 671 : 580; }
+int FirstSlotX() { return g_screen.Wide() ? 72 : 56; }
+int FirstSlotY() { return g_screen.Wide() ? 239 : 186; }
+int TacticOkX() { return (g_screen.Wide() ? 1055 : 806) + 40; }
+int HostTacticOkX() { return (g_screen.Wide() ? 990 : 741) + 40; }
+int TacticBackX() { return (g_screen.Wide() ? 1119 : 875) + 40; }
+int TacticOkY() { return (g_screen.Wide() ? 585 : 435) + 12; }
+// The battle's army command buttons by their ids: forward, backward, off
+// the field; where the screen shows them is read from the game.
+constexpr int kArmyForward = 31, kArmyBackward = 30, kArmyRetreat = 32;
+bool ClickButton(CGameProcess& game, int id) {
+    std::istringstream in(game.State()["buttons"]);
+    std::string item;
+    while (in >> item) {
+        int b = 0, x = 0, y = 0;
+        if (std::sscanf(item.c_str(), "%d:%d,%d", &b, &x, &y) == 3 && b == id) return game.Click(x, y);
+    }
+    ADD_FAILURE() << game.Name() << " shows no button " << id << ": " << game.State()["buttons"];
+    return false;
+}
+// The results' OK.
+int ResultsOkX() { return (g_screen.Wide() ? 980 : 877) + 40; }
+int ResultsOkY() { return (g_screen.Wide() ? 956 : 686) + 12; }
 
 // The commander's portrait dragged into the first slot of the deployment.
 void PlaceCommander(CGameProcess& game) {
-    game.Down(kCommanderX, kCommanderY);
+    game.Down(CommanderX(), CommanderY());
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    game.Move((kCommanderX + kFirstSlotX) / 2, (kCommanderY + kFirstSlotY) / 2);
+    game.Move((CommanderX() + FirstSlotX()) / 2, (CommanderY() + FirstSlotY()) / 2);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    game.Move(kFirstSlotX, kFirstSlotY);
+    game.Move(FirstSlotX(), FirstSlotY());
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    game.Up(kFirstSlotX, kFirstSlotY);
+    game.Up(FirstSlotX(), FirstSlotY());
 }
 
-void ClickLobbyOk(CGameProcess& game) { game.Click(kW - 258 + 50, kH - 26 + 12); }
-void ClickFirstRow(CGameProcess& game) { game.Click(kLay.list.left + 60, kLay.list.top + 8); }
+void ClickLobbyOk(CGameProcess& game) { game.Click(g_screen.w - 258 + 50, g_screen.h - 26 + 12); }
+void ClickFirstRow(CGameProcess& game) { game.Click(Lobby().list.left + 60, Lobby().list.top + 8); }
 
 // A joiner that found the host's battle, picked it and pressed OK. The
 // waits are long: a game in a window of its own, started on a busy machine
@@ -155,17 +183,24 @@ bool PickTheBattle(CGameProcess& joiner) {
     return false;
 }
 
-// ... and OK pressed, again with the battle picked again, until the joiner
-// is in.
-void PickAndJoin(CGameProcess& joiner) {
+// A game started with "-join HOST:PORT" joins the battle it finds there by
+// itself; a loaded machine may see that first join fail (no answer in
+// time), and the player then picks the row and presses OK, again until he
+// is in. Whether it joined by itself is the answer.
+bool JoinsOrIsJoined(CGameProcess& joiner) {
+    if (joiner.WaitFor([](const GameState& s) { return Is(s, "connected", "1") || Has(s, "lobby", "Failed To Join"); }, 60000) &&
+        Is(joiner.State(), "connected", "1"))
+        return true;
     bool joined = false;
     for (int i = 0; i < 5 && !joined; ++i) {
-        ASSERT_TRUE(PickTheBattle(joiner)) << joiner.Output();
+        if (!PickTheBattle(joiner)) continue;
         ClickLobbyOk(joiner);
         joined = joiner.WaitFor([](const GameState& s) { return Is(s, "connected", "1"); }, 15000);
     }
-    ASSERT_TRUE(joined) << joiner.Output();
+    EXPECT_TRUE(joined) << joiner.Output();
+    return false;
 }
+void PickAndJoin(CGameProcess& joiner) { JoinsOrIsJoined(joiner); }
 
 // Bob joins the host's battle and the host's OK takes both to the battle
 // menu, whose opening sweep ends before it takes input.
@@ -210,12 +245,13 @@ void PressOkJoinerFirst(CGameProcess& host, int hostX, CGameProcess& bob, int bo
             << g->Name() << ": " << Describe(*g) << "\nthe other: " << Describe(g == &host ? bob : host);
 }
 
-// The roster's OK (small layout).
-constexpr int kRosterOkX = kW - 290 + 20, kRosterOkY = kH - RosterPictures::kSmall.okFromBottom + 12;
+// The roster's OK.
+int RosterOkX() { return g_screen.w - 290 + 20; }
+int RosterOkY() { return g_screen.h - Roster().okFromBottom + 12; }
 
 // The roster's OK on both: both reach the deployment.
 void PressRosterOk(CGameProcess& host, CGameProcess& bob) {
-    PressOkJoinerFirst(host, kRosterOkX, bob, kRosterOkX, kRosterOkY, "14");
+    PressOkJoinerFirst(host, RosterOkX(), bob, RosterOkX(), RosterOkY(), "14");
 }
 
 // Each drags his commander's portrait into the first slot and presses OK:
@@ -223,7 +259,7 @@ void PressRosterOk(CGameProcess& host, CGameProcess& bob) {
 void EnterTheBattle(CGameProcess& host, CGameProcess& bob) {
     for (CGameProcess* g : {&host, &bob}) PlaceCommander(*g);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    PressOkJoinerFirst(host, kHostTacticOkX, bob, kTacticOkX, kTacticOkY, "15");
+    PressOkJoinerFirst(host, HostTacticOkX(), bob, TacticOkX(), TacticOkY(), "15");
 }
 
 // The current player's record as the game's profile on disk holds it.
@@ -246,7 +282,7 @@ std::vector<char> FileBytes(const std::string& path) {
 // two divisions of swordsmen recruited into it.
 // `pointsAfter`: the points left, by the clan's price of thirty men.
 void BuildArmy(CGameProcess& game, const char* name, int pointsAfter) {
-    const RosterPictures::Layout& r = RosterPictures::kSmall;
+    const RosterPictures::Layout& r = Roster();
     game.Click(r.newX + 10, r.newY + 10);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     game.Type(name);
@@ -311,7 +347,7 @@ protected:
         EXPECT_TRUE(bob->Shot((bob->Folder() / "roster.png").string()));
         if (record)
             for (CGameProcess* g : {host.get(), bob.get()}) {
-                const RosterPictures::Layout& r = RosterPictures::kSmall;
+                const RosterPictures::Layout& r = Roster();
                 g->Click(r.recordX + 20, r.recordY + 20);
                 ASSERT_TRUE(g->WaitFor([&](const GameState&) { return std::filesystem::exists(DemoPath(*g)); }, 5000))
                     << g->Name() << " opened no demo: " << g->Output();
@@ -366,12 +402,11 @@ TEST_F(TwoPlayerE2E, TheyMeetChooseChatAndTheLossOfTheJoinerBringsTheHostBack) {
     auto host = StartHost();
     ASSERT_FALSE(HasFailure());
 
-    // A member of the host's own clan is refused before anything is joined.
+    // A member of the host's own clan is refused before anything is joined:
+    // her "-join" finds the battle and asks to join it by itself.
     {
         auto cara = StartJoiner("Cara", 1);
         ASSERT_FALSE(HasFailure());
-        ASSERT_TRUE(PickTheBattle(*cara)) << cara->Output();
-        ClickLobbyOk(*cara);
         EXPECT_TRUE(cara->WaitFor([](const GameState& s) {
             return Is(s, "message", "You cannot engage another member of your own clan!!!");
         })) << cara->Output();
@@ -493,13 +528,16 @@ TEST_F(TwoPlayerE2E, AJoinWaitingForTheHostKeepsTheWindowAliveAndCancelGivesItUp
         }
         ASSERT_TRUE(offered) << Describe(*dan);
     };
-    pick();
-    ASSERT_FALSE(HasFailure());
-    ClickLobbyOk(*dan);
+    // Dan's "-join" joins the battle it finds at the address by itself, in
+    // the lobby's step that finds it: from then on the host is not pumped
+    // and the join waits.
+    ASSERT_TRUE(dan->WaitFor([](const GameState& s) { return s.at("sessions") != "0" || Is(s, "joining", "1"); }, 30000,
+                             pump))
+        << Describe(*dan);
     ASSERT_TRUE(dan->WaitFor([](const GameState& s) {
         return Is(s, "joining", "1") && Has(s, "lobby", "Connecting to \"Ann's Battle\"");
     }, 10000)) << Describe(*dan);
-    dan->Click(kW - 134 + 50, kH - 44 + 16);
+    dan->Click(g_screen.w - 134 + 50, g_screen.h - 44 + 16);
     ASSERT_TRUE(dan->WaitFor([](const GameState& s) {
         return Is(s, "joining", "0") && Is(s, "mode", "13") && Is(s, "connected", "0");
     }, 10000)) << Describe(*dan);
@@ -530,7 +568,7 @@ TEST_F(TwoPlayerE2E, AJoinWaitingForTheHostKeepsTheWindowAliveAndCancelGivesItUp
     ASSERT_TRUE(ann.session.Reset());
     ann.session.GetDirectPlay()->SetPort(annPort);
     ASSERT_EQ(ann.session.Host(identity, identity), 1) << ann.session.GetLastError().GetString();
-    dan->Click(kLay.join.left + 5, kLay.join.top + 5);
+    dan->Click(Lobby().join.left + 5, Lobby().join.top + 5);
     pick();
     ASSERT_FALSE(HasFailure());
     // A busy host misses a few searches: the battle drops off the list for
@@ -584,6 +622,21 @@ TEST_F(TwoPlayerE2E, AHostOfAnotherVersionIsListedButNotJoined) {
     EXPECT_EQ(old.session.m_playerList.GetCount(), 0);
 }
 
+// "velmor -join HOST:PORT" joins the battle hosted there as the lobby
+// finds it: no row to pick, no OK to press, and no second Join.
+TEST_F(TwoPlayerE2E, AJoinFromTheCommandLineJoinsTheHostWithoutAClick) {
+    auto host = StartHost();
+    ASSERT_FALSE(HasFailure());
+    auto bob = StartJoiner("Bob", 4);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(bob->WaitFor([](const GameState& s) { return Is(s, "connected", "1"); }, 60000)) << Describe(*bob);
+    EXPECT_TRUE(bob->WaitFor([](const GameState& s) { return Has(s, "lobby", "Waiting for host to start battle"); }, 10000))
+        << Describe(*bob);
+    EXPECT_TRUE(host->WaitFor([](const GameState& s) { return Has(s, "lobby", "Push OK to continue"); }, 30000))
+        << Describe(*host);
+    EXPECT_TRUE(Is(bob->State(), "clans", "1,4")) << "the host's clan, read from the battle joined";
+}
+
 // Two real windows, each on an X server of its own: both lobbies as the
 // players see them, then both at the battle menu together.
 TEST_F(TwoPlayerE2E, TwoRealWindowsReachTheBattleMenuTogether) {
@@ -634,9 +687,9 @@ TEST_F(TwoPlayerE2E, AfterARefusedArmyBothPressOkAgainAndDeployTogether) {
     const bool made = std::filesystem::exists(cache);
     if (made) std::filesystem::rename(cache, kept);
     std::ofstream(cache) << "not a folder";
-    bob->Click(kRosterOkX, kRosterOkY);
+    bob->Click(RosterOkX(), RosterOkY());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    host->Click(kRosterOkX, kRosterOkY);
+    host->Click(RosterOkX(), RosterOkY());
     ASSERT_TRUE(host->WaitFor([](const GameState& s) { return Has(s, "message", "it was refused"); }, 30000))
         << Describe(*host);
     ASSERT_TRUE(bob->WaitFor([](const GameState& s) { return Has(s, "message", "refused or cancelled the file"); }, 30000))
@@ -663,9 +716,9 @@ TEST_F(TwoPlayerE2E, TheHostsBackOnTheDeploymentTakesBothToTheRosterAndTheRoadGo
     ASSERT_FALSE(HasFailure());
     PlaceCommander(*bob);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    bob->Click(kTacticOkX, kTacticOkY);
+    bob->Click(TacticOkX(), TacticOkY());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    host->Click(kTacticBackX, kTacticOkY);
+    host->Click(TacticBackX(), TacticOkY());
     for (CGameProcess* g : {host.get(), bob.get()})
         ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "5") || Is(s, "connected", "0"); }, 20000) &&
                     Is(g->State(), "mode", "5") && Is(g->State(), "connected", "1"))
@@ -710,8 +763,8 @@ TEST_F(TwoPlayerE2E, BothArmiesDeployOneScenarioAndFightItThroughAPauseToTheSame
     // The fastest speed on both; the host's army steps back, the joiner's
     // advances, each by its button.
     for (CGameProcess* g : {host.get(), bob.get()}) g->Type("0");
-    host->Click(kArmyButtonX, ArmyButtonY(kArmyBackward));
-    bob->Click(kArmyButtonX, ArmyButtonY(kArmyForward));
+    ClickButton(*host, kArmyBackward);
+    ClickButton(*bob, kArmyForward);
     auto tickOf = [](CGameProcess& g) {
         const GameState s = g.State();
         return s.count("tick") ? std::stoi(s.at("tick")) : -1;
@@ -733,7 +786,7 @@ TEST_F(TwoPlayerE2E, BothArmiesDeployOneScenarioAndFightItThroughAPauseToTheSame
                 << g->Name() << " did not go on after " << pauser->Name() << "'s pause: " << Describe(*g);
     }
 
-    bob->Click(kArmyButtonX, ArmyButtonY(kArmyRetreat));
+    ClickButton(*bob, kArmyRetreat);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     bob->Key('Y');
     // A lost session ends the wait at once: the battles parted.
@@ -768,12 +821,12 @@ TEST_F(TwoPlayerE2E, BothArmiesDeployOneScenarioAndFightItThroughAPauseToTheSame
 
     // OK on the results, the joiner first: he waits, with a sign, for the
     // host, and both reach the battle menu together.
-    bob->Click(kResultsOkX, kResultsOkY);
+    bob->Click(ResultsOkX(), ResultsOkY());
     ASSERT_TRUE(bob->WaitFor([](const GameState& s) { return Has(s, "waiting", "Waiting for the opponent"); }, 10000))
         << Describe(*bob);
     EXPECT_TRUE(bob->Shot((bob->Folder() / "results-waiting.png").string()));
     EXPECT_TRUE(Is(bob->State(), "mode", "16"));
-    host->Click(kResultsOkX, kResultsOkY);
+    host->Click(ResultsOkX(), ResultsOkY());
     for (CGameProcess* g : {host.get(), bob.get()})
         ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "4") || Is(s, "connected", "0"); }, 30000) &&
                     Is(g->State(), "mode", "4") && Is(g->State(), "connected", "1"))
@@ -892,8 +945,8 @@ protected:
         switch (Pick(0, 6)) {
         case 0: game.Type("F"); break;
         case 1: game.Type("A"); Pause(20, 200); game.Type("F"); break;
-        case 2: game.Click(kArmyButtonX, ArmyButtonY(kArmyForward)); break;
-        case 3: game.Click(kArmyButtonX, ArmyButtonY(kArmyBackward)); break;
+        case 2: ClickButton(game, kArmyForward); break;
+        case 3: ClickButton(game, kArmyBackward); break;
         case 4: game.Type(std::to_string(Pick(1, 4))); break;
         default: SendADivision(game); break;
         }
@@ -909,7 +962,8 @@ protected:
         return failed;
     }
 
-    CStressOutcome OneBattle(int n, const std::string& hostDisplay, const std::string& bobDisplay) {
+    // `orders`: how many orders the players give, -1 for a few at random.
+    CStressOutcome OneBattle(int n, const std::string& hostDisplay, const std::string& bobDisplay, int orders = -1) {
         CStressOutcome out;
         const int before = Failures();
         auto HasFailure = [&] { return Failures() > before; };
@@ -931,14 +985,10 @@ protected:
         auto bob = std::make_unique<CGameProcess>(j);
         MakePlayer(*bob, 4);
         if (HasFailure()) return out.bob = "no joiner", out;
-        // Bob finds Ann's battle and joins it (a loaded machine may take a
-        // few tries), and her OK takes both to the battle menu.
-        bool joined = false;
-        for (int i = 0; i < 5 && !joined; ++i) {
-            if (!PickTheBattle(*bob)) continue;
-            ClickLobbyOk(*bob);
-            joined = bob->WaitFor([](const GameState& s) { return Is(s, "connected", "1"); }, 15000);
-        }
+        // Bob's game finds Ann's battle and joins it, and her OK takes both
+        // to the battle menu.
+        JoinsOrIsJoined(*bob);
+        const bool joined = Is(bob->State(), "connected", "1");
         auto tail = [](CGameProcess& g) {
             const std::string o = g.Output();
             return o.substr(o.size() > 300 ? o.size() - 300 : 0);
@@ -965,15 +1015,19 @@ protected:
         // The fastest speed on both, then orders on both sides at random
         // moments until the joiner's army leaves the field.
         for (CGameProcess* g : {host.get(), bob.get()}) g->Type("0");
-        const int orders = Pick(3, 8);
+        if (orders < 0) orders = Pick(3, 8);
         for (int i = 0; i < orders; ++i) {
             Pause(0, 2500);
             RandomOrder(Pick(0, 1) ? *host : *bob);
             if (OutOfSync(host->State()) || OutOfSync(bob->State())) break;
         }
         Pause(0, 3000);
-        bob->Click(kArmyButtonX, ArmyButtonY(kArmyRetreat));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Off the field: the question is answered once it is up (a
+        // message of the battle's that was up instead goes by itself).
+        for (int i = 0; i < 5; ++i) {
+            ClickButton(*bob, kArmyRetreat);
+            if (bob->WaitFor([](const GameState& s) { return !s.at("modal").empty(); }, 5000)) break;
+        }
         bob->Key('Y');
         for (CGameProcess* g : {host.get(), bob.get()})
             g->WaitFor([](const GameState& s) { return Is(s, "mode", "16") || Is(s, "connected", "0") || OutOfSync(s); },
@@ -996,12 +1050,15 @@ TEST_F(LockstepStress, BattlesUnderLoadStayInStep) {
     if (battles <= 0) GTEST_SKIP() << "set VELMOR_STRESS_BATTLES (scripts/lockstep-stress)";
     random = 0x9E3779B97F4A7C15ull * uint64_t(EnvInt("VELMOR_STRESS_SEED", 1) | 1);
     const bool windowed = EnvInt("VELMOR_STRESS_WINDOWED", 0) != 0;
+    // VELMOR_STRESS_LAYOUT=1280: both windows on screens of 1280 x 1024.
+    const bool wide = EnvInt("VELMOR_STRESS_LAYOUT", 1024) == 1280;
+    CScreenInUse screen(wide ? 1280 : 1024, wide ? 1024 : 768);
     int diverged = 0, unfinished = 0;
     for (int n = 0; n < battles; ++n) {
         std::unique_ptr<CXvfbServer> hostScreen, bobScreen;
         if (windowed) {
-            hostScreen = std::make_unique<CXvfbServer>();
-            bobScreen = std::make_unique<CXvfbServer>();
+            hostScreen = std::make_unique<CXvfbServer>(wide ? "1280x1024x24" : "1024x768x24");
+            bobScreen = std::make_unique<CXvfbServer>(wide ? "1280x1024x24" : "1024x768x24");
         }
         port = FreePort();
         address = "127.0.0.1:" + std::to_string(port);
@@ -1018,3 +1075,26 @@ TEST_F(LockstepStress, BattlesUnderLoadStayInStep) {
     EXPECT_EQ(diverged, 0);
     EXPECT_EQ(unfinished, 0);
 }
+
+// Two real games, each in a window of its own on an X server of its own, in
+// either layout: from the lobby through both rosters and deployments into
+// a battle where both give orders by clicks and keys, to the joiner's
+// retreat; both battles end alike, tick, draws and units.
+class TwoWindowBattle : public LockstepStress, public ::testing::WithParamInterface<CScreenLayout> {};
+
+TEST_P(TwoWindowBattle, BothWindowsFightOneBattleInStepToItsEnd) {
+    const CScreenLayout& layout = GetParam();
+    CScreenInUse screen(layout.width, layout.height);
+    const std::string size = std::to_string(layout.width) + "x" + std::to_string(layout.height) + "x24";
+    CXvfbServer hostScreen(size.c_str()), bobScreen(size.c_str());
+    ASSERT_FALSE(hostScreen.display.empty()) << "Xvfb did not start";
+    ASSERT_FALSE(bobScreen.display.empty()) << "Xvfb did not start";
+    random = 0x9E3779B97F4A7C15ull * 3;
+    const CStressOutcome o = OneBattle(0, hostScreen.display, bobScreen.display, 2);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_FALSE(o.diverged) << "host " << o.host << " | joiner " << o.bob;
+    ASSERT_FALSE(o.host.empty());
+    EXPECT_TRUE(std::isdigit(o.host[0])) << "the battle did not end: " << o.host << " | " << o.bob;
+    EXPECT_EQ(o.host, o.bob) << "tick, draws and units at the end differ";
+}
+INSTANTIATE_TEST_SUITE_P(BothLayouts, TwoWindowBattle, ::testing::ValuesIn(kScreenLayouts));

@@ -146,6 +146,25 @@ TEST(WindowLayer, EscapeCancelsAModalDialog) {
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
+// A dialog whose timer's work outlasts its period (a battle stepping under
+// a question on a slow machine) finds its timer due every time it looks:
+// the player's key still reaches it, and soon.
+TEST(WindowLayer, AModalDialogWhoseTimerIsAlwaysDueStillHearsThePlayer) {
+    CHeadlessScope scope;
+    struct CBusyDialog : CSelfEndingDialog {
+        CHeadlessDisplay* display = nullptr;
+        void OnTimer(UINT_PTR id) override {
+            display->Advance(30);
+            CSelfEndingDialog::OnTimer(id);
+        }
+    } dlg;
+    dlg.display = &scope.Display();
+    dlg.endAfter = 2000;  // ends the test should the key never come
+    scope.Display().After(50, [] { AfxInputKey(VK_ESCAPE, true); });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL) << "the key was never read";
+    EXPECT_LT(dlg.ticks, 10);
+}
+
 TEST(WindowLayer, MouseGoesToTheCaptureAndPressesCloseTogetherMakeADoubleClick) {
     CHeadlessScope scope;
     CRecorder frame, left, right;
