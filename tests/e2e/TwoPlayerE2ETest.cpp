@@ -493,7 +493,7 @@ TEST_F(TwoPlayerE2E, AJoinerWhoseHostDiedInTheLobbyIsIdleAndSearchesAgain) {
     ann.session.GetDirectPlay()->SetPort(WORD(port));
     const CString identity = IdentityOf("Ann", 1);
     ASSERT_EQ(ann.session.Host(identity, identity), 1) << ann.session.GetLastError().GetString();
-    bob->Click(kLay.join.left + 5, kLay.join.top + 5);
+    bob->Click(Lobby().join.left + 5, Lobby().join.top + 5);
     EXPECT_TRUE(bob->WaitFor([](const GameState& s) { return s.at("sessions") != "0"; }, 20000,
                              [&ann] { ann.session.Pump(); }))
         << Describe(*bob);
