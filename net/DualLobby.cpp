@@ -195,7 +195,11 @@ BOOL COrvaneView::InitDualLobby() {
         Render();
         if (current && !LobbyFirstPass) LobbyName = current->Name;
     }
-    if (LobbyFirstPass) {
+    // A game started as host or joiner takes up that role at every entry
+    // into the lobby while no session is open: a host whose joiner is gone
+    // hosts again, a joiner whose battle was lost looks for the host at its
+    // address again. Under an open session the role is the session's.
+    if (LobbyFirstPass || (JoinRequested && !IsConnected())) {
         LobbyFirstPass = 0;
         LobbyName = current ? current->Name : CString();
         if (!current) {

@@ -119,6 +119,17 @@ void MakePlayer(CGameProcess& game, int clan) {
         << game.Name() << " has no player: " << game.Output();
 }
 
+// Back in the lobby, a game of a command-line start asks for its player
+// again: OK on the roster keeps the one chosen at the start.
+void KeepThePlayer(CGameProcess& game) {
+    ASSERT_TRUE(game.WaitFor([](const GameState& s) { return Is(s, "mode", "13") && !s.at("modal").empty(); }, 30000))
+        << game.Name() << ": no roster: " << game.Output();
+    int rosterX = 0, rosterY = 0;
+    ASSERT_EQ(std::sscanf(game.State()["modal"].c_str(), "%d,%d", &rosterX, &rosterY), 2);
+    game.Click(rosterX + 110, rosterY + 496);
+    ASSERT_TRUE(game.WaitFor([](const GameState& s) { return s.at("modal").empty(); })) << game.Name() << ": " << game.Output();
+}
+
 // The middle of the battle map's spot `index`.
 void ClickSpot(CGameProcess& game, int index) {
     const MenuPictures::SpotRect& r = g_screen.Wide() ? MenuPictures::kSpotsLarge[index] : MenuPictures::kSpots1024[index];
@@ -444,14 +455,28 @@ TEST_F(TwoPlayerE2E, TheyMeetChooseChatAndTheLossOfTheJoinerBringsTheHostBack) {
     ClickSpot(*host, 1);
     EXPECT_TRUE(bob->WaitFor([](const GameState& s) { return Is(s, "battle", "12"); }, 10000)) << bob->Output();
 
-    // The joiner's game dies: the host says so and is back in the lobby.
+    // The joiner's game dies: the host says so and is back in the lobby,
+    // where it hosts again as its command line asks: the next joiner from
+    // the command line joins by himself.
     bob->Kill();
     EXPECT_TRUE(host->WaitFor([](const GameState& s) {
         return Is(s, "mode", "13") && Is(s, "connected", "0") && Has(s, "message", "Session Lost!");
     }, 30000)) << host->Output();
+    KeepThePlayer(*host);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(host->WaitFor([](const GameState& s) {
+        return Is(s, "connected", "1") && Is(s, "host", "1") && Has(s, "lobby", "Started Host \"Ann's Battle\"");
+    }, 10000)) << Describe(*host);
+    auto dan = StartJoiner("Dan", 4);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(host->WaitFor([](const GameState& s) { return Has(s, "lobby", "Push OK to continue"); }, 30000))
+        << Describe(*host) << "\nthe joiner: " << Describe(*dan);
 }
 
-TEST_F(TwoPlayerE2E, TheLossOfTheHostBringsTheJoinerBackToTheLobby) {
+// The host's game dies in the battle menu: the joiner is back in the lobby,
+// where his "-join" looks for the host at its address again and joins the
+// battle hosted there next by itself.
+TEST_F(TwoPlayerE2E, TheLossOfTheHostBringsTheJoinerBackToTheLobbyToJoinItsNextBattle) {
     auto host = StartHost();
     ASSERT_FALSE(HasFailure());
     auto bob = StartJoiner("Bob", 4);
@@ -462,6 +487,15 @@ TEST_F(TwoPlayerE2E, TheLossOfTheHostBringsTheJoinerBackToTheLobby) {
     EXPECT_TRUE(bob->WaitFor([](const GameState& s) {
         return Is(s, "mode", "13") && Is(s, "connected", "0") && Has(s, "message", "Session Lost!");
     }, 30000)) << bob->Output();
+    KeepThePlayer(*bob);
+    ASSERT_FALSE(HasFailure());
+    host = StartHost();
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(bob->WaitFor([](const GameState& s) {
+        return Is(s, "connected", "1") && Has(s, "lobby", "Waiting for host to start battle");
+    }, 30000)) << Describe(*bob);
+    EXPECT_TRUE(host->WaitFor([](const GameState& s) { return Has(s, "lobby", "Push OK to continue"); }, 30000))
+        << Describe(*host);
 }
 
 // The host's game dies while both wait in the lobby: the joiner's lobby is
