@@ -159,13 +159,15 @@ void CDIB::Swap(CDIB& other) {
 static BYTE* ExpandedRows(const CDIB& dib) {
     const int w = dib.PictureWidth(), h = dib.PictureHeight();
     const DWORD stride = DIBStride(w, 24), from = dib.GetStride();
+    // Left uninitialised: every pixel and every padding byte is written below.
     BYTE* rows = new (std::nothrow) BYTE[(size_t)stride * h];
     if (rows == nullptr) return nullptr;
-    std::memset(rows, 0, (size_t)stride * h);
     const RGBQUAD* pal = dib.GetBitmapInfo()->bmiColors;
+    const size_t used = 3 * (size_t)w;
     for (int r = 0; r < h; ++r) {
         const BYTE* s = dib.GetBits() + (size_t)r * from;
         BYTE* d = rows + (size_t)r * stride;
+        std::memset(d + used, 0, stride - used);
         for (int x = 0; x < w; ++x, d += 3) {
             const RGBQUAD& c = pal[s[x]];
             d[0] = c.rgbBlue, d[1] = c.rgbGreen, d[2] = c.rgbRed;

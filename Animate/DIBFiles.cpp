@@ -270,12 +270,11 @@ BOOL CDIB::LoadJpeg(const char* name) {
     std::string error;
     if (!JpegDecode(data.data(), data.size(), image, error)) return FALSE;
     std::unique_ptr<BITMAPINFO> bmi(new (std::nothrow) BITMAPINFO);
-    std::unique_ptr<BYTE[]> rows(new (std::nothrow) BYTE[image.rows.size()]);
-    if (!bmi || !rows) return FALSE;
+    if (!bmi) return FALSE;
     std::memset(bmi.get(), 0, sizeof(BITMAPINFO));
     bmi->bmiHeader = BITMAPINFOHEADER{40, image.width, image.height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-    std::memcpy(rows.get(), image.rows.data(), image.rows.size());
-    Replace(bmi.release(), rows.release(), TRUE);
+    // The decoded rows are already in the picture's layout: take them as they are.
+    Replace(bmi.release(), image.rows.release(), TRUE);
     return TRUE;
 }
 

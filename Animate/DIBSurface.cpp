@@ -29,13 +29,9 @@ BOOL CDIBSurface::Create(int width, int height, HPALETTE palette) {
         header.bmiHeader.biClrUsed = n;
     }
     m_pPalette = palette;
-    std::vector<BYTE> rows;
-    try {
-        rows.assign((size_t)stride * height, 0);
-    } catch (const std::bad_alloc&) {
-        return FALSE;
-    }
-    if (!Attach(&header, rows.data(), FALSE)) return FALSE;
+    std::unique_ptr<BYTE[], FreeRows> rows(static_cast<BYTE*>(std::calloc((size_t)stride * height, 1)));
+    if (!rows) return FALSE;
+    if (!Attach(&header, rows.get(), FALSE)) return FALSE;
     m_rows.swap(rows);
     m_depth = bits;
     return TRUE;

@@ -8,7 +8,8 @@
 // decides the indices of 8-bit pictures mapped to it.
 #pragma once
 
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 #include "Animate/DIB.h"
 #include "platform/gfx/Present.h"
@@ -47,7 +48,12 @@ public:
 
 private:
     HPALETTE m_pPalette = nullptr;
-    std::vector<BYTE> m_rows;
+    // From calloc: a large surface starts as fresh zero pages instead of
+    // being cleared byte by byte.
+    struct FreeRows {
+        void operator()(BYTE* rows) const { std::free(rows); }
+    };
+    std::unique_ptr<BYTE[], FreeRows> m_rows;
 };
 
 // The picture description of any CDIB, for GfxBlit.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include <jpeglib.h>
 
@@ -44,13 +45,13 @@ bool JpegDecode(const uint8_t* data, size_t size, JpegImage& out, std::string& e
     trap.mgr.error_exit = OnError;
     trap.mgr.emit_message = OnMessage;
     trap.message[0] = 0;
-    uint8_t* volatile rows = nullptr;
+    uint8_t* volatile rows = nullptr;  // new[]: handed to `out` whole
     // volatile: these change between setjmp and a possible longjmp.
     volatile int width = 0, height = 0;
     volatile uint32_t stride = 0;
     if (setjmp(trap.jump)) {
         jpeg_destroy_decompress(&cinfo);
-        std::free(rows);
+        delete[] rows;
         error = trap.message[0] ? trap.message : "bad JPEG data";
         return false;
     }
@@ -71,7 +72,9 @@ bool JpegDecode(const uint8_t* data, size_t size, JpegImage& out, std::string& e
     cinfo.out_color_space = JCS_EXT_BGR;
     jpeg_start_decompress(&cinfo);
     stride = ((uint32_t)width * 3 + 3) & ~3u;
-    rows = (uint8_t*)std::calloc((size_t)stride * height, 1);
+    // Not zeroed up front: each row's pixels come from the decoder and only
+    // its padding is cleared here.
+    rows = new (std::nothrow) uint8_t[(size_t)stride * height];
     if (rows == nullptr) {
         std::snprintf(trap.message, sizeof trap.message, "out of memory");
         longjmp(trap.jump, 1);
@@ -79,6 +82,7 @@ bool JpegDecode(const uint8_t* data, size_t size, JpegImage& out, std::string& e
     while (cinfo.output_scanline < cinfo.output_height) {
         // Bottom-up: the first scanline (the top) goes to the last row.
         JSAMPROW row = rows + (size_t)(height - 1 - (int)cinfo.output_scanline) * stride;
+        std::memset(row + 3 * (size_t)width, 0, stride - 3 * (size_t)width);
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_decompress(&cinfo);
@@ -86,8 +90,7 @@ bool JpegDecode(const uint8_t* data, size_t size, JpegImage& out, std::string& e
     out.width = width;
     out.height = height;
     out.stride = stride;
-    out.rows.assign(rows, rows + (size_t)stride * height);
-    std::free(rows);
+    out.rows.reset(rows);
     return true;
 }
 

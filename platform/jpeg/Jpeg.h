@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@ struct JpegImage {
     int width = 0;
     int height = 0;
     uint32_t stride = 0;         // bytes per row: 3 x width rounded up to 4
-    std::vector<uint8_t> rows;   // height rows, bottom row first
+    std::unique_ptr<uint8_t[]> rows;  // height rows of stride bytes, bottom row first
 };
 
 // The largest picture the decoder accepts, in pixels per side and in total.
