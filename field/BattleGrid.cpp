@@ -319,14 +319,30 @@ void CBattleGrid::GetDivisionsInRect(int facing, int depth, int army, int x, int
 BOOL CBattleGrid::AnyOtherArmyUnitToward(int facing, int depth, int army, int x, int y, int radius) const {
     if (facing < 0 || facing > 7) return FALSE;
     const int64_t r2 = int64_t(radius) * radius;
-    bool found = false;
-    ForElementsInRect(RectToward(facing, depth, x, y), [&](CArmyElement* e) {
-        if (!found && e->m_isUnit && e->m_armyId != army) {
+    const CRect rect = RectToward(facing, depth, x, y);
+    // Whether one such unit is there, not which: the cells are read as
+    // ForElementsInRect reads them, without marking what was seen, and the
+    // search stops at the first.
+    auto holds = [&](const CGridCell& cell) {
+        const size_t count = cell.elements.size();
+        for (size_t i = 0; i < count; ++i) {
+            const CArmyElement* e = cell.elements[i];
+            if (!e->m_isUnit || e->m_armyId == army || !e->m_present || !Meets(cell.elementRects[i], rect)) continue;
             const int64_t dx = e->m_x - x, dy = e->m_y - y;
-            found = dx * dx + dy * dy <= r2;
+            if (dx * dx + dy * dy <= r2) return true;
         }
-    });
-    return found;
+        return false;
+    };
+    const int left = std::max(rect.left, 0), top = std::max(rect.top, 0);
+    const int right = std::min(rect.right, 2999), bottom = std::min(rect.bottom, 1999);
+    if (left <= right && top <= bottom) {
+        for (int c = left / kCellSize; c <= right / kCellSize; ++c) {
+            const CGridCell* column = &m_cells[size_t(c) * kRows];
+            for (int r = top / kCellSize; r <= bottom / kCellSize; ++r)
+                if (holds(column[r])) return TRUE;
+        }
+    }
+    return ReachesOutside(rect) && holds(m_offField);
 }
 
 DWORD CBattleGrid::GetEnemiesInRect(const CRect& rect, const CArmyElement* element) const {
