@@ -24,6 +24,8 @@
 #include "Animate/PlayerPictureNames.h"
 #include "Animate/RosterPictureNames.h"
 #include "net/DemoFile.h"
+#include "net/KitDigest.h"
+#include "platform/net/NetFrame.h"
 #include "platform/win/WinDefs.h"
 #include "shell/TestReport.h"
 #include "tests/net/NetTestSupport.h"
@@ -669,6 +671,53 @@ TEST_F(TwoPlayerE2E, AJoinFromTheCommandLineJoinsTheHostWithoutAClick) {
     EXPECT_TRUE(host->WaitFor([](const GameState& s) { return Has(s, "lobby", "Push OK to continue"); }, 30000))
         << Describe(*host);
     EXPECT_TRUE(Is(bob->State(), "clans", "1,4")) << "the host's clan, read from the battle joined";
+}
+
+// A joiner's bad frame in the lobby costs the host only that joiner: Ann
+// says why and goes on hosting, and the next game's "-join" gets in.
+TEST_F(TwoPlayerE2E, AHostGoesOnHostingAfterAJoinersBadFrame) {
+    auto host = StartHost();
+    ASSERT_FALSE(HasFailure());
+    // A joiner on a raw socket greets as a game does and brings its player...
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    timeval wait{20, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sa.sin_port = htons(uint16_t(port));
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    CNetHello hello;
+    hello.application = VELMOR_APPLICATION_GUID;
+    hello.version = kNetProtocolVersion;
+    ComputeKitDigest(KitFolder().c_str(), hello.digest);
+    auto write = [fd](NetFrameKind kind, const std::vector<uint8_t>& payload, uint32_t from = DPID_JOINPLAYER) {
+        std::vector<uint8_t> out;
+        NetWriteFrame(out, kind, from, 0, payload.data(), payload.size());
+        ASSERT_EQ(::send(fd, out.data(), out.size(), MSG_NOSIGNAL), ssize_t(out.size()));
+    };
+    write(NetFrameKind::Hello, NetPackHello(hello), 0);
+    std::vector<uint8_t> in(4096);
+    ASSERT_GT(recv(fd, in.data(), in.size(), 0), 0) << "not let in: " << Describe(*host);
+    const CString bob = IdentityOf("Bob", 4);
+    write(NetFrameKind::Player, NetPackNames({bob.GetString(), bob.GetString()}));
+    ASSERT_TRUE(host->WaitFor([](const GameState& s) { return Has(s, "lobby", "Push OK to continue"); }, 20000))
+        << Describe(*host);
+    // ... and then a chat frame that is not one.
+    write(NetFrameKind::Chat, {0xff, 0xff, 0xff, 0xff});
+    EXPECT_TRUE(host->WaitFor([](const GameState& s) {
+        return Has(s, "lobby", "malformed chat message") && Has(s, "lobby", "Still hosting.");
+    }, 20000)) << Describe(*host);
+    close(fd);
+    GameState s = host->State();
+    EXPECT_TRUE(Is(s, "mode", "13") && Is(s, "connected", "1") && Is(s, "host", "1")) << Describe(*host);
+    EXPECT_TRUE(Is(s, "message", "")) << "a box over the lobby: " << s["message"];
+
+    auto dan = StartJoiner("Dan", 4);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(host->WaitFor([](const GameState& s) { return Has(s, "lobby", "Push OK to continue"); }, 30000))
+        << Describe(*host) << "\nthe joiner: " << Describe(*dan);
+    EXPECT_TRUE(dan->WaitFor([](const GameState& s) { return Is(s, "connected", "1"); }, 10000)) << Describe(*dan);
 }
 
 // Two real windows, each on an X server of its own: both lobbies as the
