@@ -98,6 +98,26 @@ protected:
         run->Run(at + 200);
     }
 
+    struct Refusal {
+        int slot;
+        const char* told;
+    };
+    // Each slot loaded from the menu is refused with the message that
+    // starts with `told`: the game stays on the menu and the autosave,
+    // `autosaved` in `saved`, is not written again.
+    void ExpectEachRefused(std::initializer_list<Refusal> cases, const fs::path& saved, const std::string& autosaved) {
+        for (const Refusal& c : cases) {
+            SCOPED_TRACE(c.slot);
+            AfxClearShownMessages();
+            LoadFromMenu({c.slot + 1, CLoadGameDlg::kOkButton});
+            EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
+            bool told = false;
+            for (const std::string& m : AfxGetShownMessages()) told = told || m.rfind(c.told, 0) == 0;
+            EXPECT_TRUE(told);
+            EXPECT_EQ(FileBytes(saved / "Autosave.sav"), autosaved);
+        }
+    }
+
     std::unique_ptr<CGameRun> run;
     COrvaneView* view = nullptr;
     std::unique_ptr<CCampaignWay> way;
@@ -548,24 +568,13 @@ TEST_F(CampaignLoop, ASaveHoldingValuesNoGameWritesIsRefused) {
     run->Run(400);
     ASSERT_EQ(view->GameMode, MODE_MAIN_MENU);
 
-    const struct {
-        int slot;
-        const char* told;
-    } cases[] = {
-        {3, "ERROR: The saved game's header holds a year or stage no campaign reaches."},
-        {4, "ERROR: The campaign record holds a year no campaign reaches."},
-        {5, "ERROR: The campaign record holds a stage the campaign does not have."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.slot);
-        AfxClearShownMessages();
-        LoadFromMenu({c.slot + 1, CLoadGameDlg::kOkButton});
-        EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
-        bool told = false;
-        for (const std::string& m : AfxGetShownMessages()) told = told || m.rfind(c.told, 0) == 0;
-        EXPECT_TRUE(told);
-        EXPECT_EQ(FileBytes(saved / "Autosave.sav"), autosaved);
-    }
+    ExpectEachRefused(
+        {
+            {3, "ERROR: The saved game's header holds a year or stage no campaign reaches."},
+            {4, "ERROR: The campaign record holds a year no campaign reaches."},
+            {5, "ERROR: The campaign record holds a stage the campaign does not have."},
+        },
+        saved, autosaved);
     // The good save still loads.
     LoadFromMenu({3, CLoadGameDlg::kOkButton});
     EXPECT_EQ(view->GameMode, MODE_WORLD_MAP);
@@ -617,26 +626,15 @@ TEST_F(CampaignLoop, ASaveWhoseWorldNamesNoClanOrCastleOfTheGameIsRefused) {
     const std::string autosaved = FileBytes(saved / "Autosave.sav");
     ASSERT_GT(autosaved.size(), 12u);
 
-    const struct {
-        int slot;
-        const char* told;
-    } cases[] = {
-        {1, "ERROR: The file holds a clan whose number the game does not have."},
-        {2, "ERROR: The file holds a castle whose number the game does not have."},
-        {3, "ERROR: The file holds a castle owned by no clan of its world."},
-        {4, "ERROR: The file holds a general of no clan of its world."},
-        {5, "ERROR: The campaign record holds a battle of a clan the game does not have."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.slot);
-        AfxClearShownMessages();
-        LoadFromMenu({c.slot + 1, CLoadGameDlg::kOkButton});
-        EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
-        bool told = false;
-        for (const std::string& m : AfxGetShownMessages()) told = told || m.rfind(c.told, 0) == 0;
-        EXPECT_TRUE(told);
-        EXPECT_EQ(FileBytes(saved / "Autosave.sav"), autosaved);
-    }
+    ExpectEachRefused(
+        {
+            {1, "ERROR: The file holds a clan whose number the game does not have."},
+            {2, "ERROR: The file holds a castle whose number the game does not have."},
+            {3, "ERROR: The file holds a castle owned by no clan of its world."},
+            {4, "ERROR: The file holds a general of no clan of its world."},
+            {5, "ERROR: The campaign record holds a battle of a clan the game does not have."},
+        },
+        saved, autosaved);
     // The world as it was saved loads.
     ASSERT_EQ(Doc().SerializeGameSlot(2, true, header), 1);
     LoadFromMenu({3, CLoadGameDlg::kOkButton});
