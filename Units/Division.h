@@ -196,7 +196,6 @@ public:
     // --- state, in the order the division keeps it ------------------------
     BYTE m_flagBlock[11] = {};
     int32_t m_wait = 0;
-    BYTE m_routeFlag = 0;
     int32_t m_marchTimer = 0;
     BYTE m_columnByte = 0;
     BYTE m_defensive = 0;

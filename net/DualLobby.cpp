@@ -724,7 +724,7 @@ COrvaneView::RankTitlePlace COrvaneView::PlaceRankTitle(int length, int recordX,
     return {x, std::clamp(advance, kTightestAdvance, smallW), true, true};
 }
 
-CRect COrvaneView::DrawRankTitle(const CString& title, int x, int y, const RankTitlePlace& place) {
+CRect COrvaneView::DrawRankTitle(const CString& title, int y, const RankTitlePlace& place) {
     if (!place.small) return DrawLetterText(title, place.x, y);
     const int lh = GetLetterHeight();
     if (!LoadLetterSet("Letter Sets Small Light Gold")) return CRect(0, 0, 0, 0);
@@ -733,7 +733,6 @@ CRect COrvaneView::DrawRankTitle(const CString& title, int x, int y, const RankT
     SetLetterCellSize(place.advance, cellH);
     DrawLetterText(title, place.x, top);
     LoadLetterSet("Letter Set");
-    (void)x;
     return CRect(place.x, top, place.x + std::max(0, title.GetLength() - 1) * place.advance + cellW, top + cellH);
 }
 
@@ -775,7 +774,7 @@ void COrvaneView::DumpPlayerRecord(const CString& identity, BYTE localPanel, BYT
                 (const char*)name, record.Rating, place.overColon ? "" : ":", record.BattlesBegun, record.Wins,
                 record.Losses, record.BattlesUnfinished);
     DrawLetterText(text, x, y);
-    RankTitleDrawn[localPanel ? 0 : 1] = DrawRankTitle(title, x, y + 2 * lh, place);
+    RankTitleDrawn[localPanel ? 0 : 1] = DrawRankTitle(title, y + 2 * lh, place);
     Render(&extent);
     if (!localPanel) OpponentRating = record.Rating;
 }

@@ -118,7 +118,6 @@ CRect COrvaneView::DrawNotice(const char* text) {
     // what fits of it.
     LoadLetterSet(kScreenLetters);
     const int room1 = std::max(0, (room.Width() - 2 * kNoticePad) / lw);
-    (void)lh;
     return DrawNoticePlate({whole.substr(0, size_t(room1))}, room.left, room.bottom);
 }
 

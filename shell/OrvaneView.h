@@ -1398,7 +1398,7 @@ public:
     static RankTitlePlace PlaceRankTitle(int length, int recordX, int panelRight, int lw, int smallW);
     // Writes a record panel's rank title on the line at y as placed;
     // returns the rectangle of its letters.
-    CRect DrawRankTitle(const CString& title, int x, int y, const RankTitlePlace& place);
+    CRect DrawRankTitle(const CString& title, int y, const RankTitlePlace& place);
     // The rectangles of the rank titles last written, local and remote.
     CRect RankTitleDrawn[2];
     void DrawDualListRow(const CString& identity, int32_t row, BYTE dimmed);
