@@ -1,5 +1,7 @@
 #include "core/WorldNames.h"
 
+#include <cstring>
+
 const char* const kClanNames[14] = {"",        "Velmor", "Karsin",  "Dorneth",       "Lask",    "Zem",
                                     "Wenmarch", "Sabe",  "Quarnith", "Ruel",         "Feyrond", "Warrior Monks",
                                     "Emperor", "Independent"};
@@ -40,6 +42,23 @@ const char* const kSuccessorNames[8][3] = {
     {"Matsugaya, Tadayoshi", nullptr, nullptr},
     {"Tsukishima, Hideyori", nullptr, nullptr},
 };
+
+// The Karsin lord takes the command himself only against the Velmor, his
+// old enemy of the river plain; the Lask lord only when the Karsin come
+// south over the passes; the Sabe lord, whose war is with the Zem, only
+// against them.
+const CampaignLordInCommand kLordsLeavingTheCommand[3] = {
+    {2, kLeaderNames[2], 1},
+    {4, kLeaderNames[4], 2},
+    {7, kLeaderNames[7], 5},
+};
+
+const char* LordLeavingTheCommand(const char* clan, const char* opponent) {
+    if (!clan || !opponent) return nullptr;
+    for (const CampaignLordInCommand& l : kLordsLeavingTheCommand)
+        if (std::strcmp(clan, kClanNames[l.clan]) == 0) return std::strcmp(opponent, kClanNames[l.rival]) == 0 ? nullptr : l.lord;
+    return nullptr;
+}
 
 std::string RegionPictureName(int index, int page) {
     std::string stem = "World\\region_";

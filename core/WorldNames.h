@@ -25,6 +25,21 @@ extern const char* const kSpecialGeneralNames[2];
 // (null ends a row; row 0 and clan 8 have none).
 extern const char* const kSuccessorNames[8][3];
 
+// The lords who, in the campaign's battles, hand the command of their
+// clan's army to the foremost of their generals and ride with it as one of
+// them, except against their clan's sworn rival, whom they lead the army
+// against themselves. Clan indices as for kClanNames.
+struct CampaignLordInCommand {
+    int clan;
+    const char* lord;
+    int rival;
+};
+extern const CampaignLordInCommand kLordsLeavingTheCommand[3];
+// The lord of the clan named `clan` who leaves the command of its army to
+// another general when it meets the clan named `opponent`; null when the
+// clan has no such lord or `opponent` is his rival.
+const char* LordLeavingTheCommand(const char* clan, const char* opponent);
+
 // The region screen's picture of clan index 1..13 (page 0) and its six
 // pages (1..6), below the Pictures folder without extension: the world file
 // gives each clan these names, and the kit draws them.

@@ -6,6 +6,7 @@
 
 #include "army/Army.h"
 #include "core/Random.h"
+#include "core/WorldNames.h"
 #include "field/BattlefieldTables.h"
 #include "shell/OrvaneView.h"
 #include "ui/TacticScreen.h"
@@ -81,12 +82,24 @@ void COrvaneView::SetupEnemyArmy(BOOL reset) {
     army.m_detachmentMode = 2;
     if (!doc) return;
 
-    // 1. The clan's generals by rank; the first commands.
+    // 1. The clan's generals by rank; the first commands. In a campaign
+    // battle a lord who leaves the command to his generals gives it to the
+    // next of them, unless the player's clan is his rival; he stays among
+    // the generals for the divisions. No draw either way.
     CPersonList candidates;
     doc->m_persons.CollectCandidates(BattleClans[side], candidates, INT_MAX, 0, true);
     CPerson* commander = nullptr;
-    if (!candidates.IsEmpty()) {
-        commander = static_cast<CPerson*>(candidates.RemoveHead());
+    POSITION chosen = candidates.GetHeadPosition();
+    if (PlayKind == 2 && candidates.GetCount() > 1) {
+        const CString clan = doc->m_nations.GetNameByID(BattleClans[side]);
+        const CString opponent = doc->m_nations.GetNameByID(BattleClans[side ^ 1]);
+        const char* lord = LordLeavingTheCommand(clan, opponent);
+        POSITION next = chosen;
+        if (lord && candidates.GetPerson(next)->GetFullName() == lord) chosen = next;
+    }
+    if (chosen) {
+        commander = static_cast<CPerson*>(candidates.GetAt(chosen));
+        candidates.RemoveAt(chosen);
         army.SetCommander(commander);
     }
 

@@ -22,6 +22,7 @@
 #include "Animate/BattlePictureNames.h"
 #include "world/Person.h"
 #include "core/Random.h"
+#include "core/WorldNames.h"
 #include "tests/support/ChosenBattle.h"
 #include "tests/support/FreshDivision.h"
 #include "tests/support/GameRun.h"
@@ -230,6 +231,48 @@ TEST(TacticScreen, TheComputersCavalryKeepsToWhatTheFieldAllows) {
     }
     EXPECT_GT(checked, 0);
     EXPECT_GT(commandersOnHorse, 0) << "no commander led cavalry: the case is not tried";
+}
+
+// Some clan lords of the campaign leave the command of their army to the
+// next of their generals, except against their sworn rival; outside the
+// campaign, and for every other clan, the first general by rank commands.
+TEST(TacticScreen, ACampaignLordLeavesTheCommandToHisNextGeneralExceptAgainstHisRival) {
+    struct Case {
+        const char* enemy;
+        const char* player;
+        int playKind;
+        bool lordCommands;
+    };
+    const Case cases[] = {
+        {"Lask", "Velmor", 2, false},  {"Sabe", "Velmor", 2, false}, {"Karsin", "Dorneth", 2, false},
+        {"Lask", "Karsin", 2, true},   {"Karsin", "Velmor", 2, true}, {"Sabe", "Zem", 2, true},
+        {"Lask", "Velmor", 1, true},   {"Dorneth", "Velmor", 2, true},
+    };
+    TacticGame g;
+    COrvaneView& view = *g.view;
+    COrvaneDoc* doc = view.GetDocument();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.enemy << " against " << c.player << ", play kind " << c.playKind);
+        view.PlayKind = c.playKind;
+        view.BattleClans[view.LocalSide] = doc->m_nations.FindIDByName(c.player);
+        view.BattleClans[view.OtherSide] = doc->m_nations.FindIDByName(c.enemy);
+        std::vector<int32_t> ranked;
+        CPersonList candidates;
+        doc->m_persons.CollectCandidates(view.BattleClans[view.OtherSide], candidates, INT_MAX, 0, true);
+        for (POSITION pos = candidates.GetHeadPosition(); pos;) ranked.push_back(candidates.GetPerson(pos)->id);
+        ASSERT_GE(ranked.size(), 2u);
+        // The campaign's world ranks the lord first among his clan's generals.
+        const int index = int(std::find(std::begin(kClanNames), std::end(kClanNames), std::string(c.enemy)) - std::begin(kClanNames));
+        EXPECT_STREQ(doc->m_persons.FindByID(ranked[0])->GetFullName(), kLeaderNames[index]);
+        view.ChangeMode(MODE_TACTIC);
+        CArmy* army = view.Armies[view.OtherSide];
+        ASSERT_NE(army, nullptr);
+        ASSERT_NE(army->GetCommander(), nullptr);
+        EXPECT_EQ(army->GetCommander()->id, c.lordCommands ? ranked[0] : ranked[1]);
+        const CDivision* headquarters = army->GetDivision(0, FALSE);
+        ASSERT_NE(headquarters, nullptr);
+        EXPECT_EQ(headquarters->m_general, army->GetCommander());
+    }
 }
 
 TEST(TacticScreen, EachLayoutPlacesItsPicturesAndSlots) {
