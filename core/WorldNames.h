@@ -1,7 +1,9 @@
 // The persons of the campaign's world file that the game finds by name:
 // the leaders of the clans, the heirs, the consort of the marriage story and
-// the two generals the army units treat apart. The world file, the story
-// events and the succession rules all read these, so they are written once.
+// the two generals the army units treat apart, and the lords who leave the
+// command of their army to another general. The world file, the story
+// events, the succession rules and the computer's battle set-up all read
+// these, so they are written once.
 // Full names are "family, given".
 #pragma once
 
