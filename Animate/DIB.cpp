@@ -163,15 +163,24 @@ static BYTE* ExpandedRows(const CDIB& dib) {
     BYTE* rows = new (std::nothrow) BYTE[(size_t)stride * h];
     if (rows == nullptr) return nullptr;
     const RGBQUAD* pal = dib.GetBitmapInfo()->bmiColors;
+    // Each colour as the four bytes blue, green, red, 0: a pixel is one
+    // four-byte store, whose last byte the next pixel overwrites.
+    uint32_t colours[256];
+    for (int i = 0; i < 256; ++i) {
+        const BYTE bgr0[4] = {pal[i].rgbBlue, pal[i].rgbGreen, pal[i].rgbRed, 0};
+        std::memcpy(&colours[i], bgr0, 4);
+    }
     const size_t used = 3 * (size_t)w;
     for (int r = 0; r < h; ++r) {
         const BYTE* s = dib.GetBits() + (size_t)r * from;
         BYTE* d = rows + (size_t)r * stride;
-        std::memset(d + used, 0, stride - used);
-        for (int x = 0; x < w; ++x, d += 3) {
-            const RGBQUAD& c = pal[s[x]];
-            d[0] = c.rgbBlue, d[1] = c.rgbGreen, d[2] = c.rgbRed;
+        if (w > 0) {
+            for (int x = 0; x < w - 1; ++x, d += 3) std::memcpy(d, &colours[s[x]], 4);
+            // The row's last pixel takes its three bytes only: past it lie
+            // the padding or the next row, or the end of the rows.
+            std::memcpy(d, &colours[s[w - 1]], 3);
         }
+        std::memset(rows + (size_t)r * stride + used, 0, stride - used);
     }
     return rows;
 }

@@ -1,6 +1,7 @@
 #include "army/StartPlaces.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <vector>
 
@@ -173,21 +174,37 @@ std::array<CPoint, kSlots> DivisionPoints(const CFormationLists& lists, const CA
                 const long long dx = kx * kStep, dy = ky * kStep;
                 candidates.push_back({dx * dx + dy * dy, int(want.x + dx), int(want.y + dy)});
             }
-        std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        const auto nearer = [](const Candidate& a, const Candidate& b) {
             if (a.d != b.d) return a.d < b.d;
             return a.x != b.x ? a.x < b.x : a.y < b.y;
-        });
+        };
+        // The first place that fits mostly lies near the wanted one: the
+        // candidates are put in order a block at a time, as the search
+        // reaches them (no two are equal, so the order is the full sort's).
+        size_t ordered = 0;
+        const auto candidate = [&](size_t i) -> const Candidate& {
+            if (i >= ordered) {
+                const size_t end = std::min(candidates.size(), std::max<size_t>(2 * ordered, 64));
+                std::nth_element(candidates.begin() + std::ptrdiff_t(ordered), candidates.begin() + std::ptrdiff_t(end - 1),
+                                 candidates.end(), nearer);
+                std::sort(candidates.begin() + std::ptrdiff_t(ordered), candidates.begin() + std::ptrdiff_t(end), nearer);
+                ordered = end;
+            }
+            return candidates[i];
+        };
         // Where the zone is too crowded, the men at least stand on their
         // ground; they settle among the others' when the battle places them.
         // Where no place keeps the division whole on one side of every wall
         // and stream, its men at least stand.
         bool found = false;
         for (int pass = 0; pass < 3; ++pass)
-            for (size_t i = 0; i < candidates.size() && !found; ++i)
-                if (fits(s, CPoint(candidates[i].x, candidates[i].y), pass == 0, pass < 2)) {
-                    out[size_t(s)] = CPoint(candidates[i].x, candidates[i].y);
+            for (size_t i = 0; i < candidates.size() && !found; ++i) {
+                const Candidate& c = candidate(i);
+                if (fits(s, CPoint(c.x, c.y), pass == 0, pass < 2)) {
+                    out[size_t(s)] = CPoint(c.x, c.y);
                     found = true;
                 }
+            }
         placed[size_t(s)] = true;
     }
     return out;

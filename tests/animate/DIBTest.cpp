@@ -731,3 +731,28 @@ TEST(DIB, CopyOfAPlacedSpriteTakesItsOwnPixels) {
 }
 
 }  // namespace
+
+// An 8-bit picture turned true colour takes each pixel's colour from the
+// table, every row's last pixel and its padding included, whatever the
+// width leaves of the four-byte row; a few colours of the table's far end
+// stand beside ones of its start.
+TEST(DIB, ConvertTo24BitGivesEveryPixelItsColourAndZeroPadding) {
+    for (int w : {1, 2, 3, 4, 5, 7, 33}) {
+        SCOPED_TRACE(w);
+        const int h = 3;
+        std::vector<BYTE> px(size_t(w * h));
+        for (size_t i = 0; i < px.size(); ++i) px[i] = BYTE(i % 2 ? 255 - i * 11 : i * 29);
+        CDIB p;
+        MakeIndexed(p, w, h, px);
+        ASSERT_TRUE(p.ConvertTo24Bit());
+        ASSERT_EQ(p.GetBitCount(), 24);
+        const DWORD stride = p.GetStride();
+        ASSERT_EQ(stride % 4, 0u);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x)
+                EXPECT_EQ(Pixel24(p, x, y), PaletteColour(px[size_t(y * w + x)])) << x << "," << y;
+            const BYTE* row = p.GetPixelAddress(0, y);
+            for (DWORD b = DWORD(3 * w); b < stride; ++b) EXPECT_EQ(row[b], 0) << "padding byte " << b << " of row " << y;
+        }
+    }
+}

@@ -1,6 +1,7 @@
 // Linked into every test program: the environment a test run relies on,
 // set before any test starts, whatever started the program (ctest, a
 // debugger, a shell).
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <cstdlib>
@@ -10,6 +11,14 @@
 namespace {
 struct TestEnvironment {
     TestEnvironment() {
+        // The tests start game after game, each loading the same large
+        // pictures (a battlefield's runs to megabytes): the memory a
+        // freed picture held is kept for the next, not handed back to the
+        // system and faulted in again page by page. The most a picture of
+        // its own mapping may start at, and no trimming of the heap below
+        // a gigabyte.
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
         // Existing values win, so a developer can point a run elsewhere.
         setenv("VELMOR_KIT", VELMOR_BINARY_DIR "/kit", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);

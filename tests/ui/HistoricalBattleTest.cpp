@@ -1,9 +1,10 @@
 // Historical battles played the whole way on the real game, headless on a
 // virtual clock, in both layouts: the main menu's "Historical Battle", a
 // battle of the map (or, for the battles no spot names, its number), the
-// deployment with the commander placed, the battle fought to its end with
-// the player's army sent forward and every popup clicked away, the results
-// shown once, and the single-battle menu again. A battle of every scenario
+// deployment with the commander placed, the battle fought a while with the
+// player's army sent forward and every popup clicked away, then ended as a
+// player ends it (the retreat, answered yes) unless it ended before, the
+// results shown once, and the single-battle menu again. A battle of every scenario
 // file of the catalogue is played, and one of the world file; the player's
 // record keeps what the battle paid after the game starts again.
 #include <gtest/gtest.h>
@@ -39,8 +40,10 @@ const Battle kBattles[] = {
 };
 
 // How long the player fights on the virtual clock before he sounds the
-// retreat, and how often he sends his army forward meanwhile.
-constexpr int kBattleSecondsLimit = 600;
+// retreat, and how often he sends his army forward meanwhile. Fighting on
+// to a natural end took thousands of steps a battle, each drawn in full,
+// to reach the same results screen the retreat reaches.
+constexpr int kBattleSecondsLimit = 30;
 constexpr int kForwardEverySeconds = 1;
 // The generals the player places besides his commander, at most.
 constexpr size_t kMoreGenerals = 5;
@@ -152,8 +155,9 @@ public:
         run->Display().After(250, clickAway);
     }
 
-    // The battle to its end, or to the time limit: the army sent forward now
-    // and then, every popup clicked away as it comes.
+    // The battle fought to the time limit, the army sent forward now and
+    // then, every popup clicked away as it comes; then the retreat, unless
+    // the battle has ended already.
     void Fight() {
         resultsBefore = view->ResultsShown;
         CPlayerRecord* player = Doc()->GetCurrentPlayer();
