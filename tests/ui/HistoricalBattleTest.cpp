@@ -1,12 +1,13 @@
 // Historical battles played the whole way on the real game, headless on a
 // virtual clock, in both layouts: the main menu's "Historical Battle", a
 // battle of the map (or, for the battles no spot names, its number), the
-// deployment with the commander placed, the battle fought a while with the
-// player's army sent forward and every popup clicked away, then ended as a
-// player ends it (the retreat, answered yes) unless it ended before, the
-// results shown once, and the single-battle menu again. A battle of every scenario
-// file of the catalogue is played, and one of the world file; the player's
-// record keeps what the battle paid after the game starts again.
+// deployment with the commander placed, the battle fought with the player's
+// army sent forward and every popup clicked away (in the small layout until
+// it ends, in the wide one for half a minute) and, if it has not ended,
+// left as a player leaves it (the retreat, answered yes), the results shown
+// once, and the single-battle menu again. A battle of every scenario file of
+// the catalogue is played, and one of the world file; the player's record
+// keeps what the battle paid after the game starts again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,10 +41,13 @@ const Battle kBattles[] = {
 };
 
 // How long the player fights on the virtual clock before he sounds the
-// retreat, and how often he sends his army forward meanwhile. Fighting on
-// to a natural end took thousands of steps a battle, each drawn in full,
-// to reach the same results screen the retreat reaches.
-constexpr int kBattleSecondsLimit = 30;
+// retreat, and how often he sends his army forward meanwhile. In the small
+// layout he fights on until the battle ends of itself (most do well within
+// the limit); in the wide one he leaves after half a minute, since
+// thousands more steps, each drawn in full, would reach the same results
+// screen the retreat reaches.
+constexpr int kBattleSecondsLimit = 600;
+constexpr int kWideBattleSecondsLimit = 30;
 constexpr int kForwardEverySeconds = 1;
 // The generals the player places besides his commander, at most.
 constexpr size_t kMoreGenerals = 5;
@@ -165,7 +169,8 @@ public:
         ratingBefore = player->Rating;
         opponentBefore = view->OpponentRating;
         pointsBefore = Doc()->GetCurrentPlayerSlot(0)->PointsB;
-        for (int second = 0; second < kBattleSecondsLimit && view->GameMode == MODE_BATTLE; ++second) {
+        const int limit = Wide() ? kWideBattleSecondsLimit : kBattleSecondsLimit;
+        for (int second = 0; second < limit && view->GameMode == MODE_BATTLE; ++second) {
             if (second % kForwardEverySeconds == 0) ClickButton(31);
             run->Run(1000);
         }
