@@ -315,7 +315,8 @@ std::vector<char> FileBytes(const std::string& path) {
 void BuildArmy(CGameProcess& game, const char* name, int pointsAfter) {
     const RosterPictures::Layout& r = Roster();
     game.Click(r.newX + 10, r.newY + 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The new army is picked as its name's entry opens.
+    ASSERT_TRUE(game.WaitFor([](const GameState& s) { return Is(s, "picked", "0"); }, 5000)) << game.Name() << ": " << game.Output();
     game.Type(name);
     game.Key(VK_RETURN);
     ASSERT_TRUE(game.WaitFor([](const GameState& s) { return Is(s, "picked", "0") && Is(s, "points", "1500"); }, 5000))
