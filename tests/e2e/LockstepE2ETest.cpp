@@ -46,6 +46,9 @@ DWORD RealMs() {
     return DWORD(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+// When the joiner's army leaves the field in a battle fought to its end.
+constexpr uint32_t kWithdrawTick = 60;
+
 // How one game takes part.
 struct CPeerPlan {
     bool host = true;
@@ -53,7 +56,9 @@ struct CPeerPlan {
     DWORD dropEvery = 0;     // the fault injector: one unguaranteed send in N dropped
     bool dropFirstTick = false;  // the host's tick 0 is lost as well
     uint32_t orderTick = 5;  // when this side gives its orders
-    uint32_t withdrawTick = 150;  // the joiner's army leaves the field, which ends the battle
+    // The joiner's army leaves the field, which ends the battle: well after
+    // the last of both sides' orders (by tick 17) has been carried out.
+    uint32_t withdrawTick = kWithdrawTick;
     uint32_t dieAtTick = 0;  // the joiner ends itself (SIGKILL) at this tick
     DWORD runMs = 90000;     // the longest the game runs
     // Each records the battle, switched on as the roster's switch does;
@@ -107,7 +112,10 @@ int StartAndConnect(CGameRun& run, bool host, int portWrite, int portRead) {
     run.Run(100);
     COrvaneView* view = run.View();
     if (!view) return 11;
-    // The peers' clocks are real: the link and the resends run on them.
+    // The peers' clocks are real: the link and the resends run on them,
+    // and a game with nothing to do waits as the real program does, rather
+    // than spinning a virtual clock on against its peer.
+    run.Display().SetRealTime();
     AfxSetTickSource(RealMs);
     CNetSession& session = *view->NetSession;
     session.SetKitFolder(KitFolder().c_str());
@@ -264,11 +272,13 @@ int FightToTheEnd(CGameRun& run, const CPeerPlan& plan, const std::string& out) 
     });
     watch();
     report.mode = leftFor;
-    // The host stays a moment on its results, so the joiner's end is never
-    // cut short by the host's leaving.
-    if (plan.host && view->GameMode == MODE_AFTER_BATTLE) {
+    // The host stays on its results until the joiner has gone (or a moment
+    // at most), so the joiner's end is never cut short by the host's
+    // leaving. Before a second battle it stays anyway, until the joiner
+    // says it has entered it.
+    if (plan.host && view->GameMode == MODE_AFTER_BATTLE && plan.secondBattleFd < 0) {
         const DWORD linger = RealMs();
-        run.App().RunUntil([&] { return RealMs() - linger > 1500; });
+        run.App().RunUntil([&] { return !view->IsConnected() || RealMs() - linger > 1500; });
     }
     std::vector<std::string> shown = AfxGetShownMessages();
     if (shown.size() > shownAtLeaving) shown.resize(shownAtLeaving);
@@ -364,7 +374,7 @@ int Deploy(CGameRun& run, const CPeerPlan& plan, int portWrite, int portRead) {
     AfxInputMouseMove(to.x, to.y);
     RunFor(run, 100, [] { return false; });
     AfxInputMouseButton(0, false, to.x, to.y);
-    RunFor(run, 1200, [] { return false; });
+    RunFor(run, 10000, [&] { return t.slotGenerals[0] == t.commanderId; });
     if (t.slotGenerals[0] != t.commanderId) return 19;
     return 0;
 }
@@ -557,7 +567,7 @@ protected:
 void ExpectTheSameEnd(const CPeerReport& host, const CPeerReport& joiner) {
     EXPECT_EQ(host.mode, MODE_AFTER_BATTLE) << host.messages;
     EXPECT_EQ(joiner.mode, MODE_AFTER_BATTLE) << joiner.messages;
-    EXPECT_GT(host.endTick, 150u) << "the battle ended before the joiner's army left";
+    EXPECT_GT(host.endTick, kWithdrawTick) << "the battle ended before the joiner's army left";
     EXPECT_EQ(host.endTick, joiner.endTick);
     EXPECT_EQ(host.endRandCalls, joiner.endRandCalls);
     EXPECT_EQ(host.digest, joiner.digest);

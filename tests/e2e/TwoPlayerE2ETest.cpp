@@ -215,17 +215,26 @@ bool JoinsOrIsJoined(CGameProcess& joiner) {
 }
 void PickAndJoin(CGameProcess& joiner) { JoinsOrIsJoined(joiner); }
 
+// The battle menu, once its opening sweep is over (it takes no input
+// before). `hurry`: the player clicks the sweep away, on a place of the
+// map where a click does nothing else (should it come after the sweep, it
+// falls there harmlessly); else the sweep runs to its end.
+void ReachTheMenu(CGameProcess& game, bool hurry = true, int ms = 20000) {
+    ASSERT_TRUE(game.WaitFor([](const GameState& s) { return Is(s, "mode", "4"); }, ms)) << game.Name() << ": " << game.Output();
+    if (hurry && !Is(game.State(), "menu", "1")) game.Click(2, 2);
+    ASSERT_TRUE(game.WaitFor([](const GameState& s) { return Is(s, "mode", "4") && Is(s, "menu", "1"); }, ms))
+        << game.Name() << ": " << game.Output();
+}
+
 // Bob joins the host's battle and the host's OK takes both to the battle
-// menu, whose opening sweep ends before it takes input.
-void MeetInTheMenu(CGameProcess& host, CGameProcess& bob) {
+// menu.
+void MeetInTheMenu(CGameProcess& host, CGameProcess& bob, bool hurry = true) {
     PickAndJoin(bob);
     ASSERT_FALSE(::testing::Test::HasFailure());
     ASSERT_TRUE(bob.WaitFor([](const GameState& s) { return Is(s, "connected", "1"); })) << bob.Output();
     ASSERT_TRUE(host.WaitFor([](const GameState& s) { return Has(s, "lobby", "Push OK to continue"); }));
     ClickLobbyOk(host);
-    for (CGameProcess* g : {&host, &bob})
-        ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "4") && Is(s, "menu", "1"); }, 20000))
-            << g->Name() << ": " << g->Output();
+    for (CGameProcess* g : {&host, &bob}) ReachTheMenu(*g, hurry);
 }
 
 // The lobby's identity text of a player of this version, for a host played
@@ -249,9 +258,15 @@ std::string Describe(CGameProcess& game) {
 
 // Each presses OK at his own place, the joiner first (it waits for the
 // host); then both must reach `mode`.
-void PressOkJoinerFirst(CGameProcess& host, int hostX, CGameProcess& bob, int bobX, int y, const char* mode) {
+// `sign`: the sign the joiner shows while he waits, once his OK is taken;
+// without one, he is given a moment.
+void PressOkJoinerFirst(CGameProcess& host, int hostX, CGameProcess& bob, int bobX, int y, const char* mode,
+                        const char* sign = nullptr) {
     bob.Click(bobX, y);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (sign)
+        ASSERT_TRUE(bob.WaitFor([sign](const GameState& s) { return Has(s, "waiting", sign); }, 10000)) << Describe(bob);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
     host.Click(hostX, y);
     for (CGameProcess* g : {&host, &bob})
         ASSERT_TRUE(g->WaitFor([mode](const GameState& s) { return Is(s, "mode", mode); }, 30000))
@@ -267,12 +282,15 @@ void PressRosterOk(CGameProcess& host, CGameProcess& bob) {
     PressOkJoinerFirst(host, RosterOkX(), bob, RosterOkX(), RosterOkY(), "14");
 }
 
+// The joiner's sign while he waits for the host's generals.
+constexpr const char* kWaitingForGenerals = "Waiting for opponent to select generals";
+
 // Each drags his commander's portrait into the first slot and presses OK:
 // both reach the battle.
 void EnterTheBattle(CGameProcess& host, CGameProcess& bob) {
     for (CGameProcess* g : {&host, &bob}) PlaceCommander(*g);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    PressOkJoinerFirst(host, HostTacticOkX(), bob, TacticOkX(), TacticOkY(), "15");
+    PressOkJoinerFirst(host, HostTacticOkX(), bob, TacticOkX(), TacticOkY(), "15", kWaitingForGenerals);
 }
 
 // The current player's record as the game's profile on disk holds it.
@@ -297,7 +315,8 @@ std::vector<char> FileBytes(const std::string& path) {
 void BuildArmy(CGameProcess& game, const char* name, int pointsAfter) {
     const RosterPictures::Layout& r = Roster();
     game.Click(r.newX + 10, r.newY + 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The new army is picked as its name's entry opens.
+    ASSERT_TRUE(game.WaitFor([](const GameState& s) { return Is(s, "picked", "0"); }, 5000)) << game.Name() << ": " << game.Output();
     game.Type(name);
     game.Key(VK_RETURN);
     ASSERT_TRUE(game.WaitFor([](const GameState& s) { return Is(s, "picked", "0") && Is(s, "points", "1500"); }, 5000))
@@ -428,7 +447,8 @@ TEST_F(TwoPlayerE2E, TheyMeetChooseChatAndTheLossOfTheJoinerBringsTheHostBack) {
 
     auto bob = StartJoiner("Bob", 4);  // of the Lask
     ASSERT_FALSE(HasFailure());
-    MeetInTheMenu(*host, *bob);
+    // The menu's opening sweep runs to its end by itself.
+    MeetInTheMenu(*host, *bob, false);
     ASSERT_FALSE(HasFailure());
 
     // The host's pointer shows on the joiner's screen.
@@ -736,9 +756,7 @@ TEST_F(TwoPlayerE2E, TwoRealWindowsReachTheBattleMenuTogether) {
     EXPECT_TRUE(host->Shot(ShotPath(*host, "lobby-host.png"))) << host->Output();
     EXPECT_TRUE(bob->Shot(ShotPath(*bob, "lobby-join.png"))) << bob->Output();
     ClickLobbyOk(*host);
-    for (CGameProcess* g : {host.get(), bob.get()})
-        ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "4") && Is(s, "menu", "1"); }, 30000))
-            << g->Name() << ": " << g->Output();
+    for (CGameProcess* g : {host.get(), bob.get()}) ReachTheMenu(*g, true, 30000);
     EXPECT_TRUE(host->Shot(ShotPath(*host, "menu-host.png"))) << host->Output();
     EXPECT_TRUE(bob->Shot(ShotPath(*bob, "menu-join.png"))) << bob->Output();
 }
@@ -800,7 +818,8 @@ TEST_F(TwoPlayerE2E, TheHostsBackOnTheDeploymentTakesBothToTheRosterAndTheRoadGo
     PlaceCommander(*bob);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     bob->Click(TacticOkX(), TacticOkY());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(bob->WaitFor([](const GameState& s) { return Has(s, "waiting", kWaitingForGenerals); }, 10000))
+        << Describe(*bob);
     host->Click(TacticBackX(), TacticOkY());
     for (CGameProcess* g : {host.get(), bob.get()})
         ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "5") || Is(s, "connected", "0"); }, 20000) &&
@@ -999,7 +1018,10 @@ protected:
         random ^= random << 17;
         return lo + int(random % uint64_t(hi - lo + 1));
     }
-    void Pause(int lo, int hi) { std::this_thread::sleep_for(std::chrono::milliseconds(Pick(lo, hi))); }
+    // The moments' lengths, in percent of those of a stress run: a battle
+    // that only has to end alike in both games may give its orders sooner.
+    int momentsPercent = 100;
+    void Pause(int lo, int hi) { std::this_thread::sleep_for(std::chrono::milliseconds(Pick(lo, hi) * momentsPercent / 100)); }
 
     // A division of the player's line sent by clicks: its portrait, a right
     // click there for its panel, Move, then a point of the small map.
@@ -1080,9 +1102,10 @@ protected:
         if (!host->WaitFor([](const GameState& s) { return Has(s, "lobby", "Push OK to continue"); }))
             return out.host = "no joiner in the lobby: " + tail(*host), out;
         ClickLobbyOk(*host);
-        for (CGameProcess* g : {host.get(), bob.get()})
-            if (!g->WaitFor([](const GameState& s) { return Is(s, "mode", "4") && Is(s, "menu", "1"); }, 30000))
-                return out.host = "no menu: " + tail(*g), out;
+        for (CGameProcess* g : {host.get(), bob.get()}) {
+            ReachTheMenu(*g, true, 30000);
+            if (HasFailure()) return out.host = "no menu: " + tail(*g), out;
+        }
         ClickSpot(*host, Pick(0, 2));
         for (CGameProcess* g : {host.get(), bob.get()})
             if (!g->WaitFor([](const GameState& s) { return Is(s, "mode", "5"); }, 20000)) return out.host = "no roster", out;
@@ -1173,6 +1196,7 @@ TEST_P(TwoWindowBattle, BothWindowsFightOneBattleInStepToItsEnd) {
     ASSERT_FALSE(hostScreen.display.empty()) << "Xvfb did not start";
     ASSERT_FALSE(bobScreen.display.empty()) << "Xvfb did not start";
     random = 0x9E3779B97F4A7C15ull * 3;
+    momentsPercent = 30;
     const CStressOutcome o = OneBattle(0, hostScreen.display, bobScreen.display, 2);
     ASSERT_FALSE(HasFailure());
     EXPECT_FALSE(o.diverged) << "host " << o.host << " | joiner " << o.bob;

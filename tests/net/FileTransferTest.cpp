@@ -315,8 +315,8 @@ TEST_F(FileTransferTest, AFileTrickledSlowlyIsGivenUpWithAClearMessage) {
     });
     // No piece is ever that late, even on a loaded machine; the whole file
     // is.
-    view->TransferStallMs = 3000;
-    view->TransferMinRate = 400;  // the whole file within 3 s + 1 s
+    view->TransferStallMs = 1500;
+    view->TransferMinRate = 1000;  // the whole file within 1.5 s + 0.4 s
     EXPECT_EQ(PumpUntilChildEnds(), 0) << "the trickle was taken to its end";
     EXPECT_TRUE(SaidAnError("came too slowly")) << (boxes.empty() ? std::string("no message") : boxes.back());
     EXPECT_FALSE(fs::exists(Received("slow.tmp")));

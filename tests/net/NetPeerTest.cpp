@@ -49,7 +49,7 @@ struct CChildHost {
             close(fds[0]);
             CNetEnd host;
             host.session.SetKitFolder(kit.c_str());
-            host.session.SetLinkTimes(100, 60000);  // a keepalive every 100 ms
+            host.session.SetLinkTimes(50, 60000);  // a keepalive every 50 ms
             WORD p = host.session.Host("Child|2", "Child|2") == 1 ? host.session.GetDirectPlay()->GetPort() : 0;
             if (write(fds[1], &p, sizeof p) != sizeof p) _exit(1);
             close(fds[1]);
@@ -92,22 +92,22 @@ TEST_F(NetPeerTest, AKilledPeerIsReportedLostWithinTheLimit) {
         ASSERT_NE(child.port, 0);
         CNetEnd joiner;
         joiner.session.SetKitFolder(kit.Path().c_str());
-        // Keepalives every 100 ms; silent for 2 s is lost.
-        joiner.session.SetLinkTimes(100, 2000);
+        // Keepalives every 50 ms; silent for 1 s is lost.
+        joiner.session.SetLinkTimes(50, 1000);
         CNetListEntry* battle = FindBattle(joiner.session, child.port);
         ASSERT_NE(battle, nullptr);
         ASSERT_TRUE(joiner.session.Join(battle->guid, "Aki|3"));
         ASSERT_TRUE(PumpUntil({&joiner.session}, [&] { return joiner.session.m_remote.id == 1; }));
         // Alive and quiet for longer than the limit: the keepalives hold it.
-        EXPECT_FALSE(PumpUntil({&joiner.session}, [&] { return joiner.view.lost > 0; }, 2500));
+        EXPECT_FALSE(PumpUntil({&joiner.session}, [&] { return joiner.view.lost > 0; }, 1500));
         ASSERT_EQ(kill(child.pid, signal), 0);
         auto start = std::chrono::steady_clock::now();
         ASSERT_TRUE(PumpUntil({&joiner.session}, [&] { return joiner.view.lost > 0; }, 8000))
             << "signal " << signal;
         auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-        // Near the 2 s limit set here, far from the game's 20 s: a loaded
+        // Near the 1 s limit set here, far from the game's 20 s: a loaded
         // machine may add a second or two to it.
-        EXPECT_LE(took.count(), 2000 + 3000) << "signal " << signal;
+        EXPECT_LE(took.count(), 1000 + 3000) << "signal " << signal;
         EXPECT_FALSE(joiner.session.m_bConnected);
     }
 }
