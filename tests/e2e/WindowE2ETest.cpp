@@ -1,5 +1,5 @@
 // The real program in a real window: Xvfb, the velmor binary on the data
-// kit, clicks through xdotool and screenshots through xwd. The screenshot of
+// kit, clicks through xdotool and screenshots read from the X server. The screenshot of
 // the main menu must match what the same game draws headless.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -34,11 +35,13 @@
 #include "Animate/GameDialog.h"
 #include "ui/TournamentDlg.h"
 #include "ui/LoadGameDlg.h"
+#include "ui/MovieDlg.h"
 #include "core/Random.h"
 #include "army/Army.h"
 #include "army/FormationList.h"
 #include "ui/TacticScreen.h"
 #include "Units/Battalion.h"
+#include "tests/support/XScreen.h"
 #include "tests/support/XvfbServer.h"
 
 extern char** environ;
@@ -132,7 +135,7 @@ bool ParseXwd(const std::string& d, Shot& shot) {
 }
 
 bool TakeShot(const std::string& display, Shot& shot) {
-    return ParseXwd(RunCommand("xwd -root -silent -display " + display), shot);
+    return ReadXScreen(display, shot.width, shot.height, shot.pixels);
 }
 
 // The share of sampled pixels that differ from `expected` by more than a
@@ -267,6 +270,55 @@ TEST(WindowE2E, WithoutADisplayTheProgramSaysSoAndFails) {
 }
 
 namespace {
+// The game's SDL window as the test runs it: everything goes to the real
+// window, but
+// - a wait of the game's loop for the window system ends by the test's
+//   own time limit (`until`): with no timer of its own running, the loop
+//   waits for an event up to a second at a time, and a test that runs the
+//   game for a tenth of a second must not idle a whole one;
+// - with `skipLogo`, the publisher's logo movie at the start is cut short
+//   by a click, as a player may: the tests here are about the screens
+//   after it. The click is given while the movie plays, so it never
+//   reaches the introduction.
+class CTestWindow : public CDisplayBackend {
+public:
+    explicit CTestWindow(std::unique_ptr<CDisplayBackend> real) : m_real(std::move(real)) {}
+    bool IsHeadless() const override { return m_real->IsHeadless(); }
+    DisplayMode GetDesktopMode() const override { return m_real->GetDesktopMode(); }
+    std::vector<DisplayMode> GetModes() const override { return m_real->GetModes(); }
+    bool SetMode(const DisplayMode& mode) override { return m_real->SetMode(mode); }
+    void Present(const CPixelSurface& screen, const CRect* rects, int count) override {
+        m_real->Present(screen, rects, count);
+    }
+    void PumpEvents(int timeoutMs) override {
+        // Only a limit still ahead shortens the wait: a dialog's own loop
+        // that outlasts it waits as it always does.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+        if (until != Clock::time_point() && left > 0 && (timeoutMs < 0 || timeoutMs > left)) timeoutMs = int(left);
+        m_real->PumpEvents(timeoutMs);
+        if (skipLogo && dynamic_cast<CMovieDlg*>(AfxGetModal())) {
+            CRect r;
+            AfxGetModal()->GetWindowRect(&r);
+            const CPoint at = r.CenterPoint();
+            AfxInputMouseButton(0, true, at.x, at.y);
+            AfxInputMouseButton(0, false, at.x, at.y);
+            skipLogo = false;
+        }
+    }
+    void SetCursorVisible(bool visible) override { m_real->SetCursorVisible(visible); }
+    void SetCursorShape(HCURSOR cursor) override { m_real->SetCursorShape(cursor); }
+    bool GetScreenSaverActive() const override { return m_real->GetScreenSaverActive(); }
+    void SetScreenSaverActive(bool active) override { m_real->SetScreenSaverActive(active); }
+
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point until;
+    bool skipLogo = true;
+
+private:
+    std::unique_ptr<CDisplayBackend> m_real;
+};
+CTestWindow* g_testWindow = nullptr;
+
 // Switches the game's display to an SDL window on the test's X server for
 // the scope and puts the environment back afterwards; `ok` when the window
 // back end could be made.
@@ -278,7 +330,11 @@ struct CWindowOnDisplay {
         setenv("SDL_VIDEODRIVER", "x11", 1);
         std::unique_ptr<CDisplayBackend> window = AfxCreateDefaultBackend();
         ok = window != nullptr;
-        if (ok) AfxSetDisplayBackend(std::move(window));
+        if (ok) {
+            auto watched = std::make_unique<CTestWindow>(std::move(window));
+            g_testWindow = watched.get();
+            AfxSetDisplayBackend(std::move(watched));
+        }
     }
     ~CWindowOnDisplay() {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -292,7 +348,20 @@ struct CWindowOnDisplay {
 // Runs the game's loop for `ms` of real time.
 void RunRealTime(CGameRun& run, int ms) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    if (g_testWindow && AfxGetDisplayBackend() == g_testWindow) g_testWindow->until = end;
     run.App().RunUntil([&] { return std::chrono::steady_clock::now() >= end; });
+    if (g_testWindow && AfxGetDisplayBackend() == g_testWindow) g_testWindow->until = {};
+}
+
+// Runs the game's loop in real time until `done` holds, for at most `ms`;
+// whether it held.
+bool RunRealTimeUntil(CGameRun& run, const std::function<bool()>& done, int ms = 30000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        RunRealTime(run, 50);
+    }
+    return true;
 }
 
 // Writes a screenshot as a PNG for a person to look at (stored, not
