@@ -99,6 +99,12 @@ std::string RunCommand(const std::string& command) {
     return out;
 }
 
+void Xdo(const std::string& display, const std::string& what) { RunCommand("DISPLAY=" + display + " xdotool " + what); }
+void XClick(const std::string& display, CPoint p, int button = 1) {
+    Xdo(display, "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " sleep 0.1 click " +
+                     std::to_string(button));
+}
+
 // A screenshot of the X display as 0x00RRGGBB pixels.
 struct Shot {
     int width = 0, height = 0;
@@ -516,7 +522,9 @@ struct CWindowBattle {
 // A battle on "A1M" in the game's SDL window on Xvfb, both armies ordered to
 // attack, run in real time with the view following them. The window shows
 // the frame the game composed last. With VELMOR_BATTLE_SHOT set, the
-// screenshot is written there as a PNG.
+// screenshot is written there as a PNG. The player's hurry key (0, typed in
+// the window) runs the battle at its fastest: the ticks that eighteen
+// seconds give at the usual pace come sooner.
 TEST(WindowE2E, TheRealWindowShowsABattleOfA1MInProgress) {
     CWindowBattle game;
     CBattleChoice choice;
@@ -534,8 +542,15 @@ TEST(WindowE2E, TheRealWindowShowsABattleOfA1MInProgress) {
             view->QueueTargetOrder(d, new CObjective(2, choice.frontX[1 - side], d->m_y), side, view->BattleTick, 255,
                                    0, 1, 1);
         }
-    for (int i = 0; i < 18; ++i) {
-        RunRealTime(game.run, 1000);
+    Xdo(game.display, "key 0");
+    ASSERT_TRUE(RunRealTimeUntil(game.run, [&] { return view->FastForward != 0; })) << "the hurry key went unheard";
+    // Eighteen seconds at the usual pace of a tick each 125 ms; the view
+    // follows the fighting each second's worth.
+    const uint32_t start = view->BattleTick, ticks = 18 * 8;
+    for (uint32_t next = start + 8; next <= start + ticks; next += 8) {
+        ASSERT_TRUE(RunRealTimeUntil(game.run, [&] { return view->BattleTick >= next || view->GameMode != MODE_BATTLE; }, 60000))
+            << "the battle stalled at tick " << view->BattleTick;
+        ASSERT_EQ(view->GameMode, MODE_BATTLE);
         const CPoint centre = Fighting(*view);
         view->ScrollBattleTo(centre.x, centre.y);
     }
@@ -580,11 +595,6 @@ bool WaitForPart(const std::string& display, const CPixelSurface& expected, cons
     return false;
 }
 
-void Xdo(const std::string& display, const std::string& what) { RunCommand("DISPLAY=" + display + " xdotool " + what); }
-void XClick(const std::string& display, CPoint p, int button = 1) {
-    Xdo(display, "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " sleep 0.1 click " +
-                     std::to_string(button));
-}
 
 // The historical battle as the headless game plays it: the screens to
 // expect and the points to click.
@@ -760,19 +770,23 @@ TEST(WindowE2E, XdotoolClicksSelectADivisionAndMoveIt) {
     ASSERT_FALSE(view->m_rcVisible.PtInRect(CPoint(d->m_x, d->m_y)));
     const CPoint marker = view->DivisionSlots[2].PortraitIcon->GetRect().CenterPoint() + view->m_frameOffset;
 
+    // Each click is judged once the game has taken it (or after long
+    // enough that it never will).
+    auto until = [&](const std::function<bool()>& done) { RunRealTimeUntil(game.run, done, 20000); };
     XClick(display, marker);
-    pump(500);
+    until([&] { return view->SelectedDivisions.GetCount() > 0; });
+    pump(100);
     ASSERT_EQ(view->SelectedDivisions.GetCount(), 1);
     EXPECT_EQ(view->SelectedDivisions.GetAt(0), d);
     EXPECT_TRUE(view->m_rcVisible.PtInRect(CPoint(d->m_x, d->m_y))) << "the division is not in view";
 
     XClick(display, marker, 3);
-    pump(500);
+    until([&] { return view->PanelDivision == 2; });
     ASSERT_EQ(view->PanelDivision, 2) << "no panel";
     CCommandButton* move = view->GetButtons().FindById(9);
     ASSERT_TRUE(move && move->m_bEnabled);
     XClick(display, move->GetRect().CenterPoint());
-    pump(300);
+    until([&] { return view->CommandPending == 1; });
     ASSERT_EQ(view->CommandPending, 1);
 
     const CPoint target(d->m_x + 300, d->m_y - 40);
@@ -783,19 +797,21 @@ TEST(WindowE2E, XdotoolClicksSelectADivisionAndMoveIt) {
     // The first click closes the division's panel, the second gives the
     // move its point.
     XClick(display, at);
+    // Not so soon after that the two make a double click.
     pump(300);
     EXPECT_EQ(view->OverlayFlags, 0);
     XClick(display, at);
-    pump(500);
+    until([&] { return view->CommandPending == 0; });
     EXPECT_EQ(view->CommandPending, 0);
     EXPECT_EQ(d->m_order.m_type, ORDER_MOVE);
     EXPECT_EQ(d->m_order.GetPoint(), target) << "the division holds no move to the clicked point";
     // The battle keeps the real clock, and a loaded machine runs fewer
     // ticks a second: the march is judged after the ticks eight seconds
-    // give, however long they take here. Men on foot cover about a pixel
-    // a tick.
+    // give at the usual pace, however long they take here, hurried by the
+    // player's key (0). Men on foot cover about a pixel a tick.
     const uint32_t clicked = view->BattleTick;
-    for (int waited = 0; view->BattleTick < clicked + 70 && waited < 40000; waited += 250) pump(250);
+    Xdo(display, "key 0");
+    RunRealTimeUntil(game.run, [&] { return view->BattleTick >= clicked + 70; }, 40000);
     auto distance = [&](CPoint p) { return std::hypot(double(p.x - target.x), double(p.y - target.y)); };
     EXPECT_LT(distance(UnitsCentre(d)), distance(from) - 40) << "the division did not set off";
 
