@@ -168,6 +168,20 @@ bool WaitForShot(const std::string& display, const CPixelSurface& expected, Shot
     return false;
 }
 
+// Waits for the introduction of a game just started on `display`. The
+// publisher's logo before it is cut short with Enter, as a player may: it
+// ends the movie, and the introduction takes no notice of it, so a key
+// that comes late does no harm.
+bool WaitForIntro(const std::string& display, const CPixelSurface& intro, Shot& shot, double seconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (TakeShot(display, shot) && Mismatch(shot, intro) < 0.01) return true;
+        Xdo(display, "key Return");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
 std::set<std::string> Listing(const fs::path& folder) {
     std::set<std::string> names;
     std::error_code ec;
@@ -237,7 +251,7 @@ TEST(WindowE2E, TheRealWindowShowsTheMainMenuAndExitEndsTheProgram) {
     // The waits end as soon as the screen matches; they are long only so
     // that a loaded two-core machine cannot fail the test.
     Shot shot;
-    EXPECT_TRUE(WaitForShot(display, expected.intro, shot, 90)) << "the introduction never appeared";
+    EXPECT_TRUE(WaitForIntro(display, expected.intro, shot, 90)) << "the introduction never appeared";
     RunCommand("DISPLAY=" + display + " xdotool mousemove 500 500 click 1");
     bool menu = WaitForShot(display, expected.menu, shot, 45);
     EXPECT_TRUE(menu) << "the main menu never appeared (mismatch " << Mismatch(shot, expected.menu) << ")";
@@ -658,7 +672,7 @@ bool WriteAnnsProfile(const fs::path& data) {
 // the menu, the map, the deployment with the commander dragged into his
 // slot, OK. True once the battle shows.
 bool PlayIntoTheBattle(const std::string& display, const Expected& expected, const CReferencePlay& ref, Shot& shot) {
-    bool ok = WaitForShot(display, expected.intro, shot, 90);
+    bool ok = WaitForIntro(display, expected.intro, shot, 90);
     EXPECT_TRUE(ok) << "the introduction never appeared";
     XClick(display, CPoint(500, 500));
     ok = ok && WaitForShot(display, expected.menu, shot, 45);
@@ -1309,7 +1323,7 @@ TEST(WindowE2E, TheRealProgramStartsARandomAndATournamentBattleFromTheMenu) {
     // Each road in a program of its own, from the introduction to the menu.
     Shot shot;
     auto toMenu = [&](pid_t game) {
-        bool ok = game > 0 && WaitForShot(display, expected.intro, shot, 90);
+        bool ok = game > 0 && WaitForIntro(display, expected.intro, shot, 90);
         EXPECT_TRUE(ok) << "the introduction never appeared";
         XClick(display, CPoint(500, 500));
         ok = ok && WaitForShot(display, expected.menu, shot, 45);
@@ -1346,16 +1360,21 @@ TEST(WindowE2E, TheRealProgramStartsARandomAndATournamentBattleFromTheMenu) {
     EXPECT_TRUE(ok) << "no tournament (mismatch " << MismatchIn(shot, ref.tournamentDialog, ref.tournamentRect)
                     << ")";
     XClick(display, ref.ownClan);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    TakeShot(display, shot);
-    save(shot, "tournament");
+    // The pictures for a person to look at only: no wait without them.
+    if (shots) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        TakeShot(display, shot);
+        save(shot, "tournament");
+    }
     XClick(display, ref.opponent);
     XClick(display, ref.tournamentOk);
     ok = ok && WaitForPart(display, ref.deployment, okButton, 0.05, shot, 45);
     EXPECT_TRUE(ok) << "no deployment of the tournament's battle";
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    TakeShot(display, shot);
-    save(shot, "deployment");
+    if (shots) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        TakeShot(display, shot);
+        save(shot, "deployment");
+    }
     end(game);
 
     kill(xvfb, SIGTERM);
