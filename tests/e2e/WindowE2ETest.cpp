@@ -609,17 +609,39 @@ bool WaitForPart(const std::string& display, const CPixelSurface& expected, cons
     return false;
 }
 
+// Waits until the part `r` of the screen differs from `from` in at least
+// `share` of its samples and then holds still from one look to the next
+// (a dialog drawn whole, with the game waiting in it).
+bool WaitForChange(const std::string& display, const Shot& from, const CRect& r, double share, Shot& shot,
+                   double seconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    Shot last;
+    while (std::chrono::steady_clock::now() < end) {
+        if (TakeShot(display, shot)) {
+            const bool changed = MismatchIn(shot, [&](int x, int y) { return from.At(x, y); }, r) >= share;
+            if (changed && !last.pixels.empty() && MismatchIn(shot, [&](int x, int y) { return last.At(x, y); }, r) == 0)
+                return true;
+            last = changed ? shot : Shot();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
 
 // The historical battle as the headless game plays it: the screens to
 // expect and the points to click.
 struct CReferencePlay {
-    CPixelSurface menu, sbttl, deployment, battle, results;
+    CPixelSurface menu, sbttl, deployment, placed, battle, question, results;
     CHistoricalBattleWay way;
     CPoint retreat, yes, resultsOk;
+    CRect questionRect;
     bool ok = false;
 };
 
-CReferencePlay PlayHeadless() {
+// With `toResults` false it stops once the battle shows (`ok` then says
+// it did), for a test that goes no further.
+CReferencePlay PlayHeadless(bool toResults = true) {
     CReferencePlay p;
     CGameRun run;
     if (!run.Start()) return p;
@@ -628,8 +650,11 @@ CReferencePlay PlayHeadless() {
     p.sbttl = AfxGetScreen();
     if (!p.way.ToDeployment(run)) return p;
     p.deployment = AfxGetScreen();
-    if (!p.way.PlaceCommander(run) || !p.way.StartBattle(run)) return p;
+    if (!p.way.PlaceCommander(run)) return p;
+    p.placed = AfxGetScreen();
+    if (!p.way.StartBattle(run)) return p;
     p.battle = AfxGetScreen();
+    if (!toResults) return p.ok = true, p;
     p.retreat = view->GetButtons().FindById(32)->GetRect().CenterPoint();
     // The question, answered yes by its button.
     run.Display().After(300, [&] {
@@ -637,6 +662,8 @@ CReferencePlay PlayHeadless() {
         if (!dlg) return;
         CRect r;
         dlg->GetWindowRect(&r);
+        p.question = AfxGetScreen();
+        p.questionRect = r;
         p.yes = r.TopLeft() + dlg->GetButtons().FindById(1)->GetRect().CenterPoint();
         AfxInputMouseButton(0, true, p.yes.x, p.yes.y);
         AfxInputMouseButton(0, false, p.yes.x, p.yes.y);
@@ -689,7 +716,10 @@ bool PlayIntoTheBattle(const std::string& display, const Expected& expected, con
     auto at = [](CPoint p) { return std::to_string(p.x) + " " + std::to_string(p.y); };
     Xdo(display, "mousemove " + at(ref.way.commander) + " sleep 0.2 mousedown 1 sleep 0.2 mousemove " +
                      at(CPoint((ref.way.commander.x + ref.way.firstSlot.x) / 2, (ref.way.commander.y + ref.way.firstSlot.y) / 2)) + " sleep 0.2 mousemove " + at(ref.way.firstSlot) +
-                     " sleep 0.2 mouseup 1 sleep 1");
+                     " sleep 0.2 mouseup 1");
+    // The commander in his slot, then OK.
+    ok = ok && WaitForPart(display, ref.placed, list, 0.1, shot, 45);
+    EXPECT_TRUE(ok) << "the commander was not placed (mismatch " << MismatchIn(shot, ref.placed, list) << ")";
     XClick(display, ref.way.ok);
     // The battle: its panel at the bottom, the army's buttons and the
     // portrait of the one division.
@@ -739,7 +769,8 @@ TEST(WindowE2E, TheRealProgramPlaysAHistoricalBattleFromTheMenuToTheResultsAndBa
     if (ok) {
         // The retreat, answered yes by its button.
         XClick(display, ref.retreat);
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        ok = WaitForPart(display, ref.question, ref.questionRect, 0.05, shot, 45);
+        EXPECT_TRUE(ok) << "no question (mismatch " << MismatchIn(shot, ref.question, ref.questionRect) << ")";
         XClick(display, ref.yes);
         const CRect heading(0, 0, 1024, 120);
         ok = WaitForPart(display, ref.results, heading, 0.1, shot, 60);
@@ -965,11 +996,12 @@ TEST(WindowE2E, AWaitingDialogInABattleSleepsAndSigtermEndsTheGame) {
     std::string binary = std::string(VELMOR_BINARY_DIR) + "/velmor";
     ASSERT_TRUE(fs::exists(binary));
     Expected expected = DrawHeadless();
-    CReferencePlay ref = PlayHeadless();
-    ASSERT_TRUE(ref.ok) << "the headless play did not reach the results";
+    CReferencePlay ref = PlayHeadless(false);
+    ASSERT_TRUE(ref.ok) << "the headless play did not reach the battle";
     // Where the options' Graphics button stands on the screen: the dialog
     // is centred on the screen on every one.
     CPoint graphics(-1, -1);
+    CRect dialogRect;
     {
         CGameRun run;
         ASSERT_TRUE(run.Start());
@@ -979,6 +1011,7 @@ TEST(WindowE2E, AWaitingDialogInABattleSleepsAndSigtermEndsTheGame) {
             if (!options) return;
             CRect r;
             options->GetWindowRect(&r);
+            dialogRect = r;
             graphics = options->GetButtons().FindById(1)->GetRect().CenterPoint() + r.TopLeft();
             options->EndDialog(2);
         });
@@ -1000,10 +1033,13 @@ TEST(WindowE2E, AWaitingDialogInABattleSleepsAndSigtermEndsTheGame) {
 
     Shot shot;
     if (PlayIntoTheBattle(display, expected, ref, shot)) {
+        // Each step waits for the window to show its dialog: the part of
+        // the screen where it stands changed and then still.
+        Shot battle = shot, options;
         Xdo(display, "key Escape");
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        EXPECT_TRUE(WaitForChange(display, battle, dialogRect, 0.3, options, 45)) << "no options";
         XClick(display, graphics);
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        EXPECT_TRUE(WaitForChange(display, options, dialogRect, 0.05, shot, 45)) << "no graphics page";
         // Three seconds of waiting cost a small part of one processor.
         const double before = ProcessorSeconds(game);
         std::this_thread::sleep_for(std::chrono::seconds(3));
