@@ -1196,8 +1196,8 @@ TEST(WindowE2E, XdotoolClicksPlayANewCampaignsFirstBattleBackToTheMapAndLoadItsA
         const CPoint commander = portrait->GetRect().CenterPoint(), slot = t.slotRects[0].CenterPoint();
         Xdo(display, "mousemove " + at(commander) + " sleep 0.2 mousedown 1 sleep 0.2 mousemove " +
                          at(CPoint((commander.x + slot.x) / 2, (commander.y + slot.y) / 2)) + " sleep 0.2 mousemove " +
-                         at(slot) + " sleep 0.2 mouseup 1 sleep 1");
-        pump(500);
+                         at(slot) + " sleep 0.2 mouseup 1");
+        RunRealTimeUntil(run, [&] { return t.slotGenerals[0] == t.commanderId; }, 20000);
         EXPECT_EQ(t.slotGenerals[0], t.commanderId);
         XClick(display, view->GetButtons().FindById(kTacticOK)->GetRect().CenterPoint());
         ASSERT_TRUE(waitFor(MODE_BATTLE)) << "no battle";
@@ -1464,13 +1464,16 @@ TEST_P(WindowView, KeysAndEdgesScrollAndASelectedDivisionShowsItsMarksAndTheOrde
     EXPECT_EQ(view->Scrolling, 0) << "scrolling goes on without the key";
 
     // The pointer at the bottom edge, then at the left: the view follows.
+    // Each step is judged once the game has taken it (or after long enough
+    // that it never will).
+    auto until = [&](const std::function<bool()>& done) { RunRealTimeUntil(game.run, done, 20000); };
     before = view->m_rcVisible;
     Xdo(display, "mousemove " + at(CPoint(f.CenterPoint().x, f.bottom - 3)));
-    pump(600);
+    until([&] { return view->m_rcVisible.top > before.top; });
     EXPECT_GT(view->m_rcVisible.top, before.top) << "the bottom edge did not scroll";
     before = view->m_rcVisible;
     Xdo(display, "mousemove " + at(CPoint(1, f.CenterPoint().y)));
-    pump(600);
+    until([&] { return view->m_rcVisible.left < before.left; });
     EXPECT_LT(view->m_rcVisible.left, before.left) << "the left edge did not scroll";
     Xdo(display, "mousemove " + at(f.CenterPoint()));
     pump(300);
@@ -1481,7 +1484,8 @@ TEST_P(WindowView, KeysAndEdgesScrollAndASelectedDivisionShowsItsMarksAndTheOrde
     // The division's portrait: the division in view, selected and marked.
     const CPoint marker = view->DivisionSlots[1].PortraitIcon->GetRect().CenterPoint() + view->m_frameOffset;
     XClick(display, marker);
-    pump(600);
+    until([&] { return view->SelectedDivisions.GetCount() > 0; });
+    pump(100);
     ASSERT_EQ(view->SelectedDivisions.GetCount(), 1);
     ASSERT_EQ(view->SelectedDivisions.GetAt(0), d);
     const CUnit* lead = d->GetLeadUnit();
@@ -1495,18 +1499,22 @@ TEST_P(WindowView, KeysAndEdgesScrollAndASelectedDivisionShowsItsMarksAndTheOrde
     // Move from its panel: the panel closes as the order is chosen, and the
     // pointer goes with the mouse over the field.
     XClick(display, marker, 3);
-    pump(400);
+    until([&] {
+        const CCommandButton* b = view->GetButtons().FindById(9);
+        return b && b->m_bEnabled;
+    });
     CCommandButton* move = view->GetButtons().FindById(9);
     ASSERT_TRUE(move && move->m_bEnabled);
     XClick(display, move->GetRect().CenterPoint());
-    pump(300);
+    until([&] { return view->CommandPending == 1 && view->OverlayFlags == 0; });
     ASSERT_EQ(view->CommandPending, 1);
     ASSERT_EQ(view->OverlayFlags, 0);
     CPoint target(d->m_x + 260, d->m_y - 60);
     view->FieldToScreen(target);
     ASSERT_TRUE(f.PtInRect(target));
     Xdo(display, "mousemove " + at(target + CPoint(8, 4)));
-    pump(400);
+    until([&] { return view->CommandCursor && view->CommandCursor->m_bEnabled; });
+    pump(100);
     ASSERT_TRUE(view->CommandCursor && view->CommandCursor->m_bEnabled) << "no pointer with the mouse";
     EXPECT_EQ(view->CommandCursor->m_nPhaseRow, 2);
     ASSERT_TRUE(TakeShot(display, shot));
@@ -1517,13 +1525,14 @@ TEST_P(WindowView, KeysAndEdgesScrollAndASelectedDivisionShowsItsMarksAndTheOrde
     Xdo(display, "mousemove " + at(target) + " sleep 0.1 mousedown 1");
     pump(300);
     Xdo(display, "mousemove " + at(target + CPoint(-90, 90)));
-    pump(400);
+    until([&] { return view->CommandCursor->m_nPhaseRow == 5; });
+    pump(100);
     EXPECT_EQ(view->CommandCursor->m_nPhaseRow, 5);
     ASSERT_TRUE(TakeShot(display, shot));
     EXPECT_LT(Mismatch(shot, AfxGetScreen()), 0.05);
     SaveViewShot(shot, "facing", layout.width);
     Xdo(display, "mouseup 1");
-    pump(400);
+    until([&] { return view->CommandPending == 0; });
     EXPECT_EQ(view->CommandPending, 0);
     EXPECT_EQ(d->m_order.m_type, ORDER_MOVE);
     EXPECT_EQ(d->m_order.m_facing, 5);
@@ -1532,7 +1541,8 @@ TEST_P(WindowView, KeysAndEdgesScrollAndASelectedDivisionShowsItsMarksAndTheOrde
     CCommandButton* formations = view->GetButtons().FindById(33);
     ASSERT_TRUE(formations && formations->m_bEnabled);
     XClick(display, formations->GetRect().CenterPoint());
-    pump(400);
+    until([&] { return view->OverlayFlags == 2; });
+    pump(100);
     EXPECT_EQ(view->OverlayFlags, 2);
     ASSERT_TRUE(TakeShot(display, shot));
     EXPECT_LT(Mismatch(shot, AfxGetScreen()), 0.05);
