@@ -36,6 +36,7 @@
 #include "ui/TournamentDlg.h"
 #include "ui/LoadGameDlg.h"
 #include "ui/MovieDlg.h"
+#include "ui/PictureDlg.h"
 #include "core/Random.h"
 #include "army/Army.h"
 #include "army/FormationList.h"
@@ -111,34 +112,6 @@ struct Shot {
     std::vector<uint32_t> pixels;
     uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
-
-uint32_t BigEndian(const std::string& d, size_t at) {
-    return (uint32_t(uint8_t(d[at])) << 24) | (uint32_t(uint8_t(d[at + 1])) << 16) |
-           (uint32_t(uint8_t(d[at + 2])) << 8) | uint32_t(uint8_t(d[at + 3]));
-}
-
-// An xwd dump as a screenshot; false when it is not one of 32 bits.
-bool ParseXwd(const std::string& d, Shot& shot) {
-    if (d.size() < 100) return false;
-    uint32_t headerSize = BigEndian(d, 0), width = BigEndian(d, 16), height = BigEndian(d, 20);
-    uint32_t byteOrder = BigEndian(d, 28), bitsPerPixel = BigEndian(d, 44), bytesPerLine = BigEndian(d, 48);
-    uint32_t colours = BigEndian(d, 76);
-    size_t offset = size_t(headerSize) + size_t(colours) * 12;
-    if (bitsPerPixel != 32 || d.size() < offset + size_t(bytesPerLine) * height) return false;
-    shot.width = int(width);
-    shot.height = int(height);
-    shot.pixels.resize(size_t(width) * height);
-    for (uint32_t y = 0; y < height; ++y) {
-        for (uint32_t x = 0; x < width; ++x) {
-            const char* p = d.data() + offset + size_t(y) * bytesPerLine + size_t(x) * 4;
-            uint8_t b0 = uint8_t(p[0]), b1 = uint8_t(p[1]), b2 = uint8_t(p[2]), b3 = uint8_t(p[3]);
-            uint32_t v = byteOrder == 0 ? (uint32_t(b2) << 16 | uint32_t(b1) << 8 | b0)
-                                        : (uint32_t(b1) << 16 | uint32_t(b2) << 8 | b3);
-            shot.pixels[size_t(y) * width + x] = v;
-        }
-    }
-    return true;
-}
 
 bool TakeShot(const std::string& display, Shot& shot) {
     return ReadXScreen(display, shot.width, shot.height, shot.pixels);
@@ -316,6 +289,7 @@ public:
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
         if (until != Clock::time_point() && left > 0 && (timeoutMs < 0 || timeoutMs > left)) timeoutMs = int(left);
         m_real->PumpEvents(timeoutMs);
+        if (whileModal && AfxGetModal() && whileModal()) whileModal = nullptr;
         if (skipLogo && dynamic_cast<CMovieDlg*>(AfxGetModal())) {
             CRect r;
             AfxGetModal()->GetWindowRect(&r);
@@ -333,6 +307,10 @@ public:
     using Clock = std::chrono::steady_clock;
     Clock::time_point until;
     bool skipLogo = true;
+    // Asked at each look while a dialog is modal, until it gives true: the
+    // test's part in a dialog the game waits in (the test waits in the
+    // game's loop meanwhile).
+    std::function<bool()> whileModal;
 
 private:
     std::unique_ptr<CDisplayBackend> m_real;
@@ -1059,6 +1037,43 @@ TEST(WindowE2E, AWaitingDialogInABattleSleepsAndSigtermEndsTheGame) {
 }
 
 namespace {
+// Clicks the next picture dialogs the game shows at `points`, one each,
+// from the game's own loop (the game waits in them) once each has shown
+// for half a second. With `shot`, the first is photographed before its
+// click (`taken` says whether it was). A picture still up two seconds
+// after its click (or one at the same place in memory as the one before,
+// which cannot be told from it) is clicked again at the next point.
+void ClickPictures(const std::string& display, std::vector<CPoint> points, Shot* shot = nullptr,
+                   bool* taken = nullptr) {
+    using Clock = std::chrono::steady_clock;
+    struct State {
+        std::vector<CPoint> points;
+        size_t next = 0;
+        const CWnd* seen = nullptr;
+        const CWnd* clicked = nullptr;
+        Clock::time_point seenAt, clickedAt;
+    };
+    auto state = std::make_shared<State>();
+    state->points = std::move(points);
+    if (taken) *taken = false;
+    g_testWindow->whileModal = [display, state, shot, taken] {
+        const CWnd* picture = dynamic_cast<CPictureDlg*>(CWnd::GetCapture());
+        const auto now = Clock::now();
+        if (!picture) {
+            state->seen = state->clicked = nullptr;
+            return false;
+        }
+        if (picture != state->seen) state->seen = picture, state->seenAt = now;
+        if (now - state->seenAt < std::chrono::milliseconds(500)) return false;
+        if (picture == state->clicked && now - state->clickedAt < std::chrono::seconds(2)) return false;
+        if (shot && state->next == 0) *taken = TakeShot(display, *shot);
+        XClick(display, state->points[state->next]);
+        state->clicked = picture;
+        state->clickedAt = now;
+        return ++state->next == state->points.size();
+    };
+}
+
 // The road into a campaign as the headless game plays it: the clicks, in
 // order, and what each one is.
 std::vector<CCampaignWay::Click> PlayCampaignHeadless() {
@@ -1115,23 +1130,19 @@ TEST(WindowE2E, XdotoolClicksPlayANewCampaignsFirstBattleBackToTheMapAndLoadItsA
         if (shots) SaveShot(shot, std::string(shots) + "/" + name + ".png");
     };
     auto at = [](CPoint p) { return std::to_string(p.x) + " " + std::to_string(p.y); };
-    const std::string pictureShot = (fs::temp_directory_path() / ("velmor-picture-" + std::to_string(getpid()) + ".xwd")).string();
+    Shot picture;
+    bool pictureTaken = false;
     std::set<std::string> saved;
     for (size_t i = 0; i < clicks.size(); ++i) {
         const CCampaignWay::Click& c = clicks[i];
         if (c.onPicture) continue;  // clicked in the background, below
         // The pictures this click brings up are modal: the game waits in
-        // them, so their clicks are sent ahead from the background, one
-        // every two seconds. The battle's picture is photographed meanwhile.
-        std::string ahead;
-        for (size_t k = i + 1; k < clicks.size() && clicks[k].onPicture; ++k)
-            ahead += " sleep 2 mousemove " + at(clicks[k].at) + " click 1";
-        if (!ahead.empty()) {
-            RunCommand("(DISPLAY=" + display + " xdotool" + ahead + ") >/dev/null 2>&1 &");
-            if (c.what == "helmet")
-                RunCommand("(sleep 1.5; xwd -root -silent -display " + display + " > " + pictureShot +
-                           ") >/dev/null 2>&1 &");
-        }
+        // them, and they are clicked from its loop as each shows. The
+        // battle's picture is photographed first.
+        std::vector<CPoint> ahead;
+        for (size_t k = i + 1; k < clicks.size() && clicks[k].onPicture; ++k) ahead.push_back(clicks[k].at);
+        if (!ahead.empty())
+            ClickPictures(display, ahead, c.what == "helmet" ? &picture : nullptr, &pictureTaken);
         // A picture the headless game had let slide into place is let
         // slide here too: the click then takes it down.
         if ((c.what == "event" || c.what == "intro") && !c.sliding) {
@@ -1168,12 +1179,8 @@ TEST(WindowE2E, XdotoolClicksPlayANewCampaignsFirstBattleBackToTheMapAndLoadItsA
     }
     EXPECT_EQ(view->GameMode, MODE_TACTIC) << "no deployment";
     EXPECT_EQ(view->PlayKind, 2);
-    Shot picture;
-    std::ifstream in(pictureShot, std::ios::binary);
-    const std::string dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(ParseXwd(dump, picture)) << "no screenshot of the battle's picture";
-    if (!dump.empty()) save(picture, "battle-picture");
-    fs::remove(pictureShot);
+    EXPECT_TRUE(pictureTaken) << "no screenshot of the battle's picture";
+    if (pictureTaken) save(picture, "battle-picture");
     // The window shows what the game drew; false after 2 s when it never
     // does.
     auto shows = [&](Shot& shot) {
@@ -1210,7 +1217,7 @@ TEST(WindowE2E, XdotoolClicksPlayANewCampaignsFirstBattleBackToTheMapAndLoadItsA
         // OK: the battle's outcome picture over the map (its click is sent
         // ahead), then the map.
         GameSrand(4242);
-        RunCommand("(DISPLAY=" + display + " xdotool sleep 3 mousemove 512 384 click 1) >/dev/null 2>&1 &");
+        ClickPictures(display, {CPoint(512, 384)});
         XClick(display, view->GetButtons().FindById(1)->GetRect().CenterPoint());
         EXPECT_TRUE(waitFor(MODE_WORLD_MAP)) << "not back on the world map (mode " << view->GameMode << ")";
         EXPECT_EQ(int(view->GetDocument()->m_campaign.m_lstHistory.GetCount()), fought + 1);
@@ -1233,9 +1240,27 @@ TEST(WindowE2E, XdotoolClicksPlayANewCampaignsFirstBattleBackToTheMapAndLoadItsA
     const CPoint corner((1024 - probe.GetBackground().PictureWidth()) / 2, (768 - probe.GetBackground().PictureHeight()) / 2);
     const CPoint first = probe.GetButtons().FindById(1)->GetRect().CenterPoint() + corner;
     const CPoint ok = probe.GetButtons().FindById(CLoadGameDlg::kOkButton)->GetRect().CenterPoint() + corner;
-    const std::string dialogShot = (fs::temp_directory_path() / ("velmor-load-" + std::to_string(getpid()) + ".xwd")).string();
-    RunCommand("(sleep 2; xwd -root -silent -display " + display + " > " + dialogShot + "; DISPLAY=" + display +
-               " xdotool mousemove " + at(first) + " click 1 sleep 1 mousemove " + at(ok) + " click 1) >/dev/null 2>&1 &");
+    // The dialog photographed once it has shown a while, then its first
+    // slot clicked, and OK a while later.
+    Shot dialog;
+    bool dialogTaken = false;
+    {
+        auto seen = std::make_shared<std::chrono::steady_clock::time_point>();
+        auto step = std::make_shared<int>(0);
+        g_testWindow->whileModal = [&display, &dialog, &dialogTaken, first, ok, seen, step] {
+            if (!dynamic_cast<CLoadGameDlg*>(AfxGetModal())) return false;
+            const auto now = std::chrono::steady_clock::now();
+            if (*seen == std::chrono::steady_clock::time_point()) *seen = now;
+            if (now - *seen < std::chrono::milliseconds(500 * (1 + *step))) return false;
+            if (*step == 0) {
+                dialogTaken = TakeShot(display, dialog);
+                XClick(display, first);
+            } else {
+                XClick(display, ok);
+            }
+            return ++*step == 2;
+        };
+    }
     XClick(display, view->GetButtons().FindById(4)->GetRect().CenterPoint());
     EXPECT_TRUE(waitFor(MODE_WORLD_MAP)) << "the saved game did not open";
     EXPECT_EQ(view->PlayKind, 2);
@@ -1244,12 +1269,10 @@ TEST(WindowE2E, XdotoolClicksPlayANewCampaignsFirstBattleBackToTheMapAndLoadItsA
     EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(loaded)), std::istreambuf_iterator<char>()) ==
                 autosaved.substr(12))
         << "the loaded campaign is not the one saved";
-    Shot dialog, map;
-    std::ifstream dialogIn(dialogShot, std::ios::binary);
-    const std::string dialogDump((std::istreambuf_iterator<char>(dialogIn)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(ParseXwd(dialogDump, dialog)) << "no screenshot of the load dialog";
-    if (!dialogDump.empty()) save(dialog, "load-dialog");
-    fs::remove(dialogShot);
+    g_testWindow->whileModal = nullptr;
+    Shot map;
+    EXPECT_TRUE(dialogTaken) << "no screenshot of the load dialog";
+    if (dialogTaken) save(dialog, "load-dialog");
     EXPECT_TRUE(shows(map)) << "the loaded map differs from the game";
     save(map, "loaded-campaign");
     run.Close();
