@@ -53,3 +53,9 @@ bool ReadXScreen(const std::string& display, int& width, int& height, std::vecto
     XCloseDisplay(x);
     return ok;
 }
+
+bool XDisplayOpens(const std::string& display) {
+    Display* x = XOpenDisplay(display.c_str());
+    if (x) XCloseDisplay(x);
+    return x != nullptr;
+}

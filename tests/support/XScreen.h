@@ -11,3 +11,6 @@
 // The root window of `display` (":N") as 0x00RRGGBB pixels, row after row;
 // false, with nothing set, when the display cannot be read.
 bool ReadXScreen(const std::string& display, int& width, int& height, std::vector<uint32_t>& pixels);
+
+// Whether the X server of `display` takes a client now.
+bool XDisplayOpens(const std::string& display);
