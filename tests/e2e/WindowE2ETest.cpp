@@ -1,5 +1,5 @@
 // The real program in a real window: Xvfb, the velmor binary on the data
-// kit, clicks through xdotool and screenshots through xwd. The screenshot of
+// kit, clicks through xdotool and screenshots read from the X server. The screenshot of
 // the main menu must match what the same game draws headless.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -34,11 +35,14 @@
 #include "Animate/GameDialog.h"
 #include "ui/TournamentDlg.h"
 #include "ui/LoadGameDlg.h"
+#include "ui/MovieDlg.h"
+#include "ui/PictureDlg.h"
 #include "core/Random.h"
 #include "army/Army.h"
 #include "army/FormationList.h"
 #include "ui/TacticScreen.h"
 #include "Units/Battalion.h"
+#include "tests/support/XScreen.h"
 #include "tests/support/XvfbServer.h"
 
 extern char** environ;
@@ -96,6 +100,12 @@ std::string RunCommand(const std::string& command) {
     return out;
 }
 
+void Xdo(const std::string& display, const std::string& what) { RunCommand("DISPLAY=" + display + " xdotool " + what); }
+void XClick(const std::string& display, CPoint p, int button = 1) {
+    Xdo(display, "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " sleep 0.1 click " +
+                     std::to_string(button));
+}
+
 // A screenshot of the X display as 0x00RRGGBB pixels.
 struct Shot {
     int width = 0, height = 0;
@@ -103,36 +113,8 @@ struct Shot {
     uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
-uint32_t BigEndian(const std::string& d, size_t at) {
-    return (uint32_t(uint8_t(d[at])) << 24) | (uint32_t(uint8_t(d[at + 1])) << 16) |
-           (uint32_t(uint8_t(d[at + 2])) << 8) | uint32_t(uint8_t(d[at + 3]));
-}
-
-// An xwd dump as a screenshot; false when it is not one of 32 bits.
-bool ParseXwd(const std::string& d, Shot& shot) {
-    if (d.size() < 100) return false;
-    uint32_t headerSize = BigEndian(d, 0), width = BigEndian(d, 16), height = BigEndian(d, 20);
-    uint32_t byteOrder = BigEndian(d, 28), bitsPerPixel = BigEndian(d, 44), bytesPerLine = BigEndian(d, 48);
-    uint32_t colours = BigEndian(d, 76);
-    size_t offset = size_t(headerSize) + size_t(colours) * 12;
-    if (bitsPerPixel != 32 || d.size() < offset + size_t(bytesPerLine) * height) return false;
-    shot.width = int(width);
-    shot.height = int(height);
-    shot.pixels.resize(size_t(width) * height);
-    for (uint32_t y = 0; y < height; ++y) {
-        for (uint32_t x = 0; x < width; ++x) {
-            const char* p = d.data() + offset + size_t(y) * bytesPerLine + size_t(x) * 4;
-            uint8_t b0 = uint8_t(p[0]), b1 = uint8_t(p[1]), b2 = uint8_t(p[2]), b3 = uint8_t(p[3]);
-            uint32_t v = byteOrder == 0 ? (uint32_t(b2) << 16 | uint32_t(b1) << 8 | b0)
-                                        : (uint32_t(b1) << 16 | uint32_t(b2) << 8 | b3);
-            shot.pixels[size_t(y) * width + x] = v;
-        }
-    }
-    return true;
-}
-
 bool TakeShot(const std::string& display, Shot& shot) {
-    return ParseXwd(RunCommand("xwd -root -silent -display " + display), shot);
+    return ReadXScreen(display, shot.width, shot.height, shot.pixels);
 }
 
 // The share of sampled pixels that differ from `expected` by more than a
@@ -154,6 +136,20 @@ bool WaitForShot(const std::string& display, const CPixelSurface& expected, Shot
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
         if (TakeShot(display, shot) && Mismatch(shot, expected) < 0.01) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// Waits for the introduction of a game just started on `display`. The
+// publisher's logo before it is cut short with Enter, as a player may: it
+// ends the movie, and the introduction takes no notice of it, so a key
+// that comes late does no harm.
+bool WaitForIntro(const std::string& display, const CPixelSurface& intro, Shot& shot, double seconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (TakeShot(display, shot) && Mismatch(shot, intro) < 0.01) return true;
+        Xdo(display, "key Return");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
@@ -228,7 +224,7 @@ TEST(WindowE2E, TheRealWindowShowsTheMainMenuAndExitEndsTheProgram) {
     // The waits end as soon as the screen matches; they are long only so
     // that a loaded two-core machine cannot fail the test.
     Shot shot;
-    EXPECT_TRUE(WaitForShot(display, expected.intro, shot, 90)) << "the introduction never appeared";
+    EXPECT_TRUE(WaitForIntro(display, expected.intro, shot, 90)) << "the introduction never appeared";
     RunCommand("DISPLAY=" + display + " xdotool mousemove 500 500 click 1");
     bool menu = WaitForShot(display, expected.menu, shot, 45);
     EXPECT_TRUE(menu) << "the main menu never appeared (mismatch " << Mismatch(shot, expected.menu) << ")";
@@ -267,6 +263,60 @@ TEST(WindowE2E, WithoutADisplayTheProgramSaysSoAndFails) {
 }
 
 namespace {
+// The game's SDL window as the test runs it: everything goes to the real
+// window, but
+// - a wait of the game's loop for the window system ends by the test's
+//   own time limit (`until`): with no timer of its own running, the loop
+//   waits for an event up to a second at a time, and a test that runs the
+//   game for a tenth of a second must not idle a whole one;
+// - with `skipLogo`, the publisher's logo movie at the start is cut short
+//   by a click, as a player may: the tests here are about the screens
+//   after it. The click is given while the movie plays, so it never
+//   reaches the introduction.
+class CTestWindow : public CDisplayBackend {
+public:
+    explicit CTestWindow(std::unique_ptr<CDisplayBackend> real) : m_real(std::move(real)) {}
+    bool IsHeadless() const override { return m_real->IsHeadless(); }
+    DisplayMode GetDesktopMode() const override { return m_real->GetDesktopMode(); }
+    std::vector<DisplayMode> GetModes() const override { return m_real->GetModes(); }
+    bool SetMode(const DisplayMode& mode) override { return m_real->SetMode(mode); }
+    void Present(const CPixelSurface& screen, const CRect* rects, int count) override {
+        m_real->Present(screen, rects, count);
+    }
+    void PumpEvents(int timeoutMs) override {
+        // Only a limit still ahead shortens the wait: a dialog's own loop
+        // that outlasts it waits as it always does.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+        if (until != Clock::time_point() && left > 0 && (timeoutMs < 0 || timeoutMs > left)) timeoutMs = int(left);
+        m_real->PumpEvents(timeoutMs);
+        if (whileModal && AfxGetModal() && whileModal()) whileModal = nullptr;
+        if (skipLogo && dynamic_cast<CMovieDlg*>(AfxGetModal())) {
+            CRect r;
+            AfxGetModal()->GetWindowRect(&r);
+            const CPoint at = r.CenterPoint();
+            AfxInputMouseButton(0, true, at.x, at.y);
+            AfxInputMouseButton(0, false, at.x, at.y);
+            skipLogo = false;
+        }
+    }
+    void SetCursorVisible(bool visible) override { m_real->SetCursorVisible(visible); }
+    void SetCursorShape(HCURSOR cursor) override { m_real->SetCursorShape(cursor); }
+    bool GetScreenSaverActive() const override { return m_real->GetScreenSaverActive(); }
+    void SetScreenSaverActive(bool active) override { m_real->SetScreenSaverActive(active); }
+
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point until;
+    bool skipLogo = true;
+    // Asked at each look while a dialog is modal, until it gives true: the
+    // test's part in a dialog the game waits in (the test waits in the
+    // game's loop meanwhile).
+    std::function<bool()> whileModal;
+
+private:
+    std::unique_ptr<CDisplayBackend> m_real;
+};
+CTestWindow* g_testWindow = nullptr;
+
 // Switches the game's display to an SDL window on the test's X server for
 // the scope and puts the environment back afterwards; `ok` when the window
 // back end could be made.
@@ -278,7 +328,11 @@ struct CWindowOnDisplay {
         setenv("SDL_VIDEODRIVER", "x11", 1);
         std::unique_ptr<CDisplayBackend> window = AfxCreateDefaultBackend();
         ok = window != nullptr;
-        if (ok) AfxSetDisplayBackend(std::move(window));
+        if (ok) {
+            auto watched = std::make_unique<CTestWindow>(std::move(window));
+            g_testWindow = watched.get();
+            AfxSetDisplayBackend(std::move(watched));
+        }
     }
     ~CWindowOnDisplay() {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -292,7 +346,20 @@ struct CWindowOnDisplay {
 // Runs the game's loop for `ms` of real time.
 void RunRealTime(CGameRun& run, int ms) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    if (g_testWindow && AfxGetDisplayBackend() == g_testWindow) g_testWindow->until = end;
     run.App().RunUntil([&] { return std::chrono::steady_clock::now() >= end; });
+    if (g_testWindow && AfxGetDisplayBackend() == g_testWindow) g_testWindow->until = {};
+}
+
+// Runs the game's loop in real time until `done` holds, for at most `ms`;
+// whether it held.
+bool RunRealTimeUntil(CGameRun& run, const std::function<bool()>& done, int ms = 30000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        RunRealTime(run, 50);
+    }
+    return true;
 }
 
 // Writes a screenshot as a PNG for a person to look at (stored, not
@@ -447,7 +514,9 @@ struct CWindowBattle {
 // A battle on "A1M" in the game's SDL window on Xvfb, both armies ordered to
 // attack, run in real time with the view following them. The window shows
 // the frame the game composed last. With VELMOR_BATTLE_SHOT set, the
-// screenshot is written there as a PNG.
+// screenshot is written there as a PNG. The player's hurry key (0, typed in
+// the window) runs the battle at its fastest: the ticks that eighteen
+// seconds give at the usual pace come sooner.
 TEST(WindowE2E, TheRealWindowShowsABattleOfA1MInProgress) {
     CWindowBattle game;
     CBattleChoice choice;
@@ -465,8 +534,15 @@ TEST(WindowE2E, TheRealWindowShowsABattleOfA1MInProgress) {
             view->QueueTargetOrder(d, new CObjective(2, choice.frontX[1 - side], d->m_y), side, view->BattleTick, 255,
                                    0, 1, 1);
         }
-    for (int i = 0; i < 18; ++i) {
-        RunRealTime(game.run, 1000);
+    Xdo(game.display, "key 0");
+    ASSERT_TRUE(RunRealTimeUntil(game.run, [&] { return view->FastForward != 0; })) << "the hurry key went unheard";
+    // Eighteen seconds at the usual pace of a tick each 125 ms; the view
+    // follows the fighting each second's worth.
+    const uint32_t start = view->BattleTick, ticks = 18 * 8;
+    for (uint32_t next = start + 8; next <= start + ticks; next += 8) {
+        ASSERT_TRUE(RunRealTimeUntil(game.run, [&] { return view->BattleTick >= next || view->GameMode != MODE_BATTLE; }, 60000))
+            << "the battle stalled at tick " << view->BattleTick;
+        ASSERT_EQ(view->GameMode, MODE_BATTLE);
         const CPoint centre = Fighting(*view);
         view->ScrollBattleTo(centre.x, centre.y);
     }
@@ -511,22 +587,39 @@ bool WaitForPart(const std::string& display, const CPixelSurface& expected, cons
     return false;
 }
 
-void Xdo(const std::string& display, const std::string& what) { RunCommand("DISPLAY=" + display + " xdotool " + what); }
-void XClick(const std::string& display, CPoint p, int button = 1) {
-    Xdo(display, "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " sleep 0.1 click " +
-                     std::to_string(button));
+// Waits until the part `r` of the screen differs from `from` in at least
+// `share` of its samples and then holds still from one look to the next
+// (a dialog drawn whole, with the game waiting in it).
+bool WaitForChange(const std::string& display, const Shot& from, const CRect& r, double share, Shot& shot,
+                   double seconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    Shot last;
+    while (std::chrono::steady_clock::now() < end) {
+        if (TakeShot(display, shot)) {
+            const bool changed = MismatchIn(shot, [&](int x, int y) { return from.At(x, y); }, r) >= share;
+            if (changed && !last.pixels.empty() && MismatchIn(shot, [&](int x, int y) { return last.At(x, y); }, r) == 0)
+                return true;
+            last = changed ? shot : Shot();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
 }
+
 
 // The historical battle as the headless game plays it: the screens to
 // expect and the points to click.
 struct CReferencePlay {
-    CPixelSurface menu, sbttl, deployment, battle, results;
+    CPixelSurface menu, sbttl, deployment, placed, battle, question, results;
     CHistoricalBattleWay way;
     CPoint retreat, yes, resultsOk;
+    CRect questionRect;
     bool ok = false;
 };
 
-CReferencePlay PlayHeadless() {
+// With `toResults` false it stops once the battle shows (`ok` then says
+// it did), for a test that goes no further.
+CReferencePlay PlayHeadless(bool toResults = true) {
     CReferencePlay p;
     CGameRun run;
     if (!run.Start()) return p;
@@ -535,8 +628,11 @@ CReferencePlay PlayHeadless() {
     p.sbttl = AfxGetScreen();
     if (!p.way.ToDeployment(run)) return p;
     p.deployment = AfxGetScreen();
-    if (!p.way.PlaceCommander(run) || !p.way.StartBattle(run)) return p;
+    if (!p.way.PlaceCommander(run)) return p;
+    p.placed = AfxGetScreen();
+    if (!p.way.StartBattle(run)) return p;
     p.battle = AfxGetScreen();
+    if (!toResults) return p.ok = true, p;
     p.retreat = view->GetButtons().FindById(32)->GetRect().CenterPoint();
     // The question, answered yes by its button.
     run.Display().After(300, [&] {
@@ -544,6 +640,8 @@ CReferencePlay PlayHeadless() {
         if (!dlg) return;
         CRect r;
         dlg->GetWindowRect(&r);
+        p.question = AfxGetScreen();
+        p.questionRect = r;
         p.yes = r.TopLeft() + dlg->GetButtons().FindById(1)->GetRect().CenterPoint();
         AfxInputMouseButton(0, true, p.yes.x, p.yes.y);
         AfxInputMouseButton(0, false, p.yes.x, p.yes.y);
@@ -579,7 +677,7 @@ bool WriteAnnsProfile(const fs::path& data) {
 // the menu, the map, the deployment with the commander dragged into his
 // slot, OK. True once the battle shows.
 bool PlayIntoTheBattle(const std::string& display, const Expected& expected, const CReferencePlay& ref, Shot& shot) {
-    bool ok = WaitForShot(display, expected.intro, shot, 90);
+    bool ok = WaitForIntro(display, expected.intro, shot, 90);
     EXPECT_TRUE(ok) << "the introduction never appeared";
     XClick(display, CPoint(500, 500));
     ok = ok && WaitForShot(display, expected.menu, shot, 45);
@@ -596,7 +694,10 @@ bool PlayIntoTheBattle(const std::string& display, const Expected& expected, con
     auto at = [](CPoint p) { return std::to_string(p.x) + " " + std::to_string(p.y); };
     Xdo(display, "mousemove " + at(ref.way.commander) + " sleep 0.2 mousedown 1 sleep 0.2 mousemove " +
                      at(CPoint((ref.way.commander.x + ref.way.firstSlot.x) / 2, (ref.way.commander.y + ref.way.firstSlot.y) / 2)) + " sleep 0.2 mousemove " + at(ref.way.firstSlot) +
-                     " sleep 0.2 mouseup 1 sleep 1");
+                     " sleep 0.2 mouseup 1");
+    // The commander in his slot, then OK.
+    ok = ok && WaitForPart(display, ref.placed, list, 0.1, shot, 45);
+    EXPECT_TRUE(ok) << "the commander was not placed (mismatch " << MismatchIn(shot, ref.placed, list) << ")";
     XClick(display, ref.way.ok);
     // The battle: its panel at the bottom, the army's buttons and the
     // portrait of the one division.
@@ -646,7 +747,8 @@ TEST(WindowE2E, TheRealProgramPlaysAHistoricalBattleFromTheMenuToTheResultsAndBa
     if (ok) {
         // The retreat, answered yes by its button.
         XClick(display, ref.retreat);
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        ok = WaitForPart(display, ref.question, ref.questionRect, 0.05, shot, 45);
+        EXPECT_TRUE(ok) << "no question (mismatch " << MismatchIn(shot, ref.question, ref.questionRect) << ")";
         XClick(display, ref.yes);
         const CRect heading(0, 0, 1024, 120);
         ok = WaitForPart(display, ref.results, heading, 0.1, shot, 60);
@@ -691,19 +793,23 @@ TEST(WindowE2E, XdotoolClicksSelectADivisionAndMoveIt) {
     ASSERT_FALSE(view->m_rcVisible.PtInRect(CPoint(d->m_x, d->m_y)));
     const CPoint marker = view->DivisionSlots[2].PortraitIcon->GetRect().CenterPoint() + view->m_frameOffset;
 
+    // Each click is judged once the game has taken it (or after long
+    // enough that it never will).
+    auto until = [&](const std::function<bool()>& done) { RunRealTimeUntil(game.run, done, 20000); };
     XClick(display, marker);
-    pump(500);
+    until([&] { return view->SelectedDivisions.GetCount() > 0; });
+    pump(100);
     ASSERT_EQ(view->SelectedDivisions.GetCount(), 1);
     EXPECT_EQ(view->SelectedDivisions.GetAt(0), d);
     EXPECT_TRUE(view->m_rcVisible.PtInRect(CPoint(d->m_x, d->m_y))) << "the division is not in view";
 
     XClick(display, marker, 3);
-    pump(500);
+    until([&] { return view->PanelDivision == 2; });
     ASSERT_EQ(view->PanelDivision, 2) << "no panel";
     CCommandButton* move = view->GetButtons().FindById(9);
     ASSERT_TRUE(move && move->m_bEnabled);
     XClick(display, move->GetRect().CenterPoint());
-    pump(300);
+    until([&] { return view->CommandPending == 1; });
     ASSERT_EQ(view->CommandPending, 1);
 
     const CPoint target(d->m_x + 300, d->m_y - 40);
@@ -714,19 +820,21 @@ TEST(WindowE2E, XdotoolClicksSelectADivisionAndMoveIt) {
     // The first click closes the division's panel, the second gives the
     // move its point.
     XClick(display, at);
+    // Not so soon after that the two make a double click.
     pump(300);
     EXPECT_EQ(view->OverlayFlags, 0);
     XClick(display, at);
-    pump(500);
+    until([&] { return view->CommandPending == 0; });
     EXPECT_EQ(view->CommandPending, 0);
     EXPECT_EQ(d->m_order.m_type, ORDER_MOVE);
     EXPECT_EQ(d->m_order.GetPoint(), target) << "the division holds no move to the clicked point";
     // The battle keeps the real clock, and a loaded machine runs fewer
     // ticks a second: the march is judged after the ticks eight seconds
-    // give, however long they take here. Men on foot cover about a pixel
-    // a tick.
+    // give at the usual pace, however long they take here, hurried by the
+    // player's key (0). Men on foot cover about a pixel a tick.
     const uint32_t clicked = view->BattleTick;
-    for (int waited = 0; view->BattleTick < clicked + 70 && waited < 40000; waited += 250) pump(250);
+    Xdo(display, "key 0");
+    RunRealTimeUntil(game.run, [&] { return view->BattleTick >= clicked + 70; }, 40000);
     auto distance = [&](CPoint p) { return std::hypot(double(p.x - target.x), double(p.y - target.y)); };
     EXPECT_LT(distance(UnitsCentre(d)), distance(from) - 40) << "the division did not set off";
 
@@ -866,11 +974,12 @@ TEST(WindowE2E, AWaitingDialogInABattleSleepsAndSigtermEndsTheGame) {
     std::string binary = std::string(VELMOR_BINARY_DIR) + "/velmor";
     ASSERT_TRUE(fs::exists(binary));
     Expected expected = DrawHeadless();
-    CReferencePlay ref = PlayHeadless();
-    ASSERT_TRUE(ref.ok) << "the headless play did not reach the results";
+    CReferencePlay ref = PlayHeadless(false);
+    ASSERT_TRUE(ref.ok) << "the headless play did not reach the battle";
     // Where the options' Graphics button stands on the screen: the dialog
     // is centred on the screen on every one.
     CPoint graphics(-1, -1);
+    CRect dialogRect;
     {
         CGameRun run;
         ASSERT_TRUE(run.Start());
@@ -880,6 +989,7 @@ TEST(WindowE2E, AWaitingDialogInABattleSleepsAndSigtermEndsTheGame) {
             if (!options) return;
             CRect r;
             options->GetWindowRect(&r);
+            dialogRect = r;
             graphics = options->GetButtons().FindById(1)->GetRect().CenterPoint() + r.TopLeft();
             options->EndDialog(2);
         });
@@ -901,10 +1011,13 @@ TEST(WindowE2E, AWaitingDialogInABattleSleepsAndSigtermEndsTheGame) {
 
     Shot shot;
     if (PlayIntoTheBattle(display, expected, ref, shot)) {
+        // Each step waits for the window to show its dialog: the part of
+        // the screen where it stands changed and then still.
+        Shot battle = shot, options;
         Xdo(display, "key Escape");
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        EXPECT_TRUE(WaitForChange(display, battle, dialogRect, 0.3, options, 45)) << "no options";
         XClick(display, graphics);
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        EXPECT_TRUE(WaitForChange(display, options, dialogRect, 0.05, shot, 45)) << "no graphics page";
         // Three seconds of waiting cost a small part of one processor.
         const double before = ProcessorSeconds(game);
         std::this_thread::sleep_for(std::chrono::seconds(3));
@@ -924,6 +1037,43 @@ TEST(WindowE2E, AWaitingDialogInABattleSleepsAndSigtermEndsTheGame) {
 }
 
 namespace {
+// Clicks the next picture dialogs the game shows at `points`, one each,
+// from the game's own loop (the game waits in them) once each has shown
+// for half a second. With `shot`, the first is photographed before its
+// click (`taken` says whether it was). A picture still up two seconds
+// after its click (or one at the same place in memory as the one before,
+// which cannot be told from it) is clicked again at the next point.
+void ClickPictures(const std::string& display, std::vector<CPoint> points, Shot* shot = nullptr,
+                   bool* taken = nullptr) {
+    using Clock = std::chrono::steady_clock;
+    struct State {
+        std::vector<CPoint> points;
+        size_t next = 0;
+        const CWnd* seen = nullptr;
+        const CWnd* clicked = nullptr;
+        Clock::time_point seenAt, clickedAt;
+    };
+    auto state = std::make_shared<State>();
+    state->points = std::move(points);
+    if (taken) *taken = false;
+    g_testWindow->whileModal = [display, state, shot, taken] {
+        const CWnd* picture = dynamic_cast<CPictureDlg*>(CWnd::GetCapture());
+        const auto now = Clock::now();
+        if (!picture) {
+            state->seen = state->clicked = nullptr;
+            return false;
+        }
+        if (picture != state->seen) state->seen = picture, state->seenAt = now;
+        if (now - state->seenAt < std::chrono::milliseconds(500)) return false;
+        if (picture == state->clicked && now - state->clickedAt < std::chrono::seconds(2)) return false;
+        if (shot && state->next == 0) *taken = TakeShot(display, *shot);
+        XClick(display, state->points[state->next]);
+        state->clicked = picture;
+        state->clickedAt = now;
+        return ++state->next == state->points.size();
+    };
+}
+
 // The road into a campaign as the headless game plays it: the clicks, in
 // order, and what each one is.
 std::vector<CCampaignWay::Click> PlayCampaignHeadless() {
@@ -980,23 +1130,19 @@ TEST(WindowE2E, XdotoolClicksPlayANewCampaignsFirstBattleBackToTheMapAndLoadItsA
         if (shots) SaveShot(shot, std::string(shots) + "/" + name + ".png");
     };
     auto at = [](CPoint p) { return std::to_string(p.x) + " " + std::to_string(p.y); };
-    const std::string pictureShot = (fs::temp_directory_path() / ("velmor-picture-" + std::to_string(getpid()) + ".xwd")).string();
+    Shot picture;
+    bool pictureTaken = false;
     std::set<std::string> saved;
     for (size_t i = 0; i < clicks.size(); ++i) {
         const CCampaignWay::Click& c = clicks[i];
         if (c.onPicture) continue;  // clicked in the background, below
         // The pictures this click brings up are modal: the game waits in
-        // them, so their clicks are sent ahead from the background, one
-        // every two seconds. The battle's picture is photographed meanwhile.
-        std::string ahead;
-        for (size_t k = i + 1; k < clicks.size() && clicks[k].onPicture; ++k)
-            ahead += " sleep 2 mousemove " + at(clicks[k].at) + " click 1";
-        if (!ahead.empty()) {
-            RunCommand("(DISPLAY=" + display + " xdotool" + ahead + ") >/dev/null 2>&1 &");
-            if (c.what == "helmet")
-                RunCommand("(sleep 1.5; xwd -root -silent -display " + display + " > " + pictureShot +
-                           ") >/dev/null 2>&1 &");
-        }
+        // them, and they are clicked from its loop as each shows. The
+        // battle's picture is photographed first.
+        std::vector<CPoint> ahead;
+        for (size_t k = i + 1; k < clicks.size() && clicks[k].onPicture; ++k) ahead.push_back(clicks[k].at);
+        if (!ahead.empty())
+            ClickPictures(display, ahead, c.what == "helmet" ? &picture : nullptr, &pictureTaken);
         // A picture the headless game had let slide into place is let
         // slide here too: the click then takes it down.
         if ((c.what == "event" || c.what == "intro") && !c.sliding) {
@@ -1033,12 +1179,8 @@ TEST(WindowE2E, XdotoolClicksPlayANewCampaignsFirstBattleBackToTheMapAndLoadItsA
     }
     EXPECT_EQ(view->GameMode, MODE_TACTIC) << "no deployment";
     EXPECT_EQ(view->PlayKind, 2);
-    Shot picture;
-    std::ifstream in(pictureShot, std::ios::binary);
-    const std::string dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(ParseXwd(dump, picture)) << "no screenshot of the battle's picture";
-    if (!dump.empty()) save(picture, "battle-picture");
-    fs::remove(pictureShot);
+    EXPECT_TRUE(pictureTaken) << "no screenshot of the battle's picture";
+    if (pictureTaken) save(picture, "battle-picture");
     // The window shows what the game drew; false after 2 s when it never
     // does.
     auto shows = [&](Shot& shot) {
@@ -1061,8 +1203,8 @@ TEST(WindowE2E, XdotoolClicksPlayANewCampaignsFirstBattleBackToTheMapAndLoadItsA
         const CPoint commander = portrait->GetRect().CenterPoint(), slot = t.slotRects[0].CenterPoint();
         Xdo(display, "mousemove " + at(commander) + " sleep 0.2 mousedown 1 sleep 0.2 mousemove " +
                          at(CPoint((commander.x + slot.x) / 2, (commander.y + slot.y) / 2)) + " sleep 0.2 mousemove " +
-                         at(slot) + " sleep 0.2 mouseup 1 sleep 1");
-        pump(500);
+                         at(slot) + " sleep 0.2 mouseup 1");
+        RunRealTimeUntil(run, [&] { return t.slotGenerals[0] == t.commanderId; }, 20000);
         EXPECT_EQ(t.slotGenerals[0], t.commanderId);
         XClick(display, view->GetButtons().FindById(kTacticOK)->GetRect().CenterPoint());
         ASSERT_TRUE(waitFor(MODE_BATTLE)) << "no battle";
@@ -1075,7 +1217,7 @@ TEST(WindowE2E, XdotoolClicksPlayANewCampaignsFirstBattleBackToTheMapAndLoadItsA
         // OK: the battle's outcome picture over the map (its click is sent
         // ahead), then the map.
         GameSrand(4242);
-        RunCommand("(DISPLAY=" + display + " xdotool sleep 3 mousemove 512 384 click 1) >/dev/null 2>&1 &");
+        ClickPictures(display, {CPoint(512, 384)});
         XClick(display, view->GetButtons().FindById(1)->GetRect().CenterPoint());
         EXPECT_TRUE(waitFor(MODE_WORLD_MAP)) << "not back on the world map (mode " << view->GameMode << ")";
         EXPECT_EQ(int(view->GetDocument()->m_campaign.m_lstHistory.GetCount()), fought + 1);
@@ -1098,9 +1240,27 @@ TEST(WindowE2E, XdotoolClicksPlayANewCampaignsFirstBattleBackToTheMapAndLoadItsA
     const CPoint corner((1024 - probe.GetBackground().PictureWidth()) / 2, (768 - probe.GetBackground().PictureHeight()) / 2);
     const CPoint first = probe.GetButtons().FindById(1)->GetRect().CenterPoint() + corner;
     const CPoint ok = probe.GetButtons().FindById(CLoadGameDlg::kOkButton)->GetRect().CenterPoint() + corner;
-    const std::string dialogShot = (fs::temp_directory_path() / ("velmor-load-" + std::to_string(getpid()) + ".xwd")).string();
-    RunCommand("(sleep 2; xwd -root -silent -display " + display + " > " + dialogShot + "; DISPLAY=" + display +
-               " xdotool mousemove " + at(first) + " click 1 sleep 1 mousemove " + at(ok) + " click 1) >/dev/null 2>&1 &");
+    // The dialog photographed once it has shown a while, then its first
+    // slot clicked, and OK a while later.
+    Shot dialog;
+    bool dialogTaken = false;
+    {
+        auto seen = std::make_shared<std::chrono::steady_clock::time_point>();
+        auto step = std::make_shared<int>(0);
+        g_testWindow->whileModal = [&display, &dialog, &dialogTaken, first, ok, seen, step] {
+            if (!dynamic_cast<CLoadGameDlg*>(AfxGetModal())) return false;
+            const auto now = std::chrono::steady_clock::now();
+            if (*seen == std::chrono::steady_clock::time_point()) *seen = now;
+            if (now - *seen < std::chrono::milliseconds(500 * (1 + *step))) return false;
+            if (*step == 0) {
+                dialogTaken = TakeShot(display, dialog);
+                XClick(display, first);
+            } else {
+                XClick(display, ok);
+            }
+            return ++*step == 2;
+        };
+    }
     XClick(display, view->GetButtons().FindById(4)->GetRect().CenterPoint());
     EXPECT_TRUE(waitFor(MODE_WORLD_MAP)) << "the saved game did not open";
     EXPECT_EQ(view->PlayKind, 2);
@@ -1109,12 +1269,10 @@ TEST(WindowE2E, XdotoolClicksPlayANewCampaignsFirstBattleBackToTheMapAndLoadItsA
     EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(loaded)), std::istreambuf_iterator<char>()) ==
                 autosaved.substr(12))
         << "the loaded campaign is not the one saved";
-    Shot dialog, map;
-    std::ifstream dialogIn(dialogShot, std::ios::binary);
-    const std::string dialogDump((std::istreambuf_iterator<char>(dialogIn)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(ParseXwd(dialogDump, dialog)) << "no screenshot of the load dialog";
-    if (!dialogDump.empty()) save(dialog, "load-dialog");
-    fs::remove(dialogShot);
+    g_testWindow->whileModal = nullptr;
+    Shot map;
+    EXPECT_TRUE(dialogTaken) << "no screenshot of the load dialog";
+    if (dialogTaken) save(dialog, "load-dialog");
     EXPECT_TRUE(shows(map)) << "the loaded map differs from the game";
     save(map, "loaded-campaign");
     run.Close();
@@ -1224,7 +1382,7 @@ TEST(WindowE2E, TheRealProgramStartsARandomAndATournamentBattleFromTheMenu) {
     // Each road in a program of its own, from the introduction to the menu.
     Shot shot;
     auto toMenu = [&](pid_t game) {
-        bool ok = game > 0 && WaitForShot(display, expected.intro, shot, 90);
+        bool ok = game > 0 && WaitForIntro(display, expected.intro, shot, 90);
         EXPECT_TRUE(ok) << "the introduction never appeared";
         XClick(display, CPoint(500, 500));
         ok = ok && WaitForShot(display, expected.menu, shot, 45);
@@ -1261,16 +1419,21 @@ TEST(WindowE2E, TheRealProgramStartsARandomAndATournamentBattleFromTheMenu) {
     EXPECT_TRUE(ok) << "no tournament (mismatch " << MismatchIn(shot, ref.tournamentDialog, ref.tournamentRect)
                     << ")";
     XClick(display, ref.ownClan);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    TakeShot(display, shot);
-    save(shot, "tournament");
+    // The pictures for a person to look at only: no wait without them.
+    if (shots) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        TakeShot(display, shot);
+        save(shot, "tournament");
+    }
     XClick(display, ref.opponent);
     XClick(display, ref.tournamentOk);
     ok = ok && WaitForPart(display, ref.deployment, okButton, 0.05, shot, 45);
     EXPECT_TRUE(ok) << "no deployment of the tournament's battle";
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    TakeShot(display, shot);
-    save(shot, "deployment");
+    if (shots) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        TakeShot(display, shot);
+        save(shot, "deployment");
+    }
     end(game);
 
     kill(xvfb, SIGTERM);
@@ -1324,13 +1487,16 @@ TEST_P(WindowView, KeysAndEdgesScrollAndASelectedDivisionShowsItsMarksAndTheOrde
     EXPECT_EQ(view->Scrolling, 0) << "scrolling goes on without the key";
 
     // The pointer at the bottom edge, then at the left: the view follows.
+    // Each step is judged once the game has taken it (or after long enough
+    // that it never will).
+    auto until = [&](const std::function<bool()>& done) { RunRealTimeUntil(game.run, done, 20000); };
     before = view->m_rcVisible;
     Xdo(display, "mousemove " + at(CPoint(f.CenterPoint().x, f.bottom - 3)));
-    pump(600);
+    until([&] { return view->m_rcVisible.top > before.top; });
     EXPECT_GT(view->m_rcVisible.top, before.top) << "the bottom edge did not scroll";
     before = view->m_rcVisible;
     Xdo(display, "mousemove " + at(CPoint(1, f.CenterPoint().y)));
-    pump(600);
+    until([&] { return view->m_rcVisible.left < before.left; });
     EXPECT_LT(view->m_rcVisible.left, before.left) << "the left edge did not scroll";
     Xdo(display, "mousemove " + at(f.CenterPoint()));
     pump(300);
@@ -1341,7 +1507,8 @@ TEST_P(WindowView, KeysAndEdgesScrollAndASelectedDivisionShowsItsMarksAndTheOrde
     // The division's portrait: the division in view, selected and marked.
     const CPoint marker = view->DivisionSlots[1].PortraitIcon->GetRect().CenterPoint() + view->m_frameOffset;
     XClick(display, marker);
-    pump(600);
+    until([&] { return view->SelectedDivisions.GetCount() > 0; });
+    pump(100);
     ASSERT_EQ(view->SelectedDivisions.GetCount(), 1);
     ASSERT_EQ(view->SelectedDivisions.GetAt(0), d);
     const CUnit* lead = d->GetLeadUnit();
@@ -1355,18 +1522,22 @@ TEST_P(WindowView, KeysAndEdgesScrollAndASelectedDivisionShowsItsMarksAndTheOrde
     // Move from its panel: the panel closes as the order is chosen, and the
     // pointer goes with the mouse over the field.
     XClick(display, marker, 3);
-    pump(400);
+    until([&] {
+        const CCommandButton* b = view->GetButtons().FindById(9);
+        return b && b->m_bEnabled;
+    });
     CCommandButton* move = view->GetButtons().FindById(9);
     ASSERT_TRUE(move && move->m_bEnabled);
     XClick(display, move->GetRect().CenterPoint());
-    pump(300);
+    until([&] { return view->CommandPending == 1 && view->OverlayFlags == 0; });
     ASSERT_EQ(view->CommandPending, 1);
     ASSERT_EQ(view->OverlayFlags, 0);
     CPoint target(d->m_x + 260, d->m_y - 60);
     view->FieldToScreen(target);
     ASSERT_TRUE(f.PtInRect(target));
     Xdo(display, "mousemove " + at(target + CPoint(8, 4)));
-    pump(400);
+    until([&] { return view->CommandCursor && view->CommandCursor->m_bEnabled; });
+    pump(100);
     ASSERT_TRUE(view->CommandCursor && view->CommandCursor->m_bEnabled) << "no pointer with the mouse";
     EXPECT_EQ(view->CommandCursor->m_nPhaseRow, 2);
     ASSERT_TRUE(TakeShot(display, shot));
@@ -1377,13 +1548,14 @@ TEST_P(WindowView, KeysAndEdgesScrollAndASelectedDivisionShowsItsMarksAndTheOrde
     Xdo(display, "mousemove " + at(target) + " sleep 0.1 mousedown 1");
     pump(300);
     Xdo(display, "mousemove " + at(target + CPoint(-90, 90)));
-    pump(400);
+    until([&] { return view->CommandCursor->m_nPhaseRow == 5; });
+    pump(100);
     EXPECT_EQ(view->CommandCursor->m_nPhaseRow, 5);
     ASSERT_TRUE(TakeShot(display, shot));
     EXPECT_LT(Mismatch(shot, AfxGetScreen()), 0.05);
     SaveViewShot(shot, "facing", layout.width);
     Xdo(display, "mouseup 1");
-    pump(400);
+    until([&] { return view->CommandPending == 0; });
     EXPECT_EQ(view->CommandPending, 0);
     EXPECT_EQ(d->m_order.m_type, ORDER_MOVE);
     EXPECT_EQ(d->m_order.m_facing, 5);
@@ -1392,7 +1564,8 @@ TEST_P(WindowView, KeysAndEdgesScrollAndASelectedDivisionShowsItsMarksAndTheOrde
     CCommandButton* formations = view->GetButtons().FindById(33);
     ASSERT_TRUE(formations && formations->m_bEnabled);
     XClick(display, formations->GetRect().CenterPoint());
-    pump(400);
+    until([&] { return view->OverlayFlags == 2; });
+    pump(100);
     EXPECT_EQ(view->OverlayFlags, 2);
     ASSERT_TRUE(TakeShot(display, shot));
     EXPECT_LT(Mismatch(shot, AfxGetScreen()), 0.05);

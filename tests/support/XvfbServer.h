@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/XScreen.h"
+
 // Starts Xvfb with `screen` (WIDTHxHEIGHTxDEPTH); its process id, -1 when it
 // could not start, and in `display` its name (":N"), empty when it gave none.
 inline pid_t StartXvfb(std::string& display, const std::string& screen = "1024x768x24") {
@@ -30,6 +32,12 @@ inline pid_t StartXvfb(std::string& display, const std::string& screen = "1024x7
     while (xvfb > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
     if (!number.empty()) display = ":" + number;
+    // Ready is when a client gets in: on a loaded machine a game started as
+    // soon as the number came found no display now and then ("x11 not
+    // available"), though the same server took the next one a moment later.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!display.empty() && !XDisplayOpens(display) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return xvfb;
 }
 
