@@ -291,8 +291,9 @@ std::vector<Colour3> ChooseShades(std::vector<Colour3> sample, const Rgb& fallba
         std::vector<double> sum(16 * 4, 0.0);
         for (const Colour3& c : sample) {
             int best = 0;
+            float bestD = Distance2(c, shades[0]);
             for (int i = 1; i < 16; ++i)
-                if (Distance2(c, shades[size_t(i)]) < Distance2(c, shades[size_t(best)])) best = i;
+                if (const float dd = Distance2(c, shades[size_t(i)]); dd < bestD) best = i, bestD = dd;
             sum[size_t(best) * 4] += c.r, sum[size_t(best) * 4 + 1] += c.g, sum[size_t(best) * 4 + 2] += c.b;
             sum[size_t(best) * 4 + 3] += 1;
         }
@@ -348,8 +349,9 @@ PaintedBackground PaintBackground(const FieldRaster& raster) {
             Colour3 c{want.r + cur[x].r, want.g + cur[x].g, want.b + cur[x].b};
             int best = 0;
             const Colour3* shades = &palette[size_t(m) * 16];
+            float bestD = Distance2(c, shades[0]);
             for (int i = 1; i < 16; ++i)
-                if (Distance2(c, shades[i]) < Distance2(c, shades[best])) best = i;
+                if (const float dd = Distance2(c, shades[i]); dd < bestD) best = i, bestD = dd;
             out.indices[size_t(y) * kFieldWidth + x] = uint8_t(m * 16 + best);
             Colour3 e{c.r - shades[best].r, c.g - shades[best].g, c.b - shades[best].b};
             auto spread = [&](Colour3* row, int at, int nx, int ny, float w) {

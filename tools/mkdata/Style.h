@@ -12,6 +12,7 @@
 
 #include <cairo.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -74,9 +75,30 @@ private:
     uint32_t m_state;
 };
 
+// The lattice hash behind the noise and the grain.
+inline uint32_t Hash3(int32_t x, int32_t y, uint32_t seed) {
+    uint32_t h = seed * 0x27d4eb2du ^ uint32_t(x) * 0x85ebca6bu ^ uint32_t(y) * 0xc2b2ae35u;
+    h ^= h >> 15;
+    h *= 0x2c1b3c6du;
+    h ^= h >> 12;
+    h *= 0x297a2d39u;
+    h ^= h >> 15;
+    return h;
+}
+
 // Smooth value noise in [0, 1] over the plane; `scale` is the feature size in
-// pixels. The same (x, y, seed) always gives the same value.
-double ValueNoise(double x, double y, double scale, uint32_t seed);
+// pixels. The same (x, y, seed) always gives the same value. Inline: the
+// painters call it several times a pixel.
+inline double ValueNoise(double x, double y, double scale, uint32_t seed) {
+    auto smooth = [](double t) { return t * t * (3 - 2 * t); };
+    double fx = x / scale, fy = y / scale;
+    int32_t ix = int32_t(std::floor(fx)), iy = int32_t(std::floor(fy));
+    double tx = smooth(fx - ix), ty = smooth(fy - iy);
+    auto v = [&](int32_t a, int32_t b) { return (Hash3(a, b, seed) >> 8) * (1.0 / 16777216.0); };
+    double top = v(ix, iy) + (v(ix + 1, iy) - v(ix, iy)) * tx;
+    double bottom = v(ix, iy + 1) + (v(ix + 1, iy + 1) - v(ix, iy + 1)) * tx;
+    return top + (bottom - top) * ty;
+}
 
 // --------------------------------------------------------------- pictures
 
