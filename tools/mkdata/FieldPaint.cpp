@@ -81,12 +81,18 @@ Block BlockAt(int x, int y, double kSize, uint32_t seed) {
             std::clamp((py - by) / radius, -1.0, 1.0), (second - best) / 2};
 }
 
+// The noises every field unit's colour starts from, walked along a row.
+struct UnitNoises {
+    kit::NoiseRow broad, middle, fine;
+    UnitNoises(int y, uint32_t seed) : broad(y, 220, seed), middle(y, 48, seed + 1), fine(y, 7, seed + 2) {}
+};
+
 // The colour of one field unit, painted at full colour.
-Rgb PaintUnit(const FieldRaster& raster, const Relief& relief, int x, int y) {
+Rgb PaintUnit(const FieldRaster& raster, const Relief& relief, int x, int y, UnitNoises& noises) {
     const FieldDesign& d = raster.Design();
     const uint32_t seed = d.seed;
     const uint8_t m = raster.MaterialAt(x, y);
-    double n1 = Noise(x, y, 220, seed), n2 = Noise(x, y, 48, seed + 1), n3 = Noise(x, y, 7, seed + 2);
+    double n1 = noises.broad.At(x), n2 = noises.middle.At(x), n3 = noises.fine.At(x);
     // The meadow: dry and lush grass in broad patches, darker swales.
     const Rgb dry{0.80, 0.74, 0.54}, lush{0.50, 0.60, 0.33}, deep{0.38, 0.49, 0.28};
     double green = std::clamp((1 - d.dryness) * (0.60 + 0.6 * (n1 - 0.5)) + 0.14 * (n2 - 0.5) + 0.1, 0.0, 1.0);
@@ -310,11 +316,13 @@ std::vector<Colour3> ChooseShades(std::vector<Colour3> sample, const Rgb& fallba
 PaintedBackground PaintBackground(const FieldRaster& raster) {
     const Relief relief(raster);
     std::vector<Colour3> full(size_t(kFieldWidth) * kFieldHeight);
-    for (int y = 0; y < kFieldHeight; ++y)
+    for (int y = 0; y < kFieldHeight; ++y) {
+        UnitNoises noises(y, raster.Design().seed);
         for (int x = 0; x < kFieldWidth; ++x) {
-            Rgb c = PaintUnit(raster, relief, x, y);
+            Rgb c = PaintUnit(raster, relief, x, y, noises);
             full[size_t(y) * kFieldWidth + x] = {float(c.r), float(c.g), float(c.b)};
         }
+    }
     // The field's own palette: sixteen shades of each ground, so that a
     // pixel's index over 16 still tells what ground it is.
     std::vector<std::vector<Colour3>> samples(kMaterialCount);

@@ -52,7 +52,8 @@ class ColourTable {
 public:
     explicit ColourTable(size_t expected) {
         size_t size = 1024;
-        while (size < expected * 2) size *= 2;
+        m_shift = 22;
+        while (size < expected * 2) size *= 2, --m_shift;
         m_keys.assign(size, kEmpty);
         m_values.assign(size, 0);
     }
@@ -85,12 +86,13 @@ private:
     static constexpr uint32_t kEmpty = 0xFFFFFFFFu;  // no 24-bit colour
     size_t Slot(uint32_t c) const {
         const size_t mask = m_keys.size() - 1;
-        size_t at = size_t((c * 0x9E3779B1u) ^ (c >> 7)) & mask;
+        size_t at = size_t((c * 0x9E3779B1u) >> m_shift);  // the product's high bits: all of c stirs them
         while (m_keys[at] != kEmpty && m_keys[at] != c) at = (at + 1) & mask;
         return at;
     }
     void Grow() {
         std::vector<uint32_t> keys(m_keys.size() * 2, kEmpty), values(keys.size(), 0);
+        --m_shift;
         keys.swap(m_keys);
         values.swap(m_values);
         for (size_t i = 0; i < keys.size(); ++i)
@@ -102,6 +104,7 @@ private:
     }
     std::vector<uint32_t> m_keys, m_values;
     size_t m_used = 0;
+    int m_shift;  // 32 less the bits of a slot number
 };
 
 // Median cut over a colour histogram; at most `maxColours` entries.

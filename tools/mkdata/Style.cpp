@@ -138,9 +138,9 @@ void PaintWashi(Picture& p, uint32_t seed, const Rgb& tint, double tintAmount) {
     const double cx = w / 2.0, cy = h / 2.0;
     const double rim = std::hypot(cx, cy);
     p.EditPixels([&](uint32_t* row, int y) {
+        NoiseRow broad(y, 190, seed), middle(y, 48, seed + 1), fine(y, 7, seed + 2);
         for (int x = 0; x < w; ++x) {
-            double n = 0.55 * ValueNoise(x, y, 190, seed) + 0.30 * ValueNoise(x, y, 48, seed + 1) +
-                       0.15 * ValueNoise(x, y, 7, seed + 2);
+            double n = 0.55 * broad.At(x) + 0.30 * middle.At(x) + 0.15 * fine.At(x);
             double grain = ((Hash3(x, y, seed + 3) >> 24) / 255.0 - 0.5) * 0.035;
             double f = 1.0 + (n - 0.5) * 0.11 + grain;
             double d = std::hypot(x - cx, y - cy) / rim;

@@ -100,6 +100,40 @@ inline double ValueNoise(double x, double y, double scale, uint32_t seed) {
     return top + (bottom - top) * ty;
 }
 
+// ValueNoise along one row of whole pixels, walked left to right: the same
+// values, with the lattice's corners kept while the pixels stay between
+// them.
+class NoiseRow {
+public:
+    NoiseRow(int y, double scale, uint32_t seed) : m_scale(scale), m_seed(seed) {
+        const double fy = y / scale;
+        m_iy = int32_t(std::floor(fy));
+        const double t = fy - m_iy;
+        m_ty = t * t * (3 - 2 * t);
+    }
+    double At(int x) {
+        const double fx = x / m_scale;
+        const int32_t ix = int32_t(std::floor(fx));
+        if (ix != m_ix || !m_known) {
+            auto v = [&](int32_t a, int32_t b) { return (Hash3(a, b, m_seed) >> 8) * (1.0 / 16777216.0); };
+            m_v00 = v(ix, m_iy), m_v10 = v(ix + 1, m_iy), m_v01 = v(ix, m_iy + 1), m_v11 = v(ix + 1, m_iy + 1);
+            m_ix = ix;
+            m_known = true;
+        }
+        const double t = fx - ix, tx = t * t * (3 - 2 * t);
+        double top = m_v00 + (m_v10 - m_v00) * tx;
+        double bottom = m_v01 + (m_v11 - m_v01) * tx;
+        return top + (bottom - top) * m_ty;
+    }
+
+private:
+    double m_scale;
+    uint32_t m_seed;
+    int32_t m_iy, m_ix = 0;
+    bool m_known = false;
+    double m_ty, m_v00 = 0, m_v10 = 0, m_v01 = 0, m_v11 = 0;
+};
+
 // --------------------------------------------------------------- pictures
 
 // An owned Cairo image surface with its context. Alpha pictures start fully
