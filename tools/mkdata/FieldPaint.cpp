@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "tools/mkdata/Kit.h"
@@ -315,7 +316,10 @@ std::vector<Colour3> ChooseShades(std::vector<Colour3> sample, const Rgb& fallba
 
 PaintedBackground PaintBackground(const FieldRaster& raster) {
     const Relief relief(raster);
-    std::vector<Colour3> full(size_t(kFieldWidth) * kFieldHeight);
+    // Every unit is painted below: left unfilled until then, the 72 MB are
+    // written once, not twice.
+    const size_t units = size_t(kFieldWidth) * kFieldHeight;
+    std::unique_ptr<Colour3[]> full(new Colour3[units]);
     for (int y = 0; y < kFieldHeight; ++y) {
         UnitNoises noises(y, raster.Design().seed);
         for (int x = 0; x < kFieldWidth; ++x) {
@@ -345,7 +349,7 @@ PaintedBackground PaintBackground(const FieldRaster& raster) {
     }
     // Error diffusion within each ground, so its soft shading survives the
     // sixteen colours and no ground bleeds into another.
-    out.indices.resize(full.size());
+    out.indices.resize(units);
     std::vector<Colour3> err(size_t(kFieldWidth + 2) * 2, Colour3{0, 0, 0});
     for (int y = 0; y < kFieldHeight; ++y) {
         Colour3* cur = &err[size_t(y % 2) * (kFieldWidth + 2) + 1];
