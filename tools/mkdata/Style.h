@@ -111,7 +111,7 @@ public:
         const double t = fy - m_iy;
         m_ty = t * t * (3 - 2 * t);
     }
-    double At(int x) {
+    [[gnu::always_inline]] double At(int x) {
         const double fx = x / m_scale;
         const int32_t ix = int32_t(std::floor(fx));
         if (ix != m_ix || !m_known) {
