@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "tools/mkdata/Kit.h"
@@ -81,12 +82,18 @@ Block BlockAt(int x, int y, double kSize, uint32_t seed) {
             std::clamp((py - by) / radius, -1.0, 1.0), (second - best) / 2};
 }
 
+// The noises every field unit's colour starts from, walked along a row.
+struct UnitNoises {
+    kit::NoiseRow broad, middle, fine;
+    UnitNoises(int y, uint32_t seed) : broad(y, 220, seed), middle(y, 48, seed + 1), fine(y, 7, seed + 2) {}
+};
+
 // The colour of one field unit, painted at full colour.
-Rgb PaintUnit(const FieldRaster& raster, const Relief& relief, int x, int y) {
+Rgb PaintUnit(const FieldRaster& raster, const Relief& relief, int x, int y, UnitNoises& noises) {
     const FieldDesign& d = raster.Design();
     const uint32_t seed = d.seed;
     const uint8_t m = raster.MaterialAt(x, y);
-    double n1 = Noise(x, y, 220, seed), n2 = Noise(x, y, 48, seed + 1), n3 = Noise(x, y, 7, seed + 2);
+    double n1 = noises.broad.At(x), n2 = noises.middle.At(x), n3 = noises.fine.At(x);
     // The meadow: dry and lush grass in broad patches, darker swales.
     const Rgb dry{0.80, 0.74, 0.54}, lush{0.50, 0.60, 0.33}, deep{0.38, 0.49, 0.28};
     double green = std::clamp((1 - d.dryness) * (0.60 + 0.6 * (n1 - 0.5)) + 0.14 * (n2 - 0.5) + 0.1, 0.0, 1.0);
@@ -291,8 +298,9 @@ std::vector<Colour3> ChooseShades(std::vector<Colour3> sample, const Rgb& fallba
         std::vector<double> sum(16 * 4, 0.0);
         for (const Colour3& c : sample) {
             int best = 0;
+            float bestD = Distance2(c, shades[0]);
             for (int i = 1; i < 16; ++i)
-                if (Distance2(c, shades[size_t(i)]) < Distance2(c, shades[size_t(best)])) best = i;
+                if (const float dd = Distance2(c, shades[size_t(i)]); dd < bestD) best = i, bestD = dd;
             sum[size_t(best) * 4] += c.r, sum[size_t(best) * 4 + 1] += c.g, sum[size_t(best) * 4 + 2] += c.b;
             sum[size_t(best) * 4 + 3] += 1;
         }
@@ -308,12 +316,17 @@ std::vector<Colour3> ChooseShades(std::vector<Colour3> sample, const Rgb& fallba
 
 PaintedBackground PaintBackground(const FieldRaster& raster) {
     const Relief relief(raster);
-    std::vector<Colour3> full(size_t(kFieldWidth) * kFieldHeight);
-    for (int y = 0; y < kFieldHeight; ++y)
+    // Every unit is painted below: left unfilled until then, the 72 MB are
+    // written once, not twice.
+    const size_t units = size_t(kFieldWidth) * kFieldHeight;
+    std::unique_ptr<Colour3[]> full(new Colour3[units]);
+    for (int y = 0; y < kFieldHeight; ++y) {
+        UnitNoises noises(y, raster.Design().seed);
         for (int x = 0; x < kFieldWidth; ++x) {
-            Rgb c = PaintUnit(raster, relief, x, y);
+            Rgb c = PaintUnit(raster, relief, x, y, noises);
             full[size_t(y) * kFieldWidth + x] = {float(c.r), float(c.g), float(c.b)};
         }
+    }
     // The field's own palette: sixteen shades of each ground, so that a
     // pixel's index over 16 still tells what ground it is.
     std::vector<std::vector<Colour3>> samples(kMaterialCount);
@@ -336,7 +349,7 @@ PaintedBackground PaintBackground(const FieldRaster& raster) {
     }
     // Error diffusion within each ground, so its soft shading survives the
     // sixteen colours and no ground bleeds into another.
-    out.indices.resize(full.size());
+    out.indices.resize(units);
     std::vector<Colour3> err(size_t(kFieldWidth + 2) * 2, Colour3{0, 0, 0});
     for (int y = 0; y < kFieldHeight; ++y) {
         Colour3* cur = &err[size_t(y % 2) * (kFieldWidth + 2) + 1];
@@ -348,8 +361,9 @@ PaintedBackground PaintBackground(const FieldRaster& raster) {
             Colour3 c{want.r + cur[x].r, want.g + cur[x].g, want.b + cur[x].b};
             int best = 0;
             const Colour3* shades = &palette[size_t(m) * 16];
+            float bestD = Distance2(c, shades[0]);
             for (int i = 1; i < 16; ++i)
-                if (Distance2(c, shades[i]) < Distance2(c, shades[best])) best = i;
+                if (const float dd = Distance2(c, shades[i]); dd < bestD) best = i, bestD = dd;
             out.indices[size_t(y) * kFieldWidth + x] = uint8_t(m * 16 + best);
             Colour3 e{c.r - shades[best].r, c.g - shades[best].g, c.b - shades[best].b};
             auto spread = [&](Colour3* row, int at, int nx, int ny, float w) {

@@ -385,21 +385,6 @@ bool FieldRaster::ShowsCastleYard(double x, double y) const {
     return false;
 }
 
-uint8_t FieldRaster::MaterialAt(int x, int y) const {
-    x = std::clamp(x, 0, kFieldWidth - 1);
-    y = std::clamp(y, 0, kFieldHeight - 1);
-    return m_material[size_t(y) * kFieldWidth + x];
-}
-
-double FieldRaster::HeightAt(double x, double y) const {
-    double fx = std::clamp(x / 5.0, 0.0, double(kCellsX)), fy = std::clamp(y / 5.0, 0.0, double(kCellsY));
-    int ix = std::min(int(fx), kCellsX - 1), iy = std::min(int(fy), kCellsY - 1);
-    double tx = fx - ix, ty = fy - iy;
-    const int W = kCellsX + 1;
-    auto h = [&](int cx, int cy) { return double(m_heights[size_t(cy) * W + cx]); };
-    return (h(ix, iy) * (1 - tx) + h(ix + 1, iy) * tx) * (1 - ty) + (h(ix, iy + 1) * (1 - tx) + h(ix + 1, iy + 1) * tx) * ty;
-}
-
 void FieldRaster::BuildHeights() {
     const FieldDesign& d = m_design;
     const int W = kCellsX + 1, H = kCellsY + 1;

@@ -6,6 +6,7 @@
 // player reads on the tactic map is the ground the battle is fought on.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -87,13 +88,25 @@ public:
     explicit FieldRaster(const FieldDesign& design);
 
     const FieldDesign& Design() const { return m_design; }
-    uint8_t MaterialAt(int x, int y) const;  // clamped to the field
+    uint8_t MaterialAt(int x, int y) const {  // clamped to the field
+        x = std::clamp(x, 0, kFieldWidth - 1);
+        y = std::clamp(y, 0, kFieldHeight - 1);
+        return m_material[size_t(y) * kFieldWidth + x];
+    }
     // Whether the battle shows a castle's yard at this point of the
     // picture: the yards, walls and keeps stand on level terraces and are
     // drawn as much higher up as their height lifts them.
     bool ShowsCastleYard(double x, double y) const;
     // Height in altitude bytes at any field point (bilinear between cells).
-    double HeightAt(double x, double y) const;
+    double HeightAt(double x, double y) const {
+        double fx = std::clamp(x / 5.0, 0.0, double(kCellsX)), fy = std::clamp(y / 5.0, 0.0, double(kCellsY));
+        int ix = std::min(int(fx), kCellsX - 1), iy = std::min(int(fy), kCellsY - 1);
+        double tx = fx - ix, ty = fy - iy;
+        const int W = kCellsX + 1;
+        auto h = [&](int cx, int cy) { return double(m_heights[size_t(cy) * W + cx]); };
+        return (h(ix, iy) * (1 - tx) + h(ix + 1, iy) * tx) * (1 - ty) +
+               (h(ix, iy + 1) * (1 - tx) + h(ix + 1, iy + 1) * tx) * ty;
+    }
     // The altitude map: 600 x 400 bytes, row-major (cell (c, r) at r * 600 + c):
     // kBlockedByte where any unit of the cell is blocking ground, else
     // kWadeByte where most of it is river, else the ground's height.

@@ -52,14 +52,21 @@ unsigned WorkerCount() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// The generators that take longest, slowest first, as measured on one core
-// (the castle fields' path databases). They start first so that the last
+// The generators that take longest, slowest first, as measured one by one
+// on one core: the castle fields (their path databases), the open fields
+// and the screens of many painted pages. They start first so that the last
 // one to finish is not a long one begun late; the rest follow by name.
 const char* const kSlowestFirst[] = {
-    "Battlefield_C17M", "Battlefield_C3L",  "Battlefield_C18M", "Battlefield_C7L",  "Battlefield_C16L",
-    "Battlefield_C2L",  "Battlefield_C4M",  "Battlefield_C5L",  "Battlefield_C6L",  "Battlefield_C10L",
-    "Battlefield_C21L", "Battlefield_C20L", "Battlefield_C9L",  "Battlefield_C14L", "Battlefield_C12M",
-    "Battlefield_C19L", "Battlefield_C13L", "Battlefield_C11L", "Battlefield_C15L", "Battlefield_C1M",
+    "Battlefield_C1M",     "Battlefield_C21L",    "Battlefield_C5L",     "Battlefield_C18M",  "Battlefield_C20L",
+    "Battlefield_C4M",     "Battlefield_C10L",    "Battlefield_C2L",     "Battlefield_C3L",   "Battlefield_C9L",
+    "Battlefield_C19L",    "Battlefield_C17M",    "Battlefield_C7L",     "Battlefield_C11L",  "Battlefield_C12M",
+    "Battlefield_C6L",     "Battlefield_C14L",    "Battlefield_C13L",    "Battlefield_C8M",   "Battlefield_C15L",
+    "Battlefield_C16L",    "Battlefield_A11L",    "BattleDescriptionsB", "Battlefield_A10M",  "RegionScreen",
+    "BattleDescriptionsC", "EndScreens",          "StoryEvents",         "Battlefield_A8L",   "Battlefield_A4L",
+    "Battlefield_A9L",     "BattleDescriptionsA", "BattleDescriptionsD", "Battlefield_A2M",   "Battlefield_A16M",
+    "Battlefield_A5L",     "Battlefield_A13M",    "Battlefield_A14L",    "Battlefield_A12L",  "Battlefield_A3L",
+    "Battlefield_A15L",    "Battlefield_A7L",     "Battlefield_A1M",     "Battlefield_A6L",   "Battlefield_A17L",
+    "ShellBackgrounds",    "NewCampaignTitles",   "StageIntroductions",
 };
 
 int SlownessRank(const char* name) {

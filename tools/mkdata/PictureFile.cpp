@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -43,9 +42,73 @@ struct Box {
     }
 };
 
-// Median cut over a colour histogram; at most `maxColours` entries. The
-// histogram is a std::map, so the result never depends on hashing.
-std::vector<std::array<uint8_t, 3>> MedianCut(const std::map<uint32_t, uint32_t>& histogram, int maxColours) {
+// A colour histogram: (rgb, count) in rising order of rgb, so that the
+// palette never depends on hashing.
+using Histogram = std::vector<std::pair<uint32_t, uint32_t>>;
+
+// A table from 24-bit colours to a number, by open addressing: the
+// per-pixel counting and look-ups of a picture stay off the allocator.
+class ColourTable {
+public:
+    explicit ColourTable(size_t expected) {
+        size_t size = 1024;
+        m_shift = 22;
+        while (size < expected * 2) size *= 2, --m_shift;
+        m_keys.assign(size, kEmpty);
+        m_values.assign(size, 0);
+    }
+    // The number kept for colour c, made 0 when c was not there yet (then
+    // `added` is set).
+    uint32_t& At(uint32_t c, bool& added) {
+        size_t at = Slot(c);
+        added = m_keys[at] == kEmpty;
+        if (added) {
+            if ((m_used + 1) * 2 > m_keys.size()) {
+                Grow();
+                at = Slot(c);
+            }
+            m_keys[at] = c;
+            ++m_used;
+        }
+        return m_values[at];
+    }
+    // Every (colour, number), in rising order of colour.
+    Histogram Sorted() const {
+        Histogram out;
+        out.reserve(m_used);
+        for (size_t i = 0; i < m_keys.size(); ++i)
+            if (m_keys[i] != kEmpty) out.push_back({m_keys[i], m_values[i]});
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+private:
+    static constexpr uint32_t kEmpty = 0xFFFFFFFFu;  // no 24-bit colour
+    size_t Slot(uint32_t c) const {
+        const size_t mask = m_keys.size() - 1;
+        size_t at = size_t((c * 0x9E3779B1u) >> m_shift);  // the product's high bits: all of c stirs them
+        while (m_keys[at] != kEmpty && m_keys[at] != c) at = (at + 1) & mask;
+        return at;
+    }
+    void Grow() {
+        std::vector<uint32_t> keys(m_keys.size() * 2, kEmpty), values(keys.size(), 0);
+        --m_shift;
+        keys.swap(m_keys);
+        values.swap(m_values);
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] != kEmpty) {
+                const size_t at = Slot(keys[i]);
+                m_keys[at] = keys[i];
+                m_values[at] = values[i];
+            }
+    }
+    std::vector<uint32_t> m_keys, m_values;
+    size_t m_used = 0;
+    int m_shift;  // 32 less the bits of a slot number
+};
+
+// Median cut over a colour histogram; at most `maxColours` entries.
+std::vector<std::array<uint8_t, 3>> MedianCut(const Histogram& histogram, int maxColours) {
     std::vector<std::array<uint8_t, 3>> palette;
     if (histogram.empty()) return palette;
     if (int(histogram.size()) <= maxColours) {
@@ -212,30 +275,54 @@ DibImage ToDib(const Picture& p, bool eightBit, bool dither) {
     // shares it and drops out.
     const bool cornerAlone = dither && !sprite && !rgb.empty();
     if (cornerAlone) opaque[0] = 0;
-    std::map<uint32_t, uint32_t> histogram;
-    for (size_t i = 0; i < rgb.size(); ++i)
-        if (opaque[i]) ++histogram[rgb[i]];
+    Histogram histogram;
+    {
+        ColourTable counts(std::min(rgb.size(), size_t(1) << 16));
+        bool added;
+        for (size_t i = 0; i < rgb.size(); ++i)
+            if (opaque[i]) ++counts.At(rgb[i], added);
+        histogram = counts.Sorted();
+    }
     int first = sprite || cornerAlone ? 1 : 0;
     std::vector<std::array<uint8_t, 3>> pal = MedianCut(histogram, 256 - first);
     if (sprite) d.palette[0] = {255, 0, 255};
     if (cornerAlone) d.palette[0] = {uint8_t(rgb[0] >> 16), uint8_t(rgb[0] >> 8), uint8_t(rgb[0])};
     for (size_t i = 0; i < pal.size(); ++i) d.palette[i + size_t(first)] = pal[i];
     d.coloursUsed = int(pal.size()) + first;
-    std::map<uint32_t, uint8_t> nearest;
+    // The nearest palette entry of a colour (the first of equals). The
+    // entries are searched in order of green outward from the colour's, and
+    // the search stops where the green alone is farther than the best.
+    struct Entry {
+        int g, r, b, index;
+    };
+    std::vector<Entry> byGreen;
+    for (int i = first; i < d.coloursUsed; ++i) {
+        const auto& q = d.palette[size_t(i)];
+        byGreen.push_back({q[1], q[0], q[2], i});
+    }
+    std::sort(byGreen.begin(), byGreen.end(),
+              [](const Entry& a, const Entry& b) { return a.g != b.g ? a.g < b.g : a.index < b.index; });
+    ColourTable nearest(std::min(rgb.size(), size_t(1) << 16));
     auto lookup = [&](uint32_t c) -> uint8_t {
-        auto it = nearest.find(c);
-        if (it != nearest.end()) return it->second;
-        int r = int(c >> 16) & 255, g = int(c >> 8) & 255, b = int(c) & 255;
+        bool added;
+        uint32_t& known = nearest.At(c, added);
+        if (!added) return uint8_t(known);
+        const int r = int(c >> 16) & 255, g = int(c >> 8) & 255, b = int(c) & 255;
         int best = first, bestD = 1 << 30;
-        for (int i = first; i < d.coloursUsed; ++i) {
-            const auto& q = d.palette[size_t(i)];
-            int dd = (r - q[0]) * (r - q[0]) * 3 + (g - q[1]) * (g - q[1]) * 4 + (b - q[2]) * (b - q[2]) * 2;
-            if (dd < bestD) {
+        auto consider = [&](const Entry& q) {
+            const int dd = (r - q.r) * (r - q.r) * 3 + (g - q.g) * (g - q.g) * 4 + (b - q.b) * (b - q.b) * 2;
+            if (dd < bestD || (dd == bestD && q.index < best)) {
                 bestD = dd;
-                best = i;
+                best = q.index;
             }
-        }
-        nearest[c] = uint8_t(best);
+        };
+        const size_t n = byGreen.size();
+        const size_t start = size_t(
+            std::lower_bound(byGreen.begin(), byGreen.end(), g, [](const Entry& q, int v) { return q.g < v; }) -
+            byGreen.begin());
+        for (size_t i = start; i < n && (byGreen[i].g - g) * (byGreen[i].g - g) * 4 <= bestD; ++i) consider(byGreen[i]);
+        for (size_t i = start; i-- > 0 && (g - byGreen[i].g) * (g - byGreen[i].g) * 4 <= bestD;) consider(byGreen[i]);
+        known = uint32_t(best);
         return uint8_t(best);
     };
     if (!dither) {

@@ -8,18 +8,6 @@ namespace kit {
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
-
-uint32_t Hash3(int32_t x, int32_t y, uint32_t seed) {
-    uint32_t h = seed * 0x27d4eb2du ^ uint32_t(x) * 0x85ebca6bu ^ uint32_t(y) * 0xc2b2ae35u;
-    h ^= h >> 15;
-    h *= 0x2c1b3c6du;
-    h ^= h >> 12;
-    h *= 0x297a2d39u;
-    h ^= h >> 15;
-    return h;
-}
-
-double Smooth(double t) { return t * t * (3 - 2 * t); }
 }  // namespace
 
 void SetColour(cairo_t* cr, const Rgb& c, double alpha) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
@@ -45,16 +33,6 @@ uint32_t KitRandom::Next() {
     m_state ^= m_state >> 17;
     m_state ^= m_state << 5;
     return m_state;
-}
-
-double ValueNoise(double x, double y, double scale, uint32_t seed) {
-    double fx = x / scale, fy = y / scale;
-    int32_t ix = int32_t(std::floor(fx)), iy = int32_t(std::floor(fy));
-    double tx = Smooth(fx - ix), ty = Smooth(fy - iy);
-    auto v = [&](int32_t a, int32_t b) { return (Hash3(a, b, seed) >> 8) * (1.0 / 16777216.0); };
-    double top = v(ix, iy) + (v(ix + 1, iy) - v(ix, iy)) * tx;
-    double bottom = v(ix, iy + 1) + (v(ix + 1, iy + 1) - v(ix, iy + 1)) * tx;
-    return top + (bottom - top) * ty;
 }
 
 // ------------------------------------------------------------------ Picture
@@ -160,9 +138,9 @@ void PaintWashi(Picture& p, uint32_t seed, const Rgb& tint, double tintAmount) {
     const double cx = w / 2.0, cy = h / 2.0;
     const double rim = std::hypot(cx, cy);
     p.EditPixels([&](uint32_t* row, int y) {
+        NoiseRow broad(y, 190, seed), middle(y, 48, seed + 1), fine(y, 7, seed + 2);
         for (int x = 0; x < w; ++x) {
-            double n = 0.55 * ValueNoise(x, y, 190, seed) + 0.30 * ValueNoise(x, y, 48, seed + 1) +
-                       0.15 * ValueNoise(x, y, 7, seed + 2);
+            double n = 0.55 * broad.At(x) + 0.30 * middle.At(x) + 0.15 * fine.At(x);
             double grain = ((Hash3(x, y, seed + 3) >> 24) / 255.0 - 0.5) * 0.035;
             double f = 1.0 + (n - 0.5) * 0.11 + grain;
             double d = std::hypot(x - cx, y - cy) / rim;

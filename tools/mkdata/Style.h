@@ -12,6 +12,7 @@
 
 #include <cairo.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -74,9 +75,64 @@ private:
     uint32_t m_state;
 };
 
+// The lattice hash behind the noise and the grain.
+inline uint32_t Hash3(int32_t x, int32_t y, uint32_t seed) {
+    uint32_t h = seed * 0x27d4eb2du ^ uint32_t(x) * 0x85ebca6bu ^ uint32_t(y) * 0xc2b2ae35u;
+    h ^= h >> 15;
+    h *= 0x2c1b3c6du;
+    h ^= h >> 12;
+    h *= 0x297a2d39u;
+    h ^= h >> 15;
+    return h;
+}
+
 // Smooth value noise in [0, 1] over the plane; `scale` is the feature size in
-// pixels. The same (x, y, seed) always gives the same value.
-double ValueNoise(double x, double y, double scale, uint32_t seed);
+// pixels. The same (x, y, seed) always gives the same value. Inline: the
+// painters call it several times a pixel.
+inline double ValueNoise(double x, double y, double scale, uint32_t seed) {
+    auto smooth = [](double t) { return t * t * (3 - 2 * t); };
+    double fx = x / scale, fy = y / scale;
+    int32_t ix = int32_t(std::floor(fx)), iy = int32_t(std::floor(fy));
+    double tx = smooth(fx - ix), ty = smooth(fy - iy);
+    auto v = [&](int32_t a, int32_t b) { return (Hash3(a, b, seed) >> 8) * (1.0 / 16777216.0); };
+    double top = v(ix, iy) + (v(ix + 1, iy) - v(ix, iy)) * tx;
+    double bottom = v(ix, iy + 1) + (v(ix + 1, iy + 1) - v(ix, iy + 1)) * tx;
+    return top + (bottom - top) * ty;
+}
+
+// ValueNoise along one row of whole pixels, walked left to right: the same
+// values, with the lattice's corners kept while the pixels stay between
+// them.
+class NoiseRow {
+public:
+    NoiseRow(int y, double scale, uint32_t seed) : m_scale(scale), m_seed(seed) {
+        const double fy = y / scale;
+        m_iy = int32_t(std::floor(fy));
+        const double t = fy - m_iy;
+        m_ty = t * t * (3 - 2 * t);
+    }
+    [[gnu::always_inline]] double At(int x) {
+        const double fx = x / m_scale;
+        const int32_t ix = int32_t(std::floor(fx));
+        if (ix != m_ix || !m_known) {
+            auto v = [&](int32_t a, int32_t b) { return (Hash3(a, b, m_seed) >> 8) * (1.0 / 16777216.0); };
+            m_v00 = v(ix, m_iy), m_v10 = v(ix + 1, m_iy), m_v01 = v(ix, m_iy + 1), m_v11 = v(ix + 1, m_iy + 1);
+            m_ix = ix;
+            m_known = true;
+        }
+        const double t = fx - ix, tx = t * t * (3 - 2 * t);
+        double top = m_v00 + (m_v10 - m_v00) * tx;
+        double bottom = m_v01 + (m_v11 - m_v01) * tx;
+        return top + (bottom - top) * m_ty;
+    }
+
+private:
+    double m_scale;
+    uint32_t m_seed;
+    int32_t m_iy, m_ix = 0;
+    bool m_known = false;
+    double m_ty, m_v00 = 0, m_v10 = 0, m_v01 = 0, m_v11 = 0;
+};
 
 // --------------------------------------------------------------- pictures
 
