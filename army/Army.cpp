@@ -565,6 +565,7 @@ public:
             g.units.clear();
             g.xs.clear();
             g.ys.clear();
+            g.bounds = CRect(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
         }
     }
     void Add(CUnit* u, int group, const CPoint& c) {
@@ -572,6 +573,8 @@ public:
         g.units.push_back(u);
         g.xs.push_back(c.x);
         g.ys.push_back(c.y);
+        g.bounds = CRect(std::min(g.bounds.left, c.x), std::min(g.bounds.top, c.y), std::max(g.bounds.right, c.x),
+                         std::max(g.bounds.bottom, c.y));
     }
     // Appends to `list`, in walk order, each unit of `group` whose centre
     // lies in `zone` (a centre on the left or top edge is in, one on the
@@ -579,7 +582,10 @@ public:
     void FileInto(const CRect& zone, int group, CUnitList& list) {
         Group& g = m_groups[group];
         const size_t n = g.units.size();
-        if (n == 0) return;
+        // A zone wholly beside the centres' bounds (inclusive) holds none.
+        if (n == 0 || g.bounds.right < zone.left || g.bounds.left >= zone.right || g.bounds.bottom < zone.top ||
+            g.bounds.top >= zone.bottom)
+            return;
 #if defined(__SSE2__)
         // Whole fours are read: the axes are padded (the lanes past the last
         // unit are masked off).
@@ -606,6 +612,7 @@ private:
     struct Group {
         std::vector<CUnit*> units;
         std::vector<int32_t> xs, ys;
+        CRect bounds;  // the least and greatest centre on each axis
     };
     Group m_groups[2];
 };
