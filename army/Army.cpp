@@ -2,8 +2,12 @@
 #include "army/DivisionState.h"
 
 #include <algorithm>
-#include <iterator>
+#include <bit>
 #include <cmath>
+#include <iterator>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Units/Battalion.h"
 #include "Units/Division.h"
@@ -513,10 +517,10 @@ CRect ZoneSpan(const CRect (*zones)[3], int count) {
     return span;
 }
 
-// A division's zones to fill and those of its battalions not routed, each
-// with its span, and the span of them all. Each keeps only its zones that
-// can hold a point (an empty rectangle holds none), in zone order, beside
-// the index of the lists they fill.
+// A division's zones to fill and those of its battalions not routed, and
+// the span of them all. Each keeps only its zones that can hold a point (an
+// empty rectangle holds none), in zone order, beside the index of the lists
+// they fill.
 struct ZoneFiling {
     struct Zone {
         CRect rect;
@@ -524,17 +528,17 @@ struct ZoneFiling {
     };
     struct Battalion {
         CBattalion* battalion;
-        CRect span;
         std::vector<Zone> zones;
     };
     explicit ZoneFiling(CDivision* d) : division(d) {
-        span = ownSpan = ZoneSpan(d->m_zones, kDivisionZones);
+        span = ZoneSpan(d->m_zones, kDivisionZones);
         own = ZonesOf(d->m_zones, kDivisionZones);
         for (POSITION pos = d->m_battalions.GetHeadPosition(); pos;) {
             CBattalion* b = d->m_battalions.GetBattalion(pos);
             if (b->m_routed) continue;
-            battalions.push_back({b, ZoneSpan(b->m_zones, ZONE_COUNT), ZonesOf(b->m_zones, ZONE_COUNT)});
-            span.UnionRect(&span, &battalions.back().span);
+            const CRect battalionSpan = ZoneSpan(b->m_zones, ZONE_COUNT);
+            span.UnionRect(&span, &battalionSpan);
+            battalions.push_back({b, ZonesOf(b->m_zones, ZONE_COUNT)});
         }
     }
     static std::vector<Zone> ZonesOf(const CRect (*zones)[3], int count) {
@@ -545,32 +549,86 @@ struct ZoneFiling {
         return out;
     }
     CDivision* division;
-    CRect span, ownSpan;
+    CRect span;
     std::vector<Zone> own;
     std::vector<Battalion> battalions;
 };
 
-// PtInRect without a branch per edge: the zones a unit falls in follow no
-// pattern a branch predictor could learn.
-inline bool Holds(const CRect& r, const CPoint& p) {
-    return (p.x >= r.left) & (p.x < r.right) & (p.y >= r.top) & (p.y < r.bottom);
-}
-
-// The lists were emptied and each unit comes once, so a unit is appended
-// without looking for it first.
-void FileUnit(const ZoneFiling& filing, CUnit* u, int group) {
-    const CPoint c((u->m_rcOccupied.left + u->m_rcOccupied.right) / 2,
-                   (u->m_rcOccupied.top + u->m_rcOccupied.bottom) / 2);
-    if (!filing.span.PtInRect(c)) return;
-    CDivision* d = filing.division;
-    if (filing.ownSpan.PtInRect(c))
-        for (const ZoneFiling::Zone& zone : filing.own)
-            if (Holds(zone.rect, c)) d->m_zoneUnits[group][zone.index / 3][zone.index % 3].AddTail(u);
-    for (const ZoneFiling::Battalion& b : filing.battalions) {
-        if (!b.span.PtInRect(c)) continue;
-        for (const ZoneFiling::Zone& zone : b.zones)
-            if (Holds(zone.rect, c)) b.battalion->m_watch[group][zone.index / 3][zone.index % 3].AddTail(u);
+// The units a filing may file, in the order the army walks them, kept apart
+// by group (0 the enemy's, 1 the army's own), each beside the centre of its
+// occupied rectangle. The centres are stored by axis, so that a zone tests
+// four of them at once, and a zone fills each of its lists in one run.
+class CFilingCandidates {
+public:
+    void Clear() {
+        for (Group& g : m_groups) {
+            g.units.clear();
+            g.xs.clear();
+            g.ys.clear();
+            g.bounds = CRect(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
+        }
     }
+    void Add(CUnit* u, int group, const CPoint& c) {
+        Group& g = m_groups[group];
+        g.units.push_back(u);
+        g.xs.push_back(c.x);
+        g.ys.push_back(c.y);
+        g.bounds = CRect(std::min(g.bounds.left, c.x), std::min(g.bounds.top, c.y), std::max(g.bounds.right, c.x),
+                         std::max(g.bounds.bottom, c.y));
+    }
+    // Appends to `list`, in walk order, each unit of `group` whose centre
+    // lies in `zone` (a centre on the left or top edge is in, one on the
+    // right or bottom edge out, as PtInRect has it).
+    void FileInto(const CRect& zone, int group, CUnitList& list) {
+        Group& g = m_groups[group];
+        const size_t n = g.units.size();
+        // A zone wholly beside the centres' bounds (inclusive) holds none.
+        if (n == 0 || g.bounds.right < zone.left || g.bounds.left >= zone.right || g.bounds.bottom < zone.top ||
+            g.bounds.top >= zone.bottom)
+            return;
+#if defined(__SSE2__)
+        // Whole fours are read: the axes are padded (the lanes past the last
+        // unit are masked off).
+        g.xs.resize((n + 3) & ~size_t(3));
+        g.ys.resize(g.xs.size());
+        const __m128i left = _mm_set1_epi32(zone.left), right = _mm_set1_epi32(zone.right);
+        const __m128i top = _mm_set1_epi32(zone.top), bottom = _mm_set1_epi32(zone.bottom);
+        for (size_t i = 0; i < n; i += 4) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.xs.data() + i));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.ys.data() + i));
+            const __m128i before = _mm_or_si128(_mm_cmpgt_epi32(left, x), _mm_cmpgt_epi32(top, y));
+            const __m128i short_ = _mm_and_si128(_mm_cmpgt_epi32(right, x), _mm_cmpgt_epi32(bottom, y));
+            unsigned in = unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(before, short_))));
+            if (n - i < 4) in &= (1u << (n - i)) - 1;
+            for (; in; in &= in - 1) list.AddTail(g.units[i + size_t(std::countr_zero(in))]);
+        }
+#else
+        for (size_t i = 0; i < n; ++i)
+            if (zone.PtInRect(CPoint(g.xs[i], g.ys[i]))) list.AddTail(g.units[i]);
+#endif
+    }
+
+private:
+    struct Group {
+        std::vector<CUnit*> units;
+        std::vector<int32_t> xs, ys;
+        CRect bounds;  // the least and greatest centre on each axis
+    };
+    Group m_groups[2];
+};
+
+// Each zone of the filing is filled from the candidates: the lists were
+// emptied and each unit comes once, so a unit is appended without looking
+// for it first.
+void FileZones(const ZoneFiling& filing, CFilingCandidates& candidates) {
+    CDivision* d = filing.division;
+    for (const ZoneFiling::Zone& zone : filing.own)
+        for (int group = 0; group < 2; ++group)
+            candidates.FileInto(zone.rect, group, d->m_zoneUnits[group][zone.index / 3][zone.index % 3]);
+    for (const ZoneFiling::Battalion& b : filing.battalions)
+        for (const ZoneFiling::Zone& zone : b.zones)
+            for (int group = 0; group < 2; ++group)
+                candidates.FileInto(zone.rect, group, b.battalion->m_watch[group][zone.index / 3][zone.index % 3]);
 }
 
 // Every unit on the field that is not lost and that `keep` accepts (asked
@@ -681,12 +739,24 @@ void CArmy::ProcessQueuedDivision(int index) {
         candidates.Assign(nearSpans);
         battalions.Assign(owners);
     }
+    // A unit is filed by the centre of its occupied rectangle, into the zones
+    // that hold it; a centre outside every span lies in no zone. Each list
+    // receives its units in the order of the walk.
+    static thread_local CFilingCandidates filed;
+    filed.Clear();
     ForEachUnitOnField(
         *this, [&](const CBattalion* b) { return walkAll || battalions.Holds(b); },
         [&](const CUnit* u) { return walkAll || candidates.Holds(u); },
         [&](CUnit* u, int group) {
-            for (const ZoneFiling& filing : filings) FileUnit(filing, u, group);
+            const CPoint c((u->m_rcOccupied.left + u->m_rcOccupied.right) / 2,
+                           (u->m_rcOccupied.top + u->m_rcOccupied.bottom) / 2);
+            for (const ZoneFiling& filing : filings)
+                if (filing.span.PtInRect(c)) {
+                    filed.Add(u, group, c);
+                    break;
+                }
         });
+    for (const ZoneFiling& filing : filings) FileZones(filing, filed);
 }
 
 void CArmy::ResolveDetachments() {

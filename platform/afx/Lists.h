@@ -96,8 +96,10 @@ public:
         m_pHead = m_pTail = nullptr;
         m_nCount = 0;
         m_pFree = nullptr;
-        FreshFrom(m_pBlocks);
+        FreshFrom(m_pBlocks, kFirstBlock);  // the first block is always that size
+#if defined(__SANITIZE_ADDRESS__)
         for (Block* b = m_pBlocks; b; b = b->next) VELMOR_LIST_POISON(b + 1, b->count * sizeof(Node));
+#endif
     }
 
     POSITION GetHeadPosition() const { return Pos(m_pHead); }
@@ -210,16 +212,23 @@ private:
         VELMOR_LIST_UNPOISON(slot, sizeof(Node));
         return ::new (slot) Node{v, prev, next};
     }
+    // A block's size follows from the one before it (see Grow), so handing
+    // out the slots of a block already made does not read its header: the
+    // first slot written is the first touch of its memory.
     void NextFreshBlock() {
-        Block* b = m_pFresh ? m_pFresh->next : nullptr;
-        if (!b) b = Grow();
-        FreshFrom(b);
+        if (Block* b = m_pFresh ? m_pFresh->next : nullptr) {
+            FreshFrom(b, GrownCount(m_pFresh->count));
+        } else {
+            b = Grow();
+            FreshFrom(b, b->count);
+        }
     }
-    void FreshFrom(Block* b) {
+    void FreshFrom(Block* b, size_t count) {
         m_pFresh = b;
-        m_pNextFresh = b ? b->Slots() : nullptr;
-        m_pFreshEnd = b ? b->Slots() + b->count : nullptr;
+        m_pNextFresh = b->Slots();
+        m_pFreshEnd = b->Slots() + count;
     }
+    static size_t GrownCount(size_t last) { return std::min(last * 2, kLargestBlock); }
     void FreeNode(Node* n) {
         n->~Node();
         m_pFree = ::new (static_cast<void*>(n)) FreeSlot{m_pFree};
@@ -230,7 +239,7 @@ private:
             for (Node* n = m_pHead; n; n = n->next) n->~Node();
     }
     Block* Grow() {
-        const size_t count = m_pLastBlock ? std::min(m_pLastBlock->count * 2, kLargestBlock) : kFirstBlock;
+        const size_t count = m_pLastBlock ? GrownCount(m_pLastBlock->count) : kFirstBlock;
         auto* block = static_cast<Block*>(::operator new(sizeof(Block) + count * sizeof(Node)));
         block->next = nullptr;
         block->count = count;

@@ -676,4 +676,89 @@ TEST(ComputerPursuit, TakesTheHeadquartersAndPursuesTheBrokenArmy) {
     EXPECT_LE(pursued, fell + 20) << "no pursuit at the thinks after the headquarters fell";
 }
 
+// ------------------------------------------------- the army's zone lists
+
+// What a zone of `army`'s must list of `group` (1 its own men, 0 the
+// enemy's): every man on the field, not lost, the centre of whose occupied
+// rectangle the zone holds, in the order of the army's roster and then the
+// enemy's.
+std::vector<CUnit*> ZoneHolds(const CArmy& army, const CRect& zone, int group) {
+    std::vector<CUnit*> out;
+    const CArmy* side = group == 1 ? &army : static_cast<const CArmy*>(army.m_opponent);
+    for (POSITION dp = side->m_divisions.GetHeadPosition(); dp;) {
+        CDivision* d = side->m_divisions.GetDivision(dp);
+        for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
+            CBattalion* b = d->m_battalions.GetBattalion(bp);
+            for (POSITION up = b->m_units.GetHeadPosition(); up;) {
+                CUnit* u = b->m_units.GetUnit(up);
+                const CRect& r = u->m_rcOccupied;
+                if (!u->m_lost && u->m_present && zone.PtInRect(CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2)))
+                    out.push_back(u);
+            }
+        }
+    }
+    return out;
+}
+
+std::vector<CUnit*> Listed(const CUnitList& list) {
+    std::vector<CUnit*> out;
+    for (POSITION pos = list.GetHeadPosition(); pos;) out.push_back(list.GetUnit(pos));
+    return out;
+}
+
+// Each zone of the army's division `index` (every division when -1) still
+// standing, and of its battalions not routed, lists exactly the men it
+// holds. Returns how many men the lists held.
+size_t ExpectZonesFilled(const CArmy& army, int index) {
+    size_t listed = 0;
+    for (POSITION dp = army.m_divisions.GetHeadPosition(); dp;) {
+        CDivision* d = army.m_divisions.GetDivision(dp);
+        if (IsLost(d) || (index != -1 && d->m_number != index)) continue;
+        for (int group = 0; group < 2; ++group)
+            for (int z = 0; z < 4; ++z)
+                for (int p = 0; p < 3; ++p) {
+                    const auto units = Listed(d->m_zoneUnits[group][z][p]);
+                    EXPECT_EQ(units, ZoneHolds(army, d->m_zones[z][p], group))
+                        << "division " << d->m_number << " zone " << z << "." << p << " group " << group;
+                    listed += units.size();
+                }
+        for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
+            CBattalion* b = d->m_battalions.GetBattalion(bp);
+            if (b->m_routed) continue;
+            for (int group = 0; group < 2; ++group)
+                for (int z = 0; z < ZONE_COUNT; ++z)
+                    for (int p = 0; p < 3; ++p) {
+                        const auto units = Listed(b->m_watch[group][z][p]);
+                        EXPECT_EQ(units, ZoneHolds(army, b->m_zones[z][p], group))
+                            << "division " << d->m_number << " battalion zone " << z << "." << p << " group " << group;
+                        listed += units.size();
+                    }
+        }
+    }
+    return listed;
+}
+
+// Two computer armies of fifteen divisions, met in the middle of the field:
+// after the army fills the zones of one division, and then of all, every
+// zone lists the men it holds, in roster order.
+TEST(ArmyZones, ListTheMenTheyHoldInRosterOrder) {
+    CBattleSetupSpec spec = Battle("A1M", 1);
+    spec.computer[0] = spec.computer[1] = true;
+    CBattleRunner run;
+    std::string error;
+    ASSERT_TRUE(run.Load(spec, error)) << error;
+    ASSERT_FALSE(run.Run(650).ended);
+    for (int side = 0; side < 2; ++side) {
+        CArmy& army = *run.Army(side);
+        const CDivision* standing = nullptr;
+        for (POSITION pos = army.m_divisions.GetHeadPosition(); pos && !standing;)
+            if (const CDivision* d = army.m_divisions.GetDivision(pos); !IsLost(d)) standing = d;
+        ASSERT_NE(standing, nullptr) << "side " << side;
+        army.ProcessQueuedDivision(standing->m_number);
+        EXPECT_GT(ExpectZonesFilled(army, standing->m_number), 0u) << "side " << side;
+        army.ProcessQueuedDivision(-1);
+        EXPECT_GT(ExpectZonesFilled(army, -1), 100u) << "side " << side;
+    }
+}
+
 }  // namespace
