@@ -1555,7 +1555,8 @@ TEST_P(WindowView, KeysAndEdgesScrollAndASelectedDivisionShowsItsMarksAndTheOrde
     EXPECT_LT(Mismatch(shot, AfxGetScreen()), 0.05);
     SaveViewShot(shot, "facing", layout.width);
     Xdo(display, "mouseup 1");
-    until([&] { return view->CommandPending == 0; });
+    // The order reaches the division at the battle's next step.
+    until([&] { return view->CommandPending == 0 && d->m_order.m_type == ORDER_MOVE; });
     EXPECT_EQ(view->CommandPending, 0);
     EXPECT_EQ(d->m_order.m_type, ORDER_MOVE);
     EXPECT_EQ(d->m_order.m_facing, 5);
