@@ -84,7 +84,6 @@ CUnit::~CUnit() {
         }
     }
     m_enemies.RemoveAll(FALSE);
-    m_friends.RemoveAll(FALSE);
     m_engagers.RemoveAll(FALSE);
     m_engagers2.RemoveAll(FALSE);
 }

@@ -136,6 +136,7 @@ public:
     BOOL Die();
     // CoverBonus from the ground at the action target.
     void UpdateCoverBonus();
+    // Lists in m_enemies the units of other armies within 100 of the unit.
     void RefreshNeighbours();
 
     // --- moving -------------------------------------------------------------
@@ -295,7 +296,6 @@ public:
     int32_t m_indexInBattalion = 0;
     int32_t m_iconId = 0;
     CUnitList m_enemies;  // not owning
-    CUnitList m_friends;  // not owning
     int32_t m_strikeTimer = 0;
     BYTE m_routeFailed = 0;
     BYTE m_onWater = 0;

@@ -152,25 +152,17 @@ CPoint CUnit::FindStandingPoint(int x, int y) const {
 }
 
 void CUnit::RefreshNeighbours() {
-    if (!m_grid) {
-        m_friends.RemoveAll(FALSE);
-        m_enemies.RemoveAll(FALSE);
-        return;
-    }
+    m_enemies.RemoveAll(FALSE);
+    if (!m_grid) return;
     CRect r = m_moveRect;
     r.OffsetRect(m_x, m_y);
     r.InflateRect(100, 100);
+    // Emptied and refilled: the list hands its slots out again front to
+    // back, so refilling never walks the old nodes. Only the enemies are
+    // kept: the unit's own men nearby are not asked for.
     static thread_local std::vector<CArmyElement*> near;
-    m_grid->GetElementsInRect(r, near);
-    // Emptied and refilled: the lists hand their slots out again front to
-    // back, so refilling never walks the old nodes.
-    m_friends.RemoveAll(FALSE);
-    m_enemies.RemoveAll(FALSE);
-    for (CArmyElement* e : near) {
-        auto* u = e->m_isUnit ? static_cast<CUnit*>(e) : nullptr;
-        if (!u || u == this) continue;
-        (e->m_armyId == m_armyId ? m_friends : m_enemies).AddTail(u);
-    }
+    m_grid->GetOtherArmyUnitsInRect(r, m_armyId, near);
+    for (CArmyElement* e : near) m_enemies.AddTail(static_cast<CUnit*>(e));
 }
 
 BOOL CUnit::Tick() {

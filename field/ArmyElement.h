@@ -92,7 +92,9 @@ public:
 
     // Filing on the battle grid: the occupied rectangle (inclusive; the
     // grid changes it through MoveElement), the army the element belongs to,
-    // its type value 0..8 and whether it stands on the field.
+    // its type value 0..8 and whether it stands on the field. The grid
+    // copies a unit's army as it files or moves it: the army is set before
+    // the element is filed and kept while it stands on the grid.
     CRect m_rcOccupied{-1000, -1000, -1000, -1000};
     int32_t m_armyId = -1;
     int32_t m_typeValue = 0;

@@ -121,15 +121,22 @@ void CBattleGrid::MoveTerrain(const std::vector<CRect>& oldRects, const std::vec
 
 static const CRect kOffGrid(-1000, -1000, -1000, -1000);
 
+static int32_t FiledArmy(const CArmyElement* element) {
+    return element->m_isUnit ? element->m_armyId : CGridCell::kNotAUnit;
+}
+
 void CBattleGrid::AddElement(CArmyElement* element) {
     if (Same(element->m_rcOccupied, kOffGrid)) return;
+    const int32_t army = FiledArmy(element);
     ForCellsMutable(element->m_rcOccupied, [&](CGridCell& cell) {
         auto at = std::find(cell.elements.begin(), cell.elements.end(), element);
         if (at == cell.elements.end()) {
             cell.elements.push_back(element);
             cell.elementRects.push_back(element->m_rcOccupied);
+            cell.elementArmies.push_back(army);
         } else {
             cell.elementRects[size_t(at - cell.elements.begin())] = element->m_rcOccupied;
+            cell.elementArmies[size_t(at - cell.elements.begin())] = army;
         }
         return true;
     });
@@ -143,10 +150,12 @@ void CBattleGrid::RemoveElementFromCells(CArmyElement* element, const CRect& rec
             if (cell.elements[i] == element) continue;
             cell.elements[kept] = cell.elements[i];
             cell.elementRects[kept] = cell.elementRects[i];
+            cell.elementArmies[kept] = cell.elementArmies[i];
             ++kept;
         }
         cell.elements.resize(kept);
         cell.elementRects.resize(kept);
+        cell.elementArmies.resize(kept);
         return true;
     });
 }
@@ -169,9 +178,10 @@ BOOL CBattleGrid::MoveElement(const CRect& rect, CArmyElement* element) {
         AddElement(element);
     } else {
         // The same cells: only the rectangles beside the element change.
+        const int32_t army = FiledArmy(element);
         ForCellsMutable(rect, [&](CGridCell& cell) {
             for (size_t i = 0; i < cell.elements.size(); ++i)
-                if (cell.elements[i] == element) cell.elementRects[i] = rect;
+                if (cell.elements[i] == element) cell.elementRects[i] = rect, cell.elementArmies[i] = army;
             return true;
         });
     }
@@ -220,6 +230,11 @@ static uint32_t NextQueryStamp() {
 
 template <typename F>
 void CBattleGrid::ForElementsInRect(const CRect& rect, F&& fn) const {
+    ForElementsInRect(rect, [](const CGridCell&, size_t) { return true; }, fn);
+}
+
+template <typename Keep, typename F>
+void CBattleGrid::ForElementsInRect(const CRect& rect, Keep&& keep, F&& fn) const {
     const uint32_t stamp = NextQueryStamp();
     auto visit = [&](const CGridCell& cell) {
         const size_t count = cell.elements.size();
@@ -227,7 +242,9 @@ void CBattleGrid::ForElementsInRect(const CRect& rect, F&& fn) const {
         const CRect* rects = cell.elementRects.data();
         CArmyElement* const* elements = cell.elements.data();
         for (size_t i = 0; i < count; ++i) {
-            if (!Meets(rects[i], rect)) continue;
+            // An element `keep` refuses is refused in every cell it is
+            // filed in: it need not be marked.
+            if (!Meets(rects[i], rect) || !keep(cell, i)) continue;
             CArmyElement* e = elements[i];
             if (e->m_queryStamp == stamp || !e->m_present) continue;
             e->m_queryStamp = stamp;
@@ -261,6 +278,17 @@ void CBattleGrid::GetElementsInRect(const CRect& rect, CObList* own, CObList* ot
 void CBattleGrid::GetElementsInRect(const CRect& rect, std::vector<CArmyElement*>& out) const {
     out.clear();
     ForElementsInRect(rect, [&](CArmyElement* e) { out.push_back(e); });
+}
+
+void CBattleGrid::GetOtherArmyUnitsInRect(const CRect& rect, int army, std::vector<CArmyElement*>& out) const {
+    out.clear();
+    ForElementsInRect(
+        rect,
+        [army](const CGridCell& cell, size_t i) {
+            const int32_t filed = cell.elementArmies[i];
+            return filed != CGridCell::kNotAUnit && filed != army;
+        },
+        [&](CArmyElement* e) { out.push_back(e); });
 }
 
 BOOL CBattleGrid::AnyElementInRect(const CRect& rect) const {

@@ -36,10 +36,14 @@ struct CObstacleRect {
 class CGridCell {
 public:
     virtual ~CGridCell() = default;
+    // The army column's value for an element that is not a unit.
+    static constexpr int32_t kNotAUnit = INT32_MIN;
+
     void Clear() {
         terrain.clear();
         elements.clear();
         elementRects.clear();
+        elementArmies.clear();
         obstacles.clear();
         obstacleRects.clear();
     }
@@ -55,6 +59,11 @@ public:
     // moves the element, and beside each obstacle its rectangle: a query
     // reads them in a row instead of visiting every element and record.
     std::vector<CRect> elementRects;
+    // And the army of each element that is a unit (kNotAUnit for the
+    // others), copied as the grid files or moves it: a unit's search for
+    // another army's units passes over its own men without reading them.
+    // An element keeps its army and kind while it stands on the grid.
+    std::vector<int32_t> elementArmies;
     std::vector<CObstacleRect*> obstacles;
     std::vector<CRect> obstacleRects;
 };
@@ -96,6 +105,10 @@ public:
     void GetElementsInRect(const CRect& rect, CObList* own, CObList* others, int army) const;
     // The same elements, of every army, into `out` (emptied first).
     void GetElementsInRect(const CRect& rect, std::vector<CArmyElement*>& out) const;
+    // Of those, only the units of armies other than `army`, in the same
+    // order: a unit's look round for enemies passes over its own men
+    // without marking them.
+    void GetOtherArmyUnitsInRect(const CRect& rect, int army, std::vector<CArmyElement*>& out) const;
     BOOL AnyElementInRect(const CRect& rect) const;
     float GetForceRatio(int army, const CRect& rect, int& ownA, int& ownB, int& enemyA, int& enemyB) const;
     // Elements of `army` meeting the square of half-side `radius` round (x, y).
@@ -204,6 +217,10 @@ private:
     // order the cells list them.
     template <typename F>
     void ForElementsInRect(const CRect& rect, F&& fn) const;
+    // The same for the elements `keep` accepts; it is asked with the cell
+    // and the element's place in it, before the element itself is read.
+    template <typename Keep, typename F>
+    void ForElementsInRect(const CRect& rect, Keep&& keep, F&& fn) const;
     double GroundHeight(int x, int y) const;
     template <class Roll>
     bool ForCoverAt(const CGridCell& cell, int x, int y, int facing, double height, Roll&& roll) const;

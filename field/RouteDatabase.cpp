@@ -28,14 +28,30 @@ CRouteDatabase::~CRouteDatabase() = default;
 
 void CRouteDatabase::Clear() {
     m_bLoaded = FALSE;
-    m_entries.clear();
-    m_keyMap.RemoveAll();
-    m_keyMap.InitHashTable(17);
+    m_cells.clear();
+    m_starts.clear();
+    m_slots.clear();
 }
 
 DWORD CRouteDatabase::PairKey(int a, int b) const {
     int lo = std::min(a, b), hi = std::max(a, b);
     return DWORD(hi) * DWORD(m_columns * m_rows) + DWORD(lo);
+}
+
+// The first slot a key probes: the high half of its multiplicative hash,
+// cut to the table (whose size is a power of two).
+static size_t FirstSlot(DWORD key, size_t slots) {
+    return size_t((uint64_t(key) * 0x9E3779B97F4A7C15ull) >> 32) & (slots - 1);
+}
+
+int CRouteDatabase::FindRecord(DWORD key) const {
+    if (m_slots.empty()) return -1;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = FirstSlot(key, m_slots.size());; i = (i + 1) & mask) {
+        const KeySlot& slot = m_slots[i];
+        if (slot.record < 0) return -1;
+        if (slot.key == key) return slot.record;
+    }
 }
 
 static DWORD GetU32(const std::vector<BYTE>& b, size_t at) {
@@ -93,12 +109,17 @@ BOOL CRouteDatabase::LoadBytes(const std::vector<BYTE>& bytes, const char* name)
         m_bLoaded = TRUE;
         return TRUE;
     }
-    m_keyMap.RemoveAll();
-    m_keyMap.InitHashTable(UINT(double(count) * 1.2));
-    m_entries.reserve(count);
+    // The records' cells take at most the file's bytes; the table at least
+    // twice the count, so that it never fills.
+    m_cells.reserve(bytes.size() - 8);
+    m_starts.reserve(size_t(count) + 1);
+    m_starts.push_back(0);
+    size_t slots = 16;
+    while (slots < size_t(count) * 2) slots *= 2;
+    m_slots.assign(slots, KeySlot{0, -1});
     size_t at = 8;
     while (at < bytes.size()) {
-        if (m_entries.size() >= count) return refuse("records beyond the count");
+        if (m_starts.size() > count) return refuse("records beyond the count");
         int n = bytes[at++];
         if (n < 2) return refuse("path of fewer than two cells");
         if (bytes.size() - at < size_t(n) * 2) return refuse("record cut short");
@@ -113,15 +134,21 @@ BOOL CRouteDatabase::LoadBytes(const std::vector<BYTE>& bytes, const char* name)
         // cells of one column, the lower one second): keep those turned
         // round, or a unit would walk the turns of its way backwards.
         bool backwards = c1 * m_rows + r1 > c2 * m_rows + r2;
-        auto map = std::make_unique<CByteMap>(n - 2);
-        for (int k = 0; k < n - 2; ++k)
-            map->SetCell(backwards ? n - 3 - k : k, bytes[at + 2 + size_t(k) * 2], bytes[at + 3 + size_t(k) * 2]);
+        for (int k = 0; k < n - 2; ++k) {
+            const size_t from = at + 2 + size_t(backwards ? n - 3 - k : k) * 2;
+            m_cells.push_back(bytes[from]);
+            m_cells.push_back(bytes[from + 1]);
+        }
         at += size_t(n) * 2;
-        int index = int(m_entries.size());
-        m_entries.push_back(std::move(map));
-        m_keyMap[PairKey(c1 * m_rows + r1, c2 * m_rows + r2)] = index;
+        const int index = int(m_starts.size() - 1);
+        m_starts.push_back(uint32_t(m_cells.size()));
+        const DWORD key = PairKey(c1 * m_rows + r1, c2 * m_rows + r2);
+        const size_t mask = m_slots.size() - 1;
+        size_t i = FirstSlot(key, m_slots.size());
+        while (m_slots[i].record >= 0 && m_slots[i].key != key) i = (i + 1) & mask;
+        m_slots[i] = KeySlot{key, index};
     }
-    if (m_entries.size() != count) return refuse("fewer records than the count");
+    if (m_starts.size() - 1 != count) return refuse("fewer records than the count");
     m_bLoaded = TRUE;
     return TRUE;
 }
@@ -130,22 +157,16 @@ BOOL CRouteDatabase::Lookup(int c1, int r1, int c2, int r2, CPointList& out, int
     int a = c1 * m_rows + r1, b = c2 * m_rows + r2;
     bool swapped = a > b;
     if (swapped && flags) *flags |= 4;
-    if (m_entries.empty()) return FALSE;
-    int index;
-    if (!m_keyMap.Lookup(PairKey(a, b), index)) return FALSE;
-    const CByteMap& map = *m_entries[size_t(index)];
-    int n = map.GetCount();
+    const int index = FindRecord(PairKey(a, b));
+    if (index < 0) return FALSE;
+    const BYTE* first = m_cells.data() + m_starts[size_t(index)];
+    const BYTE* last = m_cells.data() + m_starts[size_t(index) + 1];
     if (!swapped) {
-        for (int k = 0; k < n; ++k) {
-            int c, r;
-            map.GetCell(k, c, r);
-            out.AddTail(c, r);
-        }
+        for (const BYTE* p = first; p != last; p += 2) out.AddTail(p[0], p[1]);
     } else {
-        for (int k = n - 1; k >= 0; --k) {
-            int c, r;
-            map.GetCell(k, c, r);
-            out.AddTail(c, r);
+        for (const BYTE* p = last; p != first;) {
+            p -= 2;
+            out.AddTail(p[0], p[1]);
         }
     }
     out.AddTail(c2, r2);

@@ -44,7 +44,7 @@ public:
     // the pair is stored the other way round.
     BOOL Lookup(int c1, int r1, int c2, int r2, CPointList& out, int* flags) const;
 
-    int GetRecordCount() const { return int(m_entries.size()); }
+    int GetRecordCount() const { return int(m_starts.empty() ? 0 : m_starts.size() - 1); }
     // Whether a file was read whole. A file of 0 records is a database like
     // any other: the search then plans its legs with no stored path, under
     // the same node cap, so that every peer on that field searches alike.
@@ -75,11 +75,26 @@ private:
     BOOL LoadFile(const char* fileName);
     DWORD PairKey(int a, int b) const;
     void Clear();
+    // The record stored for a pair key, or -1.
+    int FindRecord(DWORD key) const;
 
     int m_columns;
     int m_rows;
-    std::vector<std::unique_ptr<CByteMap>> m_entries;
-    CMap<DWORD, DWORD, int, int> m_keyMap;
+    // Every record's inner cells, (column, row) byte pairs read from the
+    // lower-numbered end, one record after the other in file order: record
+    // i is the pairs from m_starts[i] to m_starts[i + 1]. A large database
+    // holds a hundred thousand records and is loaded at every battle on its
+    // field: two blocks instead of an allocation or more per record.
+    std::vector<BYTE> m_cells;
+    std::vector<uint32_t> m_starts;
+    // Open addressing on the pair key (a power of two of slots, at least
+    // twice the records, so a probe ends soon at an empty slot); a pair
+    // stored twice keeps its last record.
+    struct KeySlot {
+        DWORD key;
+        int32_t record;  // -1: empty
+    };
+    std::vector<KeySlot> m_slots;
     BOOL m_bLoadFailed = FALSE;
     BOOL m_bLoaded = FALSE;
 };

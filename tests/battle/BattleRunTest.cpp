@@ -135,7 +135,8 @@ const CBattalion* ArmWithRifles(CArmy* army) {
 // The archers and riflemen of both full armies loose their missiles as the
 // first army comes on, and the missiles strike: the enemy's battalions are
 // hit by shooters of the other side, riflemen among them, and lose men that
-// no melee blow took.
+// no melee blow took. The battle runs until all of that has been seen, for
+// 1500 ticks at the most.
 TEST(BattleRun, ArchersAndRiflemenShootAndHitInAFullBattle) {
     CBattleRunner run;
     LoadFullBattle(run, 4);
@@ -152,6 +153,32 @@ TEST(BattleRun, ArchersAndRiflemenShootAndHitInAFullBattle) {
     // the riflemen.
     int shooting[2][2] = {}, flying = 0;
     std::map<const CBattalion*, int> struckBy;  // 1 archers, 2 riflemen, 3 both
+    // Per side: its battalions shot at, and the heads it lost beyond the
+    // melee blows (every one fell to a missile).
+    int struck[2] = {}, missileLosses[2] = {}, byRifles = 0;
+    auto tally = [&] {
+        byRifles = 0;
+        for (auto& [b, by] : struckBy) byRifles += b->m_ownerNumber == 0 && (by & 2);
+        for (int side = 0; side < 2; ++side) {
+            struck[side] = missileLosses[side] = 0;
+            const CArmy* army = run.Army(side);
+            for (POSITION dp = army->m_divisions.GetHeadPosition(); dp;) {
+                const CDivision* d = army->m_divisions.GetDivision(dp);
+                for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
+                    const CBattalion* b = d->m_battalions.GetBattalion(bp);
+                    struck[side] += struckBy.count(b) != 0;
+                    for (POSITION up = b->m_units.GetHeadPosition(); up;) {
+                        const CUnit* u = b->m_units.GetUnit(up);
+                        missileLosses[side] += std::max(0, startHeads[u] - u->m_headCount - u->m_meleeLosses);
+                    }
+                }
+            }
+        }
+    };
+    auto allSeen = [&] {
+        return shooting[0][0] > 0 && shooting[1][0] > 0 && shooting[1][1] > 0 && flying > 100 && byRifles > 0 &&
+               struck[0] > 0 && struck[1] > 0 && missileLosses[0] > 0 && missileLosses[1] > 0;
+    };
     for (int t = 0; t < 1500 && run.Step(); ++t) {
         flying += view.BattleMissiles.GetCount() > 0;
         for (POSITION pos = view.BattleUnits.GetHeadPosition(); pos;) {
@@ -161,31 +188,20 @@ TEST(BattleRun, ArchersAndRiflemenShootAndHitInAFullBattle) {
             if (u->m_number == 0 && b && b->m_lastShooter && b->m_lastShooter->m_ownerNumber != b->m_ownerNumber)
                 struckBy[b] |= b->m_lastShooter->m_battType == 4 ? 2 : 1;
         }
+        if (t % 10 == 9) {
+            tally();
+            if (allSeen()) break;
+        }
     }
+    tally();
     EXPECT_GT(shooting[0][0], 0) << "the attacking archers shoot";
     EXPECT_GT(shooting[1][0], 0) << "the holding archers shoot";
     EXPECT_GT(shooting[1][1], 0) << "the riflemen shoot";
     EXPECT_GT(flying, 100) << "missiles fly on many ticks";
-    int byRifles = 0;
-    for (auto& [b, by] : struckBy) byRifles += b->m_ownerNumber == 0 && (by & 2);
     EXPECT_GT(byRifles, 0) << "the riflemen hit";
     for (int side = 0; side < 2; ++side) {
-        int struck = 0, missileLosses = 0;
-        const CArmy* army = run.Army(side);
-        for (POSITION dp = army->m_divisions.GetHeadPosition(); dp;) {
-            const CDivision* d = army->m_divisions.GetDivision(dp);
-            for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
-                const CBattalion* b = d->m_battalions.GetBattalion(bp);
-                struck += struckBy.count(b) != 0;
-                // Every head lost beyond the melee blows fell to a missile.
-                for (POSITION up = b->m_units.GetHeadPosition(); up;) {
-                    const CUnit* u = b->m_units.GetUnit(up);
-                    missileLosses += std::max(0, startHeads[u] - u->m_headCount - u->m_meleeLosses);
-                }
-            }
-        }
-        EXPECT_GT(struck, 0) << "side " << side << " is shot at";
-        EXPECT_GT(missileLosses, 0) << "side " << side << " loses men to missiles";
+        EXPECT_GT(struck[side], 0) << "side " << side << " is shot at";
+        EXPECT_GT(missileLosses[side], 0) << "side " << side << " loses men to missiles";
     }
 }
 
@@ -195,8 +211,10 @@ TEST(BattleRun, ShotsAndVolleysAskForTheirSounds) {
     CBattleRunner run;
     LoadFullBattle(run, 4);
     ASSERT_NE(ArmWithRifles(run.Army(1)), nullptr);
-    run.Run(900);
     const CBattleSounds::Record& heard = run.View().BattleSounds.GetRecord();
+    // Until both have been heard, for 900 ticks at the most.
+    for (int t = 0; t < 900 && !(heard.plays[7] > 0 && heard.plays[21] > 0) && run.Step(); ++t) {
+    }
     EXPECT_GT(heard.plays[7], 0) << "arrows";
     EXPECT_GT(heard.plays[21], 0) << "rifles";
     EXPECT_EQ(heard.lastVolume[7], 10000) << "the army's level, the player's music level when shown";
