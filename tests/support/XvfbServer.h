@@ -22,8 +22,12 @@ inline pid_t StartXvfb(std::string& display, const std::string& screen = "1024x7
     if (xvfb == 0) {
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
+        // -noreset: by default the server resets itself whenever its last
+        // client leaves, and a game connecting during that reset (right
+        // after the readiness probe below, or after an earlier game ended)
+        // finds no display.
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
+               "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
