@@ -1,0 +1,1 @@
+// The fuzz targets' precompiled header is built with this empty source.
