@@ -347,10 +347,31 @@ CIcon* CIconList::HitTest(int x, int y, BOOL rectOnly, int ml, int mt, int mr, i
 }
 
 void CIconList::Reposition(CIcon* icon) {
-    POSITION pos = Find(icon);
-    if (pos == nullptr) return;
-    RemoveAt(pos);
-    Insert(icon);
+    // Where the icon stands and where Insert would put it once it is taken
+    // out (before the first other icon as deep or deeper), in one pass: a
+    // moving man mostly keeps his place among the others, and then the
+    // list stays as it is.
+    const int depth = icon->GetDepth();
+    POSITION self = nullptr, before = nullptr;
+    for (POSITION pos = GetHeadPosition(); pos;) {
+        POSITION at = pos;
+        CIcon* other = static_cast<CIcon*>(GetNext(pos));
+        if (self == nullptr && other == icon) {
+            self = at;
+            if (before) break;
+        } else if (before == nullptr && other->GetDepth() >= depth) {
+            before = at;
+            if (self) break;
+        }
+    }
+    if (self == nullptr) return;
+    icon->SetOwnerLink(&m_link);
+    POSITION next = self;
+    GetNext(next);
+    if (before == next) return;
+    RemoveAt(self);
+    if (before) InsertBefore(before, icon);
+    else AddTail(icon);
 }
 
 void CIconList::Resort() {

@@ -119,10 +119,18 @@ void CMovieDlg::ShowFrame(int index) {
     for (int x = area.left; x < area.right; ++x)
         from[size_t(x - area.left)] =
             size_t(std::min(w - 1, int((int64_t(x - m_rcPicture.left) * w + w / 2) / std::max(1, pw)))) * 3;
+    // A movie shown larger than it is repeats its rows: a window row that
+    // reads the movie row of the row above is a copy of that row.
+    int lastSy = -1;
     for (int y = area.top; y < area.bottom; ++y) {
         int sy = std::min(h - 1, int((int64_t(y - m_rcPicture.top) * h + h / 2) / std::max(1, ph)));
-        const uint8_t* row = bits + size_t(h - 1 - sy) * size_t(stride);
         uint32_t* out = surface.GetRow(y) + area.left;
+        if (sy == lastSy) {
+            std::memcpy(out, surface.GetRow(y - 1) + area.left, from.size() * sizeof(uint32_t));
+            continue;
+        }
+        lastSy = sy;
+        const uint8_t* row = bits + size_t(h - 1 - sy) * size_t(stride);
         for (size_t offset : from) {
             const uint8_t* p = row + offset;
             *out++ = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);

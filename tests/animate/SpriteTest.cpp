@@ -2,8 +2,11 @@
 // buttons and level meters, drawn into real pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "Animate/CommandButton.h"
 #include "Animate/Icon.h"
@@ -338,6 +341,45 @@ TEST(Icon, DrawOrderTransparencyAndNotices) {
     CIconList empty;
     EXPECT_EQ(empty.GetLargestId(), 0);
     list.DeleteAll();
+}
+
+// A new depth puts an icon where taking it out and inserting it again
+// would: before the first other icon as deep or deeper, else last. The
+// lists are sorted, partly sorted (icons added at the end) and full of
+// equal depths.
+TEST(Icon, ANewDepthPutsTheIconWhereInsertingItAgainWould) {
+    std::mt19937 random(7);
+    for (int trial = 0; trial < 300; ++trial) {
+        SCOPED_TRACE(trial);
+        CIconList list;
+        std::vector<std::unique_ptr<CIcon>> icons;
+        const int count = 1 + int(random() % 12);
+        for (int i = 0; i < count; ++i) {
+            icons.push_back(std::make_unique<CIcon>());
+            CIcon* icon = icons.back().get();
+            icon->SetDepth(int(random() % 6), FALSE);
+            if (trial % 3 == 0) {
+                list.AddTail(icon);
+                icon->SetOwnerLink(list.GetLink());
+            } else {
+                list.Insert(icon);
+            }
+        }
+        std::vector<CIcon*> expected;
+        for (POSITION pos = list.GetHeadPosition(); pos;) expected.push_back(static_cast<CIcon*>(list.GetNext(pos)));
+        CIcon* moved = icons[random() % icons.size()].get();
+        // A depth it already has leaves it where it is.
+        int depth = int(random() % 7) - 1;
+        if (depth == moved->GetDepth()) depth = 6;
+        expected.erase(std::find(expected.begin(), expected.end(), moved));
+        auto at = std::find_if(expected.begin(), expected.end(), [&](CIcon* i) { return i->GetDepth() >= depth; });
+        expected.insert(at, moved);
+        moved->SetDepth(depth, FALSE);
+        std::vector<CIcon*> order;
+        for (POSITION pos = list.GetHeadPosition(); pos;) order.push_back(static_cast<CIcon*>(list.GetNext(pos)));
+        EXPECT_EQ(order, expected);
+        list.RemoveAll();
+    }
 }
 
 TEST(Icon, SerializeRoundTripAndUnknownLayout) {

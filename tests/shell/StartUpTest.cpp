@@ -5,11 +5,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "shell/Settings.h"
 #include "tests/support/ArchiveBytes.h"
 #include "world/PlayerRoster.h"
 #include "tests/support/GameRun.h"
+#include "platform/movie/Movie.h"
+#include "ui/MovieDlg.h"
 
 namespace fs = std::filesystem;
 
@@ -289,5 +292,58 @@ TEST(StartUp, EveryStartUpFileThatFailsSaysSoOnce) {
             ASSERT_TRUE(started) << label;
             EXPECT_EQ(run.View()->GameMode, MODE_MAIN_MENU) << label;
         }
+    }
+}
+
+// The logo movie shown over the window: each window pixel of the picture's
+// band is the movie pixel under its centre (rows stored bottom up), in both
+// layouts, where the picture is drawn larger than the movie is.
+TEST(StartUp, TheLogoMovieShowsEachFrameScaledPixelForPixel) {
+    CMovie movie;
+    std::string error;
+    ASSERT_TRUE(movie.Open(KitFile("Sound\\Publisher Logo.avi").c_str(), error)) << error;
+    const int w = movie.GetWidth(), h = movie.GetHeight(), stride = movie.GetStride();
+    for (DisplayMode mode : {DisplayMode{1024, 768, 32}, DisplayMode{1280, 1024, 32}}) {
+        SCOPED_TRACE(mode.width);
+        CGameRun run(mode);
+        if (mode.width == 1280) {
+            ASSERT_TRUE(ChooseLargeLayout());
+        }
+        // Looked at twice while the movie plays, a frame apart or more.
+        std::vector<int> matched;
+        for (DWORD at : {500u, 1700u})
+            run.Display().After(at, [&] {
+                auto* dlg = dynamic_cast<CMovieDlg*>(AfxGetModal());
+                if (!dlg) return;
+                const CRect band = dlg->GetPictureRect();
+                const CPixelSurface& shown = dlg->CWnd::GetSurface();
+                const CRect area = band & CRect(0, 0, shown.GetWidth(), shown.GetHeight());
+                ASSERT_GT(area.Height(), h) << "the picture is drawn larger than the movie";
+                const int pw = band.Width(), ph = band.Height();
+                // A picture of rows alike would hide a row shown from the
+                // wrong place.
+                std::set<uint32_t> down;
+                for (int y = area.top; y < area.bottom; ++y) down.insert(shown.GetPixel(area.CenterPoint().x, y));
+                EXPECT_GT(down.size(), 2u);
+                for (int f = 0; f < movie.GetFrameCount(); ++f) {
+                    const uint8_t* bits = movie.GetFrame(f);
+                    bool same = true;
+                    for (int y = area.top; same && y < area.bottom; ++y) {
+                        const int sy = std::min(h - 1, int((int64_t(y - band.top) * h + h / 2) / ph));
+                        const uint8_t* row = bits + size_t(h - 1 - sy) * size_t(stride);
+                        for (int x = area.left; same && x < area.right; ++x) {
+                            const int sx = std::min(w - 1, int((int64_t(x - band.left) * w + w / 2) / pw));
+                            const uint8_t* p = row + size_t(sx) * 3;
+                            same = shown.GetPixel(x, y) == (uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16));
+                        }
+                    }
+                    if (same) {
+                        matched.push_back(f);
+                        return;
+                    }
+                }
+            });
+        ASSERT_TRUE(run.Start());
+        EXPECT_EQ(matched.size(), 2u) << "a shown picture is no frame of the movie, scaled";
     }
 }
