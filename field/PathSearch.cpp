@@ -591,18 +591,19 @@ BOOL CPathSearch::SearchRecord(int c1, int r1, int c2, int r2, const CPathGrid& 
     learnt.searched = true;
     learnt.shortThere = count < 500;
     if (count < 500 && !backIsLong) {
-        // The way back is searched on tables of its own, so that the way
-        // there is only walked when the pair is stored.
-        if (!m_back) m_back = std::make_unique<CPathSearch>();
-        m_back->Reset(grid);
+        // The way back is searched on the same tables, which stay warm: the
+        // way there is searched again only when the pair is stored.
+        Reset(grid);
         int back = 0;
         // Only whether the way back takes fewer than 500 nodes matters: the
         // search stops at the 500th, which it takes in the same order.
-        m_back->AStar(c2, r2, c1, r1, 499, back);
-        m_totalNodes = int32_t(uint32_t(m_totalNodes) + uint32_t(back));
-        m_lastCount = back;
+        AStar(c2, r2, c1, r1, 499, back);
         learnt.shortBack = back < 500;
         if (back < 500) return FALSE;
+        const int32_t totalNodes = m_totalNodes;
+        Reset(grid);
+        goal = AStar(c1, r1, c2, r2, 100000, count);
+        m_totalNodes = totalNodes, m_lastCount = back;
     }
     std::vector<CPoint>& cells = m_record;  // goal first
     cells.clear();

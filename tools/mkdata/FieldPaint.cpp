@@ -316,10 +316,12 @@ std::vector<Colour3> ChooseShades(std::vector<Colour3> sample, const Rgb& fallba
 
 PaintedBackground PaintBackground(const FieldRaster& raster) {
     const Relief relief(raster);
-    // Every unit is painted below: left unfilled until then, the 72 MB are
-    // written once, not twice.
+    // Every unit is painted below. The 72 MB are kept by each worker from
+    // one field to the next: a fresh block costs a page fault every 4 kB.
     const size_t units = size_t(kFieldWidth) * kFieldHeight;
-    std::unique_ptr<Colour3[]> full(new Colour3[units]);
+    static thread_local std::unique_ptr<Colour3[]> kept;
+    if (!kept) kept.reset(new Colour3[units]);
+    Colour3* const full = kept.get();
     for (int y = 0; y < kFieldHeight; ++y) {
         UnitNoises noises(y, raster.Design().seed);
         for (int x = 0; x < kFieldWidth; ++x) {

@@ -12,11 +12,13 @@
 // --render-fields draws every battlefield of the kit in OUTDIR with its
 // terrain objects into DIR (after running the --only generators, if any)
 // and contact sheet pages of them (DIR/contact-sheet-01.png, ...).
+#include <malloc.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -125,6 +127,11 @@ int Generate(const std::string& root, const std::vector<std::string>& only, unsi
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The generators make and drop buffers of many megabytes, one field or
+    // page after another: what is freed is kept for the next one instead of
+    // going back to the system, whose fresh pages each cost a fault.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
     std::string outDir, sheet, renders;
     std::vector<std::string> only, filters;
     bool existing = false;
