@@ -71,8 +71,18 @@ void COrvaneView::PumpTransfer() {
     while (PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE))
         if (msg.wParam == VK_ESCAPE) TransferCancelled = 1;
     // Let the window breathe (paint, timers) without taking its clicks.
-    if (PeekMessage(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) DispatchMessage(&msg);
-    else if (!WaitMessageTimeout(2)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (PeekMessage(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+        DispatchMessage(&msg);
+    } else if (AfxWaitsInRealTime()) {
+        // Until the link has something to read or room to write, a timer
+        // or input, never long.
+        std::vector<pollfd> handles;
+        DWORD wait = 20;
+        if (NetSession && NetSession->GetDirectPlay()) NetSession->GetDirectPlay()->GetWaitHandles(handles, wait);
+        if (wait && !AfxWaitMessageOrHandles(wait, handles)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } else if (!WaitMessageTimeout(2)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 int COrvaneView::SendNetFile(const char* path, DWORD receiver) {

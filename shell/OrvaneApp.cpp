@@ -34,6 +34,14 @@ int COrvaneApp::ExitInstance() {
 BOOL COrvaneApp::OnIdle(LONG) {
     if (!m_pIdleView) return FALSE;
     m_pIdleView->OnIdle();
+    // The pass is run again when its work is next due, not on every turn of
+    // the loop: until then the game sleeps, woken by input, a timer or the
+    // link. On the tests' virtual clock the passes follow each other as
+    // they always have.
+    if (m_pIdleView && AfxWaitsInRealTime()) {
+        std::vector<pollfd> handles;
+        if (const DWORD wait = m_pIdleView->IdleWaitMs(handles)) AfxWaitMessageOrHandles(wait, handles);
+    }
     return TRUE;
 }
 

@@ -17,6 +17,8 @@
 // inside itself.
 #pragma once
 
+#include <poll.h>
+
 #include <cstdint>
 #include <deque>
 #include <cstdio>
@@ -161,6 +163,11 @@ public:
     void SetTimerInterval3(int interval);
     // The application's idle pass: the timer handler, unless a tick runs.
     void OnIdle();
+    // How long the idle work can sleep after a pass, woken early by input,
+    // a timer or one of `handles` (the link's sockets, added here): until
+    // the battle's next step or scroll, the link's next resend or
+    // keepalive, at most a few milliseconds; 0 when it is due again at once.
+    DWORD IdleWaitMs(std::vector<pollfd>& handles) const;
     // Pumps the queue until *flag is cleared; FALSE when it ended otherwise
     // (time-out, a lost session with no text entry open, a mode change). A
     // negative time-out waits without limit.

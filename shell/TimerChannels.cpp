@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/GameTables.h"
+#include "net/NetSession.h"
 #include "shell/OrvaneApp.h"
 #include "shell/OrvaneView.h"
 
@@ -79,6 +80,32 @@ void COrvaneView::OnIdle() {
     if (!TickGuard) OnTimer(1);
 }
 
+DWORD COrvaneView::IdleWaitMs(std::vector<pollfd>& handles) const {
+    // The battle is the one screen run by idle passes. What it does only
+    // by the clock and is not foreseen here (a notice's end, the chat's and
+    // the statistics' redraw) comes at most this late.
+    constexpr DWORD kLongestIdleWaitMs = 10;
+    if (GameMode != MODE_BATTLE || !Battle || TickGuard) return 0;
+    // Work left for the next pass.
+    if (ScreenshotRequest || NetReturnToLobby || PendingNetMode >= 0 || NetNextMode != -1 || EntryRedraw ||
+        !GetDirtyRects().empty())
+        return 0;
+    const DWORD now = GetTickCount();
+    DWORD wait = kLongestIdleWaitMs;
+    auto dueAt = [&](DWORD when) { wait = std::min(wait, DWORD(std::max<int32_t>(int32_t(when - now), 0))); };
+    const bool connected = IsConnected();
+    const bool held = connected && (NetBattleEnd || WaitingForTick || WaitingForAck);
+    if (Channels[0].Active && !held && (connected || !Scrolling)) dueAt(LastBattleStep + BattleStepPeriod());
+    if (Scrolling) dueAt(LastScrollStep + ScrollStepPeriod());
+    if (connected) {
+        if (NetSession->m_incoming.GetCount() > 0) return 0;
+        if (WaitingForTick) dueAt(NetLastTraffic + DWORD(ResendTimeout * 1000.0) + 1);
+        if (NetBattleEnd) dueAt(NetBattleEndTime + NetBattleEndTimeout + 1);
+        if (const IDirectPlay3A* link = NetSession->GetDirectPlay()) link->GetWaitHandles(handles, wait);
+    }
+    return wait;
+}
+
 bool COrvaneView::WaitWhileFlag(BYTE* flag, int timeoutSeconds) {
     DWORD start = GetTickCount();
     int mode = GameMode;
@@ -89,12 +116,14 @@ bool COrvaneView::WaitWhileFlag(BYTE* flag, int timeoutSeconds) {
         if (GameMode != mode) break;
         MSG msg;
         if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            // Whatever clears the flag comes with a message or a timer;
-            // a short wait, never past the time-out, keeps the loop from
-            // spinning meanwhile.
-            int32_t wait = 10;
+            // Whatever clears the flag (or ends the wait: a lost link, a
+            // mode change) comes with a message or a timer, which ends the
+            // wait at once; it never goes past the time-out. On the tests'
+            // virtual clock it moves on in short steps, as it always has.
+            const int32_t longest = AfxWaitsInRealTime() ? 1000 : 10;
+            int32_t wait = longest;
             if (timeoutSeconds >= 0)
-                wait = std::clamp<int32_t>(timeoutSeconds * 1000 + 1 - int32_t(GetTickCount() - start), 1, 10);
+                wait = std::clamp<int32_t>(timeoutSeconds * 1000 + 1 - int32_t(GetTickCount() - start), 1, longest);
             WaitMessageTimeout(DWORD(wait));
             continue;
         }

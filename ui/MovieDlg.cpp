@@ -9,10 +9,11 @@
 #include "core/Helpers.h"
 
 namespace {
-// The movie is watched by a 1 ms timer: frames follow the clock, so a slow
-// machine drops frames rather than falling behind the sound.
+// Frames follow the clock, so a slow machine drops frames rather than
+// falling behind the sound. The timer is armed for the next frame's time,
+// and looks at least this often whether the watched word changed.
 const UINT_PTR kMovieTimer = 4;
-const UINT kMovieTimerMs = 1;
+const DWORD kMovieWatchMs = 10;
 const int kEndedByClick = 1;
 const int kEnded = 2;
 }  // namespace
@@ -69,7 +70,7 @@ BOOL CMovieDlg::OnInitDialog() {
     m_dwStart = GetTickCount();
     ShowFrame(0);
     if (m_nTimer) KillTimer(m_nTimer);
-    m_nTimer = SetTimer(kMovieTimer, kMovieTimerMs);
+    ArmFrameTimer();
     SetFocus();
     return TRUE;
 }
@@ -84,6 +85,16 @@ void CMovieDlg::OnTimer(UINT_PTR) {
         return;
     }
     if (due != m_nShown) ShowFrame(due);
+    ArmFrameTimer();
+}
+
+void CMovieDlg::ArmFrameTimer() {
+    // A timer fires once more than its period has passed: armed for one
+    // less than the time left, it fires as the next frame falls due.
+    const DWORD frameMs = std::max<uint32_t>(1, m_movie.GetFrameMs());
+    const DWORD elapsed = GetTickCount() - m_dwStart;
+    const DWORD left = frameMs - elapsed % frameMs;
+    m_nTimer = SetTimer(kMovieTimer, UINT(std::clamp<DWORD>(left - 1, 1, kMovieWatchMs)));
 }
 
 void CMovieDlg::OnLButtonDown(UINT, CPoint) { EndDialog(kEndedByClick); }

@@ -37,6 +37,8 @@ protected:
 
 private:
     void ShowFrame(int index);
+    // (Re-)arms the timer for the next frame.
+    void ArmFrameTimer();
     void StopSound();
 
     CMovie m_movie;

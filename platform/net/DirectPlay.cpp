@@ -736,6 +736,34 @@ void IDirectPlay3A::Service() {
     if (m_event && !m_queue.empty()) m_event->SetEvent();
 }
 
+void IDirectPlay3A::GetWaitHandles(std::vector<pollfd>& handles, DWORD& dueMs) const {
+    // Messages not yet taken are due at once.
+    if (!m_queue.empty()) dueMs = 0;
+    const DWORD now = GetTickCount();
+    auto dueAt = [&](DWORD when) {
+        const int32_t left = int32_t(when - now);
+        dueMs = std::min(dueMs, DWORD(std::max<int32_t>(left, 0)));
+    };
+    auto watch = [&](const CNetLink& link, bool timed) {
+        if (link.dead || link.Fd() < 0) return;
+        handles.push_back({link.Fd(), short(POLLIN | (link.Flushed() ? 0 : POLLOUT)), 0});
+        if (!link.delayed.empty()) dueAt(link.delayed.front().due);
+        if (!timed) return;
+        dueAt(link.lastSent + m_keepaliveMs);
+        dueAt(link.lastHeard + m_lostMs + 1);
+    };
+    if (m_listen >= 0) handles.push_back({m_listen, POLLIN, 0});
+    if (m_udp >= 0) handles.push_back({m_udp, POLLIN, 0});
+    for (const auto& p : m_pending) {
+        watch(*p, false);
+        if (!p->closeAfterFlush && p->peerId == 0) dueAt(p->opened + HandshakeMs() + 1);
+    }
+    if (m_link) {
+        watch(*m_link, !m_link->closeAfterFlush);
+        if (m_host && !m_link->playerCreated) dueAt(m_link->opened + HandshakeMs() + 1);
+    }
+}
+
 void IDirectPlay3A::ServiceHost() {
     const DWORD now = GetTickCount();
     for (;;) {

@@ -23,6 +23,8 @@
 // frame ends the link as lost, with the reason in GetLastError.
 #pragma once
 
+#include <poll.h>
+
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -247,6 +249,12 @@ public:
     // One non-blocking pass over every socket: accept, read, write, keep
     // alive, notice loss.
     void Service();
+    // What a wait for the next Service watches: every socket that may
+    // bring something (and a link with output the socket did not take yet,
+    // for room to write it), and how many milliseconds until a keepalive,
+    // a silence limit or a held-back message is due (`dueMs` is only
+    // lowered).
+    void GetWaitHandles(std::vector<pollfd>& handles, DWORD& dueMs) const;
     // Services every session object of the process (a joiner's Open does,
     // so that a host in the same process answers it).
     static void ServiceAll();

@@ -12,6 +12,8 @@
 // down, no padding.
 #pragma once
 
+#include <poll.h>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -78,6 +80,17 @@ public:
     // above 0 it first waits that many milliseconds for something to happen,
     // with -1 without limit; 0 only polls.
     virtual void PumpEvents(int timeoutMs) = 0;
+    // The same, but the wait also ends as soon as one of `handles` (the
+    // network's sockets, with the events each waits for) is ready. A back
+    // end that cannot watch them waits as PumpEvents does.
+    virtual void PumpEventsOrHandles(int timeoutMs, const std::vector<pollfd>& handles) {
+        (void)handles;
+        PumpEvents(timeoutMs);
+    }
+    // False while time is a virtual clock that only waits move on (the
+    // headless runs of the tests): there a wait saves no work, it only
+    // changes when things happen.
+    virtual bool RunsInRealTime() const { return true; }
     virtual void SetCursorVisible(bool visible) = 0;
     virtual void SetCursorShape(HCURSOR cursor) = 0;
     virtual bool GetScreenSaverActive() const { return false; }

@@ -57,13 +57,15 @@ bool CHeadlessDisplay::RunDue() {
     return any;
 }
 
-void CHeadlessDisplay::PumpEvents(int timeoutMs) {
+void CHeadlessDisplay::PumpEvents(int timeoutMs) { PumpEventsOrHandles(timeoutMs, {}); }
+
+void CHeadlessDisplay::PumpEventsOrHandles(int timeoutMs, const std::vector<pollfd>& handles) {
     if (RunDue()) return;
     if (m_realTime) {
         if (timeoutMs == 0) return;
         int64_t wait = timeoutMs < 0 ? 20 : timeoutMs;
         if (!m_actions.empty()) wait = std::clamp<int64_t>(m_actions.begin()->first - Abs(), 0, wait);
-        AfxTestControlWait(int(wait));
+        AfxTestControlWait(int(wait), handles);
         RunDue();
         return;
     }

@@ -55,6 +55,8 @@ public:
     bool SetMode(const DisplayMode& mode) override;
     void Present(const CPixelSurface& screen, const CRect* rects, int count) override;
     void PumpEvents(int timeoutMs) override;
+    void PumpEventsOrHandles(int timeoutMs, const std::vector<pollfd>& handles) override;
+    bool RunsInRealTime() const override { return m_realTime; }
     void SetCursorVisible(bool visible) override { m_cursorVisible = visible; }
     void SetCursorShape(HCURSOR cursor) override { m_cursor = cursor; }
     bool GetScreenSaverActive() const override { return m_screenSaver; }

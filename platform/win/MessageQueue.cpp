@@ -82,7 +82,7 @@ DWORD g_lastLook = 0;
 // the back end is asked before a timer is handed out.
 constexpr int32_t kLookEveryMs = 20;
 
-void Backend(int timeoutMs) {
+void Backend(int timeoutMs, const std::vector<pollfd>* handles = nullptr) {
     g_lastLook = GetTickCount();
     // A test driving the program through its control channel is heard in
     // every wait; the waits are kept short so that it is heard soon.
@@ -90,7 +90,10 @@ void Backend(int timeoutMs) {
         AfxServiceTestControl();
         if (timeoutMs < 0 || timeoutMs > 20) timeoutMs = 20;
     }
-    if (CDisplayBackend* b = AfxGetDisplayBackend()) b->PumpEvents(timeoutMs);
+    CDisplayBackend* b = AfxGetDisplayBackend();
+    if (!b) return;
+    if (handles && !handles->empty() && timeoutMs != 0) b->PumpEventsOrHandles(timeoutMs, *handles);
+    else b->PumpEvents(timeoutMs);
 }
 
 // The next message in retrieval order that passes the filter; removed when
@@ -239,13 +242,20 @@ BOOL WaitMessage() {
     return TRUE;
 }
 
-BOOL WaitMessageTimeout(DWORD ms) {
+BOOL WaitMessageTimeout(DWORD ms) { return AfxWaitMessageOrHandles(ms, {}); }
+
+BOOL AfxWaitMessageOrHandles(DWORD ms, const std::vector<pollfd>& handles) {
     if (AnythingPending()) return TRUE;
     if (!AfxGetDisplayBackend()) return FALSE;
     int limit = int(std::min<DWORD>(ms, 0x7FFFFFFF));
     int timer = NextTimerWait();
-    Backend(timer < 0 ? limit : std::min(timer, limit));
+    Backend(timer < 0 ? limit : std::min(timer, limit), &handles);
     return TRUE;
+}
+
+bool AfxWaitsInRealTime() {
+    CDisplayBackend* b = AfxGetDisplayBackend();
+    return b && b->RunsInRealTime();
 }
 
 LRESULT DispatchMessage(const MSG* msg) {

@@ -10,7 +10,10 @@
 // interval"); it never queues up more than one WM_TIMER. Input goes to the topmost modal dialog while one is up.
 #pragma once
 
+#include <poll.h>
+
 #include <cstdint>
+#include <vector>
 
 #include "platform/win/WinDefs.h"
 
@@ -31,6 +34,12 @@ BOOL WaitMessage();
 // The same, but for no longer than `ms`: for loops that also watch the
 // clock (a clip's next frame), so they sleep instead of spinning.
 BOOL WaitMessageTimeout(DWORD ms);
+// The same, and woken too as soon as one of `handles` (the network's
+// sockets) is ready: for the idle work of a loop, which reads them.
+BOOL AfxWaitMessageOrHandles(DWORD ms, const std::vector<pollfd>& handles);
+// Whether a wait takes real time; false on the tests' virtual clock, where
+// the idle work runs on every pass as it always has.
+bool AfxWaitsInRealTime();
 
 // Arms (or re-arms) timer `id` of the window; returns id, 0 on failure.
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc = nullptr);

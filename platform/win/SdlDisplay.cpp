@@ -1,6 +1,7 @@
 #include "platform/win/SdlDisplay.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -334,6 +335,31 @@ void CSdlDisplay::PumpEvents(int timeoutMs) {
     if (timeoutMs != 0) {
         if (SDL_WaitEventTimeout(&e, timeoutMs < 0 ? 1000 : timeoutMs)) HandleEvent(&e);
     }
+    while (SDL_PollEvent(&e)) HandleEvent(&e);
+    if (m->frameDue) ShowScaledFrame();
+}
+
+void CSdlDisplay::PumpEventsOrHandles(int timeoutMs, const std::vector<pollfd>& handles) {
+    // The wait watches the window system's connection beside the handles;
+    // without one to watch (no window, another window system) it is the
+    // plain wait.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (timeoutMs == 0 || handles.empty() || !m->window || !SDL_GetWindowWMInfo(m->window, &info) ||
+        info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display) {
+        PumpEvents(timeoutMs);
+        return;
+    }
+    if (m->frameDue) ShowScaledFrame();
+    // Whatever the connection brought already (read while the frame was
+    // shown) is taken first: the socket would not say so again.
+    SDL_PumpEvents();
+    if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+        std::vector<pollfd> fds(handles);
+        fds.push_back({ConnectionNumber(info.info.x11.display), POLLIN, 0});
+        poll(fds.data(), fds.size(), timeoutMs < 0 ? 1000 : timeoutMs);
+    }
+    SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(&e);
     if (m->frameDue) ShowScaledFrame();
 }

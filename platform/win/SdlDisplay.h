@@ -23,6 +23,7 @@ public:
     bool SetMode(const DisplayMode& mode) override;
     void Present(const CPixelSurface& screen, const CRect* rects, int count) override;
     void PumpEvents(int timeoutMs) override;
+    void PumpEventsOrHandles(int timeoutMs, const std::vector<pollfd>& handles) override;
     void SetCursorVisible(bool visible) override;
     void SetCursorShape(HCURSOR cursor) override;
     bool GetScreenSaverActive() const override;

@@ -240,10 +240,10 @@ void AfxServiceTestControl() {
     }
 }
 
-void AfxTestControlWait(int ms) {
+void AfxTestControlWait(int ms, const std::vector<pollfd>& handles) {
     if (ms <= 0) return;
     Channel& c = C();
-    std::vector<pollfd> fds;
+    std::vector<pollfd> fds(handles);
     if (c.listen >= 0) fds.push_back({c.listen, POLLIN, 0});
     for (const Client& client : c.clients)
         if (client.fd >= 0) fds.push_back({client.fd, POLLIN, 0});

@@ -27,8 +27,11 @@
 // it sees the effect.
 #pragma once
 
+#include <poll.h>
+
 #include <functional>
 #include <string>
+#include <vector>
 
 // Opens the channel when VELMOR_CONTROL is set (false when it is not, or,
 // after an "ERROR: ..." on standard error, when it cannot be opened).
@@ -38,9 +41,9 @@ bool AfxIsTestControlOpen();
 // Accepts a waiting test and answers whatever commands have arrived; never
 // blocks on a slow reader for long.
 void AfxServiceTestControl();
-// Sleeps up to `ms`, woken early when the test writes (a plain sleep when
-// the channel is closed).
-void AfxTestControlWait(int ms);
+// Sleeps up to `ms`, woken early when the test writes or one of `handles`
+// is ready (a plain wait on those when the channel is closed).
+void AfxTestControlWait(int ms, const std::vector<pollfd>& handles = {});
 // What "state" answers: tab-separated key=value pairs. The program sets it
 // once; the channel adds nothing of its own.
 void AfxSetTestControlReporter(std::function<std::string()> reporter);

@@ -2,7 +2,10 @@
 // game's screen is as big as the desktop: the window is made smaller and
 // the renderer scales the screen into it.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -68,4 +71,37 @@ TEST(SdlWindow, AScaledWindowDrawsTheChangesBetweenTwoLooksAtItsEventsAsOneFrame
     EXPECT_EQ(window->FramesShown(), first + 1) << "the changes were not shown when the game looked at its events";
     window->PumpEvents(0);
     EXPECT_EQ(window->FramesShown(), first + 1) << "a frame drawn again with nothing changed";
+}
+
+// The game's idle wait in a window sleeps on the window system's connection
+// and on the link's sockets together: a message from the peer ends it at
+// once, as an event of the window does, and without either it sleeps its
+// time out.
+TEST(SdlWindow, AWaitOnTheWindowAndASocketEndsAsSoonAsTheSocketHasSomethingToRead) {
+    CXvfbServer x("1024x768x24");
+    ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
+    CScopedWindowEnv env(x.display);
+    CString error;
+    std::unique_ptr<CSdlDisplay> window = CSdlDisplay::Open(error);
+    ASSERT_TRUE(window) << error.GetString();
+    ASSERT_TRUE(window->SetMode(DisplayMode{1024, 768, 32}));
+    CPixelSurface screen(1024, 768);
+    window->Present(screen, nullptr, 0);
+    // The window's own first events (shown, exposed) are taken first.
+    for (int i = 0; i < 20; ++i) window->PumpEvents(10);
+
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    const std::vector<pollfd> handles{{pair[0], POLLIN, 0}};
+    using Clock = std::chrono::steady_clock;
+    auto waited = [&](int ms) {
+        const auto start = Clock::now();
+        window->PumpEventsOrHandles(ms, handles);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    };
+    EXPECT_GE(waited(40), 40) << "the wait ended with nothing to read";
+    ASSERT_EQ(write(pair[1], "t", 1), 1);
+    EXPECT_LT(waited(20000), 10000) << "the wait slept past the socket's message";
+    close(pair[0]);
+    close(pair[1]);
 }

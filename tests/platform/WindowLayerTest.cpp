@@ -1,6 +1,8 @@
 // The window layer driven headless: queue order, timers under a modal
 // dialog, mouse routing, composition and display modes.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -102,6 +104,27 @@ TEST(WindowLayer, TimedWaitSleepsUntilItsTimeATimerOrInput) {
     t = scope.Now();
     WaitMessageTimeout(100);
     EXPECT_EQ(scope.Now(), t);
+}
+
+// In real time the idle wait also ends when one of the handles it is given
+// has something to read; on the virtual clock nothing ever waits for real.
+TEST(WindowLayer, InRealTimeAnIdleWaitEndsAtOnceWhenAHandleHasSomethingToRead) {
+    CHeadlessScope scope;
+    EXPECT_FALSE(AfxWaitsInRealTime());
+    scope.Display().SetRealTime();
+    EXPECT_TRUE(AfxWaitsInRealTime());
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    const std::vector<pollfd> handles{{pair[0], POLLIN, 0}};
+    DWORD t = scope.Now();
+    AfxWaitMessageOrHandles(30, handles);
+    EXPECT_GE(scope.Now() - t, 30u) << "the wait ended with nothing to read";
+    ASSERT_EQ(write(pair[1], "t", 1), 1);
+    t = scope.Now();
+    AfxWaitMessageOrHandles(20000, handles);
+    EXPECT_LT(scope.Now() - t, 10000u) << "the wait slept past the handle's message";
+    close(pair[0]);
+    close(pair[1]);
 }
 
 // A dialog that ends itself after a number of its own timer ticks.

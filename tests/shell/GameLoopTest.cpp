@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "tests/support/BattleGame.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/TestFolders.h"
 
@@ -116,6 +117,29 @@ TEST(GameLoop, AChannelIsDueOnlyAfterMoreThanItsIntervalAndSurvivesTheClockWrapp
         EXPECT_LE(DWORD(run.Now() - v->Channels[2].LastRun), 101u);
         v->SetTimerInterval3(0);
     }
+}
+
+// A battle run by the real clock sleeps between its steps, where it used to
+// turn its idle pass over and over (a whole processor, whatever its pace),
+// and its steps keep their pace. Each look of the loop asks the stop
+// condition once.
+TEST(GameLoop, ABattleInRealTimeSleepsBetweenItsStepsWhichKeepTheirPace) {
+    CBattleGame g(kScreenLayouts[0]);
+    ASSERT_TRUE(g.Enter());
+    COrvaneView* v = g.view;
+    v->FastForward = 1;
+    g.run.Display().SetRealTime();
+    const uint32_t start = v->BattleTick;
+    const uint32_t steps = 10;
+    const DWORD began = g.run.Now();
+    long looks = 0;
+    g.run.App().RunUntil([&] {
+        ++looks;
+        return v->BattleTick >= start + steps || v->GameMode != MODE_BATTLE;
+    });
+    ASSERT_EQ(v->GameMode, MODE_BATTLE);
+    EXPECT_GE(g.run.Now() - began, (steps - 1) * COrvaneView::kFastestStep) << "the steps ran ahead of their pace";
+    EXPECT_LT(looks, long(steps) * 20) << "the idle pass turns without sleeping";
 }
 
 TEST(GameLoop, ChangingToTheCurrentModeLeavesAndEntersItAgain) {
