@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <random>
 #include <vector>
 
 #include "Animate/CommandButton.h"
 #include "Animate/Icon.h"
+#include "core/Random.h"
 #include "Animate/LetterSet.h"
 #include "Animate/LevelMeter.h"
 #include "Animate/RLESprite.h"
@@ -348,16 +348,16 @@ TEST(Icon, DrawOrderTransparencyAndNotices) {
 // lists are sorted, partly sorted (icons added at the end) and full of
 // equal depths.
 TEST(Icon, ANewDepthPutsTheIconWhereInsertingItAgainWould) {
-    std::mt19937 random(7);
+    CSyncRandom stream(7);
     for (int trial = 0; trial < 300; ++trial) {
         SCOPED_TRACE(trial);
         CIconList list;
         std::vector<std::unique_ptr<CIcon>> icons;
-        const int count = 1 + int(random() % 12);
+        const int count = 1 + int(stream.Next() % 12);
         for (int i = 0; i < count; ++i) {
             icons.push_back(std::make_unique<CIcon>());
             CIcon* icon = icons.back().get();
-            icon->SetDepth(int(random() % 6), FALSE);
+            icon->SetDepth(int(stream.Next() % 6), FALSE);
             if (trial % 3 == 0) {
                 list.AddTail(icon);
                 icon->SetOwnerLink(list.GetLink());
@@ -367,9 +367,9 @@ TEST(Icon, ANewDepthPutsTheIconWhereInsertingItAgainWould) {
         }
         std::vector<CIcon*> expected;
         for (POSITION pos = list.GetHeadPosition(); pos;) expected.push_back(static_cast<CIcon*>(list.GetNext(pos)));
-        CIcon* moved = icons[random() % icons.size()].get();
+        CIcon* moved = icons[stream.Next() % icons.size()].get();
         // A depth it already has leaves it where it is.
-        int depth = int(random() % 7) - 1;
+        int depth = int(stream.Next() % 7) - 1;
         if (depth == moved->GetDepth()) depth = 6;
         expected.erase(std::find(expected.begin(), expected.end(), moved));
         auto at = std::find_if(expected.begin(), expected.end(), [&](CIcon* i) { return i->GetDepth() >= depth; });
