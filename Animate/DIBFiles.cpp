@@ -129,7 +129,7 @@ BOOL Guarded(F&& write) {
     }
 }
 
-bool EndsWithNoCase(const CString& s, const char* tail) {
+bool NameEndsWithNoCase(const CString& s, const char* tail) {
     int n = (int)std::strlen(tail);
     return s.GetLength() >= n && s.Right(n).CompareNoCase(tail) == 0;
 }
@@ -232,9 +232,9 @@ BOOL CDIB::Load(const char* name) {
     if (!file.Open(name, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary)) return FALSE;
     CString n(name);
     if (n.GetLength() < 3) return FALSE;
-    if (EndsWithNoCase(n, "giz")) return ReadGiz(&file);
-    if (EndsWithNoCase(n, "bmp")) return Read(&file);
-    if (EndsWithNoCase(n, "jpg")) {
+    if (NameEndsWithNoCase(n, "giz")) return ReadGiz(&file);
+    if (NameEndsWithNoCase(n, "bmp")) return Read(&file);
+    if (NameEndsWithNoCase(n, "jpg")) {
         file.Close();
         return LoadJpeg(name);
     }
@@ -244,14 +244,14 @@ BOOL CDIB::Load(const char* name) {
 BOOL CDIB::SaveAs(const char* name) {
     if (name == nullptr || *name == 0) return FALSE;
     CString n(name);
-    if (EndsWithNoCase(n, "jpg") || EndsWithNoCase(n, "jpeg") || EndsWithNoCase(n, "jfif")) return WriteJpeg(name);
+    if (NameEndsWithNoCase(n, "jpg") || NameEndsWithNoCase(n, "jpeg") || NameEndsWithNoCase(n, "jfif")) return WriteJpeg(name);
     if (n.GetLength() < 3) return FALSE;
     CSafeFile file;
     if (!file.Open(name, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive)) {
         ShowMessage("ERROR: Could not open file");
         return FALSE;
     }
-    BOOL ok = EndsWithNoCase(n, "giz") ? WriteGiz(&file) : Write(&file);
+    BOOL ok = NameEndsWithNoCase(n, "giz") ? WriteGiz(&file) : Write(&file);
     if (ok) ok = Guarded([&] { file.Commit(); });
     if (!ok) ShowMessage("ERROR: Could not save file");
     return ok;

@@ -15,12 +15,12 @@
 
 namespace {
 
-int64_t Dist2(int x1, int y1, int x2, int y2) {
+int64_t OrderDist2(int x1, int y1, int x2, int y2) {
     int64_t dx = int64_t(x2) - x1, dy = int64_t(y2) - y1;
     return dx * dx + dy * dy;
 }
 
-int RoundedDistance(int x1, int y1, int x2, int y2) { return Round(GetDistance(x1, y1, x2, y2, false)); }
+int OrderRoundedDistance(int x1, int y1, int x2, int y2) { return Round(GetDistance(x1, y1, x2, y2, false)); }
 
 CPoint Snap(const CBattleGrid* grid, int x, int y) {
     return grid ? grid->FindNearestPassable(x, y, nullptr, 10000, 200) : CPoint(x, y);
@@ -96,7 +96,7 @@ void CDivision::ReceiveOrder(CObjective* order, BOOL clearPlan) {
         }
         if (order) {
             const bool sameOrder = order->m_type == m_order.m_type && order->HasPoint() && m_order.HasPoint() &&
-                                   Dist2(order->m_x, order->m_y, m_order.m_x, m_order.m_y) <=
+                                   OrderDist2(order->m_x, order->m_y, m_order.m_x, m_order.m_y) <=
                                        int64_t(CBattalion::kSameLeg) * CBattalion::kSameLeg;
             if (!sameOrder) m_stillX = INT32_MIN, m_stillTicks = 0;
             m_pendingOrders.AddHead(order);
@@ -193,7 +193,7 @@ void CDivision::PlanOrder(const CObjective& source) {
 }
 
 CObjective* CDivision::ExpandStep(int x, int y, int facing, CObjective* step) {
-    int d = RoundedDistance(x, y, step->m_x, step->m_y);
+    int d = OrderRoundedDistance(x, y, step->m_x, step->m_y);
     int delta = step->m_facing - facing;
     int r = std::abs(delta);
     int half = r == 4 ? (delta > 0 ? 2 : -2) : delta / 2;
@@ -227,8 +227,8 @@ CObjective* CDivision::ExpandStep(int x, int y, int facing, CObjective* step) {
                 made->m_x = q.x, made->m_y = q.y;
                 return made;
             }
-            int now = RoundedDistance(x, y, x + p.x, y + p.y);
-            if (Dist2(x + p.x, y + p.y, step->m_x, step->m_y) < 2501 || now <= covered) break;
+            int now = OrderRoundedDistance(x, y, x + p.x, y + p.y);
+            if (OrderDist2(x + p.x, y + p.y, step->m_x, step->m_y) < 2501 || now <= covered) break;
             covered = now;
         }
         delete made;
@@ -430,8 +430,8 @@ void CDivision::MarchAlongRoute(BOOL lastStep) {
                 const CPoint there = OpenPlace(
                     m_grid, CPoint(m_action.m_extra1, m_action.m_extra2),
                     GetColumnPoint(i, b->m_liveUnits, secondFacing, m_action.m_extra1, m_action.m_extra2, flag));
-                if (RoundedDistance(b->m_x, b->m_y, there.x, there.y) <
-                    RoundedDistance(place.x, place.y, there.x, there.y)) {
+                if (OrderRoundedDistance(b->m_x, b->m_y, there.x, there.y) <
+                    OrderRoundedDistance(place.x, place.y, there.x, there.y)) {
                     place = there;
                     b->m_column = 1;
                 }
@@ -600,7 +600,7 @@ BOOL CDivision::Tick() {
     if (live > 0) {
         const int x = int(sumX / live), y = int(sumY / live);
         if (m_idle || engaged || m_stillX == INT32_MIN ||
-            Dist2(x, y, m_stillX, m_stillY) > int64_t(kStillRadius) * kStillRadius)
+            OrderDist2(x, y, m_stillX, m_stillY) > int64_t(kStillRadius) * kStillRadius)
             m_stillX = x, m_stillY = y, m_stillTicks = 0;
         else if (m_stillTicks < CBattalion::kStallTicks)
             ++m_stillTicks;

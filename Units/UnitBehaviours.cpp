@@ -22,7 +22,7 @@ namespace {
 constexpr int kRifleSound = 21;
 constexpr int kArrowSound = 7;
 
-int64_t Dist2(int x1, int y1, int x2, int y2) {
+int64_t BehaviourDist2(int x1, int y1, int x2, int y2) {
     int64_t dx = int64_t(x2) - x1, dy = int64_t(y2) - y1;
     return dx * dx + dy * dy;
 }
@@ -103,7 +103,7 @@ int CUnit::GetHoldChance(const CUnit* attacker) const {
     if (bt == 2 || bt == 4 || b == 5 || b == 15 || m_slot.m_type == 5) return 100;
     if (!attacker || attacker->m_sideId == m_sideId || b == 0 || b == 2 || b == 4 || b == 6) return 100;
     if (m_grid && m_grid->IsLineBlocked(m_x, m_y, attacker->m_x, attacker->m_y)) return 100;
-    if (Dist2(attacker->m_x, attacker->m_y, m_action.m_x, m_action.m_y) >= 90001 || b == 7 || b == 14 || b == 16)
+    if (BehaviourDist2(attacker->m_x, attacker->m_y, m_action.m_x, m_action.m_y) >= 90001 || b == 7 || b == 14 || b == 16)
         return 95;
     bool officer = m_kind == KIND_CAPTAIN || m_kind == KIND_CAPTAIN_ON_HORSE;
     if (m_atSlot && m_battalion && m_battalion->m_contact) return officer ? 75 : 20;
@@ -119,7 +119,7 @@ void CUnit::RespondToAttack(CUnit* attacker) {
     if (m_battalion) {
         for (POSITION pos = m_battalion->m_units.GetHeadPosition(); pos;) {
             CUnit* u = m_battalion->m_units.GetUnit(pos);
-            if (!u->m_active || !u->m_placed || u == this || Dist2(m_x, m_y, u->m_x, u->m_y) > 10000) continue;
+            if (!u->m_active || !u->m_placed || u == this || BehaviourDist2(m_x, m_y, u->m_x, u->m_y) > 10000) continue;
             if (!command && u->IsMeleeType()) continue;
             int r = CountedRand() % 100 + 1;
             if (r <= u->GetHoldChance(attacker)) continue;
@@ -190,7 +190,7 @@ CUnit* CUnit::FindEnemy(int x, int y, int reach, BOOL checkLine) {
         if (!u || !u->m_active) continue;
         int capacity = u->m_kind == KIND_MARSHALL ? 9 : u->m_kind == KIND_GENERAL ? 6 : 3;
         if (u->m_engagers.GetCount() >= capacity) continue;
-        int64_t d2 = Dist2(x, y, u->m_x, u->m_y);
+        int64_t d2 = BehaviourDist2(x, y, u->m_x, u->m_y);
         if (d2 > int64_t(r) * r) continue;
         if (checkLine && m_grid->IsLineBlocked(x, y, u->m_x, u->m_y)) continue;
         if (d2 <= best) {
@@ -275,7 +275,7 @@ BOOL CUnit::Advance() {
     }
     SetSpeed(0.75);
     int reach = int(m_speed) + m_coverBonus;
-    bool far = Dist2(m_x, m_y, m_action.m_x, m_action.m_y) > int64_t(reach) * reach;
+    bool far = BehaviourDist2(m_x, m_y, m_action.m_x, m_action.m_y) > int64_t(reach) * reach;
     if (far && m_battalion && !m_battalion->m_nearbyEnemies.IsEmpty() &&
         !(m_kind == KIND_RIFLEMAN && m_onWater)) {
         int order = GetDivisionOrder();
@@ -516,7 +516,7 @@ BOOL CUnit::AttackArea() {
     area.InflateRect(m_reach, m_reach);
     SetSpeed(0.75);
     if (m_enemies.IsEmpty()) return MoveTo(m_frames.route[0], m_frames.route[1], 1, -1000, -1000);
-    if (Dist2(m_x, m_y, m_action.m_x, m_action.m_y) <= int64_t(m_reach + 30) * (m_reach + 30)) {
+    if (BehaviourDist2(m_x, m_y, m_action.m_x, m_action.m_y) <= int64_t(m_reach + 30) * (m_reach + 30)) {
         if (CUnit* e = NearestEnemy(m_reach + 30)) {
             if (!IsMounted() && e->IsMounted() && e->GetBehaviour() == 2) {
                 CPoint step = ScaleToLength(m_x - e->m_x, m_y - e->m_y, 50);
@@ -549,7 +549,7 @@ BOOL CUnit::Flee() {
     SetSpeed(IsMissileKind(m_kind) ? 0.75 : 1.0);
     int reach = int(m_speed) + m_coverBonus;
     // At its flight point on the field's edge the unit is gone.
-    if (Dist2(m_x, m_y, m_action.m_x, m_action.m_y) <= int64_t(reach) * reach && m_steps.IsEmpty())
+    if (BehaviourDist2(m_x, m_y, m_action.m_x, m_action.m_y) <= int64_t(reach) * reach && m_steps.IsEmpty())
         return LeaveField();
     if (!MoveTo(m_frames.flee[0], m_frames.flee[1], 3, -1000, -1000)) return FALSE;
     CRect r = m_fieldRect;
@@ -578,7 +578,7 @@ BOOL CUnit::BackOffStep() {
 bool CUnit::IsAtHand(const CUnit* e) const {
     const int reach = m_reach + kMeleeReachSlack;
     return e && e->m_active && e->m_headCount > 0 && !e->m_removed &&
-           Dist2(m_x, m_y, e->m_x, e->m_y) <= int64_t(reach) * reach;
+           BehaviourDist2(m_x, m_y, e->m_x, e->m_y) <= int64_t(reach) * reach;
 }
 
 CUnit* CUnit::NearestAttackerAtHand() const {
@@ -588,7 +588,7 @@ CUnit* CUnit::NearestAttackerAtHand() const {
         for (POSITION pos = list->GetHeadPosition(); pos;) {
             CUnit* e = list->GetUnit(pos);
             if (e->m_sideId == m_sideId || !IsAtHand(e)) continue;
-            const int64_t d = Dist2(m_x, m_y, e->m_x, e->m_y);
+            const int64_t d = BehaviourDist2(m_x, m_y, e->m_x, e->m_y);
             if (bestD < 0 || d < bestD) bestD = d, best = e;
         }
     return best;
@@ -658,14 +658,14 @@ BOOL CUnit::HoldPlace() {
         CRect zone = ZoneOf(m_action, 100);
         SetSpeed(0.75);
         int reach = int(m_speed) + m_coverBonus;
-        if (Dist2(m_x, m_y, m_action.m_x, m_action.m_y) > int64_t(reach) * reach) {
+        if (BehaviourDist2(m_x, m_y, m_action.m_x, m_action.m_y) > int64_t(reach) * reach) {
             SetBehaviour(0);
             return TRUE;
         }
         if (m_battalion && !m_battalion->m_nearbyEnemies.IsEmpty()) {
             CUnit* target = ChooseTarget(CRect(0, 0, 3000, 2000), &m_battalion->m_nearbyEnemies, FALSE);
             if (target && IsTargetInRange(target)) {
-                if (Dist2(m_x, m_y, target->m_x, target->m_y) < 1601) {
+                if (BehaviourDist2(m_x, m_y, target->m_x, target->m_y) < 1601) {
                     CPoint step = ScaleToLength(m_x - target->m_x, m_y - target->m_y, 100);
                     if (step == CPoint(0, 0)) step = GetDirectionVector(NormalizeDirection(m_facing + 4), 100);
                     m_action.m_x = m_x + step.x, m_action.m_y = m_y + step.y;
@@ -731,7 +731,7 @@ BOOL CUnit::StepAside() {
     m_contact = m_fleeing = 0;
     SetSpeed(0.6);
     int reach = int(m_speed) + m_coverBonus;
-    if (Dist2(m_x, m_y, m_action.m_x, m_action.m_y) <= int64_t(reach) * reach || m_blockedTicks > 5) {
+    if (BehaviourDist2(m_x, m_y, m_action.m_x, m_action.m_y) <= int64_t(reach) * reach || m_blockedTicks > 5) {
         m_blockedTicks = 0;
         SetBehaviour(IsMissileKind(m_kind) ? 11 : 0);
         NextStep(FALSE);
@@ -785,7 +785,7 @@ BOOL CUnit::GoToPoint() {
         }
     }
     int reach = int(m_speed) + m_coverBonus;
-    if (Dist2(m_x, m_y, m_action.m_x, m_action.m_y) <= int64_t(reach) * reach) {
+    if (BehaviourDist2(m_x, m_y, m_action.m_x, m_action.m_y) <= int64_t(reach) * reach) {
         SetBehaviour(IsMissileKind(m_kind) ? 11 : 1);
         return TRUE;
     }
@@ -798,7 +798,7 @@ CKeyPoint* CUnit::EnemyHeadquartersNear() const {
     for (int place = 2; army && place < 4; ++place) {
         CKeyPoint* hq = army->GetHeadquarters(place);
         if (!hq || hq->m_currentState == 3 || hq->m_currentState == 4) continue;
-        if (Dist2(m_x, m_y, hq->m_x, hq->m_y) <= kReach2 && Dist2(m_action.m_x, m_action.m_y, hq->m_x, hq->m_y) <= kReach2)
+        if (BehaviourDist2(m_x, m_y, hq->m_x, hq->m_y) <= kReach2 && BehaviourDist2(m_action.m_x, m_action.m_y, hq->m_x, hq->m_y) <= kReach2)
             return hq;
     }
     return nullptr;
@@ -1003,8 +1003,8 @@ BOOL CUnit::ShootBehaviour() {
     int order = GetDivisionOrder();
     CDivision* division = GetDivision();
     bool keep = (order != 64 && order != 16) ||
-                (m_slot.HasPoint() && Dist2(m_x, m_y, m_slot.m_x, m_slot.m_y) < 40001) ||
-                (division && Dist2(m_x, m_y, division->m_x, division->m_y) < 40001);
+                (m_slot.HasPoint() && BehaviourDist2(m_x, m_y, m_slot.m_x, m_slot.m_y) < 40001) ||
+                (division && BehaviourDist2(m_x, m_y, division->m_x, division->m_y) < 40001);
     if (m_kind == KIND_RIFLEMAN && m_onWater) keep = false;
     if (!keep || !target->m_active || target->m_headCount <= 0 || !IsTargetInRange(target)) {
         m_action.SetTarget(this, nullptr, FALSE, FALSE);

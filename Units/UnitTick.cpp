@@ -21,7 +21,7 @@
 
 namespace {
 
-int64_t Dist2(int x1, int y1, int x2, int y2) {
+int64_t TickDist2(int x1, int y1, int x2, int y2) {
     int64_t dx = int64_t(x2) - x1, dy = int64_t(y2) - y1;
     return dx * dx + dy * dy;
 }
@@ -92,14 +92,14 @@ void CUnit::FindGatesOnTheWay(CTerrain*& theirs, CTerrain*& own) const {
     m_grid->NotifyElementsInRect(CRect(m_x - kGateReach, m_y - kGateReach, m_x + kGateReach, m_y + kGateReach), near);
     // Only a gate nearer than where the man is going stands on his way.
     const CObjective* goal = m_steps.GetTail() ? m_steps.GetTail() : static_cast<const CObjective*>(&m_action);
-    int64_t limit = goal->HasPoint() ? Dist2(m_x, m_y, goal->m_x, goal->m_y) : 0;
+    int64_t limit = goal->HasPoint() ? TickDist2(m_x, m_y, goal->m_x, goal->m_y) : 0;
     limit = std::min<int64_t>(limit, int64_t(kGateReach) * kGateReach + 1);
     int64_t bestTheirs = limit, bestOwn = limit;
     for (CTerrain* t : near) {
         const bool isTheirs = IsShutGate(*t, m_armyId), isOwn = IsOwnShutGate(*t, m_armyId);
         if (!isTheirs && !isOwn) continue;
         const CPoint p = GatePoint(*t, m_x, m_y);
-        const int64_t d = Dist2(m_x, m_y, p.x, p.y);
+        const int64_t d = TickDist2(m_x, m_y, p.x, p.y);
         if (isTheirs && d < bestTheirs) bestTheirs = d, theirs = t;
         if (isOwn && d < bestOwn) bestOwn = d, own = t;
     }
@@ -278,8 +278,8 @@ BOOL CUnit::PlanRoute(const CObjective& objective) {
     const int wayType = objective.m_type == 1 || objective.m_type == 5 ? objective.m_type : 0;
     while (!points.IsEmpty()) {
         CPoint p = points.PopHead();
-        if (Dist2(p.x, p.y, objective.m_x, objective.m_y) <= 25) continue;
-        if (m_steps.IsEmpty() && Dist2(p.x, p.y, m_x, m_y) <= 25) continue;
+        if (TickDist2(p.x, p.y, objective.m_x, objective.m_y) <= 25) continue;
+        if (m_steps.IsEmpty() && TickDist2(p.x, p.y, m_x, m_y) <= 25) continue;
         m_steps.AddTail(new CObjective(wayType, p.x, p.y, -1, -1));
     }
     m_steps.AddTail(new CObjective(&objective));
@@ -323,7 +323,7 @@ void CUnit::NextStep(BOOL force) {
             return;
         }
         int reach = m_coverBonus + int(m_speed);
-        if (!m_slot.HasPoint() || Dist2(m_x, m_y, m_slot.m_x, m_slot.m_y) <= int64_t(reach) * reach) {
+        if (!m_slot.HasPoint() || TickDist2(m_x, m_y, m_slot.m_x, m_slot.m_y) <= int64_t(reach) * reach) {
             m_atSlot = 1;
             m_arrived = 1;
             int b = GetBehaviour();
@@ -430,7 +430,7 @@ BOOL CUnit::ReactToAttack(CUnit* attacker) {
     int roll = RandomRange(1, 100, -1);
     if (roll <= GetHoldChance(attacker)) return FALSE;
     if (m_kind != KIND_RIFLEMAN) {
-        if (Dist2(m_x, m_y, attacker->m_x, attacker->m_y) <= int64_t(m_reach) * m_reach) {
+        if (TickDist2(m_x, m_y, attacker->m_x, attacker->m_y) <= int64_t(m_reach) * m_reach) {
             if (m_action.SetTarget(this, attacker, TRUE, TRUE)) SetBehaviour(7);
         } else {
             m_action.m_x = attacker->m_x, m_action.m_y = attacker->m_y;
@@ -510,7 +510,7 @@ void CUnit::Rest() {
 BOOL CUnit::MoveTo(int firstFrame, int lastFrame, int effort, int x, int y, BOOL backwards, double arriveFactor) {
     if (x == -1000 && y == -1000) x = m_action.m_x, y = m_action.m_y;
     int reach = int(arriveFactor * m_speed) + m_coverBonus;
-    if (Dist2(m_x, m_y, x, y) <= int64_t(reach) * reach) {
+    if (TickDist2(m_x, m_y, x, y) <= int64_t(reach) * reach) {
         if (m_steps.IsEmpty()) {
             int facing = m_action.m_facing;
             if (facing == -1000) facing = GetDirection(m_x, m_y, m_action.m_x, m_action.m_y);
@@ -525,7 +525,7 @@ BOOL CUnit::MoveTo(int firstFrame, int lastFrame, int effort, int x, int y, BOOL
         int before = GetBehaviour();
         NextStep(TRUE);
         x = m_action.m_x, y = m_action.m_y;
-        if (GetBehaviour() != before || Dist2(m_x, m_y, x, y) <= int64_t(reach) * reach) return TRUE;
+        if (GetBehaviour() != before || TickDist2(m_x, m_y, x, y) <= int64_t(reach) * reach) return TRUE;
     }
     if (m_headingCheck || m_stepsSinceCheck > 5) {
         if (ChooseHeading(m_speed, x, y)) {

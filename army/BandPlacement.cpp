@@ -25,7 +25,7 @@ namespace {
 using Row = CDeployment::Row;
 using Rows = std::vector<Row>;
 
-constexpr int kFacingWest = 6;
+constexpr int kBandFacingWest = 6;
 
 // Three rows of one offset and one rule for the three divisions given.
 Rows Same(std::initializer_list<int> divisions, int dx, int dy, int side, int radius, int reach, int facing, int order,
@@ -260,7 +260,7 @@ CDivision* CDeployment::Own(int index) const { return a.m_divisions.FindByID(ind
 
 CPoint CDeployment::SlotTarget(int slot, int dx, int dy) const {
     const CPoint s = a.m_formation ? a.m_formation->GetSlotPoint(slot, a.m_facing) : CPoint(0, 0);
-    if (a.m_facing == kFacingWest) dx = -dx, dy = -dy;
+    if (a.m_facing == kBandFacingWest) dx = -dx, dy = -dy;
     return CPoint(s.x + a.m_x + a.m_frontOffset.x + dx, s.y + a.m_y + a.m_frontOffset.y + dy);
 }
 
@@ -590,13 +590,13 @@ int Extreme(Cell cell, bool greatest, int skip, int none) {
 int CDeployment::GetFrontEdgeA() const {
     auto cell = [&](int r) { return a.FindGridColumn(r); };
     if (a.m_facing == 2) return Extreme(cell, false, 3000, 3000);
-    if (a.m_facing == kFacingWest) return Extreme(cell, true, 0, 0);
+    if (a.m_facing == kBandFacingWest) return Extreme(cell, true, 0, 0);
     return -1;
 }
 
 int CDeployment::GetFrontEdgeB() const {
     auto cell = [&](int r) { return a.FindOwnFrontCell(r); };
     if (a.m_facing == 2) return Extreme(cell, true, 3000, 0);
-    if (a.m_facing == kFacingWest) return Extreme(cell, false, 0, 3000);
+    if (a.m_facing == kBandFacingWest) return Extreme(cell, false, 0, 3000);
     return -1;
 }

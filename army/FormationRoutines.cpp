@@ -11,7 +11,7 @@
 using namespace ArmyDivision;
 
 namespace {
-constexpr int kCombatMask = 0x3FE;
+constexpr int kRoutineCombatMask = 0x3FE;
 
 // The army's centre stands in its front zone. The centre is kept 500 inside
 // the field's ends, so it can only reach the edge of that zone: an army
@@ -19,7 +19,7 @@ constexpr int kCombatMask = 0x3FE;
 bool CentreAtTheFront(const CArmy& a) { return a.m_facing == 6 ? a.m_centre.x <= 500 : a.m_centre.x >= 2500; }
 }  // namespace
 
-bool CDeployment::Combat() const { return (a.m_posture & kCombatMask) != 0; }
+bool CDeployment::Combat() const { return (a.m_posture & kRoutineCombatMask) != 0; }
 
 int CDeployment::Gap() const { return std::abs(GetFrontEdgeB() - GetFrontEdgeA()); }
 

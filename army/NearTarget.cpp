@@ -12,8 +12,8 @@ using namespace ArmyDivision;
 
 namespace {
 
-constexpr int kFacingEast = 2;
-constexpr int kFacingWest = 6;
+constexpr int kNearFacingEast = 2;
+constexpr int kNearFacingWest = 6;
 
 bool SlotTickGate(const CArmy& a) { return a.m_tickCount % 100 == 0 || a.m_tickCount == 10; }
 bool ChargeTickGate(const CArmy& a) { return a.m_tickCount % 50 == 0 || a.m_tickCount == 10; }
@@ -40,10 +40,10 @@ CPoint PushAlong(const CArmy& a, CPoint t, int facingMode, int length) {
 }
 
 bool SideTestEx(int sideMode, int facing, const CDivision* e, CPoint t) {
-    if (sideMode == 1 && facing == kFacingWest ? e->m_x < t.x : e->m_x > t.x) return true;
-    if (sideMode == 3 && facing == kFacingWest ? e->m_x > t.x : e->m_x < t.x) return true;
-    if (facing == kFacingWest) return sideMode == 0 ? e->m_y > t.y : e->m_y < t.y;
-    if (facing == kFacingEast) return sideMode == 0 ? e->m_y < t.y : e->m_y > t.y;
+    if (sideMode == 1 && facing == kNearFacingWest ? e->m_x < t.x : e->m_x > t.x) return true;
+    if (sideMode == 3 && facing == kNearFacingWest ? e->m_x > t.x : e->m_x < t.x) return true;
+    if (facing == kNearFacingWest) return sideMode == 0 ? e->m_y > t.y : e->m_y < t.y;
+    if (facing == kNearFacingEast) return sideMode == 0 ? e->m_y < t.y : e->m_y > t.y;
     return false;
 }
 

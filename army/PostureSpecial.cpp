@@ -21,7 +21,7 @@ namespace {
 constexpr int kSpecialFlags = 0x4000;
 constexpr int kRiflemen = 4;
 
-int Dist(CPoint a, CPoint b) { return Round(GetDistance(a.x, a.y, b.x, b.y, false)); }
+int SpecialDist(CPoint a, CPoint b) { return Round(GetDistance(a.x, a.y, b.x, b.y, false)); }
 
 CPoint Anchor(const CTerrain* t) {
     CPoint a;
@@ -45,7 +45,7 @@ int NearestFeature(const CDivision* d, const std::vector<CTerrain*>& features, i
     int best = 5000;
     bool found = false;
     for (const CTerrain* t : features) {
-        const int dist = Dist(d->GetPosition(), Anchor(t));
+        const int dist = SpecialDist(d->GetPosition(), Anchor(t));
         if (dist <= range && (!found || dist < best)) best = dist, found = true;
     }
     return best;
@@ -63,7 +63,7 @@ void SortByFeature(std::vector<CDivision*>& list, const std::vector<CTerrain*>& 
 // The first unmarked feature within `range` of `d`, in the features' order.
 CTerrain* FirstUnmarked(const CDivision* d, const std::vector<CTerrain*>& features, int range) {
     for (CTerrain* t : features)
-        if (!Marked(t) && Dist(d->GetPosition(), Anchor(t)) <= range) return t;
+        if (!Marked(t) && SpecialDist(d->GetPosition(), Anchor(t)) <= range) return t;
     return nullptr;
 }
 
@@ -156,7 +156,7 @@ void CArmyAI::AnswerAttacks(CArmy& army, std::vector<CDivision*>& list) {
         auto nearest = list.end();
         int best = 1000;
         for (auto it = list.begin(); it != list.end(); ++it) {
-            const int dist = Dist((*it)->GetPosition(), e->GetPosition());
+            const int dist = SpecialDist((*it)->GetPosition(), e->GetPosition());
             if (dist <= best && (nearest == list.end() || dist < best)) best = dist, nearest = it;
         }
         if (nearest == list.end()) continue;

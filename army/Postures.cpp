@@ -17,9 +17,9 @@ using namespace ArmyAIRules;
 namespace {
 
 constexpr int kLeft = 32, kCentre = 128, kRight = 64;
-constexpr int kFacingWest = 6;
+constexpr int kPostureFacingWest = 6;
 
-int Dist(CPoint a, CPoint b) { return Round(GetDistance(a.x, a.y, b.x, b.y, false)); }
+int PostureDist(CPoint a, CPoint b) { return Round(GetDistance(a.x, a.y, b.x, b.y, false)); }
 CPoint Centre(const CRect& r) { return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 CPoint CellCentre(const CArmy& a, int row, int column) {
     return Centre(a.GetCell(row, std::clamp(column, 0, CArmy::kGridColumns - 1)));
@@ -64,7 +64,7 @@ void AssignToPoints(const CDivList& list, const CPoint* points, CDivision* out[4
     case 4: {
         CDivision* a = copy.PopMaxX();
         CDivision* b = copy.PopMaxX();
-        if (a && b && Dist(b->GetPosition(), points[3]) < Dist(a->GetPosition(), points[3])) std::swap(a, b);
+        if (a && b && PostureDist(b->GetPosition(), points[3]) < PostureDist(a->GetPosition(), points[3])) std::swap(a, b);
         out[3] = a;
         out[2] = b;
         out[1] = copy.PopNearest(points[1].x, points[1].y, 65535);
@@ -84,7 +84,7 @@ void LineUp(CArmy& army, const CDivList& wing, const CPoint* points, int type, b
     for (int i = 0; i < 4; ++i) {
         CDivision* d = slots[i];
         if (!d || (staggered && !OnTurn(army, d))) continue;
-        const int dist = Dist(d->GetPosition(), points[i]);
+        const int dist = PostureDist(d->GetPosition(), points[i]);
         if (dist < 100 && d->m_facing == army.m_facing) continue;
         Order(army, d, type, dist < 400 ? points[i] : StepPoint(d->GetPosition(), points[i]), 0);
     }
@@ -112,7 +112,7 @@ CPoint StepPoint(CPoint from, CPoint to) {
 }
 
 bool StepToward(CArmy& army, CDivision* d, CPoint p, int type, int facingMode, bool mayStep, const CRect* band) {
-    const int dist = Dist(d->GetPosition(), p);
+    const int dist = PostureDist(d->GetPosition(), p);
     if (dist < 100) return false;
     if (dist < 400) {
         Order(army, d, type, p, facingMode);
@@ -180,7 +180,7 @@ void CArmyAI::PostureCentreAttack(CArmy& army) {
         for (POSITION pos = list.GetHeadPosition(); pos;) {
             CDivision* d = list.GetDivision(pos);
             if (d->m_x < w.x - 400) {
-                if (Dist(d->GetPosition(), k) < Dist(d->GetPosition(), w))
+                if (PostureDist(d->GetPosition(), k) < PostureDist(d->GetPosition(), w))
                     Order(army, d, 512, k, row == 1 ? 2 : 6);
                 else
                     Order(army, d, 512, w, 0);
@@ -262,7 +262,7 @@ void CArmyAI::PostureStaggeredAdvance(CArmy& army, bool leadLeft) {
             const CPoint t = forward ? GetHeadquartersTarget(army, d->m_x, d->m_y) : fallback;
             const int type = follower && t.x > d->m_x ? 64 : 2;
             const int facing = forward ? -2 : 0;
-            const int dist = Dist(d->GetPosition(), t);
+            const int dist = PostureDist(d->GetPosition(), t);
             if (dist < 100) continue;
             if (dist < 400) {
                 Order(army, d, type, t, facing);
@@ -290,7 +290,7 @@ void CArmyAI::PostureWingAttack(CArmy& army, bool attackLeft) {
     const CRect& middle = army.GetZone(CArmy::kMiddle);
     const CRect& front = army.GetZone(CArmy::kFront);
     const CPoint attackFallback = CellCentre(army, attackLeft ? 1 : 4, 11);
-    const bool west = army.m_facing == kFacingWest;
+    const bool west = army.m_facing == kPostureFacingWest;
     const int attackLineY = attackLeft == west ? 1667 : 333;
     const int flankLineY = attackLeft == west ? 333 : 1667;
 
@@ -331,9 +331,9 @@ void CArmyAI::PostureWingAttack(CArmy& army, bool attackLeft) {
             StepToward(army, d, GetHeadquartersTarget(army, d->m_x, d->m_y), 2, -2, d->m_ready);
         } else if (b) {
             const CPoint t = (a ? a : b)->GetPosition();
-            if (Dist(d->GetPosition(), t) >= 100) Order(army, d, 2, t, -2);
+            if (PostureDist(d->GetPosition(), t) >= 100) Order(army, d, 2, t, -2);
         } else {
-            const int dist = Dist(d->GetPosition(), attackFallback);
+            const int dist = PostureDist(d->GetPosition(), attackFallback);
             if (dist >= 100 && dist < 400) {
                 Order(army, d, 2, attackFallback, -2);
             } else if (dist >= 400 && d->m_ready) {
@@ -395,7 +395,7 @@ void CArmyAI::PostureWingAttack(CArmy& army, bool attackLeft) {
                 if (!OnTurn(army, d)) continue;
                 const bool inFront = front.PtInRect(d->GetPosition());
                 const CPoint t = inFront ? GetHeadquartersTarget(army, d->m_x, d->m_y) : flankFallback;
-                const int dist = Dist(d->GetPosition(), t);
+                const int dist = PostureDist(d->GetPosition(), t);
                 if (dist >= 100 && dist < 400) {
                     Order(army, d, 2, t, -2);
                 } else if (dist >= 400 && d->m_ready) {
@@ -412,7 +412,7 @@ void CArmyAI::PostureWingAttack(CArmy& army, bool attackLeft) {
                 if (!OnTurn(army, d)) continue;
                 const bool past = west ? p.x > d->m_x : p.x < d->m_x;
                 if (past) {
-                    if (Dist(d->GetPosition(), p) > 50) {
+                    if (PostureDist(d->GetPosition(), p) > 50) {
                         const int facing = CArmyElement::NormalizeDirection(GetDirection(p.x, p.y, d->m_x, d->m_y) -
                                                                             army.m_facing);
                         Order(army, d, 64, p, facing);

@@ -13,9 +13,9 @@ using namespace ArmyDivision;
 
 namespace {
 
-constexpr int kFacingWest = 6;
+constexpr int kPlacementFacingWest = 6;
 
-int Distance(int x1, int y1, int x2, int y2) { return Round(GetDistance(x1, y1, x2, y2, false)); }
+int PlacementDistance(int x1, int y1, int x2, int y2) { return Round(GetDistance(x1, y1, x2, y2, false)); }
 
 bool AttackGate(const CArmy& a) { return a.m_tickCount % 50 == 0 || a.m_tickCount == 10; }
 
@@ -182,7 +182,7 @@ void CDeployment::SparePlacement(bool form94) {
     // up: at least; 500 and up for the engage postures' "more than"), else
     // attack it, all-out when fresh and more than 200 away.
     auto standOrAttack = [&](CDivision* d, CPoint q, int far, bool atLeast) {
-        const int dist = Distance(d->m_x, d->m_y, p.x, p.y);
+        const int dist = PlacementDistance(d->m_x, d->m_y, p.x, p.y);
         if (atLeast ? dist >= far : dist > far) {
             a.OrderDivision(d, 128, q.x, q.y, 0x4000, -2, FALSE, 100, 50);
             return false;
@@ -294,7 +294,7 @@ void CDeployment::SparePlacement(bool form94) {
     // Five aims: the spare division nearest each aim slot goes for the
     // target or stands ground at its aim point.
     const int wide = posture == 512 ? 150 : 350;
-    const CPoint aims[5] = {p, CPoint(p.x - 100, a.m_facing == kFacingWest ? p.y - wide : p.y + wide),
+    const CPoint aims[5] = {p, CPoint(p.x - 100, a.m_facing == kPlacementFacingWest ? p.y - wide : p.y + wide),
                             CPoint(p.x - 100, p.y + (posture == 256 ? 150 : 350)), CPoint(p.x - 100, p.y + 150),
                             CPoint(p.x - 100, p.y - 150)};
     static const int kAimSlots[5] = {1, 3, 2, 4, 8};
@@ -349,7 +349,7 @@ void CDeployment::PlaceForm99() {
         column.SortByY(TRUE);
         const int yMin = column.PopFront(FALSE)->m_y, yMax = column.GetLast()->m_y;
         const CPoint aim = t ? t->GetPosition() : m_ai.GetHeadquartersTarget(a, home.x, home.y);
-        const int d = Distance(home.x, home.y, (xMin + xMax) / 2, (yMin + yMax) / 2);
+        const int d = PlacementDistance(home.x, home.y, (xMin + xMax) / 2, (yMin + yMax) / 2);
         auto everyone = [&](auto&& order) {
             for (POSITION pos = column.GetHeadPosition(); pos;) order(column.GetDivision(pos));
         };
@@ -379,7 +379,7 @@ void CDeployment::PlaceForm99() {
                         if (CDivision* g2 = FindTargetInRect(rear, true, true)) {
                             ChaseTarget(leader, g2, 500, 512, rear, outer, 0);
                         } else {
-                            const int ahead = a.m_facing == kFacingWest ? -800 : 800;
+                            const int ahead = a.m_facing == kPlacementFacingWest ? -800 : 800;
                             SetDivisionTarget(a, leader, 1, a.m_x + a.m_frontOffset.x + ahead, a.m_y + a.m_frontOffset.y,
                                               500, 0, 512, 0);
                         }

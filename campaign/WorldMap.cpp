@@ -53,7 +53,7 @@ CPoint ClanBase(int clan, bool small) {
 const int kLoadOrder[12] = {4, 3, 7, 5, 1, 6, 2, 8, 9, 10, 11, 12};
 const int kPanelSprite = 12;
 const int kClanDepth = 200;
-const int kOverMapDepth = 300;
+const int kMapOverDepth = 300;
 
 // The castles of the map are CP::kCastleSites; the i-th gets icon 29 + i.
 const int kFirstCastleIcon = 29;
@@ -239,7 +239,7 @@ bool COrvaneView::UnderMapPicture(const CRect& r) {
     for (POSITION pos = GetIcons().GetHeadPosition(); pos;) {
         const CIcon* icon = static_cast<const CIcon*>(GetIcons().GetNext(pos));
         CRect meet;
-        if (icon->m_bEnabled && icon->GetDepth() >= kOverMapDepth && meet.IntersectRect(icon->GetRect(), r))
+        if (icon->m_bEnabled && icon->GetDepth() >= kMapOverDepth && meet.IntersectRect(icon->GetRect(), r))
             return true;
     }
     return false;
@@ -252,7 +252,7 @@ void COrvaneView::ShowClanInfo(int clan) {
     CRect area(30, 30, 31, 31);
     if (sprite) {
         if (CIcon* icon = AddIcon(sprite, 30, 30, kClanInfoSprite, TRUE, 0, 24, 40, 29, 42, &GetIcons())) {
-            icon->SetDepth(kOverMapDepth, FALSE);
+            icon->SetDepth(kMapOverDepth, FALSE);
             GetIcons().Resort();
             area = icon->GetRect();
             RedrawRect(&area, &GetIcons());

@@ -29,7 +29,22 @@
 
 namespace {
 
-using namespace MenuPictures;
+using MenuPictures::kArrowIndicatorPhases;
+using MenuPictures::kArrowIndicators;
+using MenuPictures::kClanButtonSuffix;
+using MenuPictures::kCrossMasks;
+using MenuPictures::kLineHorizontal;
+using MenuPictures::kLineStep;
+using MenuPictures::kLineVertical;
+using MenuPictures::kLittleLostCross;
+using MenuPictures::kLostCross;
+using MenuPictures::kPersonDataPhases;
+using MenuPictures::kPersonDataSymbols;
+using MenuPictures::kResultsHeading;
+using MenuPictures::kResultsPanel;
+using MenuPictures::kSideCrosses;
+using MenuPictures::kStrengthPanels;
+using MenuPictures::kUnitMasks;
 
 constexpr const char* kWaitForResults = "Waiting for the opponent to leave the results [Push 'T' to chat]...";
 
@@ -217,7 +232,7 @@ void COrvaneView::LoadResultSprites() {
     r.resultHeading = GetSprites().Find(kHeadingId);
     // The campaign's strength panel; a tournament battle shows the player's
     // performance there instead.
-    load(TournamentResults() ? kPerformancePanel : kStrengthPanels[small ? 0 : 1], kStrengthPanelId);
+    load(TournamentResults() ? MenuPictures::kPerformancePanel : kStrengthPanels[small ? 0 : 1], kStrengthPanelId);
     r.resultStrengthPanel = GetSprites().Find(kStrengthPanelId);
     r.resultClanButton = LoadSpriteSet(buttons + "Cmb " + clanName(side).c_str() + kClanButtonSuffix + ".giz", TRUE,
                                        kClanButtonId, 1, 1, -1);

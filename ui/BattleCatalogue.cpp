@@ -105,7 +105,7 @@ struct ResultButton {
     const char* picture;
     int x1024, y1024, xLarge, yLarge;
 };
-const ResultButton kOkButton = {1, "Cmb OK Med", 877, 686, 980, 956};
+const ResultButton kCatalogueOkButton = {1, "Cmb OK Med", 877, 686, 980, 956};
 const ResultButton kStrengthButton = {2, "Cmb Velmor Strength", 877, 717, 1115, 956};
 
 }  // namespace
@@ -229,8 +229,9 @@ void COrvaneView::AddStrengthButton() {
     GetButtons().DeleteAll();
     PressedButton = -1;
     bool small = m_nScreenWidth <= 1024;
-    AddCommandButton(kOkButton.id, kOkButton.picture, small ? kOkButton.x1024 : kOkButton.xLarge,
-                     small ? kOkButton.y1024 : kOkButton.yLarge, TRUE, 32766);
+    AddCommandButton(kCatalogueOkButton.id, kCatalogueOkButton.picture,
+            small ? kCatalogueOkButton.x1024 : kCatalogueOkButton.xLarge,
+                     small ? kCatalogueOkButton.y1024 : kCatalogueOkButton.yLarge, TRUE, 32766);
     if (PlayKind == 2 || SingleCampaign)
         AddCommandButton(kStrengthButton.id, kStrengthButton.picture,
                          small ? kStrengthButton.x1024 : kStrengthButton.xLarge,

@@ -21,12 +21,12 @@ const UINT_PTR kDialogTimer = 4;
 // The arm overview: one row per arm in this order.
 const int kOverviewArms[5] = {1, 0, 3, 2, 4};
 const int kSymbolsId = 13;
-const CPoint kPortraitAt{12, 41};
+const CPoint kSelectPortraitAt{12, 41};
 const int kOverviewTop = 41 + 80 + 8;
 const int kPortraitBase = 10000;
 // Battalion rows of the preview.
 const int kRowTops[4] = {72, 164, 256, 350};
-const int kFirstRowY = 41, kRowPitch = 92;
+const int kFirstRowY = 41, kSelectRowPitch = 92;
 const int kNotEnoughHorses = 12;
 // A drag moves the window once the mouse has gone this far.
 const int kDragThreshold = 4;
@@ -123,7 +123,8 @@ BOOL CDivisionSelectDlg::OnInitDialog() {
         if (m_pGeneral->state == kRifles && !m_pGeneral->PassesCheck(kRifles, 0.7, 1)) m_pGeneral->state = kArchers;
         CString portrait = PortraitFile(m_strPortraits, m_pGeneral->text3);
         if (CSprite* s = AddSprite(portrait, TRUE, kPortraitBase + m_pGeneral->id, 1, 1))
-            AddIcon(s, kPortraitAt.x, kPortraitAt.y, kPortraitBase + m_pGeneral->id, TRUE, 0, CRect(0, 0, 0, 0));
+            AddIcon(s, kSelectPortraitAt.x, kSelectPortraitAt.y, kPortraitBase + m_pGeneral->id, TRUE, 0,
+                    CRect(0, 0, 0, 0));
         BuildPreview();
         PressButton(ButtonOfArm(m_pGeneral->state));
     }
@@ -218,7 +219,7 @@ void CDivisionSelectDlg::BuildPreview() {
     int place = 0;
     for (POSITION bp = m_pDivision->m_battalions.GetHeadPosition(); bp; ++place) {
         CBattalion* b = m_pDivision->m_battalions.GetBattalion(bp);
-        int rowY = kFirstRowY + kRowPitch * place;
+        int rowY = kFirstRowY + kSelectRowPitch * place;
         CPerson* commander = b->m_general;
         if (commander && place > 0) {
             int id = kPortraitBase + commander->id;

@@ -12,11 +12,11 @@
 #include "world/SaveGameInfo.h"
 
 namespace {
-const char* const kExtension = ".giz";
-const char* const kBackground = "Bkgnd Load Campaign";
-const int kSlotLeft = 146, kSlotWidth = 329, kSlotHeight = 45;
-const int kSlotTops[CLoadGameDlg::kSlots] = {68, 127, 189, 253, 315, 377};
-const int kButtonTop = 434;
+const char* const kLoadExtension = ".giz";
+const char* const kLoadBackground = "Bkgnd Load Campaign";
+const int kLoadSlotLeft = 146, kLoadSlotWidth = 329, kLoadSlotHeight = 45;
+const int kLoadSlotTops[CLoadGameDlg::kSlots] = {68, 127, 189, 253, 315, 377};
+const int kLoadButtonTop = 434;
 
 bool IsText(const CString& text, const char* word) { return strcasecmp(text.GetString(), word) == 0; }
 }  // namespace
@@ -26,7 +26,7 @@ CLoadGameDlg::CLoadGameDlg(const char* picturesFolder, const char* savedDataFold
     m_strPictureFolder = picturesFolder;
     m_strButtonFolder = CString(picturesFolder) + "cmb\\";
     m_nColourDepth = colourDepth;
-    m_strBackgroundName = m_strPictureFolder + kBackground + kExtension;
+    m_strBackgroundName = m_strPictureFolder + kLoadBackground + kLoadExtension;
     for (int n = 1; n <= kSlots; ++n) {
         CString name;
         if (n == 1) name = "Autosave.sav";
@@ -36,12 +36,12 @@ CLoadGameDlg::CLoadGameDlg(const char* picturesFolder, const char* savedDataFold
 }
 
 CRect CLoadGameDlg::SlotRect(int slot) {
-    const int top = kSlotTops[(slot >= 1 && slot <= kSlots ? slot : 1) - 1];
-    return CRect(kSlotLeft, top, kSlotLeft + kSlotWidth, top + kSlotHeight);
+    const int top = kLoadSlotTops[(slot >= 1 && slot <= kSlots ? slot : 1) - 1];
+    return CRect(kLoadSlotLeft, top, kLoadSlotLeft + kLoadSlotWidth, top + kLoadSlotHeight);
 }
 
 CString CLoadGameDlg::FitSlotText(const CString& text, int letterWidth) {
-    const int room = (kSlotWidth - 20) / std::max(1, letterWidth);
+    const int room = (kLoadSlotWidth - 20) / std::max(1, letterWidth);
     std::string fitted, line;
     auto flush = [&] { fitted += line.substr(0, size_t(room)); };
     for (char c : std::string(text.GetString())) {
@@ -68,10 +68,11 @@ CString CLoadGameDlg::GetSlotText(int slot) const {
 BOOL CLoadGameDlg::InitButtons() {
     if (!LoadBackground(m_strBackgroundName, FALSE)) return FALSE;
     for (int n = 1; n <= kSlots; ++n)
-        AddCommandButton(n, (kSaveSlotButton + std::to_string(n - 1)).c_str(), kSlotLeft, kSlotTops[n - 1], TRUE);
+        AddCommandButton(n, (kSaveSlotButton + std::to_string(n - 1)).c_str(), kLoadSlotLeft, kLoadSlotTops[n - 1],
+                TRUE);
     // OK and Cancel a little below the last slot's well, not touching it.
-    AddCommandButton(kOkButton, "Cmb OK Med", 153, kButtonTop, TRUE);
-    AddCommandButton(kCancelButton, "Cmb Cancel Med", 330, kButtonTop, TRUE);
+    AddCommandButton(kOkButton, "Cmb OK Med", 153, kLoadButtonTop, TRUE);
+    AddCommandButton(kCancelButton, "Cmb Cancel Med", 330, kLoadButtonTop, TRUE);
     m_buttons.LoadAll(m_strButtonFolder, m_nColourDepth, nullptr);
     LoadLetterSet();
     return TRUE;

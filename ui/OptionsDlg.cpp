@@ -10,7 +10,7 @@
 #include "world/PlayerRecord.h"
 
 namespace {
-const char* const kExtension = ".giz";
+const char* const kOptionsExtension = ".giz";
 
 struct ButtonPlace {
     int id;
@@ -18,7 +18,7 @@ struct ButtonPlace {
     int x, y;
 };
 // Buttons 1..15 and their first places.
-const ButtonPlace kButtons[] = {
+const ButtonPlace kOptionsButtons[] = {
     {1, kOptionButtons[0], kOptionPagesAt[0].x, kOptionPagesAt[0].y},
     {2, kOptionButtons[1], kOptionPagesAt[1].x, kOptionPagesAt[1].y},
     {3, kOptionButtons[2], kOptionPagesAt[2].x, kOptionPagesAt[2].y},
@@ -29,8 +29,8 @@ const ButtonPlace kButtons[] = {
     {10, "Cmb Tick", 81, 104},         {11, "Cmb Tick", 165, 206},      {12, "Cmb Tick", 165, 246},
     {13, "Cmb Tick", 270, 280},        {14, "Cmb Tick", 81, 280},       {15, "Cmb Tick", 81, 240},
 };
-const int kSlotTops[6] = {68, 127, 189, 253, 315, 377};
-const int kSlotLeft = 146;
+const int kOptionsSlotTops[6] = {68, 127, 189, 253, 315, 377};
+const int kOptionsSlotLeft = 146;
 const CPoint kBarAt[4] = {{118, 65}, {118, 130}, {229, 359}, {229, 405}};
 const int kBarHeight = 40;
 const CPoint kTopicAt{82, 58};
@@ -95,9 +95,10 @@ int* COptionsDlg::BarLevel(int bar) {
 
 BOOL COptionsDlg::OnInitDialog() {
     LoadLetterSet();
-    for (const ButtonPlace& b : kButtons) AddCommandButton(b.id, b.picture, b.x, b.y, FALSE);
+    for (const ButtonPlace& b : kOptionsButtons) AddCommandButton(b.id, b.picture, b.x, b.y, FALSE);
     for (int i = 0; i < kSaveSlots; ++i)
-        AddCommandButton(16 + i, (kSaveSlotButton + std::to_string(i)).c_str(), kSlotLeft, kSlotTops[i], FALSE);
+        AddCommandButton(16 + i, (kSaveSlotButton + std::to_string(i)).c_str(), kOptionsSlotLeft,
+                kOptionsSlotTops[i], FALSE);
     AddCommandButton(22, CString(kHelpFolder) + kHelpButtons[0], 81, 396, FALSE);
     AddCommandButton(23, CString(kHelpFolder) + kHelpButtons[1], 81, 426, FALSE);
     for (int id = 24; id <= 47; ++id) {
@@ -106,7 +107,7 @@ BOOL COptionsDlg::OnInitDialog() {
         AddCommandButton(id, CString(kHelpFolder) + kHelpButtons[id - 22], 81, y, FALSE);
     }
     m_buttons.LoadAll(m_strButtonFolder, m_nColourDepth, nullptr);
-    if (CSprite* bar = AddSprite(m_strPictureFolder + kOptionSlider + kExtension, TRUE, kBarSpriteId, 1, 1)) {
+    if (CSprite* bar = AddSprite(m_strPictureFolder + kOptionSlider + kOptionsExtension, TRUE, kBarSpriteId, 1, 1)) {
         for (int i = 0; i < kBars; ++i) {
             m_bars[i] = AddIcon(bar, kBarAt[i].x, kBarAt[i].y, 60 + i, TRUE, 0, CRect(0, 0, 0, 0));
             // Bars are drawn by their level, never whole.
@@ -163,30 +164,30 @@ void COptionsDlg::ShowPage(int page) {
     CCommandButton* cancel = m_buttons.FindById(7);
     switch (page) {
     case kMain:
-        LoadBackground(m_strPictureFolder + kOptionBackgrounds[0] + kExtension, FALSE);
+        LoadBackground(m_strPictureFolder + kOptionBackgrounds[0] + kOptionsExtension, FALSE);
         for (int id = 1; id <= 5; ++id) m_buttons.EnableButton(id, TRUE);
         if (ok) ok->SetPosition(195, 435);
         m_buttons.EnableButton(6, TRUE);
         break;
     case kGraphic:
-        LoadBackground(m_strPictureFolder + kOptionBackgrounds[1] + kExtension, FALSE);
+        LoadBackground(m_strPictureFolder + kOptionBackgrounds[1] + kOptionsExtension, FALSE);
         if (ok) ok->SetPosition(447, 425);
         if (CCommandButton* b = m_buttons.FindById(10)) b->SetPosition(81, 140);
         for (int id : {6, 8, 9, 10, 13, 14, 15}) m_buttons.EnableButton(id, TRUE);
         break;
     case kSound:
-        LoadBackground(m_strPictureFolder + kOptionBackgrounds[2] + kExtension, FALSE);
+        LoadBackground(m_strPictureFolder + kOptionBackgrounds[2] + kOptionsExtension, FALSE);
         if (ok) ok->SetPosition(447, 425);
         for (int id : {6, 11, 12}) m_buttons.EnableButton(id, TRUE);
         break;
     case kHelp:
-        LoadBackground(m_strPictureFolder + kOptionBackgrounds[3] + kExtension, FALSE);
+        LoadBackground(m_strPictureFolder + kOptionBackgrounds[3] + kOptionsExtension, FALSE);
         if (ok) ok->SetPosition(447, 425);
         m_buttons.EnableButton(6, TRUE);
         ShowHelpTopic(0);
         return;
     case kSave:
-        LoadBackground(m_strPictureFolder + kOptionBackgrounds[4] + kExtension, FALSE);
+        LoadBackground(m_strPictureFolder + kOptionBackgrounds[4] + kOptionsExtension, FALSE);
         if (ok) ok->SetPosition(153, 422);
         if (cancel) cancel->SetPosition(330, 422);
         for (int id = 6; id <= 7; ++id) m_buttons.EnableButton(id, TRUE);
@@ -208,7 +209,8 @@ void COptionsDlg::ShowHelpTopic(int topic) {
     int spriteId = kTopicSpriteBase + topic;
     CSprite* sprite = m_sprites.Find(spriteId);
     if (!sprite)
-        sprite = AddSprite(m_strPictureFolder + kHelpFolder + kHelpTopics[topic] + kExtension, TRUE, spriteId, 1, 1);
+        sprite = AddSprite(m_strPictureFolder + kHelpFolder + kHelpTopics[topic] + kOptionsExtension, TRUE, spriteId,
+                1, 1);
     if (sprite) m_pTopic = AddIcon(sprite, kTopicAt.x, kTopicAt.y, 200 + topic, TRUE, 0, CRect(0, 0, 0, 0));
     int first = 0, last = 0;
     HelpButtonRange(topic, first, last);
@@ -296,8 +298,8 @@ void COptionsDlg::Redraw() {
         for (int i = 0; i < kSaveSlots; ++i) {
             draw(16 + i, m_nSelectedSlot != i);
             bool plain = m_slotLabels[i] == "Empty" || m_slotLabels[i] == "Autosave";
-            DrawLetterText(CLoadGameDlg::FitSlotText(m_slotLabels[i], GetLetterWidth()), kSlotLeft + 10,
-                           kSlotTops[i] + (plain ? 12 : 2), nullptr,
+            DrawLetterText(CLoadGameDlg::FitSlotText(m_slotLabels[i], GetLetterWidth()), kOptionsSlotLeft + 10,
+                           kOptionsSlotTops[i] + (plain ? 12 : 2), nullptr,
                            i == 0 ? 0.5 : 1.0);
         }
         break;

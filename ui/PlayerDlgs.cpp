@@ -9,7 +9,7 @@
 #include "platform/win/Win.h"
 
 namespace {
-constexpr int kOk = 1, kCancel = 2;
+constexpr int kPlayerOk = 1, kPlayerCancel = 2;
 constexpr int kClanRowY = 60, kOkRowY = 110;
 constexpr DWORD kCaretColour = 0xE0DD00;
 // The roster's places.
@@ -17,7 +17,7 @@ constexpr int kPlaces = 10, kBarX = 5, kBarTop = 5, kPlaceStep = 44, kPlaceButto
 constexpr int kNameDx = 46, kNameDy = 15;
 constexpr int kRosterClanY = 455, kRosterOkY = 480;
 constexpr const char* kEmptyPlace = "    - - - Empty - - - ";
-constexpr const char* kExtension = ".giz";
+constexpr const char* kPlayerExtension = ".giz";
 
 bool IsNameCharacter(int c) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
@@ -32,8 +32,8 @@ CNewPlayerDlg::CNewPlayerDlg(CWnd* parent) : CGameDialog(167, parent) {}
 BOOL CNewPlayerDlg::OnInitDialog() {
     LoadLetterSet();
     for (const PlayerClanButton& b : kPlayerClanButtons) AddCommandButton(b.id, b.picture, b.x, kClanRowY, TRUE);
-    AddCommandButton(kOk, "Cmb OK Med", m_nOkX, kOkRowY, TRUE);
-    AddCommandButton(kCancel, "Cmb Cancel Med", m_nCancelX, kOkRowY, TRUE);
+    AddCommandButton(kPlayerOk, "Cmb OK Med", m_nOkX, kOkRowY, TRUE);
+    AddCommandButton(kPlayerCancel, "Cmb Cancel Med", m_nCancelX, kOkRowY, TRUE);
     m_buttons.LoadAll(m_strButtonFolder, m_nColourDepth, nullptr);
     CGameDialog::OnInitDialog();
     m_nPressedButton = -1;
@@ -126,7 +126,7 @@ void CNewPlayerDlg::OnOK() {
 void CNewPlayerDlg::OnLButtonDown(UINT, CPoint point) {
     int id = m_buttons.HitTestId(point.x, point.y, FALSE);
     if (id == 0) return;
-    if (id != kOk && id != kCancel && m_nPressedButton > 0 && m_nPressedButton != id)
+    if (id != kPlayerOk && id != kPlayerCancel && m_nPressedButton > 0 && m_nPressedButton != id)
         DrawButton(m_nPressedButton, TRUE, TRUE);
     if (id == m_nPressedButton) return;
     DrawButton(id, FALSE, TRUE);
@@ -141,11 +141,11 @@ void CNewPlayerDlg::OnLButtonDown(UINT, CPoint point) {
 
 void CNewPlayerDlg::OnLButtonUp(UINT, CPoint point) {
     int pressed = m_nSpare;
-    if (pressed != kOk && pressed != kCancel) return;
+    if (pressed != kPlayerOk && pressed != kPlayerCancel) return;
     m_nSpare = -1;
     DrawButton(pressed, TRUE, TRUE);
     if (m_buttons.HitTestId(point.x, point.y, FALSE) != pressed) return;
-    if (pressed == kOk) OnOK();
+    if (pressed == kPlayerOk) OnOK();
     else OnCancel();
 }
 
@@ -185,10 +185,10 @@ BOOL CPlayerRosterDlg::OnInitDialog() {
     for (int k = 0; k < 8; ++k)
         AddCommandButton(kPlayerClanButtons[k].id + 30, kPlayerClanButtons[k].picture, kRosterClanX[k], kRosterClanY,
                          FALSE);
-    AddCommandButton(kOk, "Cmb OK Med", 50, kRosterOkY, TRUE);
-    AddCommandButton(kCancel, "Cmb Cancel Med", 200, kRosterOkY, TRUE);
+    AddCommandButton(kPlayerOk, "Cmb OK Med", 50, kRosterOkY, TRUE);
+    AddCommandButton(kPlayerCancel, "Cmb Cancel Med", 200, kRosterOkY, TRUE);
     m_buttons.LoadAll(m_strButtonFolder, m_nColourDepth, nullptr);
-    CSprite* logos = AddSprite(m_strPictureFolder + kClanLogos + kExtension, FALSE, 1, 1, 8);
+    CSprite* logos = AddSprite(m_strPictureFolder + kClanLogos + kPlayerExtension, FALSE, 1, 1, 8);
     m_pLogos = logos ? DYNAMIC_DOWNCAST(CPhasedSprite, logos) : nullptr;
     CGameDialog::OnInitDialog();
     m_nPressedButton = -1;
@@ -257,7 +257,7 @@ void CPlayerRosterDlg::NewPlace(int i) {
     dlg.m_strButtonFolder = m_strButtonFolder;
     dlg.m_nColourDepth = m_nColourDepth;
     dlg.SetInitialName(NewPlayerName);
-    if (!dlg.LoadBackground(m_strPictureFolder + kPlayerInputBackground + kExtension, FALSE)) {
+    if (!dlg.LoadBackground(m_strPictureFolder + kPlayerInputBackground + kPlayerExtension, FALSE)) {
         DrawButton(23 + i, TRUE, TRUE);
         return;
     }
@@ -303,7 +303,7 @@ void CPlayerRosterDlg::OnLButtonDown(UINT, CPoint point) {
         DeletePlace(id - 13);
     } else if (id >= 23 && id <= 32) {
         NewPlace(id - 23);
-    } else if (id == kOk || id == kCancel) {
+    } else if (id == kPlayerOk || id == kPlayerCancel) {
         DrawButton(id, FALSE, TRUE);
         m_nPressedButton = id;
     }
@@ -311,10 +311,10 @@ void CPlayerRosterDlg::OnLButtonDown(UINT, CPoint point) {
 
 void CPlayerRosterDlg::OnLButtonUp(UINT, CPoint point) {
     int pressed = m_nPressedButton;
-    if (pressed != kOk && pressed != kCancel) return;
+    if (pressed != kPlayerOk && pressed != kPlayerCancel) return;
     m_nPressedButton = -1;
     DrawButton(pressed, TRUE, TRUE);
     if (m_buttons.HitTestId(point.x, point.y, FALSE) != pressed) return;
-    if (pressed == kOk) OnOK();
+    if (pressed == kPlayerOk) OnOK();
     else OnCancel();
 }

@@ -19,8 +19,8 @@
 #include "world/Campaign.h"
 
 namespace {
-constexpr const char* kExtension = ".giz";
-constexpr int kRandomBattle = 56, kTournamentBattle = 57;
+constexpr const char* kGamesExtension = ".giz";
+constexpr int kGamesRandomBattle = 56, kGamesTournamentBattle = 57;
 constexpr int kMinimumTroops = 200;
 // A clan of the tournament weaker than this is brought up towards it after
 // each of its battles.
@@ -39,14 +39,14 @@ void COrvaneView::StartRandomBattle() {
     COrvaneDoc* doc = GetDocument();
     if (!doc) return;
     BattleMap = CCampaign::RandomBattleMap();
-    BattleNumber = kRandomBattle;
+    BattleNumber = kGamesRandomBattle;
 
     CDualPlayerDlg dlg(this);
     dlg.m_strPictureFolder = doc->GetPicturesPath();
     dlg.m_strButtonFolder = doc->GetCmbPath();
     dlg.m_nColourDepth = m_nColourDepth;
     dlg.SetInitialName("");
-    CString background = doc->GetPicturesPath() + kPlayerInputBackground + kExtension;
+    CString background = doc->GetPicturesPath() + kPlayerInputBackground + kGamesExtension;
     if (!dlg.LoadBackground(background, FALSE)) {
         AfxMessageBox((CString("Can not load") + AfxResolvePath(background).c_str()).GetString());
         return;
@@ -64,14 +64,14 @@ int COrvaneView::InitTournament() {
     COrvaneDoc* doc = GetDocument();
     if (!doc) return 0;
     BattleMap = CCampaign::RandomBattleMap();
-    BattleNumber = kTournamentBattle;
+    BattleNumber = kGamesTournamentBattle;
 
     CTournamentDlg dlg(this);
     dlg.m_strPictureFolder = doc->GetPicturesPath();
     dlg.m_strButtonFolder = doc->GetCmbPath();
     dlg.m_nColourDepth = m_nColourDepth;
     dlg.SetInitialName("");
-    CString background = doc->GetPicturesPath() + kTournamentBackground + kExtension;
+    CString background = doc->GetPicturesPath() + kTournamentBackground + kGamesExtension;
     if (!dlg.LoadBackground(background, FALSE)) {
         ReportFailedFile(background, "The tournament picture");
         return 0;

@@ -10,10 +10,10 @@
 #include "platform/win/Win.h"
 
 namespace {
-const char* const kExtension = ".giz";
+const char* const kPopupExtension = ".giz";
 // Where the message picture stands, by kind.
 const CPoint kMessageAt[5] = {{0, 0}, {90, 16}, {90, 16}, {12, 11}, {83, 18}};
-const CPoint kPortraitAt{17, 16};
+const CPoint kPopupPortraitAt{17, 16};
 // The unit icon is centred here.
 const CPoint kUnitIconCentre{47, 174};
 // Every icon of the popup takes this frame.
@@ -50,25 +50,25 @@ CString CPopupMessageDlg::UnitIconName(const char* clanPrefix, int unitKind) {
 CIcon* CPopupMessageDlg::PlacePicture(const CString& name, int id, int x, int y) {
     // A picture that cannot be loaded is reported by the loader; the popup
     // goes on without it.
-    CSprite* sprite = AddSprite(m_strPictures + name + kExtension, TRUE, id, 1, 1);
+    CSprite* sprite = AddSprite(m_strPictures + name + kPopupExtension, TRUE, id, 1, 1);
     if (!sprite) return nullptr;
     return AddIcon(sprite, x, y, id, TRUE, UINT(id), kIconFrame);
 }
 
 void CPopupMessageDlg::Show() {
     if (m_nKind == 0) return;
-    LoadNoticeBackground(m_strPictures + kPopupBackgrounds[m_nKind] + kExtension);
+    LoadNoticeBackground(m_strPictures + kPopupBackgrounds[m_nKind] + kPopupExtension);
     PlacePicture(CString(kPopupMessagePrefix) + kPopupMessages[m_nMessage], 0, kMessageAt[m_nKind].x,
                  kMessageAt[m_nKind].y);
     bool portrait = m_nKind == 4 || ((m_nKind == 1 || m_nKind == 2) && !m_strSpeaker.IsEmpty());
-    if (portrait) PlacePicture("portrait//" + m_strSpeaker, 1, kPortraitAt.x, kPortraitAt.y);
+    if (portrait) PlacePicture("portrait//" + m_strSpeaker, 1, kPopupPortraitAt.x, kPopupPortraitAt.y);
     if (m_nKind != 4) return;
     if (m_nMessage == kMessageGeneralDead)
-        if (CIcon* cross = PlacePicture("AFBT Big Red X", 2, kPortraitAt.x, kPortraitAt.y))
+        if (CIcon* cross = PlacePicture("AFBT Big Red X", 2, kPopupPortraitAt.x, kPopupPortraitAt.y))
             cross->SetDepth(32767, FALSE);
     const CUnit* unit = dynamic_cast<const CUnit*>(m_pSubject);
     CString iconName = UnitIconName(m_strClanPrefix, unit ? unit->m_kind : 0);
-    if (CSprite* sprite = AddSprite(m_strPictures + iconName + kExtension, TRUE, 3, 1, 1)) {
+    if (CSprite* sprite = AddSprite(m_strPictures + iconName + kPopupExtension, TRUE, 3, 1, 1)) {
         int x = kUnitIconCentre.x - sprite->GetWidth() / 2, y = kUnitIconCentre.y - sprite->GetHeight() / 2;
         AddIcon(sprite, x, y, 3, TRUE, 3, kIconFrame);
     }

@@ -13,7 +13,7 @@
 #include "world/PersonList.h"
 
 namespace {
-constexpr int kStrengthPanelIcon = 54, kClanButtonIcon = 55;
+constexpr int kStrengthPanelIconId = 54, kStrengthClanButtonIcon = 55;
 // The performance panel's figures are written as the tournament dialog
 // writes them on the same panel: its letters, at its places, so that each
 // figure stands beside its own label.
@@ -23,13 +23,14 @@ constexpr double kPerformanceScale = 0.95;
 }  // namespace
 
 void COrvaneView::DrawCmbCaption() {
-    CIcon* panel = GetIcons().FindById(kStrengthPanelIcon);
+    CIcon* panel = GetIcons().FindById(kStrengthPanelIconId);
     if (!panel) return;
     ResultStrengthShown = !ResultStrengthShown;
     panel->m_bEnabled = ResultStrengthShown;
     // The performance panel has no corner for the clan's button: its
     // mean figure stands there.
-    if (CIcon* clan = GetIcons().FindById(kClanButtonIcon)) clan->m_bEnabled = ResultStrengthShown && !TournamentResults();
+    if (CIcon* clan = GetIcons().FindById(kStrengthClanButtonIcon))
+        clan->m_bEnabled = ResultStrengthShown && !TournamentResults();
     CRect area = panel->GetRect();
     area &= CRect(0, 0, m_nScreenWidth, m_nScreenHeight);
     RedrawRect(&area, &GetIcons());
@@ -39,7 +40,7 @@ void COrvaneView::DrawCmbCaption() {
 }
 
 void COrvaneView::DrawStrengthFigures() {
-    const CIcon* panel = GetIcons().FindById(kStrengthPanelIcon);
+    const CIcon* panel = GetIcons().FindById(kStrengthPanelIconId);
     const COrvaneDoc* doc = GetDocument();
     if (!ResultStrengthShown || !panel || !doc) return;
     const CRect r = panel->GetRect();

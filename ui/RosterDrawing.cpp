@@ -14,7 +14,7 @@ namespace {
 
 using namespace RosterPictures;
 
-constexpr int kOk = 1, kCancel = 2;
+constexpr int kRosterOk = 1, kRosterCancel = 2;
 // Icon ids of the screen: a slot's row up (237 + k, the slot's own id) and
 // down, its dead-army mark, a recruit row's soldier and its empty picture,
 // and the battle's picture.
@@ -66,8 +66,9 @@ BOOL COrvaneView::InitArmyRoster(int) {
     const CString pictures = GetPicturesFolder();
     const CString cmb = doc ? doc->GetCmbPath() : pictures + "Cmb\\";
     const bool small = m_nScreenWidth <= 1024;
-    if (host) AddCommandButton(kCancel, kCancelButton, m_nScreenWidth - 150, m_nScreenHeight - lay.okFromBottom, TRUE, 32766);
-    AddCommandButton(kOk, kOkButton, m_nScreenWidth - 290, m_nScreenHeight - lay.okFromBottom, TRUE, 32766);
+    if (host) AddCommandButton(kRosterCancel, kCancelButton, m_nScreenWidth - 150,
+            m_nScreenHeight - lay.okFromBottom, TRUE, 32766);
+    AddCommandButton(kRosterOk, kOkButton, m_nScreenWidth - 290, m_nScreenHeight - lay.okFromBottom, TRUE, 32766);
     CSprite* up = LoadSpriteSet(cmb + kSlotUp + ".giz", TRUE, GetSprites().GetMaxId() + 1, 1, 1, -1);
     CSprite* down = LoadSpriteSet(cmb + kSlotDown + ".giz", TRUE, GetSprites().GetMaxId() + 1, 1, 1, -1);
     CSprite* dead = LoadSpriteSet(pictures + (small ? "1024" : "") + kDeadArmy + ".giz", TRUE,

@@ -19,14 +19,14 @@ using MenuPictures::kSpotsLarge;
 using MenuPictures::kSpots1024;
 using MenuPictures::SpotRect;
 
-struct MenuButton {
+struct SpotMenuButton {
     int id;
     const char* picture;
     int xLarge, yLarge, x1024, y1024;
 };
-constexpr int kCancel = 2, kRandom = 254, kTournament = 255;
-const MenuButton kButtons[] = {
-    {kCancel, "Cmb Cancel Med", 1026, 950, 806, 722},
+constexpr int kMenuCancel = 2, kRandom = 254, kTournament = 255;
+const SpotMenuButton kSpotMenuButtons[] = {
+    {kMenuCancel, "Cmb Cancel Med", 1026, 950, 806, 722},
     {kRandom, "Cmb Random", 876, 950, 656, 722},
     {kTournament, "Cmb Campaign Med", 726, 950, 506, 722},
 };
@@ -34,10 +34,10 @@ const MenuButton kButtons[] = {
 // Sprite and icon ids of the screen: the hints 100..115, the fire marker,
 // the preview.
 constexpr int kHintId = 100, kFireId = 400, kPreviewId = 666;
-constexpr int kFireFrames = MenuPictures::kFireFrames, kFireLoopFrame = 12;
+constexpr int kMenuFireFrames = MenuPictures::kFireFrames, kFireLoopFrame = 12;
 // How often the fire marker flickers (ms).
 constexpr int kFireInterval = 80;
-constexpr int kButtonDepth = 32766;
+constexpr int kSpotButtonDepth = 32766;
 
 // Where a spot's hint card stands: centred under the spot, or over it when
 // it would reach the button row, and moved in from the screen's sides, so
@@ -82,24 +82,25 @@ BOOL COrvaneView::InitSingleBattleMenu() {
         if (!hint) continue;
         const SpotRect& r = small ? kSpots1024[spot] : kSpotsLarge[spot];
         const CPoint at = HintPosition(r, hint->GetWidth(), hint->GetHeight(), m_nScreenWidth,
-                                       small ? kButtons[0].y1024 : kButtons[0].yLarge);
+                                       small ? kSpotMenuButtons[0].y1024 : kSpotMenuButtons[0].yLarge);
         CIcon* icon = AddIcon(hint, at.x, at.y, kHintId + spot, TRUE, 0, 0, 0, 0, 0);
         icon->m_bEnabled = FALSE;
         icon->SetDepth(1000, FALSE);
     }
 
-    for (const MenuButton& b : kButtons) {
+    for (const SpotMenuButton& b : kSpotMenuButtons) {
         // Without a session every button is offered; the joiner has none,
         // and the tournament is for one player.
         if (IsMenuClient() || (IsConnected() && b.id == kTournament)) continue;
-        AddCommandButton(b.id, b.picture, small ? b.x1024 : b.xLarge, small ? b.y1024 : b.yLarge, TRUE, kButtonDepth);
+        AddCommandButton(b.id, b.picture, small ? b.x1024 : b.xLarge, small ? b.y1024 : b.yLarge, TRUE,
+                kSpotButtonDepth);
     }
     WaitingBannerShown = 0;
     if (IsConnected()) InitGhostCursors();
 
     CString pictures = doc ? doc->GetPicturesPath() : CString("Pictures\\");
     CString fireName = pictures + (small ? "1024" : "") + MenuPictures::kFireSet + ".giz";
-    if (CSprite* fire = LoadSpriteSet(fireName, FALSE, kFireId, kFireFrames, 1, -1)) {
+    if (CSprite* fire = LoadSpriteSet(fireName, FALSE, kFireId, kMenuFireFrames, 1, -1)) {
         const SpotRect& r = small ? kSpots1024[1] : kSpotsLarge[1];
         CIcon* icon = AddIcon(fire, r.left, r.top, kFireId, TRUE, 0, 0, 0, 0, 0);
         icon->m_bEnabled = FALSE;
@@ -187,7 +188,7 @@ void COrvaneView::OnLButtonUpSbttlMenu(UINT, CPoint point) {
         SetButtonState(pressed, TRUE, FALSE, TRUE);
         if (GetButtons().HitTestId(point.x, point.y, FALSE) == pressed) {
             switch (pressed) {
-            case kCancel:
+            case kMenuCancel:
                 if (!IsConnected()) ChangeMode(MODE_MAIN_MENU);
                 else if (!IsMenuClient() && SendNetModeAndWait(MODE_DUAL, "change to DUAL_MODE", 0))
                     ChangeMode(MODE_DUAL);

@@ -10,11 +10,11 @@
 #include "ui/YesNoImageDlg.h"
 
 namespace {
-constexpr const char* kExtension = ".giz";
+constexpr const char* kTournamentExtension = ".giz";
 constexpr const char* kDialogLetters = "Letter Sets Light Gold 2";
 constexpr const char* kNumberLetters = "Letter Sets Small Light Gold";
-constexpr int kPanelId = 0;
-constexpr int kOwnX = 35, kOwnY = 35, kRowY = 184, kRowGap = 15, kClanRowY = 60;
+constexpr int kTournamentPanelId = 0;
+constexpr int kOwnX = 35, kOwnY = 35, kTournamentRowY = 184, kRowGap = 15, kTournamentClanRowY = 60;
 // The strip of the other clans on the background: their buttons stand
 // centred in it, closer together when all eight must fit.
 constexpr int kStripX = 50, kStripWidth = 470, kStripMargin = 10;
@@ -37,14 +37,15 @@ CString CTournamentDlg::TroopText(int troops) {
 }
 
 void CTournamentDlg::SetBackground(const char* name) {
-    LoadBackground(m_strPictureFolder + name + kExtension, FALSE);
+    LoadBackground(m_strPictureFolder + name + kTournamentExtension, FALSE);
 }
 
 BOOL CTournamentDlg::OnInitDialog() {
     LoadLetterSet(kDialogLetters);
-    if (CSprite* panel = AddSprite(m_strPictureFolder + kPerformancePanel + kExtension, TRUE, kPanelId, 1, 1))
-        m_pPanel = AddIcon(panel, kPanelX, kPanelY, kPanelId, TRUE, 0, CRect(0, 0, 0, 0));
-    CSprite* cross = AddSprite(m_strPictureFolder + kTournamentRedX + kExtension, TRUE, 3, 1, 1);
+    if (CSprite* panel = AddSprite(m_strPictureFolder + kPerformancePanel + kTournamentExtension, TRUE,
+            kTournamentPanelId, 1, 1))
+        m_pPanel = AddIcon(panel, kPanelX, kPanelY, kTournamentPanelId, TRUE, 0, CRect(0, 0, 0, 0));
+    CSprite* cross = AddSprite(m_strPictureFolder + kTournamentRedX + kTournamentExtension, TRUE, 3, 1, 1);
     for (int clan = 1; clan <= 8 && cross; ++clan) {
         m_redX[clan - 1] = AddIcon(cross, 0, 0, clan + 3, TRUE, 0, CRect(0, 0, 0, 0));
         m_redX[clan - 1]->m_bEnabled = FALSE;
@@ -70,7 +71,7 @@ BOOL CTournamentDlg::OnInitDialog() {
     }
 
     for (const TournamentClanButton& b : kTournamentClanButtons)
-        AddCommandButton(b.clan, b.picture, b.x, kClanRowY, TRUE);
+        AddCommandButton(b.clan, b.picture, b.x, kTournamentClanRowY, TRUE);
     AddCommandButton(kOk, "Cmb OK Med", 200, 378, TRUE);
     AddCommandButton(kCancel, "Cmb Cancel Med", 340, 378, TRUE);
     AddCommandButton(kResign, kResignButton, 340, 35, TRUE);
@@ -99,7 +100,7 @@ void CTournamentDlg::Layout() {
         if (tb.clan == PlayerClan) {
             b->SetPosition(kOwnX, kOwnY);
         } else {
-            b->SetPosition(rowX + k * (width + gap), kRowY);
+            b->SetPosition(rowX + k * (width + gap), kTournamentRowY);
             ++k;
         }
         b->m_bEnabled = IsIn(tb.clan);
@@ -212,7 +213,8 @@ void CTournamentDlg::OnLButtonUp(UINT, CPoint point) {
     if (pressed == kOk && inside) OnOK();
     else if (pressed == kCancel && inside) OnCancel();
     else if (pressed == kResign && inside && IsClan(PlayerClan)) {
-        CYesNoImageDlg ask(m_strPictureFolder + kResignQuestion + kExtension, m_strButtonFolder, m_nColourDepth,
+        CYesNoImageDlg ask(m_strPictureFolder + kResignQuestion + kTournamentExtension, m_strButtonFolder,
+                m_nColourDepth,
                            m_pPalette, this, FALSE, 0, 0, 4);
         // Without its picture the question is asked in words: resigning
         // must stay possible.

@@ -21,6 +21,8 @@
 #include "ui/TacticScreen.h"
 #include "world/Castle.h"
 
+namespace campaign_screens_test {
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -406,3 +408,5 @@ TEST(CampaignMapTimers, EscapeWaitsForTheQuestionAndTheIntroductionAndTheLogKeep
     EXPECT_EQ(view->GetMessageLog().GetCount(), 0);
     AfxSetWallClock(nullptr);
 }
+
+}  // namespace campaign_screens_test

@@ -11,6 +11,8 @@
 #include "tests/support/ScreenShot.h"
 #include "ui/PopupMessageDlg.h"
 
+namespace battle_popup_keys_test {
+
 namespace {
 
 // The army popup up now, or null.
@@ -97,3 +99,5 @@ TEST_F(BattlePopupKeys, ThePauseAndTheChatOfANetworkedBattleReachItWhileAnArmyMe
     EXPECT_FALSE(view.ChatOpen);
     EXPECT_EQ(PopupUp(), nullptr);
 }
+
+}  // namespace battle_popup_keys_test

@@ -10,6 +10,8 @@
 #include "net/NetMessages.h"
 #include "platform/afx/Bytes.h"
 
+namespace net_messages_test {
+
 namespace {
 
 NetBytes Control64(uint32_t type, uint32_t value, const char* text = nullptr) {
@@ -250,3 +252,5 @@ TEST(NetMessages, ChunksSelectionsCursorsAndProbes) {
     EXPECT_EQ(NetProbeRate(999), 2560);
     EXPECT_EQ(NetProbeRate(2000), 1280);
 }
+
+}  // namespace net_messages_test

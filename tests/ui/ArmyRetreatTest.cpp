@@ -21,6 +21,8 @@
 #include "tests/support/HistoricalBattle.h"
 #include "ui/ResultFigures.h"
 
+namespace army_retreat_test {
+
 namespace {
 
 // The screen point of the army's retreat button.
@@ -185,3 +187,5 @@ TEST(ArmyRetreat, NoKeepsTheBattleYesLeavesItLostAndTheResultsLeadBackToTheMenu)
     EXPECT_EQ(view.GameMode, MODE_SBTTL_MENU);
     EXPECT_EQ(view.ResultsShown, shown);
 }
+
+}  // namespace army_retreat_test

@@ -26,6 +26,8 @@
 #include "ui/YesNoDlg.h"
 #include "world/Campaign.h"
 
+namespace army_roster_test {
+
 namespace {
 
 using namespace RosterPictures;
@@ -673,3 +675,5 @@ TEST(ArmyRoster, DeletingAnotherSlotLeavesThePickedArmyAsItStands) {
     EXPECT_EQ(g.view->CountRosterDivisions(3), 1);
     EXPECT_EQ(g.view->CountRosterDivisions(4), 1);
 }
+
+}  // namespace army_roster_test

@@ -18,6 +18,8 @@
 #include "world/Campaign.h"
 #include "world/Person.h"
 
+namespace battle_catalogue_test {
+
 TEST(BattleMaps, EveryBattleIdHasItsMap) {
     struct Case {
         int battle, map;
@@ -243,3 +245,5 @@ TEST(BattleCatalogue, EveryScenarioFieldsBothArmies) {
         }
     }
 }
+
+}  // namespace battle_catalogue_test

@@ -13,6 +13,8 @@
 #include "tests/support/TestFolders.h"
 #include "ui/DemoSelectDlg.h"
 
+namespace demo_select_dlg_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -206,3 +208,5 @@ TEST(DemoSelectDlg, DraggingTheThumbOfAShortListKeepsTheTop) {
                                       ClickButton(CDemoSelectDlg::kCancel)});
     EXPECT_EQ(out.result, 2);
 }
+
+}  // namespace demo_select_dlg_test

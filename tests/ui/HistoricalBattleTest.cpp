@@ -24,6 +24,8 @@
 #include "ui/TacticScreen.h"
 #include "world/PlayerRoster.h"
 
+namespace historical_battle_test {
+
 namespace {
 
 struct Battle {
@@ -340,3 +342,5 @@ TEST(HistoricalBattleMap, EndsAtItsFrame) {
         EXPECT_EQ(colours.size(), 1u) << "the map runs past its frame";
     }
 }
+
+}  // namespace historical_battle_test

@@ -15,6 +15,8 @@
 #include "ui/YesNoDlg.h"
 #include "ui/YesNoImageDlg.h"
 
+namespace notice_dialogs_test {
+
 namespace {
 
 std::string Pictures() { return (KitFolder() / "Pictures").string() + "/"; }
@@ -243,3 +245,5 @@ TEST(YesNoDlg, AnswersYAndNOnlyAndThePictureNoKey) {
 }
 
 }  // namespace
+
+}  // namespace notice_dialogs_test

@@ -8,6 +8,8 @@
 #include "tests/support/TestFolders.h"
 #include "ui/OptionsDlg.h"
 
+namespace options_dlg_test {
+
 namespace {
 
 // Runs the dialog with one step every 20 ms from 50 ms on, each given the
@@ -209,3 +211,5 @@ TEST(OptionsDlg, EnterClosesOnlyTheMainPageAndLevelsStayInRange) {
 }
 
 }  // namespace
+
+}  // namespace options_dlg_test

@@ -16,6 +16,8 @@
 #include "ui/OptionsDlg.h"
 #include "ui/TournamentDlg.h"
 
+namespace options_in_battle_test {
+
 namespace {
 
 // The options dialog's buttons on its main page, and the button that leads
@@ -168,3 +170,5 @@ TEST(OptionsInBattle, EveryWayOutOfTheOptionsInACampaignBattleLeavesItGoingOn) {
     Fight(run, 1000);
     EveryRoadLeavesTheBattleGoingOn(run);
 }
+
+}  // namespace options_in_battle_test

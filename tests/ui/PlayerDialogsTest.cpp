@@ -15,6 +15,8 @@
 #include "tests/support/TestFolders.h"
 #include "ui/PlayerDlgs.h"
 
+namespace player_dialogs_test {
+
 namespace {
 
 using Step = std::function<void(const CRect&)>;
@@ -289,3 +291,5 @@ TEST(PlayerDialogs, DrawingAPlaceNeverChoosesIt) {
     EXPECT_LT(shown.GetLength(), dlg.Players[1].Name.GetLength());
     EXPECT_EQ(dlg.Players[1].Name, "Bartholomew the Very Long Named of the North");
 }
+
+}  // namespace player_dialogs_test

@@ -28,6 +28,8 @@
 #include "world/Nation.h"
 #include "core/WorldNames.h"
 
+namespace random_and_tournament_test {
+
 namespace {
 
 // The menu's buttons on the 1024 layout: Random and Campaign.
@@ -542,3 +544,5 @@ TEST(Tournament, ADamagedTournamentFileIsKeptAsideAndAFreshOneOffered) {
         }
     }
 }
+
+}  // namespace random_and_tournament_test

@@ -11,6 +11,8 @@
 #include "field/BattlefieldTables.h"
 #include "tests/support/HistoricalBattle.h"
 
+namespace refused_battle_test {
+
 namespace {
 
 // Whether a message shown starts with "ERROR: " and holds `what`.
@@ -110,3 +112,5 @@ TEST(RefusedBattle, ADamagedMenuPictureStillGivesTheMenusButtons) {
     run.Click(360, 485);
     EXPECT_EQ(view.GameMode, MODE_SBTTL_MENU);
 }
+
+}  // namespace refused_battle_test

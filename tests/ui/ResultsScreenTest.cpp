@@ -20,6 +20,8 @@
 #include "ui/TacticScreen.h"
 #include "world/Person.h"
 
+namespace results_screen_test {
+
 namespace {
 
 struct Layout {
@@ -417,3 +419,5 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ResultsScreen,
                          [](const auto& info) { return std::to_string(info.param.width); });
 
 }  // namespace
+
+}  // namespace results_screen_test

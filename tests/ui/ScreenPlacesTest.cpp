@@ -22,6 +22,8 @@
 #include "world/Campaign.h"
 #include "world/PlayerRecord.h"
 
+namespace screen_places_test {
+
 namespace {
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -250,3 +252,5 @@ TEST(ScreenPlaces, TwoPlayerNoticesAndRankTitlesStandWholeAndClear) {
         view->DumpPlayerRecord("", 0, 1);
     }
 }
+
+}  // namespace screen_places_test

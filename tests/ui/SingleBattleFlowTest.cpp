@@ -28,6 +28,8 @@
 #include "ui/BattleResults.h"
 #include "world/PlayerRoster.h"
 
+namespace single_battle_flow_test {
+
 namespace {
 
 struct Layout {
@@ -480,3 +482,5 @@ TEST(BattleScore, AWonBattleScoresAboveALostOneOfTheSameField) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SingleBattle,
                          ::testing::Values(Layout{{1024, 768, 32}, 1024}, Layout{{1280, 1024, 32}, 1280}));
+
+}  // namespace single_battle_flow_test

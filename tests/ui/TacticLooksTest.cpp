@@ -14,6 +14,8 @@
 #include "tests/support/TacticMap.h"
 #include "ui/TacticScreen.h"
 
+namespace tactic_looks_test {
+
 namespace {
 
 class TacticLooks : public ::testing::TestWithParam<int> {
@@ -228,3 +230,5 @@ TEST_P(TacticLooks, TheHostAgainstAPeerHasBackBesideOk) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, TacticLooks, ::testing::Values(1024, 1280));
+
+}  // namespace tactic_looks_test

@@ -32,6 +32,8 @@
 #include "ui/DivisionSelectDlg.h"
 #include "world/PersonList.h"
 
+namespace tactic_screen_test {
+
 namespace {
 
 struct TacticGame {
@@ -1054,3 +1056,5 @@ TEST(TacticScreen, AClanWithNoGeneralLeftLosesTheBattleWithoutAFightAndThePlayer
     EXPECT_TRUE(g.view->SideResults[g.view->LocalSide].won);
     EXPECT_FALSE(g.view->SideResults[g.view->OtherSide].won);
 }
+
+}  // namespace tactic_screen_test

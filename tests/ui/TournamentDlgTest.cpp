@@ -9,6 +9,8 @@
 #include "tests/support/TestFolders.h"
 #include "ui/TournamentDlg.h"
 
+namespace tournament_dlg_test {
+
 namespace {
 
 // The dialog on the kit's pictures and buttons.
@@ -185,3 +187,5 @@ TEST(TournamentDlg, ResigningAsksInWordsWithoutTheQuestionsPicture) {
         EXPECT_EQ(dlg.RestartFlag, answer == IDYES ? 1 : 0);
     }
 }
+
+}  // namespace tournament_dlg_test

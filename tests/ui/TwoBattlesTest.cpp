@@ -20,6 +20,8 @@
 #include "ui/ArmyStateFile.h"
 #include "ui/OptionsDlg.h"
 
+namespace two_battles_test {
+
 namespace {
 
 // Spots of the single-battle map: the first one, and Sekigahara.
@@ -297,3 +299,5 @@ TEST(TwoBattles, AJoinersRatedBattlesSaveHisOwnArmyWithItsOwnIds) {
         EXPECT_NE(view.GameMode, MODE_AFTER_BATTLE);
     }
 }
+
+}  // namespace two_battles_test
