@@ -18,6 +18,7 @@
 #include "core/Helpers.h"
 
 #include <algorithm>
+#include <limits>
 
 class CBattalion;
 class CDivision;
@@ -371,6 +372,10 @@ public:
     double m_prevHeight = -5000.0;
     double m_height = 0.0;
     double m_condition = 1.0;
+    // The morale part of the condition, kept with the morale it was worked
+    // out from: most ticks a man's morale has not moved since the last.
+    double m_conditionMorale = std::numeric_limits<double>::quiet_NaN();
+    double m_conditionMoralePart = 0.0;
     IUnitIcon* m_icon = nullptr;
 
     // --- what battalions and their behaviours read and write -------------

@@ -121,7 +121,12 @@ double FreshnessLog(int q) {
 }  // namespace
 
 void CUnit::UpdateCondition() {
-    double m = 0.55 * ExactMath::Log(0.15 * (m_morale / 30 + 1));
+    // The same morale gives the same part (a NaN kept matches nothing).
+    if (!(m_morale == m_conditionMorale)) {
+        m_conditionMorale = m_morale;
+        m_conditionMoralePart = 0.55 * ExactMath::Log(0.15 * (m_morale / 30 + 1));
+    }
+    const double m = m_conditionMoralePart;
     int q = (5000 - m_exertion) / 50;
     double f = FreshnessLog(q);
     if (f < 0.28) f = 0.28;

@@ -125,6 +125,22 @@ static int32_t FiledArmy(const CArmyElement* element) {
     return element->m_isUnit ? element->m_armyId : CGridCell::kNotAUnit;
 }
 
+// Counts an element filed with `army` into (by +1) or out of (by -1) the
+// cell's unit figures.
+static void CountFiled(CGridCell& cell, int32_t army, int32_t by) {
+    if (army == CGridCell::kNotAUnit) return;
+    cell.units += by;
+    if (army == 0 || army == 1) cell.unitsOfArmy[army] += by;
+}
+
+// Files `army` beside the element at place `i` of the cell.
+static void RefileArmy(CGridCell& cell, size_t i, int32_t army) {
+    if (cell.elementArmies[i] == army) return;
+    CountFiled(cell, cell.elementArmies[i], -1);
+    CountFiled(cell, army, +1);
+    cell.elementArmies[i] = army;
+}
+
 void CBattleGrid::AddElement(CArmyElement* element) {
     if (Same(element->m_rcOccupied, kOffGrid)) return;
     const int32_t army = FiledArmy(element);
@@ -134,9 +150,10 @@ void CBattleGrid::AddElement(CArmyElement* element) {
             cell.elements.push_back(element);
             cell.elementRects.push_back(element->m_rcOccupied);
             cell.elementArmies.push_back(army);
+            CountFiled(cell, army, +1);
         } else {
             cell.elementRects[size_t(at - cell.elements.begin())] = element->m_rcOccupied;
-            cell.elementArmies[size_t(at - cell.elements.begin())] = army;
+            RefileArmy(cell, size_t(at - cell.elements.begin()), army);
         }
         return true;
     });
@@ -147,7 +164,10 @@ void CBattleGrid::RemoveElementFromCells(CArmyElement* element, const CRect& rec
     ForCellsMutable(rect, [&](CGridCell& cell) {
         size_t kept = 0;
         for (size_t i = 0; i < cell.elements.size(); ++i) {
-            if (cell.elements[i] == element) continue;
+            if (cell.elements[i] == element) {
+                CountFiled(cell, cell.elementArmies[i], -1);
+                continue;
+            }
             cell.elements[kept] = cell.elements[i];
             cell.elementRects[kept] = cell.elementRects[i];
             cell.elementArmies[kept] = cell.elementArmies[i];
@@ -181,7 +201,7 @@ BOOL CBattleGrid::MoveElement(const CRect& rect, CArmyElement* element) {
         const int32_t army = FiledArmy(element);
         ForCellsMutable(rect, [&](CGridCell& cell) {
             for (size_t i = 0; i < cell.elements.size(); ++i)
-                if (cell.elements[i] == element) cell.elementRects[i] = rect, cell.elementArmies[i] = army;
+                if (cell.elements[i] == element) cell.elementRects[i] = rect, RefileArmy(cell, i, army);
             return true;
         });
     }
@@ -230,15 +250,15 @@ static uint32_t NextQueryStamp() {
 
 template <typename F>
 void CBattleGrid::ForElementsInRect(const CRect& rect, F&& fn) const {
-    ForElementsInRect(rect, [](const CGridCell&, size_t) { return true; }, fn);
+    ForElementsInRect(rect, [](const CGridCell&) { return true; }, [](const CGridCell&, size_t) { return true; }, fn);
 }
 
-template <typename Keep, typename F>
-void CBattleGrid::ForElementsInRect(const CRect& rect, Keep&& keep, F&& fn) const {
+template <typename KeepCell, typename Keep, typename F>
+void CBattleGrid::ForElementsInRect(const CRect& rect, KeepCell&& keepCell, Keep&& keep, F&& fn) const {
     const uint32_t stamp = NextQueryStamp();
     auto visit = [&](const CGridCell& cell) {
         const size_t count = cell.elements.size();
-        if (count == 0) return;
+        if (count == 0 || !keepCell(cell)) return;
         const CRect* rects = cell.elementRects.data();
         CArmyElement* const* elements = cell.elements.data();
         for (size_t i = 0; i < count; ++i) {
@@ -283,7 +303,7 @@ void CBattleGrid::GetElementsInRect(const CRect& rect, std::vector<CArmyElement*
 void CBattleGrid::GetOtherArmyUnitsInRect(const CRect& rect, int army, std::vector<CArmyElement*>& out) const {
     out.clear();
     ForElementsInRect(
-        rect,
+        rect, [army](const CGridCell& cell) { return cell.UnitsBesides(army) != 0; },
         [army](const CGridCell& cell, size_t i) {
             const int32_t filed = cell.elementArmies[i];
             return filed != CGridCell::kNotAUnit && filed != army;
@@ -352,6 +372,7 @@ BOOL CBattleGrid::AnyOtherArmyUnitToward(int facing, int depth, int army, int x,
     // ForElementsInRect reads them, without marking what was seen, and the
     // search stops at the first.
     auto holds = [&](const CGridCell& cell) {
+        if (cell.UnitsBesides(army) == 0) return false;
         const size_t count = cell.elements.size();
         for (size_t i = 0; i < count; ++i) {
             const CArmyElement* e = cell.elements[i];

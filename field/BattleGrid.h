@@ -44,6 +44,8 @@ public:
         elements.clear();
         elementRects.clear();
         elementArmies.clear();
+        units = 0;
+        unitsOfArmy[0] = unitsOfArmy[1] = 0;
         obstacles.clear();
         obstacleRects.clear();
     }
@@ -64,6 +66,14 @@ public:
     // another army's units passes over its own men without reading them.
     // An element keeps its army and kind while it stands on the grid.
     std::vector<int32_t> elementArmies;
+    // How many of the elements are units, and how many of those belong to
+    // army 0 and to army 1: a search for another army's units passes over
+    // a cell that holds none without reading its elements.
+    int32_t units = 0;
+    int32_t unitsOfArmy[2] = {0, 0};
+    // The units filed here that may belong to an army other than `army`
+    // (all of them when `army` is neither 0 nor 1).
+    int32_t UnitsBesides(int army) const { return army == 0 || army == 1 ? units - unitsOfArmy[army] : units; }
     std::vector<CObstacleRect*> obstacles;
     std::vector<CRect> obstacleRects;
 };
@@ -218,9 +228,11 @@ private:
     template <typename F>
     void ForElementsInRect(const CRect& rect, F&& fn) const;
     // The same for the elements `keep` accepts; it is asked with the cell
-    // and the element's place in it, before the element itself is read.
-    template <typename Keep, typename F>
-    void ForElementsInRect(const CRect& rect, Keep&& keep, F&& fn) const;
+    // and the element's place in it, before the element itself is read. A
+    // cell `keepCell` refuses is passed over whole: it must refuse only a
+    // cell where `keep` would refuse every element.
+    template <typename KeepCell, typename Keep, typename F>
+    void ForElementsInRect(const CRect& rect, KeepCell&& keepCell, Keep&& keep, F&& fn) const;
     double GroundHeight(int x, int y) const;
     template <class Roll>
     bool ForCoverAt(const CGridCell& cell, int x, int y, int facing, double height, Roll&& roll) const;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 #include <memory>
 
@@ -351,6 +352,65 @@ TEST(BattleGrid, FilingAndQueries) {
     EXPECT_TRUE(grid.GetOffFieldCell().elements.empty());
     EXPECT_TRUE(grid.MoveElement(CRect(-1000, -1000, -1000, -1000), &edge));
     EXPECT_TRUE(grid.GetCell(22, 20).elements.empty());
+}
+
+// The look round for another army's units passes over cells by the units
+// counted in them: the counts must follow every filing, move, change of
+// army and removal, or an enemy goes unseen.
+TEST(BattleGrid, OtherArmyUnitsAreFoundAsTheyMoveAndLeave) {
+    CBattleGrid grid;
+    CArmyElement own, enemy, third, banner;
+    own.m_armyId = 0, enemy.m_armyId = 1, third.m_armyId = 2, banner.m_armyId = 1;
+    own.m_isUnit = enemy.m_isUnit = third.m_isUnit = 1;  // the banner is no unit
+    own.m_x = 1010, own.m_y = 1010;
+    auto place = [&](CArmyElement& e, int x, int y) {
+        e.m_x = x, e.m_y = y;
+        return grid.MoveElement(CRect(x - 3, y - 3, x + 3, y + 3), &e);
+    };
+    own.m_rcOccupied = CRect(1007, 1007, 1013, 1013);
+    grid.AddElement(&own);
+    for (auto [e, x] : {std::pair{&enemy, 1030}, {&third, 1060}, {&banner, 1080}}) {
+        e->m_x = x, e->m_y = 1010;
+        e->m_rcOccupied = CRect(x - 3, 1007, x + 3, 1013);
+        grid.AddElement(e);
+    }
+    const CRect near(900, 900, 1120, 1120);
+    auto others = [&](int army, const CRect& r) {
+        std::vector<CArmyElement*> out;
+        grid.GetOtherArmyUnitsInRect(r, army, out);
+        return out;
+    };
+    using List = std::vector<CArmyElement*>;
+    EXPECT_EQ(others(0, near), (List{&enemy, &third}));
+    EXPECT_EQ(others(1, near), (List{&own, &third}));
+    EXPECT_EQ(others(5, near), (List{&own, &enemy, &third}));
+    EXPECT_TRUE(grid.AnyOtherArmyUnitToward(2, 40, 0, 1010, 1010, 30));
+    // Into other cells and back; within a cell; off the grid.
+    ASSERT_TRUE(place(enemy, 2500, 1500));
+    EXPECT_EQ(others(0, near), (List{&third}));
+    EXPECT_FALSE(grid.AnyOtherArmyUnitToward(2, 40, 0, 1010, 1010, 30));
+    EXPECT_EQ(others(0, CRect(2400, 1400, 2600, 1600)), (List{&enemy}));
+    ASSERT_TRUE(place(enemy, 1020, 1030));
+    ASSERT_TRUE(place(enemy, 1025, 1035));
+    EXPECT_EQ(others(0, near), (List{&enemy, &third}));
+    ASSERT_TRUE(grid.MoveElement(CRect(-1000, -1000, -1000, -1000), &third));
+    EXPECT_EQ(others(0, near), (List{&enemy}));
+    // A unit that changes sides is filed anew as it moves.
+    enemy.m_armyId = 0;
+    ASSERT_TRUE(place(enemy, 1026, 1036));
+    EXPECT_TRUE(others(0, near).empty());
+    EXPECT_EQ(others(1, near), (List{&own, &enemy}));
+    EXPECT_EQ(grid.GetCell(20, 20).units, 2);
+    EXPECT_EQ(grid.GetCell(20, 20).unitsOfArmy[0], 2);
+    EXPECT_EQ(grid.GetCell(20, 20).unitsOfArmy[1], 0);
+    // Reaching off the field: the off-field cell counts its units too.
+    ASSERT_TRUE(place(third, 2998, 1010));
+    EXPECT_EQ(others(0, CRect(2900, 900, 3100, 1100)), (List{&third}));
+    ASSERT_TRUE(place(third, 2900, 1010));
+    EXPECT_TRUE(grid.GetOffFieldCell().elements.empty());
+    EXPECT_EQ(grid.GetOffFieldCell().units, 0);
+    grid.RemoveAll();
+    EXPECT_TRUE(others(5, near).empty());
 }
 
 TEST(BattleGrid, FinePathGridFromFeatures) {
