@@ -128,6 +128,9 @@ protected:
         return std::vector<BYTE>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
+    // A session hosted in a test takes any free port: the game takes its
+    // port when it starts, and the game's own port may be another test's.
+    CScopedEnv anyPort{"VELMOR_NET_PORT", "0"};
     std::unique_ptr<CGameRun> run;
     COrvaneView* view = nullptr;
     COrvaneDoc* doc = nullptr;
@@ -327,7 +330,6 @@ TEST_P(DemoRun, ChatAndTheCameraComeBackAtTheirTicks) {
 // The player's own line, typed after "T" in a battle against a peer, goes
 // into the demo as the peer's lines do, and comes back at its tick.
 TEST_P(DemoRun, TheLineTypedAfterTIsRecordedAndComesBackAtItsTick) {
-    CScopedEnv port{"VELMOR_NET_PORT", "0"};
     const CDemoScript script;
     StartRecording(script);
     COrvaneView& v = *view;

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/win/SdlDisplay.h"
@@ -39,6 +41,26 @@ struct CScopedWindowEnv {
     std::vector<Saved> saved;
 };
 
+// A window as big as the desktop on an X server of the test's own, its
+// first frame presented.
+class SdlWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
+        env.emplace(x.display);
+        CString error;
+        window = CSdlDisplay::Open(error);
+        ASSERT_TRUE(window) << error.GetString();
+        ASSERT_TRUE(window->SetMode(DisplayMode{1024, 768, 32}));
+        window->Present(screen, nullptr, 0);
+    }
+
+    CXvfbServer x{"1024x768x24"};
+    std::optional<CScopedWindowEnv> env;
+    std::unique_ptr<CSdlDisplay> window;
+    CPixelSurface screen{1024, 768};
+};
+
 }  // namespace
 
 // A step of the game shows many small changes one after another. Each used
@@ -47,16 +69,7 @@ struct CScopedWindowEnv {
 // window: a two-player battle stalled behind its own window and its peer
 // waited for it. The changes between two looks at the event queue now cost
 // one frame, drawn before the game waits, and the last change is in it.
-TEST(SdlWindow, AScaledWindowDrawsTheChangesBetweenTwoLooksAtItsEventsAsOneFrame) {
-    CXvfbServer x("1024x768x24");
-    ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
-    CScopedWindowEnv env(x.display);
-    CString error;
-    std::unique_ptr<CSdlDisplay> window = CSdlDisplay::Open(error);
-    ASSERT_TRUE(window) << error.GetString();
-    ASSERT_TRUE(window->SetMode(DisplayMode{1024, 768, 32}));
-    CPixelSurface screen(1024, 768);
-    window->Present(screen, nullptr, 0);
+TEST_F(SdlWindow, AScaledWindowDrawsTheChangesBetweenTwoLooksAtItsEventsAsOneFrame) {
     window->PumpEvents(0);
     const int first = window->FramesShown();
     ASSERT_GE(first, 1) << "the window is not the scaled one";
@@ -77,16 +90,7 @@ TEST(SdlWindow, AScaledWindowDrawsTheChangesBetweenTwoLooksAtItsEventsAsOneFrame
 // and on the link's sockets together: a message from the peer ends it at
 // once, as an event of the window does, and without either it sleeps its
 // time out.
-TEST(SdlWindow, AWaitOnTheWindowAndASocketEndsAsSoonAsTheSocketHasSomethingToRead) {
-    CXvfbServer x("1024x768x24");
-    ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
-    CScopedWindowEnv env(x.display);
-    CString error;
-    std::unique_ptr<CSdlDisplay> window = CSdlDisplay::Open(error);
-    ASSERT_TRUE(window) << error.GetString();
-    ASSERT_TRUE(window->SetMode(DisplayMode{1024, 768, 32}));
-    CPixelSurface screen(1024, 768);
-    window->Present(screen, nullptr, 0);
+TEST_F(SdlWindow, AWaitOnTheWindowAndASocketEndsAsSoonAsTheSocketHasSomethingToRead) {
     // The window's own first events (shown, exposed) are taken first.
     for (int i = 0; i < 20; ++i) window->PumpEvents(10);
 
