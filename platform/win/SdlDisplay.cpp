@@ -1,4 +1,6 @@
 #include "platform/win/SdlDisplay.h"
+// Before the SDL headers: X11's headers define names the layer uses.
+#include "platform/win/MessageQueue.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
@@ -9,7 +11,6 @@
 #include <map>
 #include <vector>
 
-#include "platform/win/MessageQueue.h"
 
 struct CSdlDisplay::Impl {
     SDL_Window* window = nullptr;
