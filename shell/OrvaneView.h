@@ -804,6 +804,9 @@ public:
     // The cursor of an order that waits for its point on the field.
     void ShowOrderCursor();
     HCURSOR OrderCursor = nullptr;
+    // The cursor the battle screen shows of its own (an armed order's), or
+    // null: the arrow's.
+    HCURSOR BattleScreenCursor() const;
     // Closes whichever battle panels are open.
     void CloseBattlePanels();
     // A division's panel: opened beside its portrait with the division
@@ -1029,9 +1032,15 @@ public:
     // Moves the ids of `clan`'s generals (-1: the roster's clan) that lie in
     // minId..maxId (both -1: every id) by `delta`, and the links to them.
     void ShiftGeneralIds(int delta, int clan, int minId, int maxId);
-    // The joining player's generals stand this far above their own ids
-    // from the army exchange to the end of the battle, clear of the host's.
+    // The joining player's generals stand this far above their own ids in
+    // the army file he sends and in the battle's world, clear of the
+    // host's; his own world and slot files keep their own ids.
     static constexpr int kClientIdShift = 10000;
+    // Writes the world to `path` as a joining player's army file: the
+    // roster clan's generals moved by kClientIdShift in the file only, the
+    // world's ids and links as they were before. FALSE when the file could
+    // not be written.
+    BOOL StoreJoinerArmyFile(const char* path);
     void SelectRosterArmy();
     void RebuildRosterSlots();
     void SortRosterArmies();

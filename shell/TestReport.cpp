@@ -146,6 +146,14 @@ std::string DescribeViewForTest(COrvaneView& view) {
     put("picked", std::to_string(view.PickedArmy));
     put("points", std::to_string(view.RosterPoints));
     put("divisions", std::to_string(view.CountRosterDivisions()));
+    // The picked army's generals by id, and how many generals the world
+    // holds: an exchange that failed leaves both as they were.
+    std::string army;
+    for (POSITION pos = view.RosterArmy.GetHeadPosition(); pos;)
+        army += (army.empty() ? "" : ",") + std::to_string(view.RosterArmy.GetPerson(pos)->id);
+    put("army", army);
+    const COrvaneDoc* worldDoc = view.GetDocument();
+    put("generals", std::to_string(worldDoc ? worldDoc->m_persons.GetCount() : 0));
     put("seed", std::to_string(view.BattleSeed));
     put("clock", std::to_string(view.BattleClock.GetRaw()));
     // The battle clans' captains: how many generals under a clan's lord

@@ -107,6 +107,10 @@ void COrvaneView::RunArmyExchange() {
     struct Done {
         COrvaneView& v;
         int32_t points;
+        // The world took the other player's army (the host's merge, the
+        // scenario loaded): an exchange that ends short of the deployment
+        // gives the roster its own army back, as its slot holds it.
+        bool worldTaken = false;
         ~Done() {
             v.ExchangeUnderWay = 0;
             v.AlwaysTransfer = 0;
@@ -116,6 +120,12 @@ void COrvaneView::RunArmyExchange() {
                 // The next OK of a joiner waits for the host's next switch:
                 // the last one's seed and clock belong to a failed try.
                 if (v.IsConnected() && !v.NetSession->m_bIsHost) v.HostSwitchWanted = 1;
+                if (worldTaken && v.GameMode == MODE_SINGLE_BATTLE && v.PickedArmy >= 0) {
+                    const int slot = v.PickedArmy;
+                    v.PickedArmy = -1;
+                    v.PickRosterSlot(slot);
+                    v.RosterPoints = points;
+                }
             }
         }
     } done{*this, points};
@@ -134,7 +144,6 @@ void COrvaneView::RunArmyExchange() {
     };
 
     if (!host) {
-        ShiftGeneralIds(kClientIdShift, -1, 0, kClientIdShift);
         if (!WaitWhileFlag(&HostSwitchWanted, 1)) {
             banner();
             WaitWhileFlag(&HostSwitchWanted, -1);
@@ -152,7 +161,10 @@ void COrvaneView::RunArmyExchange() {
         ++SentFileCount;
         listFile(name);
         FileWait = 1;
-        if (!doc->SerializeWorldFile(name, true)) return;
+        // The army goes out above the host's ids, so that the two armies'
+        // ids cannot collide when the host merges them; the roster's own
+        // army keeps its ids.
+        if (!StoreJoinerArmyFile(name)) return;
         if (SendNetFile(name, NetSession->m_remote.id) < 0) return;
         if (!WaitWhileFlag(&FileWait, kFileWaitSeconds)) {
             if (IsConnected() && GameMode == MODE_SINGLE_BATTLE)
@@ -161,7 +173,9 @@ void COrvaneView::RunArmyExchange() {
         }
         if (ExchangeFileFailed) return;
         CString* last = TempFiles.IsEmpty() ? nullptr : TempFiles.GetAt(TempFiles.GetCount() - 1);
-        if (!last || !SetupBattle(BattleNumber, false, *last)) return;
+        if (!last) return;
+        done.worldTaken = true;
+        if (!SetupBattle(BattleNumber, false, *last)) return;
         ResetRosterSlots();
     } else {
         BattleSeed = uint32_t(std::time(nullptr));
@@ -190,6 +204,7 @@ void COrvaneView::RunArmyExchange() {
         if (ExchangeFileFailed) return;
         // Every file that came since the mode switch, newest first.
         const int received = ReceivedFileCount - receivedBefore;
+        done.worldTaken = true;
         for (int i = 0; i < received && i < TempFiles.GetCount(); ++i)
             if (CString* f = TempFiles.GetAt(TempFiles.GetCount() - 1 - i)) LoadArmyStateFile(*f);
         CString name = cache + "host.tmp";

@@ -163,6 +163,36 @@ void COrvaneView::ShiftGeneralIds(int delta, int clan, int minId, int maxId) {
     FindRosterArmy(clan);
 }
 
+BOOL COrvaneView::StoreJoinerArmyFile(const char* path) {
+    COrvaneDoc* doc = GetDocument();
+    if (!doc) return FALSE;
+    // Every general's id and link as they stand, put back exactly after
+    // the file is written (a shift back by range could catch a general
+    // that was never moved).
+    struct Kept {
+        CPerson* person;
+        int32_t id, commanderId;
+    };
+    std::vector<Kept> kept;
+    for (POSITION pos = doc->m_persons.GetHeadPosition(); pos;) {
+        CPerson* p = doc->m_persons.GetPerson(pos);
+        kept.push_back({p, p->id, p->commanderId});
+    }
+    const int clan = RosterClanId();
+    CNation* nation = doc->m_nations.FindByID(clan);
+    const int32_t group = nation ? nation->group : -1;
+    ShiftGeneralIds(kClientIdShift, clan, 0, kClientIdShift);
+    const bool stored = doc->SerializeWorldFile(path, true);
+    for (const Kept& k : kept) {
+        k.person->id = k.id;
+        k.person->commanderId = k.commanderId;
+    }
+    if (nation) nation->group = group;
+    doc->m_persons.Relink();
+    FindRosterArmy(clan);
+    return stored;
+}
+
 void COrvaneView::PruneRosterArmies() {
     COrvaneDoc* doc = GetDocument();
     if (!doc) return;
