@@ -607,19 +607,31 @@ void COrvaneView::StepDualLobby(int) {
             MarqueeOffset = 0;
         }
         // "-join": the battle found at the address given is joined once,
-        // without a row picked or OK pressed.
-        if (JoinOnStart && !LobbyJoining && !sessions.IsEmpty() && VisibleRows > 0) {
-            CNetListEntry* e = sessions.GetAt(0);
-            std::memcpy(ChosenSession, &e->guid, sizeof ChosenSession);
-            ListScroll = 0;
-            SelectedRow = 0;
-            OfferChosenBattle(*e);
-            JoinChosenBattle();
+        // without a row picked or OK pressed. Only that one: a battle the
+        // local network lists beside it is another player's.
+        CString searching = kFindingHosts;
+        if (JoinOnStart && !LobbyJoining && VisibleRows > 0) {
+            int at = -1;
+            for (int i = 0; i < sessions.GetCount() && at < 0; ++i)
+                if (const CNetListEntry* e = sessions.GetAt(i); e->pEntry && e->pEntry->atAddress) at = i;
+            if (at >= 0) {
+                CNetListEntry* e = sessions.GetAt(at);
+                std::memcpy(ChosenSession, &e->guid, sizeof ChosenSession);
+                ListScroll = at < VisibleRows ? 0 : at;
+                SelectedRow = at - ListScroll;
+                OfferChosenBattle(*e);
+                JoinChosenBattle();
+            } else if (NetSession->AddressHasNoBattle()) {
+                // Said while the search goes on: a battle hosted there
+                // later is still joined.
+                searching.Format("No battle answers at %s", (const char*)JoinAddress);
+            }
         }
         // A joiner awaits no connections: it goes on looking for battles
         // until one is picked.
         if (sessions.IsEmpty() && !LobbyJoining) {
-            LobbyStatus = kFindingHosts;
+            if (LobbyStatus != searching) MarqueeOffset = 0;
+            LobbyStatus = searching;
             MessageLine.Empty();
             OpponentName.Empty();
         }
@@ -627,8 +639,8 @@ void COrvaneView::StepDualLobby(int) {
             if (const CRect* r = LobbyHitGrid->FindById(kListRowFirstId + SelectedRow))
                 GetBackBuffer()->TintRect(0xBBBBBB, 0.35, r->Width(), r->Height(), r->left, r->top);
         } else if (!LobbyJoining) {
-            if (LobbyStatus != kFindingHosts) MarqueeOffset = 0;
-            LobbyStatus = kFindingHosts;
+            if (LobbyStatus != searching) MarqueeOffset = 0;
+            LobbyStatus = searching;
             DumpPlayerRecord("", 0, 1);
         }
     } else {

@@ -40,6 +40,7 @@ BOOL SessionCallback(const DPSESSIONDESC2* desc, DWORD*, DWORD flags, void* cont
     e->guidInstance = desc->guidInstance;
     e->guidApplication = desc->guidApplication;
     e->name = desc->lpszSessionNameA ? desc->lpszSessionNameA : "";
+    e->atAddress = (flags & DPESC_ATADDRESS) ? 1 : 0;
     found->list->AddTail(e);
     return TRUE;
 }

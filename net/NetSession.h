@@ -70,6 +70,7 @@ struct CNetSessionEntry {
     GUID guidInstance;
     GUID guidApplication;
     CString name;
+    BYTE atAddress = 0;  // it answered at the address given, not only on the local network
 };
 
 // One row of a lobby list: a battle found (id 1, its instance id and entry)
@@ -179,6 +180,9 @@ public:
     // Why the last host, join or link failed ("ERROR: ..."), or empty.
     const CString& GetLastError() const { return m_lastError; }
     IDirectPlay3A* GetDirectPlay() const { return m_pDirectPlay; }
+    // True once the address given (AddCustomAddress) was asked and holds
+    // no battle: nothing answers there, or nothing is hosted.
+    bool AddressHasNoBattle() const { return m_pDirectPlay && m_pDirectPlay->AddressHasNoSession(); }
     // Why the link to the other game ended (it left, it closed, it fell
     // silent, it sent something malformed); empty when nothing says.
     CString GetLossReason() const;

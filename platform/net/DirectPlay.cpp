@@ -829,17 +829,31 @@ void IDirectPlay3A::ServiceHost() {
     });
 }
 
-void IDirectPlay3A::NoteFound(const CNetSessionInfo& info, uint32_t address, WORD port) {
+void IDirectPlay3A::NoteFound(const CNetSessionInfo& info, uint32_t address, WORD port, bool atAddress) {
     const DWORD now = GetTickCount();
-    for (auto& f : m_found)
-        if (f.info.instance == info.instance) {
-            f.info = info;
-            f.address = address;
-            f.port = port;
-            f.seen = now;
-            return;
-        }
-    if (m_found.size() < 64) m_found.push_back({info, address, port, now});
+    Found* f = nullptr;
+    for (auto& old : m_found)
+        if (old.info.instance == info.instance) f = &old;
+    if (!f) {
+        if (m_found.size() >= 64) return;
+        m_found.push_back({info, address, port, now});
+        f = &m_found.back();
+    }
+    f->info = info;
+    f->seen = now;
+    // A session the address asked answers keeps being reached there while
+    // that answer is fresh, whatever the local network says of it.
+    const bool heldAtAddress = f->atAddress && now - f->seenAtAddress <= kFoundMs;
+    if (atAddress || !heldAtAddress) {
+        f->address = address;
+        f->port = port;
+    }
+    if (atAddress) {
+        f->atAddress = true;
+        f->seenAtAddress = now;
+    } else if (!heldAtAddress) {
+        f->atAddress = false;
+    }
 }
 
 void IDirectPlay3A::ServiceSearch() {
@@ -848,7 +862,7 @@ void IDirectPlay3A::ServiceSearch() {
     NetReadDatagrams(m_udp, [&](NetFrameKind kind, const std::vector<uint8_t>& payload, const sockaddr_in& from) {
         CNetSessionInfo info;
         if (kind == NetFrameKind::SessionInfo && NetReadSessionInfo(payload, info))
-            NoteFound(info, from.sin_addr.s_addr, WORD(info.port));
+            NoteFound(info, from.sin_addr.s_addr, WORD(info.port), false);
     });
     for (auto& q : m_queries) {
         if (!q->connected) {
@@ -864,10 +878,16 @@ void IDirectPlay3A::ServiceSearch() {
         CNetSessionInfo info;
         CNetFrameReader::Result r = q->link.reader.Next(frame);
         if (r == CNetFrameReader::Frame && frame.kind == NetFrameKind::SessionInfo &&
-            NetReadSessionInfo(frame.payload, info))
-            NoteFound(info, q->address, q->port);
+            NetReadSessionInfo(frame.payload, info)) {
+            NoteFound(info, q->address, q->port, true);
+            q->found = true;
+        }
         if (r != CNetFrameReader::NeedMore || q->link.eof || q->link.dead) q->done = true;
     }
+    // A question of the address that ended tells whether a session is
+    // hosted there: refused, closed or silent, it holds none.
+    for (const auto& q : m_queries)
+        if (q->done || now - q->link.opened > kFoundMs) m_addressEmpty = !q->found;
     m_queries.erase(std::remove_if(m_queries.begin(), m_queries.end(),
                                    [&](const auto& q) { return q->done || now - q->link.opened > kFoundMs; }),
                     m_queries.end());
@@ -900,10 +920,11 @@ HRESULT IDirectPlay3A::EnumSessions(DPSESSIONDESC2* desc, DWORD, LPDPENUMSESSION
         }
         std::string host;
         uint32_t address;
-        if (!m_address.empty() && NetParseAddress(m_address, host, port) && NetResolve(host, address) &&
-            m_queries.size() < 4) {
-            int fd = NetStartConnect(address, port);
+        if (!m_address.empty() && m_queries.size() < 4) {
+            int fd = -1;
+            if (NetParseAddress(m_address, host, port) && NetResolve(host, address)) fd = NetStartConnect(address, port);
             if (fd >= 0) m_queries.push_back(std::make_unique<CNetQuery>(fd, address, port, now));
+            else m_addressEmpty = true;
         }
     }
     ServiceSearch();
@@ -922,7 +943,8 @@ HRESULT IDirectPlay3A::EnumSessions(DPSESSIONDESC2* desc, DWORD, LPDPENUMSESSION
         d.dwCurrentPlayers = f.info.currentPlayers;
         d.lpszSessionNameA = f.info.name.c_str();
         DWORD timeout = 0;
-        if (!callback(&d, &timeout, 0, context)) return DP_OK;
+        const bool atAddress = f.atAddress && now - f.seenAtAddress <= kFoundMs;
+        if (!callback(&d, &timeout, atAddress ? DWORD(DPESC_ATADDRESS) : DWORD(0), context)) return DP_OK;
     }
     DWORD timeout = 0;
     callback(nullptr, &timeout, DPESC_TIMEDOUT, context);

@@ -73,6 +73,9 @@ enum : DWORD {
     DPENUMSESSIONS_AVAILABLE = 0x1,
     DPENUMSESSIONS_ASYNC = 0x10,
     DPESC_TIMEDOUT = 0x1,
+    // Ours: the session the callback names answered at the address the
+    // connection was initialised with, not only on the local network.
+    DPESC_ATADDRESS = 0x100,
     DPRECEIVE_ALL = 0x1,
 };
 
@@ -199,9 +202,9 @@ public:
     HRESULT InitializeConnection(const void* connection, DWORD flags);
     // Asks the initialised address and the local network for hosted
     // sessions of the description's application and calls back for each
-    // one heard from in the last few seconds (then once with
-    // DPESC_TIMEDOUT). Never waits: answers to this call's questions are
-    // seen by a later one.
+    // one heard from in the last few seconds (with DPESC_ATADDRESS when it
+    // answered at the address; then once with DPESC_TIMEDOUT). Never
+    // waits: answers to this call's questions are seen by a later one.
     HRESULT EnumSessions(DPSESSIONDESC2* desc, DWORD timeout, LPDPENUMSESSIONSCALLBACK2 callback, void* context,
                          DWORD flags);
     // DPOPEN_CREATE hosts (listens on NetDefaultPort, or `SetPort`);
@@ -244,6 +247,10 @@ public:
     // The port the host actually listens on.
     WORD GetPort() const { return m_boundPort; }
     bool IsOpen() const { return m_open; }
+    // True once the address the connection names was asked and its last
+    // answer held no session (nothing listens there, it closed or it was
+    // silent); false while none was asked or one was found there.
+    bool AddressHasNoSession() const { return m_addressEmpty; }
     // Why the last operation failed or the link ended ("ERROR: ...").
     const std::string& GetLastError() const { return m_lastError; }
     // One non-blocking pass over every socket: accept, read, write, keep
@@ -268,6 +275,9 @@ private:
         // forwarded port and not know the one it is reached at).
         WORD port = 0;
         DWORD seen = 0;
+        // Whether, and when last, it answered at the address asked.
+        bool atAddress = false;
+        DWORD seenAtAddress = 0;
     };
     struct Waiting {
         DPID from = 0;
@@ -291,7 +301,9 @@ private:
     void OnLinkLost(CNetLink& link);
     void OnHello(CNetLink& link, const CNetFrame& frame);
     CNetSessionInfo Describe() const;
-    void NoteFound(const CNetSessionInfo& info, uint32_t address, WORD port);
+    // `atAddress`: the answer came from the address asked, whose place to
+    // connect then stands over one a local-network answer announces.
+    void NoteFound(const CNetSessionInfo& info, uint32_t address, WORD port, bool atAddress);
     void CloseSockets();
 
     GUID m_application;
@@ -325,6 +337,7 @@ private:
     std::unique_ptr<Joining> m_joining;
     DWORD m_lastSearch = 0;
     bool m_searched = false;
+    bool m_addressEmpty = false;
 
     std::deque<Waiting> m_queue;
     size_t m_queuedBytes = 0;

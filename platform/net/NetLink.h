@@ -86,4 +86,5 @@ public:
     WORD port;
     bool connected = false;
     bool done = false;
+    bool found = false;  // a session answered
 };

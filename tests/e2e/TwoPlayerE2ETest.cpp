@@ -248,6 +248,19 @@ CString IdentityOf(const char* name, int clan) {
     return identity;
 }
 
+// A battle hosted by the test's own session for a player of `clan`, on
+// `port` (0: any free one); its port, or 0 when it could not host.
+WORD HostInTheTest(CNetEnd& end, const char* name, int clan, WORD port = 0) {
+    end.session.SetKitFolder(KitFolder().c_str());
+    if (port) end.session.GetDirectPlay()->SetPort(port);
+    const CString identity = IdentityOf(name, clan);
+    if (end.session.Host(identity, identity) != 1) {
+        ADD_FAILURE() << name << " cannot host: " << end.session.GetLastError().GetString();
+        return 0;
+    }
+    return end.session.GetDirectPlay()->GetPort();
+}
+
 // Everything a failure message should say about a game: its state and
 // its output.
 std::string Describe(CGameProcess& game) {
@@ -544,11 +557,7 @@ TEST_F(TwoPlayerE2E, AJoinerWhoseHostDiedInTheLobbyIsIdleAndSearchesAgain) {
     // A battle hosted again at the address the joiner was given.
     CScopedEnv anyPort("VELMOR_NET_PORT", "0");
     CNetEnd ann;
-    ann.session.SetKitFolder(KitFolder().c_str());
-    ASSERT_TRUE(ann.session.Reset());
-    ann.session.GetDirectPlay()->SetPort(WORD(port));
-    const CString identity = IdentityOf("Ann", 1);
-    ASSERT_EQ(ann.session.Host(identity, identity), 1) << ann.session.GetLastError().GetString();
+    ASSERT_NE(HostInTheTest(ann, "Ann", 1, WORD(port)), 0);
     bob->Click(Lobby().join.left + 5, Lobby().join.top + 5);
     EXPECT_TRUE(bob->WaitFor([](const GameState& s) { return s.at("sessions") != "0"; }, 20000,
                              [&ann] { ann.session.Pump(); }))
@@ -566,10 +575,9 @@ TEST_F(TwoPlayerE2E, AJoinerWhoseHostDiedInTheLobbyIsIdleAndSearchesAgain) {
 TEST_F(TwoPlayerE2E, AJoinWaitingForTheHostKeepsTheWindowAliveAndCancelGivesItUp) {
     CScopedEnv anyPort("VELMOR_NET_PORT", "0");
     CNetEnd ann;
-    ann.session.SetKitFolder(KitFolder().c_str());
-    const CString identity = IdentityOf("Ann", 1);
-    ASSERT_EQ(ann.session.Host(identity, identity), 1) << ann.session.GetLastError().GetString();
-    address = "127.0.0.1:" + std::to_string(ann.session.GetDirectPlay()->GetPort());
+    const WORD annPort = HostInTheTest(ann, "Ann", 1);
+    ASSERT_NE(annPort, 0);
+    address = "127.0.0.1:" + std::to_string(annPort);
 
     auto dan = StartJoiner("Dan", 4);
     ASSERT_FALSE(HasFailure());
@@ -613,7 +621,6 @@ TEST_F(TwoPlayerE2E, AJoinWaitingForTheHostKeepsTheWindowAliveAndCancelGivesItUp
 
     // The host leaves while both wait in the lobby: the joiner's lobby is
     // reset, with no row of the old battle to pick and nothing latched...
-    const WORD annPort = ann.session.GetDirectPlay()->GetPort();
     ann.session.Close();
     ASSERT_TRUE(dan->WaitFor([](const GameState& s) {
         return Is(s, "connected", "0") && Has(s, "message", "Your opponent has disconnected") &&
@@ -622,8 +629,7 @@ TEST_F(TwoPlayerE2E, AJoinWaitingForTheHostKeepsTheWindowAliveAndCancelGivesItUp
     // ... and its Join searches the address it was given again: the host,
     // back on its port, is found and joined.
     ASSERT_TRUE(ann.session.Reset());
-    ann.session.GetDirectPlay()->SetPort(annPort);
-    ASSERT_EQ(ann.session.Host(identity, identity), 1) << ann.session.GetLastError().GetString();
+    ASSERT_NE(HostInTheTest(ann, "Ann", 1, annPort), 0);
     dan->Click(Lobby().join.left + 5, Lobby().join.top + 5);
     pick();
     ASSERT_FALSE(HasFailure());
@@ -691,6 +697,38 @@ TEST_F(TwoPlayerE2E, AJoinFromTheCommandLineJoinsTheHostWithoutAClick) {
     EXPECT_TRUE(host->WaitFor([](const GameState& s) { return Has(s, "lobby", "Push OK to continue"); }, 30000))
         << Describe(*host);
     EXPECT_TRUE(Is(bob->State(), "clans", "1,4")) << "the host's clan, read from the battle joined";
+}
+
+// "-join HOST:PORT" joins only the battle at that address, though another
+// battle on this machine answers the joiner's search of the local network
+// (the joiner's port is that battle's): while nothing is hosted at the
+// address the joiner says so and joins nothing, and the battle hosted
+// there later is the one it joins by itself.
+TEST_F(TwoPlayerE2E, AJoinFromTheCommandLineJoinsOnlyTheBattleAtItsAddress) {
+    CScopedEnv anyPort("VELMOR_NET_PORT", "0");
+    CNetEnd eve;
+    const WORD evePort = HostInTheTest(eve, "Eve", 1);
+    ASSERT_NE(evePort, 0);
+
+    auto dan = std::make_unique<CGameProcess>(Game("Dan", {"-join", address, "-name", "Dan"}, evePort));
+    MakePlayer(*dan, 4);
+    ASSERT_FALSE(HasFailure());
+    CNetEnd ann;
+    auto pump = [&] {
+        eve.session.Pump();
+        ann.session.Pump();
+    };
+    const std::string none = "No battle answers at " + address;
+    ASSERT_TRUE(dan->WaitFor([&](const GameState& s) { return s.at("sessions") != "0" && Has(s, "lobby", none); }, 30000,
+                             pump))
+        << "Eve's battle unlisted or the empty address unsaid: " << Describe(*dan);
+    GameState s = dan->State();
+    EXPECT_TRUE(Is(s, "connected", "0") && Is(s, "joining", "0")) << Describe(*dan);
+
+    ASSERT_NE(HostInTheTest(ann, "Ann", 2, WORD(port)), 0);
+    ASSERT_TRUE(dan->WaitFor([](const GameState& s) { return Is(s, "connected", "1"); }, 30000, pump)) << Describe(*dan);
+    EXPECT_TRUE(PumpUntil({&ann.session, &eve.session}, [&] { return ann.session.m_players.GetCount() == 1; }));
+    EXPECT_EQ(eve.session.m_players.GetCount(), 0) << "the joiner went into the other battle";
 }
 
 // A joiner's bad frame in the lobby costs the host only that joiner: Ann
@@ -775,13 +813,18 @@ TEST_F(TwoPlayerE2E, BothArmiesReachTheDeploymentInTheSameScenario) {
 }
 
 // An exchange that fails (the host cannot write the joiner's army file and
-// refuses it) leaves both on the roster; at their next OK, the joiner's
+// refuses it) leaves both on the roster with their armies as they were:
+// the joiner's generals keep their own ids (moved only in the file he
+// sent), which his slot would store. At their next OK, the joiner's
 // first, the joiner waits for the host's own switch into the deployment
 // rather than taking the failed try's, and both deploy one scenario.
 TEST_F(TwoPlayerE2E, AfterARefusedArmyBothPressOkAgainAndDeployTogether) {
     std::unique_ptr<CGameProcess> host, bob;
     ReachTheRoster(host, bob, false);
     ASSERT_FALSE(HasFailure());
+    const GameState hostBefore = host->State(), bobBefore = bob->State();
+    ASSERT_FALSE(bobBefore.at("army").empty());
+    ASSERT_LT(std::stoi(bobBefore.at("army")), 10000) << "the joiner's army starts with its own ids";
     // The host's cache folder, where the army would be written, is a file
     // for a while.
     const std::filesystem::path cache = host->Folder() / "cache" / "velmor", kept = cache.string() + ".kept";
@@ -800,6 +843,11 @@ TEST_F(TwoPlayerE2E, AfterARefusedArmyBothPressOkAgainAndDeployTogether) {
         ASSERT_TRUE(g->WaitFor([points](const GameState& s) {
             return Is(s, "mode", "5") && Is(s, "connected", "1") && Is(s, "points", points);
         }, 10000)) << g->Name() << ": " << Describe(*g);
+    for (auto [g, before] : {std::pair{host.get(), &hostBefore}, std::pair{bob.get(), &bobBefore}}) {
+        const GameState after = g->State();
+        EXPECT_EQ(after.at("army"), before->at("army")) << g->Name() << "'s generals changed their ids";
+        EXPECT_EQ(after.at("generals"), before->at("generals")) << g->Name() << "'s world kept another army";
+    }
     std::filesystem::remove(cache);
     if (made) std::filesystem::rename(kept, cache);
     PressOkIntoTheDeployment(*host, *bob);

@@ -108,6 +108,51 @@ TEST_F(NetSessionTest, AJoinerFindsAHostOnTheLocalNetwork) {
     EXPECT_TRUE(PumpUntil({&host.session, &joiner.session}, [&] { return host.session.m_players.GetCount() == 1; }));
 }
 
+// A joiner given an address tells the battle that answers there from one
+// the local network lists beside it, and knows when nothing answers there;
+// a battle hosted there later is the one found at the address.
+TEST_F(NetSessionTest, TheBattleAtTheAddressGivenIsToldFromTheLocalNetworks) {
+    WORD lanPort = HostOnFreePort(host.session);
+    ASSERT_NE(lanPort, 0);
+    CScopedEnv lan{"VELMOR_NET_PORT", std::to_string(lanPort)};
+    // A port nothing listens on now.
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len), 0);
+    const WORD emptyPort = ntohs(sa.sin_port);
+    close(fd);
+
+    const std::string address = "127.0.0.1:" + std::to_string(emptyPort);
+    ASSERT_TRUE(joiner.session.AddCustomAddress(address.c_str()));
+    ASSERT_TRUE(joiner.session.Reset());
+    joiner.session.GetDirectPlay()->SetBroadcastAddress("127.255.255.255");
+    CNetEnd aki;
+    aki.session.SetKitFolder(kit.Path().c_str());
+    auto atAddress = [&](const char* name) {
+        for (const auto& e : joiner.session.m_sessionList)
+            if (e->name == name) return int(e->pEntry->atAddress);
+        return -1;  // not listed
+    };
+    ASSERT_TRUE(PumpUntil({&host.session}, [&] {
+        joiner.session.Refresh();
+        return atAddress("Kenji") != -1 && joiner.session.AddressHasNoBattle();
+    }));
+    EXPECT_EQ(atAddress("Kenji"), 0) << "a battle of the local network taken for the one at the address";
+
+    aki.session.GetDirectPlay()->SetPort(emptyPort);
+    ASSERT_EQ(aki.session.Host("Aki", "Aki"), 1);
+    ASSERT_TRUE(PumpUntil({&host.session, &aki.session}, [&] {
+        joiner.session.Refresh();
+        return atAddress("Aki") == 1;
+    }));
+    EXPECT_FALSE(joiner.session.AddressHasNoBattle());
+    EXPECT_NE(atAddress("Kenji"), 1);
+}
+
 TEST_F(NetSessionTest, EveryMessageTypeCrossesBothWaysUnchanged) {
     Connect();
     NetOrderRecord order;
