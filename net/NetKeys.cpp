@@ -57,6 +57,11 @@ bool COrvaneView::OnNetFunctionKey(UINT key) {
             DrawLetterText(" ", 0, m_nScreenHeight / 2 - 5 * lh);
             DrawLetterText(" ", 0, m_nScreenHeight / 2);
             RedrawRect(nullptr, &GetIcons());
+            // The whole view again: its buttons, and what the screen
+            // writes over its pictures.
+            SetButtonState(-1, TRUE, FALSE, FALSE);
+            if (GameMode == MODE_SINGLE_BATTLE) RedrawRosterUnder(CRect(0, 0, m_nScreenWidth, m_nScreenHeight));
+            if (!WaitingBannerText.IsEmpty()) WaitingBannerRect = DrawNotice(WaitingBannerText);
             Render();
         }
     }

@@ -46,6 +46,9 @@ public:
         }
         CRect area(x, y, x + widest * lw, y + lines * lh);
         if (!area.IsRectEmpty()) area = m_view.RestoreWindowRect(area);
+        // The roster writes its slots, rows and prices over its pictures:
+        // what the lines covered is written again under them.
+        if (m_view.GameMode == MODE_SINGLE_BATTLE && !area.IsRectEmpty()) m_view.RedrawRosterUnder(area);
         const CPoint at = m_view.WindowToBuffer(CPoint(x, y));
         if (!visible.IsEmpty()) m_view.DrawLetterText(visible, at.x, at.y);
         // The battle shows them itself, over its field.

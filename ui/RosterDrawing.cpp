@@ -199,6 +199,8 @@ void COrvaneView::RedrawRosterUnder(const CRect& area) {
         if (under(CRect(plate.left, plate.top, plate.right, plate.bottom))) DrawRosterUnitRow(row);
     }
     DrawRosterPoints();
+    const Rect& prices = lay.regions[2];
+    if (under(CRect(prices.left, prices.top, prices.right, prices.bottom))) DrawArmyDetail(RosterShownClan);
 }
 
 void COrvaneView::DrawArmySlot(int slot, BOOL selected) {

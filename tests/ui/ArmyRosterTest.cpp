@@ -506,31 +506,61 @@ TEST(ArmyRoster, TheRecordSwitchShowsWhetherABattleIsRecorded) {
     EXPECT_TRUE(RecordSwitchPixels(v) != off);
 }
 
-// The message log stands over the foot of the roster; once its lines are
-// gone, the recruit rows it covered show their figures again.
-TEST(ArmyRoster, WhatTheLogCoveredIsShownAgainWhenItGoes) {
+// The screen's pixels in `area`, row by row.
+std::vector<uint32_t> PixelsIn(CGameRun& run, const CRect& area) {
+    std::vector<uint32_t> out;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) out.push_back(run.ScreenPixel(x, y));
+    return out;
+}
+
+// The message log stands over the foot of the roster, the chat over the
+// army slots at the top left and the statistics of F2 over the left of the
+// screen: once the log's and the chat's lines are gone, and at the third
+// F2, the slots' names and counts, the rows and their figures, the points,
+// the prices and every button show again as they stood.
+TEST(ArmyRoster, WhatTheLogTheChatAndTheStatisticsCoveredIsShownAgain) {
     RosterGame g;
     COrvaneView& v = *g.view;
     g.TypeAfter(60, "Ken");
     g.ClickNew(0);
     ASSERT_GE(v.PickedArmy, 0);
+    g.ClickPlus(2);
+    g.run->Run(300);
     // The log stands beside the recruit rows, over the record's panel and
     // its buttons once it holds enough lines.
     const CRect area = v.LogArea();
-    const auto pixels = [&] {
-        std::vector<uint32_t> out;
-        for (int y = area.top; y < area.bottom; ++y)
-            for (int x = area.left; x < area.right; ++x) out.push_back(g.run->ScreenPixel(x, y));
-        return out;
-    };
-    const std::vector<uint32_t> before = pixels();
+    const auto pixels = [&] { return PixelsIn(*g.run, area); };
+    const std::vector<uint32_t> under = pixels();
     const int lines = area.Height() / COrvaneView::GetLetterHeight() - 1;
     for (int i = 0; i < lines; ++i) v.PrintMessage("Line %d of the log", i);
     g.run->Run(200);
-    ASSERT_NE(pixels(), before) << "the log is not drawn";
+    ASSERT_NE(pixels(), under) << "the log is not drawn";
     g.run->Run(4200);
     ASSERT_TRUE(v.GetMessageLog().IsEmpty());
-    EXPECT_EQ(pixels(), before) << "what the log covered did not come back";
+    EXPECT_EQ(pixels(), under) << "what the log covered did not come back";
+
+    const auto screen = [&] { return PixelsIn(*g.run, CRect(0, 0, g.width(), g.height())); };
+    const std::vector<uint32_t> before = screen();
+    // Lines enough to stand over the first slots' names and counts.
+    for (int i = 0; i < 8; ++i) v.NetSession->AddChatLine("Bob: a line long enough to reach over the army slots");
+    v.NetSession->UpdateChatLines();
+    ASSERT_NE(screen(), before) << "the chat is not drawn";
+    g.run->Run(4200);
+    v.NetSession->UpdateChatLines();
+    ASSERT_TRUE(v.NetSession->m_chatLines.IsEmpty());
+    EXPECT_TRUE(screen() == before) << "what the chat covered did not come back";
+
+    constexpr UINT kF2 = 0x71;
+    for (int press = 1; press <= 3; ++press) {
+        AfxInputKey(kF2, true);
+        AfxInputKey(kF2, false);
+        g.run->Run(300);
+        // As the tick routine draws them.
+        v.DrawNetStatistics();
+        if (press == 2) ASSERT_NE(screen(), before) << "no statistics shown";
+    }
+    EXPECT_TRUE(screen() == before) << "the third F2 did not give the screen back whole";
 }
 
 }  // namespace
