@@ -32,6 +32,27 @@ std::vector<std::string> TwoLines(const std::string& text) {
     return {text.substr(0, cut), text.substr(cut + 1)};
 }
 
+// `lines` broken at blanks into lines of at most `perLine` letters; a word
+// longer than a line is cut where the line ends.
+std::vector<std::string> WrapNoticeLines(const std::vector<std::string>& lines, size_t perLine) {
+    perLine = std::max<size_t>(perLine, 1);
+    std::vector<std::string> out;
+    for (std::string rest : lines) {
+        while (rest.size() > perLine) {
+            size_t cut = rest.rfind(' ', perLine);
+            if (cut == std::string::npos || cut == 0) {
+                out.push_back(rest.substr(0, perLine));
+                rest.erase(0, perLine);
+            } else {
+                out.push_back(rest.substr(0, cut));
+                rest.erase(0, cut + 1);
+            }
+        }
+        out.push_back(rest);
+    }
+    return out;
+}
+
 size_t Longest(const std::vector<std::string>& lines) {
     size_t n = 0;
     for (const std::string& l : lines) n = std::max(n, l.size());
@@ -136,11 +157,18 @@ CRect COrvaneView::LogArea() {
     return area;
 }
 
-CRect COrvaneView::DrawLogNotice(const std::vector<std::string>& lines) {
+CRect COrvaneView::DrawLogNotice(const std::vector<std::string>& given) {
     const CRect area = LogArea();
-    // In the screen's letters when the area is tall enough for them.
-    LoadLetterSet(kScreenLetters);
-    if (int(lines.size()) * GetLetterHeight() + 2 * kNoticeRise > area.Height()) LoadLetterSet(kSmallLetters);
+    // Every line broken to the area's width: in the screen's letters when
+    // the area is tall enough for them so, else in the small letters.
+    std::vector<std::string> lines;
+    for (const char* letters : {kScreenLetters, kSmallLetters}) {
+        if (!LoadLetterSet(letters)) continue;
+        const int room = (area.Width() - 2 * kNoticePad) / std::max(1, GetLetterWidth());
+        lines = WrapNoticeLines(given, size_t(std::max(room, 1)));
+        if (int(lines.size()) * GetLetterHeight() + 2 * kNoticeRise <= area.Height()) break;
+    }
+    if (lines.empty()) lines = given;
     const int lw = std::max(1, GetLetterWidth()), height = int(lines.size()) * GetLetterHeight();
     const int width = int(Longest(lines)) * lw + 2 * kNoticePad;
     // Above whatever the plate would cover: the waiting sign, a button.
@@ -160,6 +188,8 @@ CRect COrvaneView::DrawLogNotice(const std::vector<std::string>& lines) {
             }
         }
     }
+    // Whole on the screen, whatever it then stands over.
+    bottom = std::max(bottom, height + 2 * kNoticeRise);
     const CRect plate = DrawNoticePlate(lines, area.left, bottom);
     LoadLetterSet(kScreenLetters);
     return plate;

@@ -210,6 +210,19 @@ TEST_P(ResultsScreen, BothSidesFiguresStandClearOfEverything) {
     EXPECT_LE(panel->GetRect().right, w * 885 / 1000) << "the panel hangs over the scroll's edge";
     EXPECT_LE(panel->GetRect().bottom, h * 975 / 1000);
     clear("with the strength panel");
+    // A long notice stands whole on its plate on the scroll, broken into
+    // lines that fit it.
+    const std::string notice = "ERROR: The battle's results could not be stored in the player's army slot now.";
+    view->AddMessage(notice.c_str());
+    run->Run(200);
+    std::string shown;
+    for (const std::string& l : view->NoticeLinesDrawn) shown += (shown.empty() ? "" : " ") + l;
+    EXPECT_EQ(shown, notice);
+    EXPECT_GT(view->NoticeLinesDrawn.size(), 1u);
+    const CRect plate = view->GetLogArea();
+    EXPECT_GE(plate.left, w * 115 / 1000);
+    EXPECT_LE(plate.right, w * 885 / 1000) << "the notice runs off the scroll";
+    EXPECT_LE(plate.bottom, h * 975 / 1000);
 }
 
 TEST_P(ResultsScreen, RestingOnADivisionShowsItsBattalionTableAndLeavingItHidesIt) {

@@ -204,6 +204,17 @@ TEST(ScreenPlaces, TwoPlayerNoticesAndRankTitlesStandWholeAndClear) {
         run.Run(200);
         EXPECT_EQ(Joined(view->NoticeLinesDrawn), "Recording cancelled");
         ExpectClear(*view, view->GetLogArea(), rosterInside, {well, sign}, "roster's log");
+        // Notices as long as the exchange sends stand whole on their plate,
+        // broken into lines that fit it.
+        for (const char* notice : {"ERROR: The file was not finished by its sender, try the exchange again.",
+                                   "ERROR: The other player offered more files than one battle needs; the rest were "
+                                   "refused."}) {
+            run.Run(4200);  // the lines before are gone
+            view->AddMessage(notice);
+            run.Run(200);
+            EXPECT_EQ(Joined(view->NoticeLinesDrawn), notice);
+            ExpectClear(*view, view->GetLogArea(), rosterInside, {well, sign}, notice);
+        }
 
         // The battle menu: the map's frame 10 to 16 units in.
         view->ChangeMode(MODE_SBTTL_MENU);
