@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "Animate/CampaignPictureNames.h"
 #include "Animate/SoundNames.h"
 #include "core/Helpers.h"
 #include "net/NetSession.h"
@@ -60,6 +61,7 @@ bool COrvaneView::IsModeAvailable(int mode) {
     case MODE_SINGLE_BATTLE:
     case MODE_NEW_CAMPAIGN:
     case MODE_CAMPAIGN_SETTING:
+    case MODE_LOAD_GAME:
     case MODE_WORLD_MAP:
     case MODE_REGION:
     case MODE_AFTER_BATTLE:
@@ -274,6 +276,17 @@ BOOL COrvaneView::EnterMode(int mode) {
 
     case MODE_NEW_CAMPAIGN: NetworkScreen = 0; return InitNewCampaign(CampaignChoice);
     case MODE_CAMPAIGN_SETTING: NetworkScreen = 0; return InitCampaignSetting();
+    case MODE_LOAD_GAME:
+        GameMode = mode;
+        LoadModeSounds();
+        NetworkScreen = 0;
+        if (!LoadScreenBackground(CampaignPictures::kLoadScreenBackground)) return FALSE;
+        InitLoadGameSlots();
+        m_bFullWindow = TRUE;
+        SetButtonState(0, TRUE, FALSE, FALSE);
+        Render();
+        EnableFrameAndView();
+        return TRUE;
     case MODE_WORLD_MAP:
         NetworkScreen = 0;
         // A map that cannot be shown leaves the player at the menu.
@@ -389,6 +402,10 @@ BOOL COrvaneView::ExitMode(int mode) {
     case MODE_MAIN_MENU:
         GetButtons().DeleteAll();
         HoverButton = 0;
+        return TRUE;
+    case MODE_LOAD_GAME:
+        // Its slots are no other screen's buttons.
+        GetButtons().DeleteAll();
         return TRUE;
     case MODE_NEW_CAMPAIGN:
     case MODE_CAMPAIGN_SETTING:

@@ -172,16 +172,27 @@ TEST(GameLoop, MenuButtonsHighlightAndLeadToTheirScreens) {
     EXPECT_EQ(g.view->GameMode, MODE_MAIN_MENU);
 }
 
-TEST(GameLoop, AScreenTheGameLacksStaysInTheMenuWithAnErrorLine) {
+// The load screen (mode 8) is entered as every screen is: its background
+// drawn, its six slots placed; leaving it takes the slots with it.
+TEST(GameLoop, TheLoadScreenShowsItsBackgroundAndSixSlotsAndLeavesNoneBehind) {
     MenuGame g;
-    // Every button of the menu leads to a screen now; the load screen of
-    // six slots is one that nothing opens (Load Campaign opens its dialog).
+    const uint32_t menu = g.run.ScreenPixel(20, 700);
     g.view->ChangeMode(MODE_LOAD_GAME);
+    g.run.Run(100);
+    ASSERT_EQ(g.view->GameMode, MODE_LOAD_GAME);
+    EXPECT_EQ(g.view->GetButtons().GetCount(), 6);
+    for (int id = 1; id <= 6; ++id) {
+        const CCommandButton* b = g.view->GetButtons().FindById(id);
+        ASSERT_NE(b, nullptr) << "slot " << id;
+        const CRect r = b->GetRect();
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= 1024 && r.bottom <= 768) << "slot " << id << " off the screen";
+    }
+    EXPECT_NE(g.run.ScreenPixel(20, 700), menu) << "the menu's picture still shows";
+    EXPECT_FALSE(LogHas(g.view, "ERROR: ")) << "the screen reported a failure";
+    g.view->ChangeMode(MODE_MAIN_MENU);
     g.run.Run(100);
     EXPECT_EQ(g.view->GameMode, MODE_MAIN_MENU);
     EXPECT_EQ(g.view->GetButtons().GetCount(), 8);
-    EXPECT_TRUE(LogHas(g.view, "ERROR: ")) << "no error line in the log";
-    EXPECT_NE(g.view->LogTimer, 0u);  // the log's redraw timer
 }
 
 TEST(GameLoop, ExitGoesThroughTheClosingCreditsAndAClickEndsTheProgram) {
