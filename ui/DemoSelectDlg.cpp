@@ -118,16 +118,18 @@ void CDemoSelectDlg::PageUp() {
 
 void CDemoSelectDlg::PageDown() {
     const int count = int(Entries.size()), visible = VisibleRows();
-    const int oldTop = TopRow;
     if (TopRow < count - 2 * visible) TopRow += visible;
     else TopRow = std::max(0, count - visible);
     if (count == 0) {
         SelectedRow = -1;
-    } else if (SelectedRow == oldTop) {
-        SelectedRow = count - 1;
-    } else if (SelectedRow < TopRow) {
-        SelectedRow = TopRow;
+        return;
     }
+    // The selection stays on the rows shown: on the new top it goes to the
+    // last of them (the last entry once the last page shows), above them
+    // to the new top, below them to the last.
+    const int lastShown = std::min(count, TopRow + std::max(visible, 1)) - 1;
+    if (SelectedRow == TopRow) SelectedRow = lastShown;
+    else SelectedRow = std::clamp(int(SelectedRow), int(TopRow), lastShown);
 }
 
 void CDemoSelectDlg::DeleteSelected() {

@@ -171,11 +171,22 @@ TEST(DemoSelectDlg, PagesWheelAndThumbKeepTheListInRange) {
         f, {Expect([](CDemoSelectDlg& d) {
                 ASSERT_EQ(d.Entries.size(), 40u);
                 ASSERT_EQ(d.SelectedRow, 0);
+                ASSERT_EQ(d.VisibleRows(), 15) << "the pages below are counted in the kit's letters";
             }),
-            // Page Down with the selection on the top row: the last entry.
+            // Page Down and Page Up keep the selection on the rows shown:
+            // above them it takes the new top; on the top of the last page
+            // it goes to the last entry.
             Key(VK_NEXT), Expect([](CDemoSelectDlg& d) {
-                EXPECT_EQ(d.SelectedRow, 39);
                 EXPECT_EQ(d.TopRow, d.VisibleRows());
+                EXPECT_EQ(d.SelectedRow, d.TopRow) << "the selection left behind off the rows";
+            }),
+            Key(VK_NEXT), Key(VK_NEXT), Expect([](CDemoSelectDlg& d) {
+                EXPECT_EQ(d.TopRow, 40 - d.VisibleRows());
+                EXPECT_EQ(d.SelectedRow, 39);
+            }),
+            Key(VK_PRIOR), Expect([](CDemoSelectDlg& d) {
+                EXPECT_EQ(d.TopRow, 40 - 2 * d.VisibleRows());
+                EXPECT_EQ(d.SelectedRow, d.TopRow);
             }),
             Key(VK_HOME), Wheel(-240, overList), Expect([](CDemoSelectDlg& d) { EXPECT_EQ(d.TopRow, 2); }),
             Wheel(-100, overList), Expect([](CDemoSelectDlg& d) { EXPECT_EQ(d.TopRow, 2) << "under one notch"; }),
