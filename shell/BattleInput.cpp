@@ -254,6 +254,10 @@ void COrvaneView::ShowOrderCursor() {
     if (OrderCursor) ::SetCursor(OrderCursor);
 }
 
+HCURSOR COrvaneView::BattleScreenCursor() const {
+    return GameMode == MODE_BATTLE && OrderCursorShown ? OrderCursor : nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Buttons and clicks
 

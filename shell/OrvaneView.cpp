@@ -168,7 +168,10 @@ void COrvaneView::EnableFrameAndView() {
 void COrvaneView::OnSetFocus(CWnd* oldWnd) {
     COrvaneViewBase::OnSetFocus(oldWnd);
     EnableFrameAndView();
-    ::SetCursor(NormalCursor ? NormalCursor : LoadCursor(nullptr, MAKEINTRESOURCE(IDC_ARROW)));
+    // The battle's own cursor (an order waiting for its point) comes back
+    // with the focus; elsewhere the arrow.
+    if (HCURSOR battle = BattleScreenCursor()) ::SetCursor(battle);
+    else ::SetCursor(NormalCursor ? NormalCursor : LoadCursor(nullptr, MAKEINTRESOURCE(IDC_ARROW)));
     if (CWnd* frame = GetParentFrame()) frame->BringWindowToTop();
     SetCapture();
 }

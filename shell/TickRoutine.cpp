@@ -58,4 +58,7 @@ void COrvaneView::OnTimerStep(int channel) {
     // the guard is down: against a peer the battle (and the link) go on
     // behind the popup. One popup at a time.
     if (GameMode == MODE_BATTLE && !PopupOpen) ShowArmyMessages();
+    // An order waiting for its point keeps its cursor, whatever was shown
+    // meanwhile (another window's, a popup's once it is gone).
+    if (HCURSOR battle = BattleScreenCursor(); battle && !PopupOpen) ::SetCursor(battle);
 }

@@ -557,6 +557,17 @@ TEST_P(BattleMouse, ADivisionMovedWithTheOrientationArrowEndsFacingThatWay) {
     ASSERT_NE(shape, nullptr);
     EXPECT_EQ(shape->systemId, IDC_CROSS) << "no order cursor";
     ASSERT_EQ(view->OverlayFlags, 0) << "the panel stays open with its order chosen";
+    // Another window's cursor meanwhile: the order's comes back when the
+    // window gets its focus again, and at the next tick.
+    const HCURSOR arrow = LoadCursor(nullptr, MAKEINTRESOURCE(IDC_ARROW));
+    ::SetCursor(arrow);
+    ::SetFocus(nullptr);
+    view->SetFocus();
+    EXPECT_EQ(game->run.Display().GetCursorShape()->systemId, IDC_CROSS) << "not back with the focus";
+    ::SetCursor(arrow);
+    game->run.Run(50);
+    ASSERT_EQ(view->CommandPending, 1);
+    EXPECT_EQ(game->run.Display().GetCursorShape()->systemId, IDC_CROSS) << "not back after a tick";
     const CPoint target(d->m_x + 250, d->m_y);
 
     // The pointer goes with the mouse, facing away from the division.
