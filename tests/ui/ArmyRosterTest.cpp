@@ -386,12 +386,23 @@ TEST(ArmyRoster, AJoinersOkAfterAFailedExchangeWaitsForTheHostsNextSwitch) {
         if (g.view->ExchangeUnderWay) g.run->Display().After(20, serve);
     };
     g.run->Display().After(20, serve);
+    const auto armyIds = [&] {
+        std::vector<int32_t> ids;
+        for (POSITION pos = g.view->RosterArmy.GetHeadPosition(); pos;) ids.push_back(g.view->RosterArmy.GetPerson(pos)->id);
+        return ids;
+    };
+    const std::vector<int32_t> ids = armyIds();
+    ASSERT_FALSE(ids.empty());
     g.ClickOk();
     ASSERT_EQ(g.view->GameMode, MODE_SINGLE_BATTLE) << "the refused exchange went on";
     ASSERT_TRUE(g.view->IsConnected());
     listen();
     EXPECT_EQ(acks, 1);
     EXPECT_EQ(g.view->HostSwitchWanted, 1) << "the failed try's switch still counts";
+    // The army went out above the host's ids in its file only: the roster
+    // (and so its slot) keeps its own.
+    EXPECT_EQ(armyIds(), ids);
+    EXPECT_LT(ids.front(), COrvaneView::kClientIdShift);
     // OK again, with no new switch from the host: the joiner waits (and
     // says so) until the host goes.
     int acksWhileWaiting = -1;
