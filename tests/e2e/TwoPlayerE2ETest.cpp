@@ -853,6 +853,25 @@ TEST_F(TwoPlayerE2E, AfterARefusedArmyBothPressOkAgainAndDeployTogether) {
     PressOkIntoTheDeployment(*host, *bob);
 }
 
+// The host merges the joiner's army and then cannot write the battle's
+// scenario: its exchange ends on the roster, whose world gives the
+// joiner's generals up again, as its own slot holds it.
+TEST_F(TwoPlayerE2E, AHostWhoseExchangeEndsAfterTheMergeKeepsOnlyItsOwnArmy) {
+    std::unique_ptr<CGameProcess> host, bob;
+    ReachTheRoster(host, bob, false);
+    ASSERT_FALSE(HasFailure());
+    const GameState before = host->State();
+    // Where the host would write the scenario stands a folder.
+    std::filesystem::create_directories(host->Folder() / "cache" / "velmor" / "host.tmp" / "in the way");
+    bob->Click(RosterOkX(), RosterOkY());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    host->Click(RosterOkX(), RosterOkY());
+    ASSERT_TRUE(host->WaitFor([](const GameState& s) { return Has(s, "message", "host.tmp"); }, 30000)) << Describe(*host);
+    EXPECT_TRUE(host->WaitFor([&](const GameState& s) {
+        return Is(s, "mode", "5") && Is(s, "generals", before.at("generals")) && Is(s, "army", before.at("army"));
+    }, 10000)) << "the joiner's army stayed in the host's world: " << Describe(*host);
+}
+
 // The host's Back on the deployment takes both games to the roster, the
 // joiner too while it waits for the host's selection; the session holds:
 // from the roster both deploy again and go into the battle, where the
