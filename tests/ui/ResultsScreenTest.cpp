@@ -219,6 +219,7 @@ TEST_P(ResultsScreen, BothSidesFiguresStandClearOfEverything) {
     for (const std::string& l : view->NoticeLinesDrawn) shown += (shown.empty() ? "" : " ") + l;
     EXPECT_EQ(shown, notice);
     EXPECT_GT(view->NoticeLinesDrawn.size(), 1u);
+    KeepScreenShot(AfxGetScreen(), "results-long-notice-" + std::to_string(w));
     const CRect plate = view->GetLogArea();
     EXPECT_GE(plate.left, w * 115 / 1000);
     EXPECT_LE(plate.right, w * 885 / 1000) << "the notice runs off the scroll";

@@ -16,6 +16,7 @@
 #include "tests/support/Headless.h"
 #include "tests/support/HistoricalBattle.h"
 #include "tests/support/ScreenLayouts.h"
+#include "tests/support/ScreenShot.h"
 #include "tests/support/TestFolders.h"
 #include "ui/BattleResults.h"
 #include "ui/LoadGameDlg.h"
@@ -215,6 +216,7 @@ TEST(ScreenPlaces, TwoPlayerNoticesAndRankTitlesStandWholeAndClear) {
             EXPECT_EQ(Joined(view->NoticeLinesDrawn), notice);
             ExpectClear(*view, view->GetLogArea(), rosterInside, {well, sign}, notice);
         }
+        KeepScreenShot(AfxGetScreen(), "roster-long-notice-" + std::to_string(W));
 
         // The battle menu: the map's frame 10 to 16 units in.
         view->ChangeMode(MODE_SBTTL_MENU);
