@@ -48,10 +48,12 @@ BOOL COrvaneView::DoChoicePopup(const char* name) {
     CYesNoImageDlg dlg(GetPicturesFolder() + name + ".giz", buttons, m_nColourDepth, nullptr, nullptr, FALSE,
                        kAutoCloseSeconds, 0, kPopupTimer);
     dlg.InitButtons();
+    const DWORD outerPopup = WatchBattlePopup(dlg);
     if (networked) NetworkPopup = 1;
     PopupOpen = 1;
     INT_PTR answer = dlg.DoModal();
     PopupOpen = 0;
+    EndBattlePopup(outerPopup);
     if (hold) SetTimerInterval1(-1);
     return answer == CYesNoImageDlg::kYes;
 }
@@ -72,14 +74,38 @@ BOOL COrvaneView::DoConfirmPopup(const char* name, CPerson* general) {
     CYesNoDlg dlg(GetPicturesFolder() + name + ".giz", GetPicturesFolder(), buttons, general, cost, m_nColourDepth,
                   nullptr, nullptr, FALSE, kAutoCloseSeconds, 0, kPopupTimer);
     dlg.InitButtons();
+    const DWORD outerPopup = WatchBattlePopup(dlg);
     if (networked) NetworkPopup = 1;
     PopupOpen = 1;
     INT_PTR answer = dlg.DoModal();
     PopupOpen = 0;
+    EndBattlePopup(outerPopup);
     // The dialog's letters were laid out in its own cell size.
     LoadLetterSet("Letter Set");
     if (hold) SetTimerInterval1(-1);
     return answer == CYesNoDlg::kYes;
+}
+
+DWORD COrvaneView::WatchBattlePopup(CGameDialog& dlg) {
+    const DWORD outer = BattlePopupWanted;
+    if (!outer) BattlePopupWanted = 1;
+    dlg.m_pWatched = &BattlePopupWanted;
+    dlg.m_nExpected = 1;
+    return outer;
+}
+
+void COrvaneView::EndBattlePopup(DWORD outer) {
+    // A popup over another gives the watch back to it; a leaving asked for
+    // meanwhile closes that one too.
+    if (outer) return;
+    BattlePopupWanted = 0;
+}
+
+bool COrvaneView::CloseBattlePopupsForLeaving() {
+    if (!BattlePopupWanted) return false;
+    // Anything but 1 closes the popup that watches it.
+    BattlePopupWanted = 2;
+    return true;
 }
 
 void COrvaneView::DoSoldierInfoPopup(int message, int person, CArmyElement* element, int valueA, int valueB) {
@@ -108,10 +134,16 @@ void COrvaneView::DoSoldierInfoPopup(int message, int person, CArmyElement* elem
     dlg.m_nInfoLevel = valueA;
     dlg.m_nSpare = valueB;
     dlg.Show();
-    // The peer's pause closes when the peer's pause ends.
+    // The peer's pause closes when the peer's pause ends (or its battle is
+    // left); every other popup when its battle is left.
+    bool watched = false;
+    DWORD outerPopup = 0;
     if (pause && PausedByPeer) {
         dlg.m_pWatched = &NetPauseOpen;
         dlg.m_nExpected = 1;
+    } else {
+        watched = true;
+        outerPopup = WatchBattlePopup(dlg);
     }
 
     // One that only informs, and goes by itself, gives way to the battle's
@@ -128,6 +160,7 @@ void COrvaneView::DoSoldierInfoPopup(int message, int person, CArmyElement* elem
         ButtonDownOnField = 0;
     }
     dlg.DoModal();
+    if (watched) EndBattlePopup(outerPopup);
     // The popup drew with a letter set of its own.
     if (GetDocument()) LoadLetterSet("Letter Set");
     if (hold) SetTimerInterval1(-1);

@@ -43,5 +43,20 @@ std::vector<CDemoEntry> CollectDemos(const std::vector<CString>& folders, const 
             InsertDemoSorted(list, std::move(entry));
         }
     }
+    LabelDemoEntries(list);
     return list;
+}
+
+void LabelDemoEntries(std::vector<CDemoEntry>& list) {
+    // Sorted by description, equal ones stand together.
+    for (size_t i = 0; i < list.size(); ++i) {
+        CDemoEntry& e = list[i];
+        auto same = [&](size_t j) {
+            return j < list.size() && strcasecmp(list[j].description.GetString(), e.description.GetString()) == 0;
+        };
+        e.label = e.description;
+        if (!(i > 0 && same(i - 1)) && !same(i + 1)) continue;
+        std::string name = std::filesystem::path(AfxResolvePath(e.file)).stem().string();
+        e.label += (" (" + name + ")").c_str();
+    }
 }

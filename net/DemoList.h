@@ -10,6 +10,10 @@
 struct CDemoEntry {
     CString file;         // a path the game's files resolve
     CString description;  // the file's description line
+    // What the list shows: the description, followed by the file's name
+    // ("(demo03)") when another demo has the same description (letter case
+    // aside), as two battles of one session do.
+    CString label;
     bool shipped = false;  // one of the kit's: never deleted
 };
 
@@ -18,6 +22,9 @@ struct CDemoEntry {
 // to letter case; among equal descriptions the earlier folder's first, and
 // within a folder by file name.
 std::vector<CDemoEntry> CollectDemos(const std::vector<CString>& folders, const std::vector<bool>& shipped);
+
+// Gives every entry of a sorted list its label.
+void LabelDemoEntries(std::vector<CDemoEntry>& list);
 
 // Inserts `entry` after every entry whose description is not above it.
 void InsertDemoSorted(std::vector<CDemoEntry>& list, CDemoEntry entry);

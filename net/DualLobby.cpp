@@ -168,12 +168,7 @@ BOOL COrvaneView::InitDualLobby() {
     const BOOL loaded = GetButtons().LoadAll(d ? d->GetCmbPath() : CString("Pictures\\Cmb\\"), m_nColourDepth, nullptr);
 
     RedrawRect(nullptr, &GetIcons());
-    // The version beside its picture, over the whole screen's redraw.
-    if (version) {
-        CString text;
-        text.Format("%d.%0*d", kProgramVersionWord >> 8, 2, kProgramVersionWord & 0xFF);
-        DrawLetterText(text, 10 + version->GetWidth(), 10);
-    }
+    DrawLobbyVersion();
     DrawDualPlayerEntry(0, 0);
     LobbyStatus = kTcpReady;
     MarqueeOffset = 0;
@@ -808,4 +803,19 @@ void COrvaneView::DrawDualListRow(const CString& identity, int32_t row, BYTE dim
             logo->Draw(GetBackBuffer(), nullptr, scale);
         }
     DrawLetterText(text.Left(std::max(0, area.Width() / lw - 3)), x + 25, y + 2, FALSE, scale);
+}
+
+CRect COrvaneView::DrawLobbyVersion() {
+    // The number beside its picture: written into the screen's picture, so
+    // whatever puts that place back to its ground (the log, the chat) has
+    // it written again.
+    const CIcon* picture = GetIcons().FindById(kVersionId);
+    if (!picture) return CRect(0, 0, 0, 0);
+    CString text;
+    text.Format("%d.%0*d", kProgramVersionWord >> 8, 2, kProgramVersionWord & 0xFF);
+    const CRect pictureRect = picture->GetRect();
+    const int x = pictureRect.right, y = pictureRect.top;
+    const CRect area(x, y, x + text.GetLength() * GetLetterWidth(), y + GetLetterHeight());
+    RedrawRect(&area, &GetIcons());
+    return DrawLetterText(text, x, y) | area;
 }

@@ -35,6 +35,7 @@ void COrvaneView::ResetLockstep() {
     NetBattleEnd = 0;
     NetNextMode = -1;
     OutOfSyncSent = 0;
+    BattleDiverged = 0;
     NetLastTraffic = GetTickCount();
     OutgoingOrders.RemoveAll();
     // The last tick or receipt of an earlier battle is no answer in this
@@ -221,12 +222,21 @@ void COrvaneView::ProcessBattleMessages() {
         } else if (msg.type == NET_OPPONENT_LEFT) {
             OnPeerLeft();
         } else if (msg.type == NET_MODE_SWITCH && msg.value == MODE_AFTER_BATTLE) {
-            // The joiner's battle is over. Only the host takes this, and
-            // only in the battle; the change is made at the top of the loop.
-            if (!NetSession->m_bIsHost || NetNextMode != -1) continue;
+            // The peer's battle is over; the change is made at the top of
+            // the loop. The joiner's end brings the host to the results; the
+            // host's, sent only when the joiner's never came, the joiner.
+            if (NetNextMode != -1) continue;
+            const bool host = NetSession->m_bIsHost != 0;
+            // A battle still running here has parted from the peer's: the
+            // peer hears so before the answer that takes it to its results,
+            // so that neither screen shows a victory the other does not.
+            const bool parted = host ? NetBattleEnd != 1 : true;
+            if (parted) NoteOutOfSync(host ? "The opponent's battle ended before ours" : "The host's battle ended before ours");
             NetBytes ack = BuildModeSwitchAck(msg.value, NetSession->m_local.id);
             NetSession->SendToAll(ack.data(), DWORD(ack.size()), 1, 0);
-            if (NetBattleEnd != 1) ShowOutOfSync("The opponent's battle ended before ours");
+            if (parted) ShowOutOfSync(host ? "The opponent's battle ended before ours" : "The host's battle ended before ours");
+            if (!IsConnected()) continue;
+            WaitingForAck = 0;
             NetSeed = msg.seed;
             GameSrand(NetSeed);
             RandCallCount = 0;
@@ -266,7 +276,16 @@ BOOL COrvaneView::StepNetBattleEnd() {
         // battles have parted.
         if (!IsConnected() || !late) return FALSE;
         ShowOutOfSync("The opponent never ended the battle");
-        if (GameMode == MODE_BATTLE && NetNextMode == -1) NetNextMode = MODE_AFTER_BATTLE;
+        if (GameMode != MODE_BATTLE || NetNextMode != -1 || !IsConnected()) return FALSE;
+        // The joiner's battle runs on where ours ended: our end is its end
+        // too, so that it goes to its results with us rather than wait for
+        // ticks that never come.
+        NetSeed = uint32_t(std::time(nullptr));
+        NetBytes end = BuildModeSwitch(MODE_AFTER_BATTLE, "Host AFTER_BATTLE_MODE", NetSeed);
+        NetSession->SendToAll(end.data(), DWORD(end.size()), 1, 0);
+        GameSrand(NetSeed);
+        RandCallCount = 0;
+        NetNextMode = MODE_AFTER_BATTLE;
         return FALSE;
     }
     if (WaitingForAck && IsConnected() && !late) return FALSE;

@@ -267,12 +267,18 @@ void COrvaneView::AskAboutOutOfSync(const char* text) {
     // No is the default: Enter must not keep a battle going that has
     // already parted.
     if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDNO) return;
-    // The peer hears why before the session closes: the link is written
-    // for a moment of real time.
+    // The battle ends on both: the peer hears that its opponent has gone
+    // (and returns to the lobby), before the session closes; the link is
+    // written for a moment of real time.
+    if (IsConnected()) {
+        NetBytes left = BuildOpponentLeft();
+        NetSession->SendToAll(left.data(), DWORD(left.size()), 1, 0);
+    }
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
     while (IsConnected() && std::chrono::steady_clock::now() < until) ServiceNetLink();
     CloseLogFile();
     CloseNetSession();
+    AfxMessageBox(kOutOfSyncEnded);
     PendingNetMode = MODE_MAIN_MENU;
     PendingNetSeedMode = GameMode;
     PendingNetSeed = 0;
@@ -282,20 +288,32 @@ void COrvaneView::AskAboutOutOfSync(const char* text) {
 void COrvaneView::AskAboutPeerOutOfSync(const char* text) {
     // The peer's word has its own once-a-run question, apart from ours:
     // one early message from the peer never silences our own finding.
+    MarkBattleDiverged();
     if (OutOfSyncAnswered) return;
     OutOfSyncAnswered = 1;
     AskAboutOutOfSync(text);
 }
 
-void COrvaneView::ShowOutOfSync(const char* text) {
-    const char* why = text ? text : "";
-    PrintMessage("ERROR: out of sync: %s", why);
-    // The peer is told once a battle, our player asked once a run.
+void COrvaneView::MarkBattleDiverged() {
+    if (BattleDiverged) return;
+    BattleDiverged = 1;
+    AddMessage(kOutOfSyncNotice);
+}
+
+void COrvaneView::NoteOutOfSync(const char* text) {
+    MarkBattleDiverged();
+    // The peer is told once a battle (what we found, for its question).
     if (IsConnected() && !OutOfSyncSent) {
         OutOfSyncSent = 1;
-        NetBytes m = BuildOutOfSync(why);
+        NetBytes m = BuildOutOfSync(text ? text : "");
         NetSession->SendToAll(m.data(), DWORD(m.size()), 1, 0);
     }
+}
+
+void COrvaneView::ShowOutOfSync(const char* text) {
+    const char* why = text ? text : "";
+    NoteOutOfSync(why);
+    // Our player is asked once a run.
     if (OutOfSyncAsked) return;
     OutOfSyncAsked = 1;
     AskAboutOutOfSync(why);

@@ -45,10 +45,12 @@ public:
             }
         }
         CRect area(x, y, x + widest * lw, y + lines * lh);
-        if (!area.IsRectEmpty()) area = m_view.RestoreWindowRect(area);
-        // The roster writes its slots, rows and prices over its pictures:
-        // what the lines covered is written again under them.
-        if (m_view.GameMode == MODE_SINGLE_BATTLE && !area.IsRectEmpty()) m_view.RedrawRosterUnder(area);
+        CRect textsAgain(0, 0, 0, 0);
+        if (!area.IsRectEmpty()) {
+            area = m_view.RestoreWindowRect(area);
+            // What the screen wrote under the lines comes back under them.
+            if (!m_view.DrawsOnField()) textsAgain = m_view.RedrawScreenTextsUnder(area);
+        }
         const CPoint at = m_view.WindowToBuffer(CPoint(x, y));
         if (!visible.IsEmpty()) m_view.DrawLetterText(visible, at.x, at.y);
         // The battle shows them itself, over its field.
@@ -57,6 +59,7 @@ public:
             m_view.ChatDrawnAt = GetTickCount();
             m_view.ShowWindowRect(area);
         } else if (m_view.GameMode != MODE_BATTLE) {
+            area |= textsAgain;
             m_view.Render(&area);
         }
         if (noneLeft) m_view.SetButtonState(-1, 1, 0, 1);
@@ -106,6 +109,8 @@ void COrvaneView::CloseNetSession() {
     OtherSide = 1;
     AfterConnection = 1;
     ChatEntry = 0;
+    // A pause the peer held ends with the session: its box closes.
+    NetPauseOpen = 0;
     // Blocks of the closed session are no one's now.
     ReceivedBlocks.RemoveAll();
     // Back to the lobby's idle state: a lost joiner lists and searches

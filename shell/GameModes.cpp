@@ -381,9 +381,11 @@ BOOL COrvaneView::ExitMode(int mode) {
         // record once they are gone (tidying the roster deletes the
         // opponent's generals they lead). A watched demo settles nothing,
         // nor a two-player battle that never ended (the session lost, or
-        // the player gone): it stays unfinished in his record, win and loss
-        // untouched.
-        const bool settle = !PlaybackBattle && (!NetBattleCounted || BattleFoughtToItsEnd());
+        // the player gone), nor one that parted from the peer's (each game
+        // would judge its own battle): it stays unfinished in his record,
+        // win and loss untouched, in both games alike.
+        const bool settle =
+            !PlaybackBattle && (!NetBattleCounted || (BattleFoughtToItsEnd() && !BattleDiverged));
         // A watched demo goes back to the menu without results: its draws
         // stay those of the battle it replays.
         if (settle || RequestedMode == MODE_AFTER_BATTLE) GatherBattleStatus();

@@ -69,6 +69,22 @@ void COrvaneView::AddMessage(const char* text) {
     if (m_hWnd && !LogTimer) LogTimer = SetTimer(kLogTimerId, kLogRedrawMs);
 }
 
+CRect COrvaneView::RedrawScreenTextsUnder(const CRect& area) {
+    if (area.IsRectEmpty()) return CRect(0, 0, 0, 0);
+    if (GameMode == MODE_SINGLE_BATTLE && IsConnected()) RedrawRosterUnder(area);
+    if (GameMode == MODE_AFTER_BATTLE) {
+        // The results' lines run across the screen: it is drawn again whole.
+        RedrawResultsScreen();
+        return CRect(0, 0, m_nScreenWidth, m_nScreenHeight);
+    }
+    if (GameMode == MODE_DUAL) {
+        CRect version = DrawLobbyVersion();
+        CRect both;
+        if (both.IntersectRect(&version, &area)) return version;
+    }
+    return CRect(0, 0, 0, 0);
+}
+
 void COrvaneView::DrawMessages() {
     if (!LogChanged) return;
     DWORD now = GetTickCount();
@@ -94,9 +110,9 @@ void COrvaneView::DrawMessages() {
         CRect both;
         if (both.IntersectRect(&m_lastLogArea, &WaitingBannerRect)) WaitingBannerRect = DrawNotice(WaitingBannerText);
     }
-    // The two-player roster draws its slots and counts as text: what the
-    // log covered is drawn again under it.
-    if (GameMode == MODE_SINGLE_BATTLE && IsConnected()) RedrawRosterUnder(m_lastLogArea);
+    // The screens that write text into their picture (the two-player
+    // roster, the results, the lobby) draw again what the log covered.
+    const CRect textsAgain = field ? CRect(0, 0, 0, 0) : RedrawScreenTextsUnder(m_lastLogArea);
     if (!m_messages.IsEmpty()) {
         CString text;
         std::vector<std::string> lines;
@@ -115,7 +131,7 @@ void COrvaneView::DrawMessages() {
             // Off the battle field the log stands on its plate in the
             // screen's notice area.
             const CRect drawn = DrawLogNotice(lines);
-            const CRect both = Union(drawn, m_lastLogArea);
+            const CRect both = Union(Union(drawn, m_lastLogArea), textsAgain);
             Render(&both);
             m_lastLogArea = drawn;
             return;
@@ -130,8 +146,12 @@ void COrvaneView::DrawMessages() {
     } else {
         // The area the log covered is shown without it once more, then the
         // log rests until the next line.
-        if (field) ShowWindowRect(m_lastLogArea & m_rcFieldArea);
-        else Render(&m_lastLogArea);
+        if (field) {
+            ShowWindowRect(m_lastLogArea & m_rcFieldArea);
+        } else {
+            const CRect both = Union(m_lastLogArea, textsAgain);
+            Render(&both);
+        }
         LogChanged = 0;
         if (LogTimer) KillTimer(kLogTimerId);
         LogTimer = 0;

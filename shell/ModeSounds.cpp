@@ -56,9 +56,11 @@ void COrvaneView::LoadModeSounds() {
         for (const SoundFileName& e : kBattleEffects) add(sound + e.file, e.id);
         break;
     case MODE_AFTER_BATTLE: {
-        // Victory or defeat music by the outcome.
+        // Victory or defeat music by the outcome; a battle out of sync with
+        // the peer's was won by no one.
         int side = LocalSide >= 0 && LocalSide <= 1 ? LocalSide : 0;
-        add(music + (SideResults[side].won ? kVictoryMusic : kDefeatMusic[ChooseTrack(2) - 1]), kAfterBattleMusicId);
+        const bool won = SideResults[side].won && !BattleDiverged;
+        add(music + (won ? kVictoryMusic : kDefeatMusic[ChooseTrack(2) - 1]), kAfterBattleMusicId);
         break;
     }
     case MODE_END_SCREENS: {

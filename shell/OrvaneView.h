@@ -55,6 +55,7 @@
 #include "Animate/PhasedSprite.h"
 #include "platform/win/Win.h"
 
+class CGameDialog;
 class CArmy;
 class CArmyElement;
 class CDivision;
@@ -1251,6 +1252,17 @@ public:
     void NoteFailedFile(const CString& file);
     BYTE TickGuard = 0;
     BYTE PopupOpen = 0;
+    // A battle's popup stays up while this holds 1 (0: none is up); the
+    // battle about to be left changes it, and the popup closes: none
+    // outlives its battle.
+    DWORD BattlePopupWanted = 0;
+    // `dlg` closes when the battle is left; returns what the popup under
+    // it (if any) watched, for EndBattlePopup once `dlg` has closed.
+    DWORD WatchBattlePopup(CGameDialog& dlg);
+    void EndBattlePopup(DWORD outer);
+    // When a popup of the battle is up: asks it to close, true; the mode
+    // waiting to be taken is taken once it has gone, never behind it.
+    bool CloseBattlePopupsForLeaving();
     // The battle tick at which the last army message was shown (-1: none
     // yet): the next waits kArmyMessageGap ticks.
     int64_t ArmyMessageTick = -1;
@@ -1316,6 +1328,17 @@ public:
     // The two-player roster's slots and counts that lie under `area` (the
     // message log's), drawn again.
     void RedrawRosterUnder(const CRect& area);
+    // What the screen writes straight into its picture (the roster's slots,
+    // the results' figures, the lobby's version number) drawn again where
+    // the log or the chat has just put `area` back to its ground; returns
+    // what must be shown again besides `area` (empty when nothing).
+    CRect RedrawScreenTextsUnder(const CRect& area);
+    // The lobby's version number beside its picture, its ground put back
+    // first; the rectangle drawn.
+    CRect DrawLobbyVersion();
+    // The results screen drawn again from its ground: panels, icons,
+    // figures and buttons.
+    void RedrawResultsScreen();
     // An army slot's place on the roster.
     CRect RosterSlotRect(int slot) const;
     CRect ChatDrawnOver;
@@ -1535,6 +1558,18 @@ public:
     // Tells the peer the battles parted (once a battle) and asks the
     // player whether to go on (once a run).
     void ShowOutOfSync(const char* text);
+    // The first half of that: the battle marked parted, its line in the
+    // log and the word to the peer, each once a battle; no question.
+    void NoteOutOfSync(const char* text);
+    // This battle has parted from the peer's (our finding or the peer's
+    // word): the log says so once, in the player's words, and the battle
+    // settles nothing and shows no victory, on either side alike.
+    void MarkBattleDiverged();
+    BYTE BattleDiverged = 0;
+    static constexpr const char* kOutOfSyncNotice =
+        "The two games are out of sync: this battle will not count";
+    static constexpr const char* kOutOfSyncEnded =
+        "The battle has ended: the two games were out of sync.";
     // "out of sync ...": on No the session goes and the main menu follows.
     void AskAboutOutOfSync(const char* text);
     // The peer's "out of sync": asked once a run, apart from our own

@@ -23,6 +23,11 @@ void COrvaneView::OnTimerStep(int channel) {
         else
             ProcessNetMessages();
     }
+    // A battle about to be left (the peer gone, its end, a mode the peer
+    // asked for) takes its popups with it first: the pause box never stands
+    // over the next screen, which is drawn once the box is gone, with the
+    // game's own letters.
+    if ((NetReturnToLobby || PendingNetMode >= 0 || NetNextMode != -1) && CloseBattlePopupsForLeaving()) return;
     if (TickGuard) return;
     TickGuard = 1;
     if (NetReturnToLobby) {

@@ -80,6 +80,8 @@ constexpr int kDivisionFiguresGap = 4;
 constexpr const char* kDivisionLabels = "MEN\nLOST\nFLAGS\nHEADS";
 constexpr const char* kDivisionLabelsWidest = "FLAGS";
 constexpr size_t kFigureColumns = 20, kOutcomeColumns = 26;
+// The line in place of who beat whom after a battle out of sync.
+constexpr const char* kNoResultHeading = "NO RESULT: OUT OF SYNC";
 // The row of divisions: its heading point, the first place's y and the
 // step between places.
 constexpr Place kRowHeading = {480, 52, 608, 219};
@@ -427,7 +429,9 @@ void COrvaneView::DrawResultFigures() {
     };
     // Who beat whom stands centred above the two panels; under each panel
     // its clan's figures.
-    const std::string outcome = text.substr(0, heading);
+    // A battle that parted from the peer's names no victor: each game
+    // judged a battle of its own.
+    const std::string outcome = BattleDiverged ? std::string(kNoResultHeading) : text.substr(0, heading);
     const CPoint panelA = At(kPanelA, small), figures = At(kFigures, small);
     // Who beat whom stands between the two panels: the verdict over the
     // enemy's name, each line centred in the gap.
@@ -544,6 +548,12 @@ void COrvaneView::ShowResultsDivisionDetail(int division) {
     Render();
 }
 
+void COrvaneView::RedrawResultsScreen() {
+    RedrawRect(nullptr, &GetIcons());
+    DrawResultFigures();
+    SetButtonState(0, TRUE, FALSE, FALSE);
+}
+
 void COrvaneView::ClearResultsHighlight(int division) {
     if (division < 0) return;
     auto hide = [&](int id) {
@@ -555,9 +565,7 @@ void COrvaneView::ClearResultsHighlight(int division) {
     }
     for (int i = 0; i < 21; ++i) hide(kTableIcon + i);
     for (int id = kHoverIconId; id <= kHoverIconLast; ++id) GetIcons().RemoveById(id, TRUE);
-    RedrawRect(nullptr, &GetIcons());
-    DrawResultFigures();
-    SetButtonState(0, TRUE, FALSE, FALSE);
+    RedrawResultsScreen();
     Render();
 }
 

@@ -96,7 +96,8 @@ void CDemoSelectDlg::Redraw() {
         const int y = ListArea.top + row * lh;
         if (index == SelectedRow)
             FillSurfaceRect(ListArea.left, y, ListArea.right, y + lh, PixelOf(SelectedFill));
-        const CString& text = Entries[size_t(index)].description;
+        const CDemoEntry& entry = Entries[size_t(index)];
+        const CString& text = entry.label.IsEmpty() ? entry.description : entry.label;
         LongestDescription = std::max(LongestDescription, int32_t(text.GetLength()));
         DrawLetterText(text.Mid(HorizontalOffset, letters), ListArea.left, y);
     }

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -36,7 +37,10 @@
 #include "tests/support/BattleChoice.h"
 #include "tests/support/DemoViewer.h"
 #include "tests/support/GameRun.h"
+#include "ui/OptionsDlg.h"
+#include "ui/ResultFigures.h"
 #include "ui/TacticScreen.h"
+#include "world/PlayerRecord.h"
 #include "world/Person.h"
 
 namespace {
@@ -74,6 +78,24 @@ struct CPeerPlan {
     // Two battles in a row: the joiner writes a byte here once it has
     // entered the second; the host reads it before it enters.
     int secondBattleFd = -1;
+    // The battles part on purpose: at this tick this game draws once more
+    // than its peer (a counted draw the other never makes).
+    uint32_t extraDrawTick = 0;
+    // At this tick this game's own army leaves the field here alone (the
+    // order never reaches the peer): its battle ends, the peer's runs on.
+    uint32_t aloneWithdrawTick = 0;
+    // The player's answer to the out-of-sync question: No, else Yes.
+    bool answerNo = false;
+    // The battle is a rated one, as the roster's road makes it: its end
+    // moves the player's record.
+    bool rated = false;
+    DWORD battleEndTimeoutMs = 0;  // the wait for the peer's end, when set
+    // On its results the game waits for the log's and the chat's lines to
+    // go, then compares the screen with the same screen drawn afresh.
+    bool checkResultsScreen = false;
+    // At this tick the player presses Escape: the options open; once the
+    // battle has gone 15 ticks on behind them, Escape closes them.
+    uint32_t optionsAtTick = 0;
 };
 
 // What a game's battle came to, as the child writes it.
@@ -84,13 +106,26 @@ struct CPeerReport {
     uint64_t digest = 0;
     int outOfSync = 0;
     int lost = 0;
+    // The log's lines that say the games are out of sync.
+    int notices = 0;
+    // The player's record before the battle and after it: wins, losses.
+    int wins[2] = {-1, -1}, losses[2] = {-1, -1};
+    // Who beat whom as the results screen wrote it ("-" without one), its
+    // blanks as '_'.
+    std::string verdict = "-";
+    // The results screen shown equals the same screen drawn afresh (1), or
+    // not (0); -1 when the game was not on it.
+    int resultsWhole = -1;
+    // How far the battle went on while the options stood open.
+    int optionsTicks = -1;
     std::string messages;
 };
 
 std::string FormatReport(const CPeerReport& r) {
     std::ostringstream out;
     out << r.mode << ' ' << r.endTick << ' ' << r.endRandCalls << ' ' << r.digest << ' ' << r.outOfSync << ' '
-        << r.lost << '\n'
+        << r.lost << ' ' << r.notices << ' ' << r.wins[0] << ' ' << r.wins[1] << ' ' << r.losses[0] << ' '
+        << r.losses[1] << ' ' << r.verdict << ' ' << r.resultsWhole << ' ' << r.optionsTicks << '\n'
         << r.messages;
     return out.str();
 }
@@ -98,7 +133,8 @@ std::string FormatReport(const CPeerReport& r) {
 CPeerReport ParseReport(const std::string& text) {
     CPeerReport r;
     std::istringstream in(text);
-    in >> r.mode >> r.endTick >> r.endRandCalls >> r.digest >> r.outOfSync >> r.lost;
+    in >> r.mode >> r.endTick >> r.endRandCalls >> r.digest >> r.outOfSync >> r.lost >> r.notices >> r.wins[0] >>
+        r.wins[1] >> r.losses[0] >> r.losses[1] >> r.verdict >> r.resultsWhole >> r.optionsTicks;
     std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     r.messages = rest;
     return r;
@@ -168,6 +204,7 @@ int EnterTheBattle(COrvaneView& view, const CPeerPlan& plan) {
     std::string error;
     if (!ChooseBattle(view, choice, error)) return 17;
     AfxClearShownMessages();
+    if (plan.rated) view.NetBattleCounted = 1;
     view.ChangeMode(MODE_BATTLE);
     if (view.GameMode != MODE_BATTLE) return 18;
     return 0;
@@ -179,6 +216,18 @@ int FightToTheEnd(CGameRun& run, const CPeerPlan& plan, const std::string& out) 
     COrvaneView* view = run.View();
     CPeerReport report;
     bool ordered = false, withdrawn = false, ended = false, said = false, clicked = false, forward = false;
+    bool drawn = false, alone = false, escaped = false, closed = false;
+    int64_t optionsFrom = -1;
+    if (plan.battleEndTimeoutMs) view->NetBattleEndTimeout = plan.battleEndTimeoutMs;
+    AfxSetMessageBoxHandler([&plan](const char*, const char*, UINT type) {
+        if ((type & 0xF) != MB_YESNO) return int(IDOK);
+        return plan.answerNo ? int(IDNO) : int(IDYES);
+    });
+    CPlayerRecord* player = view->GetDocument() ? view->GetDocument()->GetCurrentPlayer() : nullptr;
+    if (player) {
+        report.wins[0] = player->Wins;
+        report.losses[0] = player->Losses;
+    }
     // The battle as it stood in the step that ended it.
     view->NetBattleEndWatch = [&] {
         if (ended) return;
@@ -196,7 +245,14 @@ int FightToTheEnd(CGameRun& run, const CPeerPlan& plan, const std::string& out) 
     // leaves afterwards is no loss of this battle.
     size_t shownAtLeaving = SIZE_MAX;
     int leftFor = -1;
+    // Every log line that said the games are out of sync, as each came.
+    std::set<std::pair<DWORD, std::string>> notices;
     std::function<void()> watch = [&] {
+        for (int i = 0; i < view->GetMessageLog().GetCount(); ++i) {
+            const CLogEntry* e = view->GetMessageLog().GetAt(i);
+            if (std::string(e->Text.GetString()).find("out of sync") != std::string::npos)
+                notices.insert({e->Added, e->Text.GetString()});
+        }
         if (!watching && leftFor == -1 && view->GameMode >= 0 && view->GameMode != MODE_BATTLE) {
             leftFor = view->GameMode;
             shownAtLeaving = AfxGetShownMessages().size();
@@ -252,6 +308,29 @@ int FightToTheEnd(CGameRun& run, const CPeerPlan& plan, const std::string& out) 
             view->QueueUnitOrder(32, 1, 0, view->LocalSide, view->BattleTick + 1, 255);
         }
         if (plan.dieAtTick && view->BattleTick >= plan.dieAtTick) kill(getpid(), SIGKILL);
+        // Escape once no popup of the battle stands in the way.
+        if (plan.optionsAtTick && !escaped && view->BattleTick >= plan.optionsAtTick && !AfxGetModal()) {
+            escaped = true;
+            AfxInputKey(VK_ESCAPE, true);
+            AfxInputKey(VK_ESCAPE, false);
+        }
+        if (escaped && !closed && dynamic_cast<COptionsDlg*>(AfxGetModal())) {
+            if (optionsFrom < 0) optionsFrom = view->BattleTick;
+            if (view->BattleTick >= optionsFrom + 15) {
+                closed = true;
+                report.optionsTicks = int(view->BattleTick - optionsFrom);
+                AfxInputKey(VK_ESCAPE, true);
+                AfxInputKey(VK_ESCAPE, false);
+            }
+        }
+        if (plan.extraDrawTick && !drawn && view->BattleTick >= plan.extraDrawTick) {
+            drawn = true;
+            CountedRand();
+        }
+        if (plan.aloneWithdrawTick && !alone && view->BattleTick >= plan.aloneWithdrawTick) {
+            alone = true;
+            view->QueueUnitOrder(32, 1, 0, view->LocalSide, view->BattleTick + 1, 255);
+        }
         if (plan.chatTick && !said && view->BattleTick >= plan.chatTick) {
             said = true;
             for (char key : std::string(plan.host ? "TGO\r" : "THI\r")) {
@@ -272,13 +351,53 @@ int FightToTheEnd(CGameRun& run, const CPeerPlan& plan, const std::string& out) 
     });
     watch();
     report.mode = leftFor;
+    report.notices = int(notices.size());
+    for (int i = 0; i < view->GetMessageLog().GetCount(); ++i)
+        report.messages += std::string(view->GetMessageLog().GetAt(i)->Text.GetString()) + "\n";
+    if (view->GameMode == MODE_AFTER_BATTLE && plan.checkResultsScreen) {
+        // The log's and the chat's lines drawn over the results go by
+        // themselves, their ground put back.
+        const DWORD waitFrom = RealMs();
+        run.App().RunUntil([&] {
+            return (view->GetMessageLog().GetCount() == 0 && !view->LogChanged &&
+                    (!view->NetSession || view->NetSession->m_chatLines.IsEmpty())) ||
+                   view->GameMode != MODE_AFTER_BATTLE || RealMs() - waitFrom > 10000;
+        });
+    }
+    if (view->GameMode == MODE_AFTER_BATTLE && plan.checkResultsScreen) {
+        // The results screen as shown, against the same screen drawn again
+        // from nothing: a screen left part-drawn (its lines lost under a
+        // box, its letters another set's) differs.
+        auto screen = [&] {
+            std::vector<uint32_t> pixels;
+            for (int y = 0; y < view->m_nScreenHeight; y += 2)
+                for (int x = 0; x < view->m_nScreenWidth; x += 2) pixels.push_back(run.ScreenPixel(x, y));
+            return pixels;
+        };
+        const std::vector<uint32_t> shown = screen();
+        view->RedrawRect(nullptr, &view->GetIcons());
+        view->DrawResultFigures();
+        view->SetButtonState(0, TRUE, FALSE, FALSE);
+        view->Render();
+        report.resultsWhole = shown == screen() ? 1 : 0;
+    }
+    if (view->GameMode == MODE_AFTER_BATTLE && !ResultScreenTexts().empty()) {
+        std::string verdict = ResultScreenTexts().front().first;
+        verdict.erase(0, verdict.find_first_not_of(' '));
+        for (char& c : verdict)
+            if (c == ' ' || c == '\n') c = '_';
+        report.verdict = verdict;
+    }
     // The host stays on its results until the joiner has gone (or a moment
     // at most), so the joiner's end is never cut short by the host's
     // leaving. Before a second battle it stays anyway, until the joiner
     // says it has entered it.
     if (plan.host && view->GameMode == MODE_AFTER_BATTLE && plan.secondBattleFd < 0) {
         const DWORD linger = RealMs();
-        run.App().RunUntil([&] { return !view->IsConnected() || RealMs() - linger > 1500; });
+        // A joiner that looks its results over (up to ten seconds) is
+        // waited for.
+        const DWORD longest = plan.checkResultsScreen ? 15000 : 1500;
+        run.App().RunUntil([&] { return !view->IsConnected() || RealMs() - linger > longest; });
     }
     std::vector<std::string> shown = AfxGetShownMessages();
     if (shown.size() > shownAtLeaving) shown.resize(shownAtLeaving);
@@ -287,10 +406,13 @@ int FightToTheEnd(CGameRun& run, const CPeerPlan& plan, const std::string& out) 
         report.lost += m.find("Session Lost!") != std::string::npos;
         report.messages += m + "\n";
     }
-    for (int i = 0; i < view->GetMessageLog().GetCount(); ++i)
-        report.messages += std::string(view->GetMessageLog().GetAt(i)->Text.GetString()) + "\n";
+    if (player) {
+        report.wins[1] = player->Wins;
+        report.losses[1] = player->Losses;
+    }
     std::ofstream(out) << FormatReport(report);
     AfxSetTickSource(nullptr);
+    AfxSetMessageBoxHandler(nullptr);
     view->NetBattleEndWatch = nullptr;
     // The demo leaves with the report: the game's folders go with it.
     if (plan.record && !view->DemoPath.IsEmpty()) {
@@ -449,6 +571,14 @@ int RunRecordingPeer(CPeerPlan plan, int portWrite, int portRead, const std::str
     return FightToTheEnd(run, plan, out);
 }
 
+// Starts the game, connects it and takes it into the battle, its resends
+// quick. 0, or the child's exit code for the step that failed.
+int ConnectIntoTheBattle(CGameRun& run, const CPeerPlan& plan, int portWrite, int portRead) {
+    if (const int failed = StartAndConnect(run, plan.host, portWrite, portRead)) return failed;
+    run.View()->ResendTimeout = 0.05;
+    return EnterTheBattle(*run.View(), plan);
+}
+
 // Two battles in a row over one session. The first is fought to its end
 // as `plan` says (its report goes to `out`.first). Then the joiner enters
 // the second at once and says so; the host, told, enters it too, and its
@@ -460,10 +590,8 @@ int RunTwoBattlesPeer(CPeerPlan plan, int portWrite, int portRead, const std::st
     CScopedEnv port{"VELMOR_NET_PORT", "0"};
     AfxSetWallClock([] { return kFixedWallClock; });
     CGameRun run;
-    if (const int failed = StartAndConnect(run, plan.host, portWrite, portRead)) return failed;
+    if (const int failed = ConnectIntoTheBattle(run, plan, portWrite, portRead)) return failed;
     COrvaneView* view = run.View();
-    view->ResendTimeout = 0.05;
-    if (const int failed = EnterTheBattle(*view, plan)) return failed;
     if (const int failed = FightToTheEnd(run, plan, out + ".first")) return failed;
     if (view->GameMode != MODE_AFTER_BATTLE) return 30;
 
@@ -501,6 +629,60 @@ int RunTwoBattlesPeer(CPeerPlan plan, int portWrite, int portRead, const std::st
     }
     std::ofstream(out) << FormatReport(report);
     AfxSetTickSource(nullptr);
+    return 0;
+}
+
+// A battle left while the host holds it paused: the host pauses at tick
+// 10; the joiner, once the host's pause reaches it, quits the game as the
+// options' Exit does. The host hears it behind its pause box and returns to
+// the lobby. It reports in `verdict` whether a box is still up over the
+// lobby ("box:1") and whether the lobby's version line reads as it does on
+// a lobby entered afresh ("version:same").
+int RunPauseLeftPeer(CPeerPlan plan, int portWrite, int portRead, const std::string& out) {
+    CScopedEnv port{"VELMOR_NET_PORT", "0"};
+    AfxSetWallClock([] { return kFixedWallClock; });
+    CGameRun run;
+    if (const int failed = ConnectIntoTheBattle(run, plan, portWrite, portRead)) return failed;
+    COrvaneView* view = run.View();
+    CPeerReport report;
+    bool paused = false, left = false;
+    AfxSetTickSource([&] {
+        if (plan.host && !paused && view->GameMode == MODE_BATTLE && view->BattleReady && view->BattleTick >= 10) {
+            paused = true;
+            AfxInputKey(VK_PAUSE, true);
+            AfxInputKey(VK_PAUSE, false);
+        }
+        if (!plan.host && !left && view->PausedByPeer) {
+            left = true;
+            view->LeaveNetGame();
+        }
+        return RealMs();
+    });
+    const DWORD start = RealMs();
+    run.App().RunUntil([&] {
+        return (plan.host ? view->GameMode == MODE_DUAL : left) || RealMs() - start > plan.runMs;
+    });
+    AfxSetTickSource(RealMs);
+    report.mode = view->GameMode;
+    if (plan.host && view->GameMode == MODE_DUAL) {
+        // The lobby as the player sees it a moment later.
+        RunFor(run, 500, [] { return false; });
+        const bool box = AfxGetModal() != nullptr;
+        // The version line as shown, against the number written afresh on
+        // its ground with the game's own letters.
+        std::vector<uint32_t> shown;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 300; ++x) shown.push_back(run.ScreenPixel(x, y));
+        const CRect number = view->DrawLobbyVersion();
+        view->Render(&number);
+        bool same = !number.IsRectEmpty() && number.right <= 300 && number.bottom <= 60;
+        for (int y = number.top; same && y < number.bottom; ++y)
+            for (int x = number.left; same && x < number.right; ++x)
+                same = shown[size_t(y * 300 + x)] == run.ScreenPixel(x, y);
+        report.verdict = std::string("box:") + (box ? "1" : "0") + ",version:" + (same ? "same" : "differs");
+    }
+    for (const std::string& m : AfxGetShownMessages()) report.messages += m + "\n";
+    std::ofstream(out) << FormatReport(report);
     return 0;
 }
 
@@ -577,10 +759,86 @@ void ExpectTheSameEnd(const CPeerReport& host, const CPeerReport& joiner) {
 
 }  // namespace
 
+namespace {
+
+// The demo a player's game recorded, read whole.
+bool ReadRecordedDemo(const std::string& path, CDemoFile& demo, CString& error) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ParseDemo(bytes.data(), bytes.size(), demo, error);
+}
+
+// The player's record as the battle left it: a win, a loss, or (`0, 0`)
+// nothing, the battle unfinished.
+void ExpectRecordMoved(const CPeerReport& r, int wins, int losses) {
+    ASSERT_GE(r.wins[0], 0) << "no player";
+    EXPECT_EQ(r.wins[1] - r.wins[0], wins) << r.messages;
+    EXPECT_EQ(r.losses[1] - r.losses[0], losses) << r.messages;
+}
+
+bool VerdictStartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+
+}  // namespace
+
 TEST_F(Lockstep, TwoGamesFightOneBattleToItsEndAlike) {
-    auto [host, joiner] = Fight(CPeerPlan{.clickThenForward = true}, CPeerPlan{.orderTick = 8});
+    // A rated battle: the joiner's army leaves the field, the host has won
+    // on both screens and both records say so. The joiner opens the
+    // options with Escape for a while: the battle runs on behind them, on
+    // both machines.
+    auto [host, joiner] =
+        Fight(CPeerPlan{.clickThenForward = true, .rated = true, .checkResultsScreen = true},
+              CPeerPlan{.orderTick = 8, .rated = true, .checkResultsScreen = true, .optionsAtTick = 3});
     ExpectTheSameEnd(host, joiner);
     EXPECT_EQ(host.lost + joiner.lost, 0) << host.messages << joiner.messages;
+    EXPECT_TRUE(VerdictStartsWith(host.verdict, "VICTORY_OVER")) << host.verdict;
+    EXPECT_TRUE(VerdictStartsWith(joiner.verdict, "DEFEAT_BY")) << joiner.verdict;
+    // The joiner's options stood open while both battles went on.
+    EXPECT_GE(joiner.optionsTicks, 15) << joiner.messages;
+    EXPECT_EQ(host.resultsWhole, 1) << "the host's results screen is drawn whole";
+    EXPECT_EQ(joiner.resultsWhole, 1);
+    ExpectRecordMoved(host, 1, 0);
+    ExpectRecordMoved(joiner, 0, 1);
+}
+
+// No to the question ends the battle on both games, each with a word: the
+// joiner, who answered, is told the battle ended and goes to the main
+// menu; the host hears that his opponent has gone and returns to the
+// lobby. Neither record moves.
+TEST_F(Lockstep, NoToTheOutOfSyncQuestionEndsTheBattleOnBothWithAWord) {
+    auto [host, joiner] = Fight(CPeerPlan{.rated = true},
+                                CPeerPlan{.orderTick = 8, .extraDrawTick = 20, .answerNo = true, .rated = true});
+    EXPECT_EQ(joiner.mode, MODE_MAIN_MENU) << joiner.messages;
+    EXPECT_NE(joiner.messages.find(COrvaneView::kOutOfSyncEnded), std::string::npos) << joiner.messages;
+    EXPECT_EQ(host.mode, MODE_DUAL) << host.messages;
+    EXPECT_NE(host.messages.find("Your opponent has disconnected"), std::string::npos) << host.messages;
+    ExpectRecordMoved(host, 0, 0);
+    ExpectRecordMoved(joiner, 0, 0);
+}
+
+// The host's player pauses the battle and the joiner quits meanwhile: the
+// host is told, its pause box closes with the battle, and the lobby it
+// returns to stands whole, its version line with its number.
+TEST_F(Lockstep, APauseBoxGoesWithItsBattleAndTheLobbyKeepsItsVersionLine) {
+    auto [host, joiner] = Fight(CPeerPlan{.runMs = 30000}, CPeerPlan{.runMs = 30000}, RunPauseLeftPeer);
+    EXPECT_EQ(host.mode, MODE_DUAL) << host.messages;
+    EXPECT_NE(host.messages.find("Your opponent has disconnected"), std::string::npos) << host.messages;
+    EXPECT_EQ(host.verdict, "box:0,version:same") << host.messages;
+}
+
+// The host's army alone leaves the field (its order never reaches the
+// joiner): the host's battle ends while the joiner's runs on with every
+// division. Once the host has waited its while, its end is the joiner's
+// too: both reach their results, out of sync and without a victor, and
+// the joiner never waits out the resends for ticks that do not come.
+TEST_F(Lockstep, AHostWhoseBattleEndsAloneTakesTheJoinerToTheResults) {
+    auto [host, joiner] = Fight(CPeerPlan{.aloneWithdrawTick = 20, .rated = true, .battleEndTimeoutMs = 2000},
+                                CPeerPlan{.orderTick = 8, .withdrawTick = 1000000, .rated = true});
+    for (const CPeerReport* r : {&host, &joiner}) {
+        EXPECT_EQ(r->mode, MODE_AFTER_BATTLE) << r->messages;
+        EXPECT_EQ(r->lost, 0) << r->messages;
+        EXPECT_EQ(r->verdict, "NO_RESULT:_OUT_OF_SYNC") << r->messages;
+        ExpectRecordMoved(*r, 0, 0);
+    }
 }
 
 TEST_F(Lockstep, DroppedTicksAndReceiptsAreSentAgainAndTheBattleEndsAlike) {
@@ -757,11 +1015,9 @@ TEST_F(Lockstep, EachPlayersDemoOfTheirBattlePlaysBackTheSameInAThirdGame) {
     for (const auto& [name, fought, side] : {std::tuple{"host.txt", hr, 0}, std::tuple{"joiner.txt", jr, 1}}) {
         SCOPED_TRACE(name);
         const std::string demoPath = folder.Name(name) + ".dat";
-        std::ifstream in(demoPath, std::ios::binary);
-        const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         CDemoFile demo;
         CString error;
-        ASSERT_TRUE(ParseDemo(bytes.data(), bytes.size(), demo, error)) << error.GetString();
+        ASSERT_TRUE(ReadRecordedDemo(demoPath, demo, error)) << error.GetString();
         EXPECT_TRUE(demo.problems.empty());
         EXPECT_EQ(demo.setup.connected, 1);
         EXPECT_EQ(demo.endTick, int32_t(fought.endTick));
@@ -796,5 +1052,68 @@ TEST_F(Lockstep, EachPlayersDemoOfTheirBattlePlaysBackTheSameInAThirdGame) {
         EXPECT_EQ(shown, lines);
         v.LeaveDemoPlayback(FALSE);
         ASSERT_EQ(v.GameMode, MODE_MAIN_MENU);
+    }
+}
+
+// The joiner draws once more than the host at tick 20: the battles part.
+// The host finds it in the next receipt and tells the joiner; each player
+// reads it once in the log, in plain words, however many receipts differ
+// afterwards, and is asked once. Both go on (Yes) to the battle's end:
+// neither results screen names a victor, each is drawn whole once the
+// log's lines have gone, and neither record moves. Both players recorded
+// the battle: each demo, played in a third game through the game's own
+// loop, runs on to the tick its recording ended at (or to a side beaten
+// sooner) and returns to the main menu by itself, its soldiers never
+// standing frozen while the clock goes on; the host's, whose battle had no
+// stray draw, is its battle again to its last tick.
+TEST_F(Lockstep, ABattleOutOfSyncIsSaidOnceCountsForNeitherAndItsDemosPlayToTheirEnd) {
+    CPeerPlan host{.record = true, .battleEndTimeoutMs = 3000, .checkResultsScreen = true};
+    CPeerPlan joiner{.orderTick = 8,
+                     .record = true,
+                     .extraDrawTick = 20,
+                     .battleEndTimeoutMs = 3000,
+                     .checkResultsScreen = true};
+    auto [hr, jr] = Fight(host, joiner, RunRecordingPeer);
+    for (const CPeerReport* r : {&hr, &jr}) {
+        EXPECT_EQ(r->mode, MODE_AFTER_BATTLE) << r->messages;
+        EXPECT_EQ(r->notices, 1) << r->messages;
+        EXPECT_EQ(r->outOfSync, 1) << "the question, once: " << r->messages;
+        EXPECT_EQ(r->lost, 0) << r->messages;
+        EXPECT_EQ(r->verdict, "NO_RESULT:_OUT_OF_SYNC") << r->messages;
+        EXPECT_EQ(r->resultsWhole, 1) << "the results screen is drawn whole";
+        ExpectRecordMoved(*r, 0, 0);
+    }
+    EXPECT_NE(hr.messages.find("Rand mismatch"), std::string::npos) << hr.messages;
+    ASSERT_FALSE(HasFailure());
+
+    CGameRun run;
+    COrvaneView* viewer = StartDemoViewer(run);
+    ASSERT_TRUE(viewer);
+    COrvaneView& v = *viewer;
+    for (const char* name : {"host.txt", "joiner.txt"}) {
+        SCOPED_TRACE(name);
+        const std::string demoPath = folder.Name(name) + ".dat";
+        CDemoFile demo;
+        CString error;
+        ASSERT_TRUE(ReadRecordedDemo(demoPath, demo, error)) << error.GetString();
+        ASSERT_GT(demo.endTick, 20) << "the recording went past the parting";
+        ASSERT_TRUE(v.PlayDemo(demoPath.c_str()));
+        ASSERT_EQ(v.GameMode, MODE_BATTLE);
+        // The game's loop, as a player watches, on the viewer's clock; the
+        // battle's tick is taken at every pass.
+        uint32_t reached = 0;
+        const DWORD until = run.Now() + 120000;
+        run.App().RunUntil([&] {
+            if (v.GameMode == MODE_BATTLE) reached = std::max(reached, uint32_t(v.BattleTick));
+            return v.GameMode != MODE_BATTLE || int32_t(run.Now() - until) >= 0;
+        });
+        EXPECT_EQ(v.GameMode, MODE_MAIN_MENU) << "the demo stood at tick " << reached << " of " << demo.endTick;
+        if (std::string(name) == "host.txt") {
+            EXPECT_EQ(reached, uint32_t(demo.endTick)) << "the host's battle again, to its end";
+        } else {
+            EXPECT_LE(reached, uint32_t(demo.endTick));
+        }
+        EXPECT_GT(reached, 20u);
+        if (v.GameMode == MODE_BATTLE) v.LeaveDemoPlayback(FALSE);
     }
 }

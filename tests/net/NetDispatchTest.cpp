@@ -368,7 +368,8 @@ TEST_F(NetDispatchLive, ALateFirstTickNeverBringsBackTheLastBattlesReceipt) {
 }
 
 // The question of a divergence: No is the default, the peer's word and our
-// own finding are asked once each, and No closes the log and the session.
+// own finding are asked once each, and No closes the log and the session
+// and says the battle has ended.
 TEST_F(NetDispatchLive, ThePeersOutOfSyncAndOursAreAskedApartAndNoIsTheDefault) {
     std::vector<UINT> styles;
     int answer = IDYES;
@@ -391,7 +392,8 @@ TEST_F(NetDispatchLive, ThePeersOutOfSyncAndOursAreAskedApartAndNoIsTheDefault) 
     ASSERT_NE(LogFile, nullptr);
     answer = IDNO;
     view->ShowOutOfSync("Rand mismatch: L<5> R<6>");
-    ASSERT_EQ(boxes.size(), 2u) << "the peer's early word silenced our own question";
+    ASSERT_EQ(boxes.size(), 3u) << "the peer's early word silenced our own question";
+    EXPECT_EQ(boxes[2], COrvaneView::kOutOfSyncEnded) << "No ends the battle with a word";
     EXPECT_EQ(boxes[1], "out of sync Rand mismatch: L<5> R<6>\n Would you like to try to continue\n(the results will "
                         "most likely be wrong)");
     EXPECT_TRUE(styles[1] & MB_DEFBUTTON2);

@@ -41,6 +41,7 @@ struct Folders {
 struct Outcome {
     int result = 0;
     std::vector<CString> descriptions;
+    std::vector<CString> labels;  // the rows as the list shows them
     int selected = -2;
     CString chosen;
 };
@@ -68,7 +69,10 @@ Outcome RunDialog(const Folders& f, std::vector<Step> steps) {
     });
     Outcome out;
     out.result = int(dlg.DoModal());
-    for (const CDemoEntry& e : dlg.Entries) out.descriptions.push_back(e.description);
+    for (const CDemoEntry& e : dlg.Entries) {
+        out.descriptions.push_back(e.description);
+        out.labels.push_back(e.label);
+    }
     out.selected = dlg.SelectedRow;
     if (const CDemoEntry* e = dlg.Selected()) out.chosen = e->file;
     return out;
@@ -124,6 +128,13 @@ TEST(DemoSelectDlg, ListsDemosByDescriptionAndSkipsFilesThatAreNoDemos) {
     EXPECT_EQ(out.descriptions[2], "Beta vs y @ Field");
     EXPECT_EQ(out.descriptions[3], "zeta vs x @ Field");
     EXPECT_NE(out.chosen.Find("own/demo01.dat"), -1);
+    // Rows of one description (two battles of one session) are told apart
+    // by their files; the others show their description alone.
+    ASSERT_EQ(out.labels.size(), 4u);
+    EXPECT_EQ(out.labels[0], "alpha vs x @ Field (demo01)");
+    EXPECT_EQ(out.labels[1], "Alpha vs x @ Field (demo05)");
+    EXPECT_EQ(out.labels[2], "Beta vs y @ Field");
+    EXPECT_EQ(out.labels[3], "zeta vs x @ Field");
 }
 
 TEST(DemoSelectDlg, DeleteRemovesThePlayersDemoFromDiskButNeverTheKits) {
