@@ -183,6 +183,9 @@ public:
 
     // ---- Message log
     void PrintMessage(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Tells the game speed now in force on the battle and deployment
+    // screens' message log; elsewhere nothing.
+    void SayGameSpeed();
     void AddMessage(const char* text);
     void DrawMessages();
     // The log, oldest first.
