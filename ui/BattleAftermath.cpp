@@ -218,8 +218,9 @@ bool COrvaneView::ComputeBattleAftermath() {
     // menu) is not recorded, as a campaign battle is not.
     if (TournamentResults()) {
         if (RequestedMode == MODE_AFTER_BATTLE) {
+            const CTournamentMuster before = MusterTournamentClans();
             BookBattleOnGenerals();
-            RecordTournamentBattle();
+            RecordTournamentBattle(before);
         }
         return false;
     }
