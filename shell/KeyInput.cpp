@@ -9,6 +9,7 @@
 #include "army/Army.h"
 #include "core/GameTables.h"
 #include "shell/OrvaneView.h"
+#include "ui/OptionsDlg.h"
 #include "Units/Division.h"
 
 namespace {
@@ -114,7 +115,10 @@ void COrvaneView::OnTypedKey(int character, int, int) {
         // hurries through a lull expects the pace he chose in the options
         // for the next one, so the profile keeps it. The scroll speed is
         // not the battle's pace and stays as chosen.
-        if (GameMode == MODE_TACTIC || GameMode == MODE_BATTLE) FastForward = 1;
+        if (GameMode == MODE_TACTIC || GameMode == MODE_BATTLE) {
+            FastForward = 1;
+            SayGameSpeed();
+        }
         return;
     }
     switch (character) {
@@ -125,12 +129,21 @@ void COrvaneView::OnTypedKey(int character, int, int) {
         const int speed = EffectiveSpeedLevel();
         FastForward = 0;
         doc->SetSpeedLevel(character == '-' ? std::max(speed - 1, 0) : std::min(speed + 1, 9));
+        SayGameSpeed();
         break;
     }
     case '/': doc->SetScrollLevel(std::max(doc->GetScrollLevel() - 1, 0)); break;
     case '*': doc->SetScrollLevel(std::min(doc->GetScrollLevel() + 1, 9)); break;
     default: break;
     }
+}
+
+void COrvaneView::SayGameSpeed() {
+    // The pace shows nowhere else while a battle runs: the key's effect is
+    // told in the options' own words.
+    if (GameMode != MODE_TACTIC && GameMode != MODE_BATTLE) return;
+    const int level = EffectiveSpeedLevel();
+    PrintMessage("GAME SPEED %d: %s", level, COptionsDlg::SpeedLevelMeaning(level));
 }
 
 int COrvaneView::EffectiveSpeedLevel() const {

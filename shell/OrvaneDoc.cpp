@@ -422,19 +422,22 @@ int COrvaneDoc::CountCastles(int clan) const {
     return int((2 * sum.horseRate + 3 * rifleRate + sum.unitRate) * 100);
 }
 
-int COrvaneDoc::CountTroops(int clan) const {
+COrvaneDoc::CTroopFigures COrvaneDoc::CountTroopFigures(int clan) const {
     CCastleEconomy sum;
     m_castles.SumEconomy(clan, sum);
-    int64_t rifles = sum.rifles, horses = sum.horses, units = sum.units;
+    CTroopFigures t;
+    t.rifles = sum.rifles, t.horses = sum.horses, t.units = sum.units;
     for (POSITION pos = m_persons.GetHeadPosition(); pos;) {
         CPerson* p = m_persons.GetPerson(pos);
         if (p->clan != clan || !p->CanActAgain(GetCurrentYear()) || !p->IsVeteran()) continue;
-        units += p->units;
-        rifles += p->rifles;
-        horses += p->horses;
+        t.units += p->units;
+        t.rifles += p->rifles;
+        t.horses += p->horses;
     }
-    return int(3 * rifles + 2 * horses + units);
+    return t;
 }
+
+int COrvaneDoc::CountTroops(int clan) const { return CountTroopFigures(clan).Total(); }
 
 int COrvaneDoc::GetNationStrength(int clan) const { return m_persons.GetClanStrength(clan, GetCurrentYear()); }
 

@@ -124,6 +124,13 @@ public:
     // ---- Campaign upkeep
     CPerson* GetNationLeader(int clan) const;
     int CountCastles(int clan) const;
+    // A clan's troops by kind: its castles' stocks and what its veterans
+    // free to act this year lead. CountTroops weighs them into one figure.
+    struct CTroopFigures {
+        int64_t units = 0, horses = 0, rifles = 0;
+        int Total() const { return int(3 * rifles + 2 * horses + units); }
+    };
+    CTroopFigures CountTroopFigures(int clan) const;
     int CountTroops(int clan) const;
     int GetNationStrength(int clan) const;
     void ReinforceCastles(int clan);

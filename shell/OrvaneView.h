@@ -184,6 +184,9 @@ public:
 
     // ---- Message log
     void PrintMessage(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Tells the game speed now in force on the battle and deployment
+    // screens' message log; elsewhere nothing.
+    void SayGameSpeed();
     void AddMessage(const char* text);
     void DrawMessages();
     // The log, oldest first.
@@ -988,10 +991,25 @@ public:
     // "Campaign": the tournament dialog over "Single Campaign.ssv"; 1 when
     // a tournament battle (57) goes on to mode 5, else 0.
     int InitTournament();
+    // What the two clans of a tournament battle had before the battle was
+    // booked on their generals: each side's clan's troops, and the men
+    // each of their generals led.
+    struct CTournamentMuster {
+        struct Led {
+            CPerson* general;  // the document's; not owned
+            int32_t units, horses, rifles;
+        };
+        COrvaneDoc::CTroopFigures clans[2];
+        std::vector<Led> generals;
+    };
+    CTournamentMuster MusterTournamentClans() const;
     // After a tournament battle, its status booked on its generals: the
     // battle recorded in the tournament's campaign, the weak clans
-    // refilled and the tournament and the profile stored.
-    void RecordTournamentBattle();
+    // refilled and the tournament and the profile stored. The winner's
+    // generals lead again the men they had before the battle (what it
+    // cost them comes home), and no refill gives a loser more than the
+    // battle cost it.
+    void RecordTournamentBattle(const CTournamentMuster& before);
     // Whether the battle just fought is the tournament's.
     bool TournamentResults() const { return SingleCampaign && BattleNumber == 57; }
     // The battle number of a spot of the map (9 for an unknown spot).

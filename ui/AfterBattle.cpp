@@ -393,6 +393,15 @@ std::vector<std::pair<std::string, CRect>> s_resultTexts;
 
 const std::vector<std::pair<std::string, CRect>>& ResultScreenTexts() { return s_resultTexts; }
 
+int DivisionMenLost(const CSideResultEntry& e) {
+    int lost = 0;
+    for (int b = 0; b < std::clamp(e.battalions, 0, 4); ++b) {
+        const CBattalionResult& r = e.battalion[b];
+        lost += (r.lost || r.leaderLost) + std::max(0, r.runs[1]) + std::max(0, r.runs[2]);
+    }
+    return lost;
+}
+
 std::string DivisionFigures(const CSideResultEntry& e) {
     int men = 0, flags = 0, heads = 0;
     for (int b = 0; b < std::clamp(e.battalions, 0, 4); ++b) {
@@ -401,7 +410,7 @@ std::string DivisionFigures(const CSideResultEntry& e) {
         flags += r.flagsTaken;
         heads += r.headsTaken[0] + r.headsTaken[1];
     }
-    const int values[4] = {men, std::max(0, -e.count), flags, heads};
+    const int values[4] = {men, DivisionMenLost(e), flags, heads};
     std::string text;
     for (int v : values) {
         char figure[16];
@@ -524,7 +533,7 @@ void COrvaneView::ShowResultsDivisionDetail(int division) {
         int x = first.x;
         CSprite* leader = picture(LeaderIcon(division, row, b.kind));
         place(leader, x, y, kIconDepth);
-        if (b.lost) place(cross, x + (b.kind == 3 ? 8 : 0), y, kCrossDepth);
+        if (b.lost || b.leaderLost) place(cross, x + (b.kind == 3 ? 8 : 0), y, kCrossDepth);
         const int gap = b.kind == 1 ? -4 : b.kind == 3 ? -9 : 3;
         x += (leader ? leader->GetWidth() : 0) + gap;
         CSprite* unit = picture(kArmIcons[std::clamp(b.kind, 0, 4)]);

@@ -131,13 +131,16 @@ void COrvaneView::FillSideResults() {
             for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
                 const CBattalion* b = d->m_battalions.GetBattalion(bp);
                 // The battalion's leader is its first unit; its men follow.
-                // Its men lost are those off the field, as its status counts
-                // them, but for those who withdrew in good order; those who
-                // got away, its status drew.
+                // Its men lost are those the battle cost, as the division's
+                // count has them (those who withdrew in good order are
+                // saved); those who got away, its status drew.
                 int bSaved = 0, bUnits = 0, menLost = 0;
+                bool leaderFell = false;
                 for (POSITION up = b->m_units.GetHeadPosition(); up;) {
                     const CUnit* u = b->m_units.GetUnit(up);
-                    menLost += bUnits > 0 && !u->m_active && !u->m_withdrew;
+                    const bool fell = !UnitSaved(u);
+                    if (bUnits > 0) menLost += fell;
+                    else leaderFell = fell;
                     ++bUnits;
                     standing += UnitStands(u);
                     withdrew += u->m_withdrew;
@@ -150,6 +153,9 @@ void COrvaneView::FillSideResults() {
                     br.commander = b->m_general;
                     br.kind = b->GetBattType();
                     br.lost = bSaved == 0;
+                    // The battalion's status counted everyone who got away,
+                    // its men apart: the difference is its leader.
+                    br.leaderLost = leaderFell || b->m_record.c14 > b->m_menFled;
                     const int men = std::max(0, bUnits - 1);
                     br.runs[1] = menLost;
                     br.runs[2] = std::clamp(b->m_menFled, 0, men - menLost);
@@ -212,8 +218,9 @@ bool COrvaneView::ComputeBattleAftermath() {
     // menu) is not recorded, as a campaign battle is not.
     if (TournamentResults()) {
         if (RequestedMode == MODE_AFTER_BATTLE) {
+            const CTournamentMuster before = MusterTournamentClans();
             BookBattleOnGenerals();
-            RecordTournamentBattle();
+            RecordTournamentBattle(before);
         }
         return false;
     }

@@ -16,7 +16,10 @@ struct CBattalionResult {
     CPerson* commander = nullptr;  // not owned; null when none
     int32_t kind = 0;              // 0 sword, 1 cavalry, 2 archers, 3 spears, 4 rifles
     uint8_t lost = 0;
-    // Its units in three runs: those that stood, those lost, those fled.
+    // Its leader fell or got away: his division no longer has him.
+    uint8_t leaderLost = 0;
+    // Its men (the leader apart) in three runs: those that stood, those
+    // lost, those fled. The lost and the fled are what the battle cost it.
     int32_t runs[3] = {0, 0, 0};
     int32_t flagsTaken = 0;
     int32_t headsTaken[2] = {0, 0};

@@ -173,7 +173,9 @@ void COptionsDlg::ShowPage(int page) {
         LoadBackground(m_strPictureFolder + kOptionBackgrounds[1] + kOptionsExtension, FALSE);
         if (ok) ok->SetPosition(447, 425);
         if (CCommandButton* b = m_buttons.FindById(10)) b->SetPosition(81, 140);
-        for (int id : {6, 8, 9, 10, 13, 14, 15}) m_buttons.EnableButton(id, TRUE);
+        // Each display switch has its own tick beside its name; the page
+        // has no tick for both at once.
+        for (int id : {6, 9, 10, 13, 14, 15}) m_buttons.EnableButton(id, TRUE);
         break;
     case kSound:
         LoadBackground(m_strPictureFolder + kOptionBackgrounds[2] + kOptionsExtension, FALSE);
@@ -235,8 +237,8 @@ void COptionsDlg::MakeSlotLabels() {
 const char* COptionsDlg::SpeedLevelMeaning(int level) {
     // Each level is 40 ms a step quicker than the one below; 6 is where a
     // new player starts, 9 the quickest the battle goes.
-    static const char* const kMeanings[10] = {"Slowest", "Very slow", "Very slow", "Slow", "Slow",
-                                              "Steady",  "Normal",    "Brisk",     "Fast", "Fastest"};
+    static const char* const kMeanings[10] = {"Slowest", "Very slow", "Slower", "Slow", "Unhurried",
+                                              "Steady",  "Normal",    "Brisk",  "Fast", "Fastest"};
     return kMeanings[std::clamp(level, 0, 9)];
 }
 
@@ -264,8 +266,6 @@ void COptionsDlg::Redraw() {
         break;
     case kGraphic:
         draw(6, TRUE);
-        // The tick of both switches is down while either is on.
-        draw(8, !DisplayOptionA && !DisplayOptionB);
         draw(9, !DisplayOptionA);
         draw(10, !DisplayOptionB);
         for (int id = 13; id <= 15; ++id) draw(id, GraphicChoice != id - 13);

@@ -17,6 +17,7 @@
 #include "ui/PlayerDlgs.h"
 #include "ui/TournamentDlg.h"
 #include "world/Campaign.h"
+#include "world/Person.h"
 
 namespace {
 constexpr const char* kGamesExtension = ".giz";
@@ -25,6 +26,8 @@ constexpr int kMinimumTroops = 200;
 // A clan of the tournament weaker than this is brought up towards it after
 // each of its battles.
 constexpr int kWeakClanStrength = 5000;
+// The refill amount of a beaten clan per troop the battle cost it.
+constexpr int64_t kRefillPerTroopLost = 16;
 constexpr const char* kTournamentFile = "Single Campaign.ssv";
 constexpr const char* kTournamentDefault = "Single Campaign Default.STE";
 }  // namespace
@@ -152,7 +155,20 @@ int COrvaneView::InitTournament() {
     return 1;
 }
 
-void COrvaneView::RecordTournamentBattle() {
+COrvaneView::CTournamentMuster COrvaneView::MusterTournamentClans() const {
+    CTournamentMuster muster;
+    const COrvaneDoc* doc = GetDocument();
+    if (!doc) return muster;
+    for (int side = 0; side < 2; ++side) muster.clans[side] = doc->CountTroopFigures(BattleClans[side]);
+    for (POSITION pos = doc->m_persons.GetHeadPosition(); pos;) {
+        CPerson* p = doc->m_persons.GetPerson(pos);
+        if (p->clan == BattleClans[0] || p->clan == BattleClans[1])
+            muster.generals.push_back({p, p->units, p->horses, p->rifles});
+    }
+    return muster;
+}
+
+void COrvaneView::RecordTournamentBattle(const CTournamentMuster& before) {
     COrvaneDoc* doc = GetDocument();
     if (!doc) return;
     const int own = LocalSide >= 0 && LocalSide <= 1 ? LocalSide : 0;
@@ -167,8 +183,29 @@ void COrvaneView::RecordTournamentBattle() {
     for (int side : {own, 1 - own}) {
         const int clan = BattleClans[side];
         if (clan < 1 || clan > 8) continue;
+        const bool won = SideResults[side].won != 0;
+        if (won) {
+            // The field is the victor's: his wounded and scattered come
+            // home, so a victory never costs the clan men.
+            for (const CTournamentMuster::Led& led : before.generals) {
+                CPerson* g = led.general;
+                if (g->clan != clan) continue;
+                g->units = std::max(g->units, led.units);
+                g->horses = std::max(g->horses, led.horses);
+                g->rifles = std::max(g->rifles, led.rifles);
+            }
+        }
         const int strength = doc->GetNationStrength(clan);
-        if (strength < kWeakClanStrength) doc->RefillWeakNations2(clan, kWeakClanStrength - strength);
+        if (strength >= kWeakClanStrength) continue;
+        int amount = kWeakClanStrength - strength;
+        // A beaten clan is brought up towards its strength, never past what
+        // it had before the battle: the refill gives at most 0.06 of its
+        // amount in troops, so an amount of 16 a troop lost stays below.
+        if (!won) {
+            const int lost = before.clans[side].Total() - doc->CountTroops(clan);
+            amount = int(std::min<int64_t>(amount, kRefillPerTroopLost * std::max(lost, 0)));
+        }
+        if (amount > 0) doc->RefillWeakNations2(clan, amount);
     }
     doc->m_castles.UpdateEconomy(doc->GetCurrentYear() > 1549);
     doc->RefillWeakNations();

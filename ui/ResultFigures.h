@@ -21,6 +21,10 @@ inline bool UnitSaved(const CUnit* u) { return (!u->m_dead && !u->m_lost) || u->
 // the heads its battalions took.
 std::string DivisionFigures(const CSideResultEntry& entry);
 
+// The men a division lost as its battalion table crosses them out: every
+// leader and man of its battalions that fell or got away.
+int DivisionMenLost(const CSideResultEntry& entry);
+
 // The texts the results screen wrote last, each with the rectangle it
 // covers: the winner's line, the player's column, the enemy's column, each
 // division's figures and their labels. Emptied when the screen is left.

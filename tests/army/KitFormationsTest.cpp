@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -52,6 +53,37 @@ TEST(KitFormations, EveryPresetScenarioAndGeneralsFormationIsARoot) {
         int root = lists.army.GetRootIDOf(f);
         EXPECT_NE(std::find(roots.begin(), roots.end(), root), roots.end()) << f->m_nID << " has root " << root;
     }
+}
+
+// A name a player reads: words of letters, never a word run into a number
+// ("Square1") or two words run together ("HalfMoon").
+bool ReadsAsWords(const std::string& name) {
+    if (name.empty()) return false;
+    for (size_t i = 1; i < name.size(); ++i) {
+        const unsigned char a = name[i - 1], b = name[i];
+        if (std::isalpha(a) && std::isdigit(b)) return false;
+        if (std::islower(a) && std::isupper(b)) return false;
+    }
+    return true;
+}
+
+// Every formation of the kit's three lists carries a name of plain words;
+// the tactic screen's cards show the presets' names.
+TEST(KitFormations, EveryFormationIsNamedInPlainWords) {
+    const struct {
+        const char* name;
+        bool reads;
+    } cases[] = {{"Square", true},   {"Hollow Square", true}, {"Crescent: Left Wing Forward, step 2", true},
+                 {"Square1", false}, {"HalfMoon", false},     {"ArrowLine", false}};
+    for (const auto& c : cases) EXPECT_EQ(ReadsAsWords(c.name), c.reads) << c.name;
+    CFormationLists& lists = KitFormationLists();
+    for (const CArmyFormation* f : AllArmyFormations(lists))
+        EXPECT_TRUE(ReadsAsWords(f->m_strName.GetString())) << f->m_nID << " \"" << f->m_strName.GetString() << "\"";
+    for (CObList* list : {static_cast<CObList*>(&lists.div), static_cast<CObList*>(&lists.batt)})
+        for (POSITION pos = list->GetHeadPosition(); pos;) {
+            const CFormation* f = static_cast<const CFormation*>(list->GetNext(pos));
+            EXPECT_TRUE(ReadsAsWords(f->m_strName.GetString())) << f->m_nID << " \"" << f->m_strName.GetString() << "\"";
+        }
 }
 
 TEST(KitFormations, EveryArmySlotFindsItsDivisionAndBattalionFormations) {

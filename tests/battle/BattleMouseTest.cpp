@@ -770,6 +770,30 @@ TEST_P(BattleMouse, TheFastestSpeedKeepsItsFloorAndTheKeyLastsOneBattle) {
     EXPECT_EQ(view->EffectiveSpeedLevel(), 8) << "the next battle starts at the key's pace";
 }
 
+// A speed key says the speed it leaves the battle at on the field, in the
+// options' words; a key at the end of the range says the speed stays.
+TEST_P(BattleMouse, ASpeedKeySaysTheNewSpeedOnTheField) {
+    COrvaneDoc* doc = view->GetDocument();
+    doc->SetSpeedLevel(6);
+    const struct {
+        int key;
+        const char* said;
+    } cases[] = {{'+', "GAME SPEED 7: Brisk"}, {'-', "GAME SPEED 6: Normal"}, {'0', "GAME SPEED 9: Fastest"},
+                 {'-', "GAME SPEED 8: Fast"}};
+    for (const auto& c : cases) {
+        view->OnTypedKey(c.key, 1, 0);
+        CLinkList<CLogEntry>& log = view->GetMessageLog();
+        ASSERT_FALSE(log.IsEmpty());
+        EXPECT_EQ(std::string(log.GetAt(log.GetCount() - 1)->Text.GetString()), c.said);
+    }
+    // The line stands on the field, over its bottom edge.
+    const int before = view->GetMessageLog().GetCount();
+    game->run.Run(100);
+    EXPECT_EQ(view->GetMessageLog().GetCount(), before);
+    EXPECT_EQ(view->LogChanged, 1);
+    EXPECT_EQ(view->LogDrawnOver, view->m_rcVisible) << "the log was not drawn on the field";
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, BattleMouse, ::testing::ValuesIn(kScreenLayouts));
 
 }  // namespace

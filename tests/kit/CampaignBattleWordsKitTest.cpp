@@ -64,3 +64,34 @@ TEST(CampaignBattleWords, TheDefenceOfKaiShowsTheClanItIsFoughtAgainst) {
     const CString fought = kit.world.nations.GetNameByID(b->sideClan[1]);
     EXPECT_EQ(fought, kClanNames[kit::DrawnFoe(10, 2)]) << "the pictures name another clan";
 }
+
+// The setting screen announces for each campaign, and each stage's
+// introduction shows, the clan the first battle is then fought against:
+// the battle the campaign starts from the kit's own campaign file (its
+// pictures, its field's banners and its results name that battle's clan).
+TEST(CampaignBattleWords, EveryCampaignAndStageAnnouncesTheClanItsFirstBattleFights) {
+    for (int n = 1; n <= 5; ++n) {
+        const std::string file = "Data\\Campaign" + std::to_string(n) + ".ste";
+        SCOPED_TRACE(file);
+        CKitCampaign kit(file.c_str(), n > 1);
+        CCampaign& c = kit.campaign;
+        c.UpdateClanPresence();
+        const CBattle* b = c.StartNextBattle();
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->stage, kit::CampaignFirstStage(n));
+        EXPECT_EQ(kit.world.nations.GetNameByID(b->sideClan[1]), CString(kClanNames[kit::CampaignFoe(n)]));
+    }
+    for (int stage = 1; stage <= 12; ++stage) {
+        if (stage == 9) continue;  // no battle of its own
+        SCOPED_TRACE("stage " + std::to_string(stage));
+        CKitCampaign kit;
+        CCampaign& c = kit.campaign;
+        c.UpdateClanPresence();
+        c.m_nStage = stage;
+        const CBattle* b = c.StartNextBattle();
+        ASSERT_NE(b, nullptr);
+        ASSERT_EQ(b->stage, stage);
+        const CString fought = kit.world.nations.GetNameByID(b->sideClan[1]);
+        EXPECT_EQ(fought, CString(kClanNames[kit::StageFoe(stage)])) << "the stage's introduction shows another clan";
+    }
+}

@@ -271,6 +271,10 @@ TEST_P(ScreenTour, EveryScreenOfTheSingleBattle) {
     view->AddMessage("The other side's orders came late: the battle waits for them.");
     run.Run(200);
     Shot("battle-log-line");
+    // A speed key says the pace it leaves the battle at.
+    view->OnTypedKey('+', 1, 0);
+    run.Run(200);
+    Shot("battle-speed-key");
     // Fog banks brought over the men, as a misty morning shows them.
     view->Weather.visibility = 0.8;
     view->Weather.fogSpriteCount = 8;
@@ -335,6 +339,9 @@ TEST_P(ScreenTour, EveryScreenOfTheCampaign) {
     ASSERT_TRUE(way.ToSetting());
     run.Run(300);
     Shot("setting");
+    way.ClickAt(way.ButtonCentre(257));
+    run.Run(300);
+    Shot("setting-second");
     way.ClickAt(way.ButtonCentre(258));
     way.ClickAt(way.ButtonCentre(263));
     run.Run(300);

@@ -2,7 +2,11 @@
 // page's slots and marks, the help pages and the keys that close it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "tests/support/Headless.h"
 #include "tests/support/TestFolders.h"
@@ -178,20 +182,61 @@ TEST(OptionsDlg, EveryPagesButtonsLieInsideTheDialog) {
     EXPECT_TRUE(outside.empty()) << ::testing::PrintToString(outside);
 }
 
-// The tick of both display switches on the graphic page turns both off when
-// either is on, else both on.
-TEST(OptionsDlg, TheTickOfBothSwitchesSetsThemTogether) {
+// The graphic page's ticks are the ones its picture names: each display
+// switch has its own and turns only itself; nothing ticks both at once.
+TEST(OptionsDlg, EachDisplaySwitchHasItsOwnTickAndNoneTicksBoth) {
     struct Case {
-        BYTE a, b, after;
-    } const cases[] = {{1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}};
+        CPoint at;
+        BYTE a, b;  // after, from both off
+    } const cases[] = {{{86, 102}, 1, 0}, {{86, 145}, 0, 1}, {{52, 59}, 0, 0}};
     for (const Case& c : cases) {
         COptionsDlg dlg(FALSE, FALSE, FALSE, "", nullptr, nullptr);
-        dlg.DisplayOptionA = c.a;
-        dlg.DisplayOptionB = c.b;
-        RunOptions(dlg, {Click(27, 27), Click(52, 59), Click(452, 430), Key(VK_ESCAPE)});
-        EXPECT_EQ(dlg.DisplayOptionA, c.after) << int(c.a) << int(c.b);
-        EXPECT_EQ(dlg.DisplayOptionB, c.after) << int(c.a) << int(c.b);
+        dlg.DisplayOptionA = dlg.DisplayOptionB = 0;
+        std::vector<int> shown;
+        RunOptions(dlg, {Click(27, 27),
+                         [&](COptionsDlg& d, const CRect&) {
+                             for (int id = 8; id <= 15; ++id)
+                                 if (CCommandButton* b = d.GetButtons().FindById(id); b && b->m_bEnabled)
+                                     shown.push_back(id);
+                         },
+                         Click(c.at.x, c.at.y), Click(452, 430), Key(VK_ESCAPE)});
+        EXPECT_EQ(shown, (std::vector<int>{9, 10, 13, 14, 15}));
+        EXPECT_EQ(dlg.DisplayOptionA, c.a) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(dlg.DisplayOptionB, c.b) << c.at.x << "," << c.at.y;
     }
+}
+
+// Every game speed has a name of its own, and each bar shows its whole
+// range: the steps above the chosen level stand faint in its well, where
+// the bar is not drawn.
+TEST(OptionsDlg, EverySpeedHasItsOwnNameAndEachBarShowsItsRange) {
+    std::set<std::string> names;
+    for (int level = 0; level <= 9; ++level) names.insert(COptionsDlg::SpeedLevelMeaning(level));
+    EXPECT_EQ(names.size(), 10u);
+    COptionsDlg dlg(FALSE, FALSE, FALSE, "", nullptr, nullptr);
+    dlg.SpeedLevel = dlg.ScrollLevel = dlg.SoundLevel = dlg.MusicLevel = 2;
+    std::vector<std::string> blank;
+    auto ink = [](CDIBSurface* s, int x, int y) {
+        const BYTE* p = s->GetPixelAddress(x, y);
+        return p[0] + p[1] + p[2];
+    };
+    // Step k's left edge and its inside, half way down the tallest step.
+    auto check = [&](int bar, const char* page) {
+        return [&blank, bar, page, ink](COptionsDlg& d, const CRect&) {
+            CDIBSurface* s = d.GetSurface();
+            if (!s) return blank.push_back(std::string(page) + ": no surface");
+            const CPoint at = COptionsDlg::BarPosition(bar);
+            for (int step = 3; step <= 9; ++step) {
+                const int edge = at.x + 20 * step + 3, y = at.y + 30;
+                if (std::min(ink(s, edge - 1, y), ink(s, edge, y)) + 60 > ink(s, edge + 7, y))
+                    blank.push_back(std::string(page) + ": step " + std::to_string(step));
+            }
+        };
+    };
+    RunOptions(dlg, {Click(27, 27), check(COptionsDlg::kSpeedBar, "speed"), check(COptionsDlg::kScrollBar, "scroll"),
+                     Click(452, 430), Click(409, 5), check(COptionsDlg::kEffectsBar, "effects"),
+                     check(COptionsDlg::kMusicBar, "music"), Key(VK_ESCAPE)});
+    EXPECT_TRUE(blank.empty()) << ::testing::PrintToString(blank);
 }
 
 TEST(OptionsDlg, EnterClosesOnlyTheMainPageAndLevelsStayInRange) {

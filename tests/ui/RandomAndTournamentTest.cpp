@@ -74,31 +74,44 @@ void ClickWithDialog(CGameRun& run, CPoint button, std::vector<std::function<voi
 
 int ClanId(COrvaneDoc* doc, const char* name) { return doc->m_nations.FindIDByName(name); }
 
+// What a clan's castles yield in a year, weighed as its troops are.
+int32_t YearsYield(COrvaneDoc* doc, int clan) {
+    CCastleEconomy income;
+    doc->m_castles.SumIncome(clan, income, doc->GetCurrentYear() > 1549);
+    return income.units + 2 * income.horses + 3 * income.rifles;
+}
+
 // The tournament's dialog from the menu: the Lask (4) for the player, the
 // Dorneth (3) to fight, OK; `initial` gets the troops it showed.
-void ChooseLaskAgainstDorneth(CGameRun& run, int32_t initial[8]) {
+void ChooseLaskAgainstDorneth(CGameRun& run, int32_t initial[8], int32_t yield[8] = nullptr) {
     ClickWithDialog(run, kCampaignButton,
                     {[&] {
                          auto* dlg = dynamic_cast<CTournamentDlg*>(Modal());
                          ASSERT_NE(dlg, nullptr);
                          std::copy(std::begin(dlg->Troops), std::end(dlg->Troops), initial);
+                         for (int c = 1; yield && c <= 8; ++c) yield[c - 1] = YearsYield(run.View()->GetDocument(), c);
                          ClickDialogButton(4);
                      },
                      [] { ClickDialogButton(3); }, [] { ClickDialogButton(CTournamentDlg::kOk); }});
 }
 
-// The troops of the eight clans after a battle of the Lask and the Dorneth
-// against those before: the year that follows the battle has passed, so
-// the clans that did not fight have what their castles yielded and lost
-// nothing. Returns them.
-std::vector<int32_t> ExpectTheYearPassed(COrvaneDoc* doc, const int32_t initial[8]) {
+// The troops of the eight clans after a battle of the Lask (4) and the
+// Dorneth (3) against those before: the year that follows the battle has
+// passed, so every clan has what its castles yielded; the clans that did
+// not fight have that and nothing else, the winner never less (what the
+// battle cost it comes home), the loser never more. `yield` holds each
+// clan's year, taken before the battle. Returns the troops.
+std::vector<int32_t> ExpectTheYearPassed(COrvaneDoc* doc, const int32_t initial[8], const int32_t yield[8],
+                                         int winner) {
     std::vector<int32_t> after;
     bool grew = false;
     for (int c = 1; c <= 8; ++c) {
         after.push_back(doc->CountTroops(c) < 200 ? 0 : doc->CountTroops(c));
-        if (c == 3 || c == 4) continue;
-        EXPECT_GE(after.back(), initial[c - 1]) << "clan " << c << " lost men without a battle";
-        grew = grew || after.back() > initial[c - 1];
+        const int32_t year = initial[c - 1] + yield[c - 1];
+        grew = grew || yield[c - 1] > 0;
+        if (c == winner) EXPECT_GE(after.back(), year) << "the winner, clan " << c << ", lost men by winning";
+        else if (c == 3 || c == 4) EXPECT_LE(after.back(), year) << "the loser, clan " << c << ", gained by losing";
+        else EXPECT_EQ(after.back(), year) << "clan " << c << " did not fight";
     }
     EXPECT_TRUE(grew) << "the castles yielded nothing";
     return after;
@@ -206,8 +219,8 @@ TEST(Tournament, ABattleFoughtIsShownAgainAndResignStartsAfresh) {
     EXPECT_TRUE(std::filesystem::exists(tournament));
 
     // The Lask (4) for the player, the Dorneth (3) to fight, OK.
-    int32_t initial[8] = {};
-    ChooseLaskAgainstDorneth(run, initial);
+    int32_t initial[8] = {}, yield[8] = {};
+    ChooseLaskAgainstDorneth(run, initial, yield);
     ASSERT_EQ(view.GameMode, MODE_TACTIC);
     EXPECT_EQ(view.BattleNumber, 57);
     EXPECT_EQ(profile.TournamentClan, 4);
@@ -231,7 +244,7 @@ TEST(Tournament, ABattleFoughtIsShownAgainAndResignStartsAfresh) {
     doc->m_campaign.GetBattleStats(stats, 0);
     EXPECT_EQ(stats[1], 1) << "one battle lost";
     // The figures are what the battle and the year after it left.
-    const std::vector<int32_t> after = ExpectTheYearPassed(doc, initial);
+    const std::vector<int32_t> after = ExpectTheYearPassed(doc, initial, yield, 3);
 
     // Back on the menu the dialog shows the tournament as the battle left it.
     CCommandButton* ok = view.GetButtons().FindById(1);
@@ -282,7 +295,7 @@ TEST(Tournament, ABattleFoughtIsShownAgainAndResignStartsAfresh) {
 // read the same heads, flags, commanders lost and score; the generals'
 // careers take what their battalions counted (the heads to the striker's,
 // the loss to the fallen general's, never a reward for it); the battle is
-// won, and neither clan that fought grows.
+// won: the winner has all its men back and the loser gains nothing by it.
 TEST(Tournament, AWonBattleCountsItsHeadsAlikeOnEveryScreen) {
     CGameRun run;
     ASSERT_TRUE(run.Start());
@@ -290,8 +303,8 @@ TEST(Tournament, AWonBattleCountsItsHeadsAlikeOnEveryScreen) {
     ASSERT_TRUE(way.ToMenu(run));
     COrvaneView& view = *run.View();
     COrvaneDoc* doc = view.GetDocument();
-    int32_t initial[8] = {};
-    ChooseLaskAgainstDorneth(run, initial);
+    int32_t initial[8] = {}, yield[8] = {};
+    ChooseLaskAgainstDorneth(run, initial, yield);
     ASSERT_EQ(view.GameMode, MODE_TACTIC);
     ASSERT_TRUE(way.PlaceCommander(run));
     ASSERT_TRUE(way.StartBattle(run));
@@ -345,6 +358,20 @@ TEST(Tournament, AWonBattleCountsItsHeadsAlikeOnEveryScreen) {
     const CBattleRecord strikerCounted = striker->m_battalion->m_record;
     const CBattleRecord beatenCounted = leaders[0]->m_battalion->m_record;
     const int beatenMen = leaders[0]->m_battalion->m_units.GetCount() - 1;
+    // Three of the player's men fall too: a victory that cost men.
+    std::vector<CUnit*> fallen;
+    ForEachUnit(*view.Armies[own], [&](CUnit* u) {
+        if (fallen.size() < 3 && u->m_active && !IsLeader(u) && u != striker) fallen.push_back(u);
+    });
+    ASSERT_EQ(fallen.size(), 3u);
+    CUnit* blowGiver = leaders[1];
+    ForEachUnit(*view.Armies[enemy], [&](CUnit* u) {
+        if (u->m_active && !IsLeader(u)) blowGiver = u;
+    });
+    for (CUnit* man : fallen)
+        for (int blow = 0; blow < 200 && !man->m_destroyed; ++blow) man->TakeBlow(1000.0, blowGiver);
+    Fight(run, 1000);
+    for (CUnit* man : fallen) ASSERT_FALSE(man->m_active);
 
     EndBattleLostBy(run, enemy);
     const CSideResult& result = view.SideResults[own];
@@ -366,7 +393,7 @@ TEST(Tournament, AWonBattleCountsItsHeadsAlikeOnEveryScreen) {
     EXPECT_EQ(stats[6], commandersLost[enemy]) << "Their cmd.";
     EXPECT_EQ(stats[7], commandersLost[own]) << "Own cmd.";
     EXPECT_EQ(stats[8], result.score) << "the merit of one battle is its score";
-    ExpectTheYearPassed(doc, initial);
+    ExpectTheYearPassed(doc, initial, yield, 4);
 
     // The careers: the striker's general took his battalion's heads and
     // flags; the general struck down has his leader lost among his men and

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "Units/Battalion.h"
@@ -66,6 +67,19 @@ protected:
         for (POSITION bp = lost->m_battalions.GetHeadPosition(); bp;) {
             CBattalion* b = lost->m_battalions.GetBattalion(bp);
             for (POSITION up = b->m_units.GetHeadPosition(); up;) b->m_units.GetUnit(up)->m_dead = 1;
+        }
+        // The second division's first battalion loses its leader and four
+        // of its men.
+        CDivision* hurt = view->Armies[view->LocalSide]->GetDivision(1, FALSE);
+        ASSERT_NE(hurt, nullptr);
+        POSITION head = hurt->m_battalions.GetHeadPosition();
+        CBattalion* first = hurt->m_battalions.GetBattalion(head);
+        ASSERT_GE(first->m_units.GetCount(), 6);
+        int fallen = 0;
+        for (POSITION up = first->m_units.GetHeadPosition(); up && fallen < 5; ++fallen) {
+            CUnit* u = first->m_units.GetUnit(up);
+            u->m_dead = 1;
+            u->m_active = 0;
         }
         view->ChangeMode(MODE_AFTER_BATTLE);
         ASSERT_EQ(view->GameMode, MODE_AFTER_BATTLE);
@@ -298,6 +312,30 @@ TEST_P(ResultsScreen, RestingOnADivisionShowsItsBattalionTableAndLeavingItHidesI
         view->ClearResultsHighlight(0);
         EXPECT_EQ(ShownTableLines(), 0);
     }
+}
+
+// A division's figures say how many men it lost, and resting on it crosses
+// out as many in its battalion table: the leader who fell and his four men.
+TEST_P(ResultsScreen, TheBattalionTableCrossesOutTheMenTheFiguresCountLost) {
+    const CSideResultEntry* hurt = view->SideResults[view->LocalSide].slots[1];
+    ASSERT_NE(hurt, nullptr);
+    const std::string figures = DivisionFigures(*hurt);
+    const int lost = std::stoi(figures.substr(figures.find('\n') + 1));
+    EXPECT_EQ(lost, 5) << figures;
+    const CPoint at = Icon(kDivisionIcon + 1)->GetRect().CenterPoint();
+    run->MoveMouse(at.x, at.y);
+    ASSERT_EQ(view->ResultsHover, 1);
+    const CSprite* cross = view->GetSprites().Find(28);
+    ASSERT_NE(cross, nullptr);
+    int crossed = 0, men = 0;
+    for (int id = 200; id < 400; ++id)
+        if (CIcon* icon = Icon(id)) {
+            if (icon->m_pSprite == cross) ++crossed;
+            else ++men;
+        }
+    EXPECT_EQ(crossed, lost);
+    const std::string shownMen = figures.substr(0, figures.find('\n'));
+    EXPECT_EQ(men, std::stoi(shownMen)) << "the table shows another number of men";
 }
 
 // The row of the player's divisions for every size of army, in both

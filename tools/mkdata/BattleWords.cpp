@@ -5,7 +5,10 @@
 
 #include "Animate/CampaignPictureNames.h"
 #include "field/BattlefieldTables.h"
+#include "tools/mkdata/Style.h"
+#include "core/WorldNames.h"
 #include "world/Campaign.h"
+#include "world/Nation.h"
 
 namespace kit {
 
@@ -31,6 +34,41 @@ int DrawnFoe(int stage, int catalogueFoe) {
     constexpr int kDefenceOfKai = 10, kQuarnith = 8;
     return stage == kDefenceOfKai ? kQuarnith : catalogueFoe;
 }
+
+std::map<std::pair<int, int>, int> CatalogueOpponents() {
+    // The kit's world numbers its clans as the campaign's indices.
+    CNationList nations;
+    for (int c = 1; c <= kClanCount; ++c) {
+        CNation* n = new CNation;
+        n->id = c;
+        n->name = kClanNames[c];
+        nations.AddTail(n);
+    }
+    CCampaign campaign;
+    campaign.BuildCatalogue(&nations);
+    std::map<std::pair<int, int>, int> opponents;
+    for (POSITION pos = campaign.m_lstCatalogue.GetHeadPosition(); pos;) {
+        const CBattle* b = static_cast<const CBattle*>(campaign.m_lstCatalogue.GetNext(pos));
+        opponents[{b->stage, b->battleId}] = b->sideClan[1];
+    }
+    return opponents;
+}
+
+int StageFoe(int stage) {
+    static const std::map<std::pair<int, int>, int> opponents = CatalogueOpponents();
+    CNextEvent start;
+    CCampaign::GetStageStart(stage, start);
+    constexpr int kZem = 5;
+    const auto it = opponents.find({stage, start.battle});
+    return DrawnFoe(stage, it != opponents.end() ? it->second : kZem);
+}
+
+int CampaignFirstStage(int campaign) {
+    static const int stages[5] = {1, 2, 4, 6, 8};
+    return campaign >= 1 && campaign <= 5 ? stages[campaign - 1] : 1;
+}
+
+int CampaignFoe(int campaign) { return StageFoe(CampaignFirstStage(campaign)); }
 
 BattleField ReadField(const std::string& stem, int map) {
     std::string w = stem.substr(stem.find('\\') + 1);

@@ -6,7 +6,9 @@
 // read the same words the kit draws.
 #pragma once
 
+#include <map>
 #include <string>
+#include <utility>
 
 namespace kit {
 
@@ -26,12 +28,25 @@ struct BattleWords {
 // its battle id always gives; -1 for an enemy attack (its map is drawn).
 int BattleMap(int stage, int battle);
 
+// The opponent (clan number) of each catalogue battle, by (stage, battle id).
+std::map<std::pair<int, int>, int> CatalogueOpponents();
+
 // The clan a described battle's pictures show as the enemy, given the
 // catalogue's opponent: the defence of Kai (stage 10) is fought against the
 // clan the campaign picks when the battle is chosen, Quarnith while it
 // holds a castle (as it does when the stage can come), so its pictures
 // show Quarnith whatever the catalogue names.
 int DrawnFoe(int stage, int catalogueFoe);
+
+// The clan a stage's introduction shows as the enemy: the one its first
+// battle is fought against (as the battle's own pictures draw it). Stage 9
+// has no battle of its own and shows the Zem.
+int StageFoe(int stage);
+
+// The stage each of the five campaigns of the setting screen opens with,
+// and the clan its map and text announce: its first battle's.
+int CampaignFirstStage(int campaign);
+int CampaignFoe(int campaign);
 
 // `stem` is the battle's description file name.
 BattleField ReadField(const std::string& stem, int map);

@@ -27,31 +27,6 @@ struct Described {
     int opponent;      // clan number
 };
 
-// The opponent of each catalogue battle, by (stage, battle id).
-std::map<std::pair<int, int>, int> CatalogueOpponents() {
-    CNationList nations;
-    for (int c = 1; c <= kClanCount; ++c) {
-        CNation* n = new CNation;
-        n->id = c;
-        n->name = kClanNames[c];
-        nations.AddTail(n);
-    }
-    CCampaign campaign;
-    campaign.BuildCatalogue(&nations);
-    std::map<std::pair<int, int>, int> opponents;
-    for (POSITION pos = campaign.m_lstCatalogue.GetHeadPosition(); pos;) {
-        const CBattle* b = static_cast<const CBattle*>(campaign.m_lstCatalogue.GetNext(pos));
-        opponents[{b->stage, b->battleId}] = b->sideClan[1];
-    }
-    return opponents;
-}
-
-// Whom a stage fights when the catalogue does not say.
-int StageFoe(int stage) {
-    static const int foes[14] = {0, 8, 2, 2, 3, 6, 6, 6, 5, 5, 2, 5, 7, 13};
-    return stage >= 1 && stage <= 13 ? foes[stage] : 13;
-}
-
 // Every battle that has a description, once each (stage 12 names the enemy
 // attacks' pictures too; they are the attacks').
 std::vector<Described> DescribedBattles() {
@@ -65,7 +40,7 @@ std::vector<Described> DescribedBattles() {
             const bool attack = stem.find("enemyattack") != std::string::npos;
             if (attack != (stage == CP::kEnemyAttackStage) || !seen.insert(stem).second) continue;
             const auto it = opponents.find({stage, battle});
-            int foe = DrawnFoe(stage, it != opponents.end() ? it->second : StageFoe(stage));
+            int foe = it != opponents.end() ? DrawnFoe(stage, it->second) : StageFoe(stage);
             if (stage == CP::kEnemyAttackStage) foe = battle;  // the attacking clan's index
             all.push_back({stage, battle, stem, foe});
         }
@@ -147,27 +122,28 @@ void SaveBattles(const KitContext& kit, int firstStage, int lastStage) {
 
 // ------------------------------------------------------------------ stages
 
+// A stage's introduction shows the clan its first battle is fought against.
+
 struct StageArt {
     const char* land;
     Place place;
     Hour hour;
-    int foe;
     const char* first;  // the story of the first entry
     const char* again;  // and of the stage taken up again
 };
 const StageArt kStages[12] = {
-    {"Shinano", Place::Field, Hour::Dawn, 8, "The Velmor host crosses from Kai into Shinano", "The war in Shinano goes on"},
-    {"Northern Shinano", Place::River, Hour::Day, 2, "The Karsin lord waits across the river plain", "Again the armies face each other by the river"},
-    {"Echigo", Place::Pass, Hour::Snow, 2, "Through the snow toward the Karsin homeland", "The snows of Echigo close in once more"},
-    {"Surugu", Place::Castle, Hour::Day, 3, "The coast road leads to the Dorneth castles", "The Surugu castles are still to be taken"},
-    {"Dorneth", Place::Field, Hour::Dusk, 6, "Dorneth cries for help against the Wenmarch", "The Wenmarch still press the Dorneth lands"},
-    {"Mikawa", Place::Castle, Hour::Day, 6, "West along the sea road into Mikawa", "The march on Mikawa is taken up again"},
-    {"the road home", Place::Pass, Hour::Dusk, 6, "The army falls back to hold the border castles", "The retreat goes on, castle by castle"},
-    {"the road to Kyoto", Place::Temple, Hour::Dawn, 5, "The capital lies ahead, and Zem bars the road", "The capital is near; the road is still contested"},
-    {"Honoji", Place::Temple, Hour::Night, 5, "The lord is trapped in the Honoji temple", "The siege of the temple goes on"},
-    {"Kai", Place::Castle, Hour::Dusk, 2, "The enemy marches on Kai while the clan is young", "Kai must be held a little longer"},
-    {"Kai", Place::Castle, Hour::Snow, 5, "After long years of war, Kai itself is threatened", "The home castles stand, but the enemy is near"},
-    {"Ashgrove", Place::Field, Hour::Dawn, 7, "The last great house waits on the field of Ashgrove", "The armies gather again at Ashgrove"},
+    {"Shinano", Place::Field, Hour::Dawn, "The Velmor host crosses from Kai into Shinano", "The war in Shinano goes on"},
+    {"Northern Shinano", Place::River, Hour::Day, "The last Quarnith hold the river plain; the Karsin wait beyond", "Again the armies face each other by the river"},
+    {"Echigo", Place::Pass, Hour::Snow, "Through the snow toward the Karsin homeland", "The snows of Echigo close in once more"},
+    {"Surugu", Place::Castle, Hour::Day, "The coast road leads to the Dorneth castles", "The Surugu castles are still to be taken"},
+    {"Dorneth", Place::Field, Hour::Dusk, "Dorneth cries for help against the Wenmarch", "The Wenmarch still press the Dorneth lands"},
+    {"Mikawa", Place::Castle, Hour::Day, "West along the sea road into Mikawa", "The march on Mikawa is taken up again"},
+    {"the road home", Place::Pass, Hour::Dusk, "The army falls back to hold the border castles", "The retreat goes on, castle by castle"},
+    {"the road to Kyoto", Place::Temple, Hour::Dawn, "The capital lies ahead, and Zem bars the road", "The capital is near; the road is still contested"},
+    {"Honoji", Place::Temple, Hour::Night, "The lord is trapped in the Honoji temple", "The siege of the temple goes on"},
+    {"Kai", Place::Castle, Hour::Dusk, "The enemy marches on Kai while the clan is young", "Kai must be held a little longer"},
+    {"Kai", Place::Castle, Hour::Snow, "After long years of war, Kai itself is threatened", "The home castles stand, but the enemy is near"},
+    {"Ashgrove", Place::Field, Hour::Dawn, "The last great house waits on the field of Ashgrove", "The armies gather again at Ashgrove"},
 };
 
 void SaveStages(const KitContext& kit) {
@@ -181,7 +157,7 @@ void SaveStages(const KitContext& kit) {
             s.place = a.place;
             s.hour = again && a.hour == Hour::Dawn ? Hour::Day : a.hour;
             s.act = again ? Act::Standoff : (stage == 7 ? Act::Homeward : stage >= 9 && stage <= 11 ? Act::Siege : Act::Arrival);
-            const int foe = DrawnFoe(stage, a.foe);
+            const int foe = StageFoe(stage);
             s.a = stage >= 9 && stage <= 11 && !again ? foe : 1;
             s.b = stage >= 9 && stage <= 11 && !again ? 1 : foe;
             s.seed = 30000 + 41 * uint32_t(stage) + uint32_t(again);

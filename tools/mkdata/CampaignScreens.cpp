@@ -9,6 +9,7 @@
 
 #include "Animate/CampaignPictureNames.h"
 #include "core/WorldNames.h"
+#include "tools/mkdata/BattleWords.h"
 #include "tools/mkdata/CampaignScenes.h"
 #include "tools/mkdata/Kit.h"
 #include "tools/mkdata/Style.h"
@@ -74,23 +75,23 @@ double Wrapped(cairo_t* cr, const std::string& text, double cx, double y, double
 
 // ----------------------------------------------- the campaign setting
 
-// The five campaigns: where each begins and who stands against it.
+// The five campaigns: where each begins. The clan each announces is the
+// one its first battle is fought against (CampaignFoe).
 struct CampaignArt {
-    int foe;
     Place place;
     Hour hour;
     const char* story;
 };
 const CampaignArt kCampaigns[5] = {
-    {8, Place::Field, Hour::Dawn,
+    {Place::Field, Hour::Dawn,
      "1542. The young lord of Kai leads the Velmor clan over the mountains into Shinano, held by the Quarnith."},
-    {2, Place::River, Hour::Day,
-     "Shinano is won in the south. In the north the Karsin lord waits by the rivers, and the great duel begins."},
-    {3, Place::Castle, Hour::Day,
+    {Place::River, Hour::Day,
+     "Shinano is won in the south. The last Quarnith hold out at Uedahara, and beyond the rivers the Karsin lord waits."},
+    {Place::Castle, Hour::Day,
      "The north is quiet. The clan turns south to the rich coast of Surugu and the castles of the Dorneth."},
-    {6, Place::Castle, Hour::Dusk,
+    {Place::Castle, Hour::Dusk,
      "From the sea coast the road runs west into Mikawa, where the Wenmarch have gathered their strength."},
-    {5, Place::Temple, Hour::Dawn,
+    {Place::Temple, Hour::Dawn,
      "The capital is within reach. Only the Zem and their allies still bar the road to Kyoto."},
 };
 
@@ -146,12 +147,12 @@ void SaveCampaignMaps(const KitContext& kit) {
             const CampaignArt& a = kCampaigns[n - 1];
             Scene s;
             s.title = CP::kCampaignTitles[n - 1];
-            s.line = std::string("The Velmor clan against the ") + kClanNames[a.foe];
+            s.line = std::string("The Velmor clan against the ") + kClanNames[CampaignFoe(n)];
             s.place = a.place;
             s.hour = a.hour;
             s.act = n == 1 ? Act::Arrival : n == 2 ? Act::Clash : n == 5 ? Act::Standoff : Act::Siege;
             s.a = 1;
-            s.b = a.foe;
+            s.b = CampaignFoe(n);
             s.seed = 8200 + 10 * uint32_t(n) + uint32_t(CP::LayoutIndex(L.width));
             SaveSceneSprite(kit, "Pictures\\" + (L.prefix + std::string(CP::kCampaignMap) + std::to_string(n)) + ".giz",
                             size.width, size.height, s);
@@ -173,8 +174,8 @@ void SaveCampaignTexts(const KitContext& kit) {
         InkLine(cr, w * 0.25, 150, w * 0.75, 150, 2, ink::Vermilion);
         Wrapped(cr, kCampaigns[n - 1].story, w / 2, 186, w - 44, Ink(18), 25);
         TextStyle against = Ink(15, Face::SerifBold, ink::VermilionDark);
-        DrawText(cr, std::string("Against the ") + kClanNames[kCampaigns[n - 1].foe], w / 2, h - 58, Align::Centre, against);
-        DrawMon(cr, kCampaigns[n - 1].foe, w / 2, h - 30, 14, ClanColour(kCampaigns[n - 1].foe));
+        DrawText(cr, std::string("Against the ") + kClanNames[CampaignFoe(n)], w / 2, h - 58, Align::Centre, against);
+        DrawMon(cr, CampaignFoe(n), w / 2, h - 30, 14, ClanColour(CampaignFoe(n)));
         PaintGoldFrame(cr, 3, 3, w - 6, h - 6, 4);
         RoundOffCorners(p, 8);
         Save(kit, CP::kCampaignText + std::to_string(n), p, PictureFormat::Giz8Dithered);
@@ -191,7 +192,7 @@ void DrawNewCampaign(Picture& p, const ScreenLayout& L, int n) {
     s.hour = a.hour;
     s.act = Act::Arrival;
     s.a = 1;
-    s.b = a.foe;
+    s.b = CampaignFoe(n);
     s.seed = 8400 + 10 * uint32_t(n) + uint32_t(CP::LayoutIndex(L.width));
     PaintScene(p, s);
     cairo_t* cr = p.cr();

@@ -98,6 +98,19 @@ void Well(cairo_t* cr, double x, double y, double w, double h) {
     cairo_stroke(cr);
 }
 
+// The ten steps of a level bar drawn faint in its well, so that the range
+// shows beside the steps the chosen level lights (the slider picture's
+// steps stand at the same places).
+void LevelTrack(cairo_t* cr, double x, double y) {
+    for (int l = 0; l < 10; ++l) {
+        const double bh = 8 + 3 * l;
+        cairo_rectangle(cr, x + l * 20 + 3, y + 38 - bh, 15, bh);
+        SetColour(cr, ink::Sumi, 0.45);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+    }
+}
+
 // ------------------------------------------------------------- popups
 
 const char* const kMessageTexts[kPopupMessageCount] = {
@@ -661,7 +674,9 @@ void DrawOptions(const KitContext& kit) {
             DrawText(cr, "1024 x 768", 309, 301, Align::Left, Ink(15));
             DrawText(cr, "As the desktop", 120, 261, Align::Left, Ink(15));
             Well(cr, 229, 359, 200, 40);
+            LevelTrack(cr, 229, 359);
             Well(cr, 229, 405, 200, 40);
+            LevelTrack(cr, 229, 405);
         }
         if (i == 2) {
             DrawText(cr, "Effects", 40, 92, Align::Left, Ink(17));
@@ -669,7 +684,9 @@ void DrawOptions(const KitContext& kit) {
             DrawText(cr, "Effects on", 205, 227, Align::Left, Ink(17));
             DrawText(cr, "Music on", 205, 267, Align::Left, Ink(17));
             Well(cr, 118, 65, 200, 40);
+            LevelTrack(cr, 118, 65);
             Well(cr, 118, 130, 200, 40);
+            LevelTrack(cr, 118, 130);
         }
         if (i == 3) Well(cr, 80, 56, 442, 332);
         SavePainted(kit, kOptionBackgrounds[i], p);

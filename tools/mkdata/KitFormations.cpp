@@ -191,7 +191,7 @@ const ArmyDesign kPresetDesigns[] = {
     // A hollow square whose sides face outwards and whose rear corners face
     // backwards, a front on every side; the commander in the middle of the
     // rear, his guards and a reserve inside.
-    {26, "Square2", 0x80000 | 0x400000 | 0x800000,
+    {26, "Hollow Square", 0x80000 | 0x400000 | 0x800000,
      {{0, 150}, {-240, -900}, {-680, -900}, {680, -900}, {0, -560}, {-660, -420},
       {660, -420}, {-330, -150}, {240, -900}, {-680, 150}, {680, 150}, {330, -150}},
      {},
@@ -199,7 +199,7 @@ const ArmyDesign kPresetDesigns[] = {
      {0, 0, 0, 0, 0, 6, 2, 0, 0, 4, 4, 0}},
     // An arrowhead pointing at the enemy: a sharp tip far ahead and two
     // thin arms swept back from it, open behind, over the commander's rank.
-    {70, "ArrowLine", 0x40000000 | 0x20000000,
+    {70, "Arrowhead", 0x40000000 | 0x20000000,
      {{0, 150}, {0, -1180}, {-240, -930}, {240, -930}, {-560, 150}, {-480, -680},
       {480, -680}, {-320, 150}, {560, 150}, {-720, -430}, {720, -430}, {320, 150}},
      {1}},
@@ -212,13 +212,13 @@ const ArmyDesign kPresetDesigns[] = {
      {},
      kDefense},
     // The half moon's bow of seven, its reserve beside the commander.
-    {91, "HalfMoon Reserve", 0x10000 | 0x20000 | 0x1000000,
+    {91, "Crescent with Reserve", 0x10000 | 0x20000 | 0x1000000,
      {{0, 150}, {0, -660}, {-240, -610}, {240, -610}, {-560, 150}, {-480, -456},
       {480, -456}, {-320, 150}, {560, 150}, {-720, -200}, {720, -200}, {320, 150}},
      {}},
     // A bow bent towards the enemy whose ends come back level with the
     // commander.
-    {92, "HalfMoon", 0x10000 | 0x20000 | 0x1000000,
+    {92, "Crescent", 0x10000 | 0x20000 | 0x1000000,
      {{0, 150}, {0, -660}, {-240, -610}, {240, -610}, {-720, 150}, {-480, -456},
       {480, -456}, {-320, 150}, {720, 150}, {-720, -200}, {720, -200}, {320, 150}},
      {}},
@@ -236,7 +236,7 @@ const ArmyDesign kPresetDesigns[] = {
      {}},
     // Two columns yoked side by side, the commander between their rear ends
     // and a vanguard between their heads.
-    {95, "York", 0x100000 | 0x200000,
+    {95, "Yoke", 0x100000 | 0x200000,
      {{0, 150}, {0, -900}, {-600, -840}, {600, -840}, {-600, -1170}, {-600, -510},
       {600, -510}, {-600, 150}, {600, -1170}, {-600, -180}, {600, -180}, {600, 150}},
      {}},
@@ -272,7 +272,7 @@ const ArmyDesign kPresetDesigns[] = {
       {440, -560}, {-320, 150}, {0, -500}, {-580, 150}, {580, 150}, {320, 150}},
      {1}},
     // A solid square, three by three, before the commander.
-    {101, "Square1", 0x800000 | 0x400000,
+    {101, "Square", 0x800000 | 0x400000,
      {{0, 150}, {0, -1185}, {-340, -1185}, {340, -1185}, {0, -850}, {-340, -850},
       {340, -850}, {-320, 150}, {0, -490}, {-340, -490}, {340, -490}, {320, 150}},
      {},
@@ -629,7 +629,7 @@ void AddFamily(CArmyFormationList& list, int rootID, const std::string& name, co
         Shape sh = root;
         for (Pt& p : sh.pts) p.y -= w.ahead;
         for (int s = 0; s < 12; ++s) advancing[s] = w.order;
-        list.AddTail(MakeArmy(next++, name + " " + w.suffix, picture, w.flag, rootID, 1, sh, advancing));
+        list.AddTail(MakeArmy(next++, name + ": " + w.suffix, picture, w.flag, rootID, 1, sh, advancing));
     }
     for (const Family& fam : Families()) {
         int parent = rootID;
@@ -639,7 +639,7 @@ void AddFamily(CArmyFormationList& list, int rootID, const std::string& name, co
             if (level >= 3)
                 for (int s : fam.slots) advancing[s] = kAttack;
             int id = next++;
-            list.AddTail(MakeArmy(id, name + " " + fam.name + " " + std::to_string(level), picture, fam.flag, parent,
+            list.AddTail(MakeArmy(id, name + ": " + fam.name + ", step " + std::to_string(level - 1), picture, fam.flag, parent,
                                   level, sh, advancing));
             parent = id;
         }
@@ -769,6 +769,12 @@ void BuildLists(CFormationLists& lists) {
 }
 
 }  // namespace
+
+const char* kit::PresetFormationName(int id) {
+    for (const ArmyDesign& d : kPresetDesigns)
+        if (d.id == id) return d.name;
+    return nullptr;
+}
 
 std::vector<kit::FormationPlace> kit::PresetFormationPlaces(int id) {
     std::vector<FormationPlace> out;

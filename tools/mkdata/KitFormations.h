@@ -19,4 +19,8 @@ struct FormationPlace {
 // file holds them for facing 0; empty for an id that is no preset.
 std::vector<FormationPlace> PresetFormationPlaces(int id);
 
+// The name the formation list gives the preset army formation `id` (the
+// name a player reads); null for an id that is no preset.
+const char* PresetFormationName(int id);
+
 }  // namespace kit

@@ -140,8 +140,8 @@ void DrawBackground(Picture& p, const ScreenLayout& L) {
 // A formation card: the army's twelve divisions where the formation file
 // puts them, the enemy's side at the top, the commander in gold; the
 // castle's card (no places) shows its keep.
-void DrawFormationCard(Picture& p, const std::string& name, const std::vector<FormationPlace>& places,
-                       uint32_t seed) {
+void DrawFormationCard(Picture& p, int id, uint32_t seed) {
+    const std::vector<FormationPlace> places = PresetFormationPlaces(id);
     const double w = p.Width(), h = p.Height();
     PaintWashi(p, seed);
     cairo_t* cr = p.cr();
@@ -185,9 +185,10 @@ void DrawFormationCard(Picture& p, const std::string& name, const std::vector<Fo
             cairo_stroke(cr);
         }
     }
-    // The name, without the word every card shares.
-    std::string caption = name.substr(0, name.rfind(" Formation"));
-    if (caption == "Default Castle") caption = "Castle";
+    // The formation's own name in the formation list; the castle's card
+    // has none.
+    const char* listed = PresetFormationName(id);
+    const std::string caption = listed ? listed : "Castle";
     TextStyle st;
     st.face = Face::SerifBold;
     st.size = h * 0.12;
@@ -203,7 +204,7 @@ void DrawFormations(const KitContext& kit) {
         const int width = T == &kNarrow ? 1024 : 1280;
         for (size_t i = 0; i < cards.size(); ++i) {
             Picture p(T->formationW, T->formationH);
-            DrawFormationCard(p, cards[i].first, PresetFormationPlaces(cards[i].second), 2410 + uint32_t(i));
+            DrawFormationCard(p, cards[i].second, 2410 + uint32_t(i));
             SavePicture(kit, kPictures + TacticFormationFile(width, cards[i].first.c_str()) + ".giz", p,
                         PictureFormat::Giz8Dithered);
         }
