@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Units/Battalion.h"
@@ -23,7 +24,9 @@
 #include "field/BattleGrid.h"
 #include "field/BattlefieldTables.h"
 #include "field/Terrain.h"
+#include "field/TerrainList.h"
 #include "tests/support/TestFolders.h"
+#include "world/Person.h"
 
 namespace {
 
@@ -178,4 +181,51 @@ TEST(FieldWorksBattle, EveryPostKeepsTheBattalionsSizeThroughAComputerBattle) {
                       << away[away.size() * 9 / 10] << ", most " << away.back() << " from it\n";
         }
     }
+}
+
+// A general whose guard never fails keeps his last man where no feature of
+// the field stands within 120 of him, counted from the features' own
+// points, though a wood or a house may spread its ground nearer; beside a
+// feature's point he falls. Found on the kit's A1M, with its own army.
+TEST(FieldWorksBattle, AGuardedGeneralKeepsHisLastManAwayFromTheFieldsFeatures) {
+    CBattleRunner run;
+    CBattleSetupSpec spec;
+    spec.kitFolder = KitFolder();
+    spec.battlefieldKey = "A1M";
+    std::string error;
+    ASSERT_TRUE(run.Load(spec, error)) << error;
+    const CBattleGrid& grid = run.Grid();
+    const CTerrainList& terrain = *grid.GetTerrainList();
+    // A point with a feature's ground within 120 but no feature's point,
+    // and one beside a feature's point.
+    CPoint clear(-1000, -1000), beside(-1000, -1000);
+    for (int y = 200; y < 1800 && (clear.x < 0 || beside.x < 0); y += 10)
+        for (int x = 200; x < 2800; x += 10) {
+            std::vector<CTerrain*> ground;
+            grid.NotifyElementsInRect(CRect(x - 120, y - 120, x + 120, y + 120), ground);
+            const bool near = terrain.FindNearest(x, y, 120, 0) != nullptr;
+            if (!near && !ground.empty() && clear.x < 0) clear = CPoint(x, y);
+            if (near && beside.x < 0) beside = CPoint(x, y);
+        }
+    ASSERT_GE(clear.x, 0);
+    ASSERT_GE(beside.x, 0);
+    CDivision* d = run.Army(0)->GetDivision(0, TRUE);
+    ASSERT_NE(d, nullptr);
+    ASSERT_FALSE(d->m_battalions.IsEmpty());
+    POSITION head = d->m_battalions.GetHeadPosition();
+    CBattalion* b = d->m_battalions.GetBattalion(head);
+    CPerson guarded;
+    guarded.workTableB.traits[2] = 127;  // his protection never fails
+    CPerson* own = b->m_general;
+    b->m_general = &guarded;
+    CUnit* officer = b->m_units.FindById(0, TRUE, FALSE);
+    ASSERT_NE(officer, nullptr);
+    for (const auto& [at, kept] : {std::pair{clear, 1}, std::pair{beside, 0}}) {
+        officer->m_x = at.x, officer->m_y = at.y;
+        officer->m_headCount = 0;
+        officer->m_meleeLosses = 0;
+        officer->ApplyLastMan();
+        EXPECT_EQ(officer->m_headCount, kept) << "at " << at.x << "," << at.y;
+    }
+    b->m_general = own;
 }
