@@ -332,6 +332,15 @@ void CBattalion::SetEngageRadius() { m_engageRadius = EngageRadiusFor(m_standing
 IBattleDivision* CBattalion::GetDivisionLink() const { return m_division; }
 
 CRect CBattalion::GetAreaRect() const {
+    const CRect square = GetOwnSquare();
+    if (square.IsRectNull()) return square;
+    CRect order(m_standingOrder.m_extra1, m_standingOrder.m_extra2, m_standingOrder.m_extra3,
+                m_standingOrder.m_extra4);
+    CRect area;
+    return area.UnionRect(&square, &order) ? area : square;
+}
+
+CRect CBattalion::GetOwnSquare() const {
     if (m_routed) return CRect();
     CPoint centre(-1000, -1000);
     if (m_liveUnits <= 3) {
@@ -348,11 +357,7 @@ CRect CBattalion::GetAreaRect() const {
     int n = m_units.GetCount(TRUE, FALSE);
     if (n == 0) return CRect();
     int half = (m_battType == 1 ? 20 : 15) * n;
-    CRect square(centre.x - half, centre.y - half, centre.x + half, centre.y + half);
-    CRect order(m_standingOrder.m_extra1, m_standingOrder.m_extra2, m_standingOrder.m_extra3,
-                m_standingOrder.m_extra4);
-    CRect area;
-    return area.UnionRect(&square, &order) ? area : square;
+    return CRect(centre.x - half, centre.y - half, centre.x + half, centre.y + half);
 }
 
 int CBattalion::GetHeading() const {

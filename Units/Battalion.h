@@ -29,6 +29,8 @@ class CUnit;
 
 // Terrain areas of the grid's area list (B) anchored in the rectangle.
 int CountAreaPoints(const CBattleGrid* grid, const CRect& r);
+// The places of the grid's area list (B) that lie in the rectangle.
+int CountAreaSlots(const CBattleGrid* grid, const CRect& r);
 
 // The grid's features as a terrain list for the searches that take one;
 // the features stay the grid's.
@@ -156,6 +158,9 @@ public:
     // The square the battalion's units cover (with the standing order's
     // rectangle); empty when routed or without units in the fight.
     CRect GetAreaRect() const;
+    // The square alone: the ground the battalion's own men take up where
+    // they stand, whatever its orders; empty as above.
+    CRect GetOwnSquare() const;
     // The way the battalion looks: its facing unless it is on its way to
     // its standing point and the way there turns it by two steps or more.
     int GetHeading() const;

@@ -280,8 +280,11 @@ int CBattalion::PickPart(WatchZone zone) const {
 }
 
 CUnit* CBattalion::TargetFor(CUnit* unit, const CRect& area, CUnitList& enemies) const {
-    // Shooters pick only what they can reach; the others close with anyone.
-    CUnit* t = unit->ChooseTarget(area, &enemies, CUnit::IsMissileKind(unit->m_kind) ? FALSE : TRUE);
+    // Men marching in column, the division's or the battalion's own, pick
+    // only what they can reach from where the column takes them; the
+    // others close with anyone in the part of the zone they engage.
+    const BOOL inColumn = (m_division && m_division->m_columnByte) || m_column;
+    CUnit* t = unit->ChooseTarget(area, &enemies, inColumn ? FALSE : TRUE);
     // The watch lists are refreshed a division at a time: the list's first
     // unit, the choice of last resort, may have fallen or left the field.
     if (t && (!t->m_active || t->m_headCount <= 0 || t->m_x < 0 || t->m_y < 0)) return nullptr;
@@ -640,8 +643,8 @@ void CBattalion::CaptureKeyPoints() {
         m_division && m_division->m_army ? m_division->m_army->GetStandingConditions() : UnitArmyConditions{};
     if (army.terrainFlag || !m_grid || !LastLegAllowsAssault()) return;
     for (CTerrain* area : m_grid->GetListA()) {
-        // A feature whose capture is already counting down is being taken.
-        if (area->m_currentState == 3 || area->m_currentState == 4 || area->m_countdownActive == 1) continue;
+        // A feature a side has taken is nobody's to take again.
+        if (area->m_currentState == 3 || area->m_currentState == 4 || area->m_captured == 1) continue;
         CPoint point;
         if (area->GetCurrentRegion() && !area->m_route.IsEmpty())
             point = area->m_route.FindNearestPoint(m_x, m_y);

@@ -57,8 +57,10 @@ void CDivision::ApplyGeneralFactors(double moraleFactor, double cohesionFactor) 
 
 void CDivision::ApplyLosses(double share, double spread) {
     for (POSITION pos = m_battalions.GetHeadPosition(); pos;) m_battalions.GetBattalion(pos)->ApplyShock(share, spread);
-    if (m_number > 11 && m_initialUnits > 0 && double(CountUnits(TRUE, TRUE)) / m_initialUnits <= 0.3) {
+    // A detachment that comes on with less than 0.3 of its men is out of
+    // the battle.
+    if (m_number > 11 && m_unitRecount > 0 && IsBelowStrength(0.3)) {
         m_routed = 1;
-        m_active = 0;
+        m_able = 0;
     }
 }

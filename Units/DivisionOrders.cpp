@@ -87,8 +87,9 @@ int FallbackAction(int t, int posture) {
 }  // namespace
 
 void CDivision::ReceiveOrder(CObjective* order, BOOL clearPlan) {
-    // A pass takes the order, or plans the newest pending one; a plan is
-    // never empty, so the second pass carries out its first step.
+    // A pass takes the order, or plans the newest pending one, whose first
+    // step the next pass carries out; an order with no way to its point
+    // plans nothing, and the division falls back to its standing order.
     for (int round = 0; round < 3; ++round) {
         if (m_battalions.GetCount(TRUE) == 0) {
             delete order;
@@ -144,8 +145,9 @@ void CDivision::ReceiveOrder(CObjective* order, BOOL clearPlan) {
             return;
         }
         if (want != kKeep) m_action.m_type = want;
-        // Planned afresh: the plan holds at least the order itself, so this
-        // takes its first step and comes back.
+        // Planned afresh: this takes the fallback's first step and comes
+        // back; with no way there it finds the action already the one
+        // wanted and stands idle.
         ReceiveOrder(new CObjective(static_cast<const CObjective*>(&m_action)), TRUE);
         m_turn = 0, m_ready = 1, m_busy = 0;
         return;
@@ -189,7 +191,6 @@ void CDivision::PlanOrder(const CObjective& source) {
         }
         if (last) break;
     }
-    if (m_plan.IsEmpty()) m_plan.AddTail(new CObjective(order));
 }
 
 CObjective* CDivision::ExpandStep(int x, int y, int facing, CObjective* step) {
@@ -248,9 +249,11 @@ BOOL CDivision::StepFormationFlag(int type) const {
 
 namespace {
 
-// A rectangle of the battalion's present size centred on `at`.
+// A rectangle of the battalion's present size centred on `at`: its own
+// square, never the ground of an order it had before, so that a rectangle
+// moved from place to place keeps the battalion's size.
 CRect AreaAt(const CBattalion* b, CPoint at) {
-    const CRect r = b->GetAreaRect();
+    const CRect r = b->GetOwnSquare();
     const int hw = r.Width() / 2, hh = r.Height() / 2;
     return CRect(at.x - hw, at.y - hh, at.x + hw, at.y + hh);
 }
@@ -294,9 +297,12 @@ void CDivision::ExecuteStep(BOOL lastStep) {
     if (m_grid && CArmyElement::MoveTo(start.x, start.y, m_action.m_x, m_action.m_y, 0, 3000)) m_marchTimer = 40;
     int units = 0;
     for (POSITION pos = m_battalions.GetHeadPosition(); pos;) units += m_battalions.GetBattalion(pos)->m_liveUnits;
-    int features = CountAreaPoints(m_grid, CRect(m_action.m_x - 150, m_action.m_y - 150, m_action.m_x + 150,
-                                                 m_action.m_y + 150));
-    if (units > 6 && features < 6)
+    // Among the places of a castle or a village the battalions do not
+    // form up by type: they march, and a stand or a defence there shares
+    // the places out.
+    const int places = CountAreaSlots(m_grid, CRect(m_action.m_x - 150, m_action.m_y - 150, m_action.m_x + 150,
+                                                    m_action.m_y + 150));
+    if (units > 6 && places < 6)
         PlaceBattalions(lastStep);
     else
         MarchAlongRoute(lastStep);

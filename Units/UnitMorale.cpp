@@ -8,6 +8,7 @@
 #include "core/Helpers.h"
 #include "core/Random.h"
 #include "field/BattleGrid.h"
+#include "field/TerrainList.h"
 #include "Units/Battalion.h"
 #include "Units/Division.h"
 #include "Units/GeneralFigures.h"
@@ -321,12 +322,10 @@ void CUnit::RecomputeParryMax() { m_parryMax = std::max(0.0, double(m_defence / 
 
 namespace {
 
-// No feature lies within 120 of the point.
+// No feature of the battle's terrain lies within 120 of the point.
 bool NoFeatureNear(const CBattleGrid* grid, int x, int y) {
-    if (!grid) return true;
-    std::vector<CTerrain*> near;
-    grid->NotifyElementsInRect(CRect(x - 120, y - 120, x + 120, y + 120), near);
-    return near.empty();
+    const CTerrainList* terrain = grid ? grid->GetTerrainList() : nullptr;
+    return !terrain || !terrain->FindNearest(x, y, 120, 0);
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ void CTerrain::Reset() {
     m_animated = 0;
     m_snapToCells = 0;
     m_countdownActive = 0;
+    m_captured = 0;
     m_flags = 0;
     m_currentState = m_nextState = 0;
     m_frame = m_countdown = m_moralePenalty = m_facing = m_version = m_armyFilter = -1;
@@ -150,6 +151,7 @@ void CTerrain::Update(int ticks, CArmyElement* unit) {
     }
     m_countdown = 0;
     m_nextState = 3;
+    m_captured = 1;
     if (!GetFlagBit2() || !unit) return;
     IBattleBattalion* battalion = unit->GetBattalionLink();
     IBattleDivision* division = battalion ? battalion->GetDivisionLink() : nullptr;
@@ -331,6 +333,7 @@ void CKeyPoint::Update(int ticks, CArmyElement* unit) {
     }
     m_countdown = 0;
     SetState(3);
+    m_captured = 1;
     if (!unit) return;
     IBattleBattalion* battalion = unit->GetBattalionLink();
     if (!battalion) return;

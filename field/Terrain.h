@@ -142,6 +142,10 @@ public:
     int32_t m_ownCount = 0;
     int32_t m_otherCount = 0;
     int32_t m_graceTicks = 0;
+    // 1 once a side has taken the feature (its countdown ran out), even
+    // while its picture has not yet gone over to the taken state; a battle
+    // never gives a taken feature back.
+    BYTE m_captured = 0;
     // The battle tick of the last blow at a shut gate: however many men
     // batter it, its countdown runs one tick a tick (-1: none yet).
     int32_t m_lastBlowTick = -1;

@@ -498,7 +498,7 @@ bool AtAWork(const CBattleGrid& grid, const HeldOrder& o) {
 // one whose draw sends it to the general attack against the player's guns
 // (mode 1 for good) no longer shows mode 3's answer.
 TEST(ComputerInModeThree, HoldsTheWorksAndAnswersTheAttack) {
-    CBattleSetupSpec spec = Battle("A1M", 2);
+    CBattleSetupSpec spec = Battle("A1M", 1);
     spec.computer[kPlayer] = false;
     spec.computer[kComputer] = true;
     spec.aiMode[kComputer] = 3;
@@ -654,7 +654,7 @@ TEST(CommanderFormation, TheThirdTieDefendsNearTheArmysPointAndAttacksBeyondIt) 
 // places for them) and the player's army breaks; from its next think the
 // computer pursues, and not before the flags fell.
 TEST(ComputerPursuit, TakesTheHeadquartersAndPursuesTheBrokenArmy) {
-    CBattleSetupSpec spec = AgainstPassive("A4L", 10, 3, 6);
+    CBattleSetupSpec spec = AgainstPassive("A4L", 13, 3, 6);
     spec.aiMode[kComputer] = 3;
     CBattleRunner run;
     std::string error;

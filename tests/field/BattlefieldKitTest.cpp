@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -262,4 +263,63 @@ TEST(BattlefieldKit, GroundUnderCastleWallsLooksLikeTheGroundAroundIt) {
         EXPECT_NEAR(footing / footings, around / grounds, 0.12 * around / grounds);
     }
     EXPECT_GT(castles, 10);
+}
+
+// Every work of the kit's fields faces its way: gates, keeps, walls and
+// stake fences come with a facing from the terrain file, so the grid sorts
+// them into its lists (the garrisons into list A, they and the walls and
+// fences into list B) on every field, and each castle's gates and walls
+// face out: the point a defender takes behind one lies nearer the keep
+// than the ground just before it.
+TEST(BattlefieldKit, EveryWorkFacesItsWayAndStandsInTheGridsLists) {
+    std::set<std::string> seen;
+    int castleFields = 0, workFields = 0, garrisons = 0, works = 0;
+    for (int id = 0; id < kBattlefieldCount; ++id) {
+        const std::string key = GetBattlefieldKey(id).GetString();
+        if (!seen.insert(key).second) continue;
+        SCOPED_TRACE(key);
+        LoadedField f(id);
+        const std::vector<CTerrain*>& a = f.grid.GetListA();
+        const std::vector<CTerrain*>& b = f.grid.GetListB();
+        auto in = [](const std::vector<CTerrain*>& list, const CTerrain* t) {
+            return std::find(list.begin(), list.end(), t) != list.end();
+        };
+        std::vector<CPoint> keeps;
+        int fieldGarrisons = 0, fieldWorks = 0;
+        for (POSITION pos = f.terrain.GetHeadPosition(); pos;) {
+            CTerrain* t = f.terrain.GetTerrain(pos);
+            const bool garrison = t->GetFlagBit2(), work = t->GetFlagBit3() || (t->m_flags & CTerrain::kFlagBit4);
+            if (!garrison && !work) continue;
+            EXPECT_TRUE(t->m_facing >= 0 && t->m_facing < 8) << "feature at " << t->m_x << "," << t->m_y;
+            EXPECT_EQ(in(a, t), garrison) << "feature at " << t->m_x << "," << t->m_y;
+            EXPECT_TRUE(in(b, t)) << "feature at " << t->m_x << "," << t->m_y;
+            fieldGarrisons += garrison, fieldWorks += work;
+            if (t->m_objectType == GetObjectResourceNumber(160)) keeps.push_back(CPoint(t->m_x, t->m_y));
+        }
+        EXPECT_EQ(int(a.size()), fieldGarrisons);
+        EXPECT_EQ(int(b.size()), fieldGarrisons + fieldWorks);
+        castleFields += fieldGarrisons > 0, workFields += fieldWorks > 0;
+        garrisons += fieldGarrisons, works += fieldWorks;
+        // Behind each gate and wall piece of a castle lies its yard.
+        for (POSITION pos = f.terrain.GetHeadPosition(); pos;) {
+            CTerrain* t = f.terrain.GetTerrain(pos);
+            if (!t->GetFlagBit3() && !(t->GetFlagBit2() && t->m_objectType != GetObjectResourceNumber(160))) continue;
+            const CPoint at(t->m_x, t->m_y);
+            auto far = [&](CPoint p, CPoint k) { return std::hypot(double(p.x - k.x), double(p.y - k.y)); };
+            const CPoint* keep = nullptr;
+            for (const CPoint& k : keeps)
+                if (!keep || far(at, k) < far(at, *keep)) keep = &k;
+            if (!keep) continue;
+            CPoint behind;
+            t->GetAnchorPoint(behind);
+            static const int kAhead[8][2] = {{0, -60}, {42, -42}, {60, 0}, {42, 42}, {0, 60}, {-42, 42}, {-60, 0}, {-42, -42}};
+            const CPoint ahead(at.x + kAhead[t->m_facing & 7][0], at.y + kAhead[t->m_facing & 7][1]);
+            EXPECT_LT(far(behind, *keep), far(ahead, *keep))
+                << "the piece at " << at.x << "," << at.y << " faces " << t->m_facing << ", into its castle";
+        }
+    }
+    EXPECT_EQ(castleFields, 21);
+    EXPECT_EQ(garrisons, 107);
+    EXPECT_GE(workFields, 23);
+    EXPECT_GT(works, garrisons);
 }

@@ -543,13 +543,13 @@ TEST(BattalionRules, FreeUnitsGoToTakeAKeyPointNotYetTaken) {
     struct Case {
         const char* what;
         int state;
-        BYTE countingDown;
+        BYTE captured;
         bool terrainFlag;
         size_t sent;
     } cases[] = {
         {"three nearest", 0, 0, false, 3},
         {"already taken", 3, 0, false, 0},
-        {"its capture already runs", 0, 1, false, 0},
+        {"a side took it, its picture still shows it standing", 0, 1, false, 0},
         {"an army keeping its ground", 0, 0, true, 0},
     };
     for (const Case& c : cases) {
@@ -557,7 +557,8 @@ TEST(BattalionRules, FreeUnitsGoToTakeAKeyPointNotYetTaken) {
         FeatureGround ground;
         CTerrain* house = ground.Add(CTerrain::kFlagGarrison, 1070, 1000, 2);
         house->m_currentState = c.state;
-        house->m_countdownActive = c.countingDown;
+        house->m_countdownActive = 1;  // every garrison of the kit counts down
+        house->m_captured = c.captured;
         post.b->m_grid = ground.Build();
         post.army.conditions.terrainFlag = c.terrainFlag;
         post.b->m_action.m_spare = 4;

@@ -3,6 +3,7 @@
 // troops before a battle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "Units/Battalion.h"
@@ -269,22 +270,44 @@ TEST(DivisionLosses, ADetachmentThatLosesTooMuchIsOut) {
     CFakeArmy army;
     for (double share : {0.0, 1.0}) {
         CDivision det(13, 500, 500, &army);
-        det.m_initialUnits = det.CountUnits(TRUE, TRUE);
+        det.RecountBattalions();
         GameSrand(9);
         det.ApplyLosses(share, 0.1);
         SCOPED_TRACE(share);
         if (share == 0.0) {
             EXPECT_EQ(det.CountUnits(TRUE, TRUE), 40);
             EXPECT_FALSE(det.m_routed);
+            EXPECT_TRUE(det.m_able);
         } else {
-            EXPECT_LE(det.CountUnits(TRUE, TRUE), 12);  // at most 0.3 of the 40 left
+            EXPECT_LT(det.CountUnits(TRUE, TRUE), 12);  // below 0.3 of the 40 counted
             EXPECT_TRUE(det.m_routed);
-            EXPECT_FALSE(det.m_active);
+            EXPECT_FALSE(det.m_able);
         }
+    }
+    // The bar is the last recount, not the men it was made with: a
+    // detachment recounted at 30 keeps its place with 9 left (0.3 exactly)
+    // and is out with 8.
+    for (int left : {9, 8}) {
+        CDivision det(12, 500, 500, &army);
+        int kept = 0;
+        for (POSITION pos = det.m_battalions.GetHeadPosition(); pos;) {
+            CBattalion* b = det.m_battalions.GetBattalion(pos);
+            b->m_liveUnits = kept + 10 <= 30 ? 10 : 0;
+            kept += b->m_liveUnits;
+        }
+        det.m_unitRecount = 30;
+        for (POSITION pos = det.m_battalions.GetHeadPosition(); pos;) {
+            CBattalion* b = det.m_battalions.GetBattalion(pos);
+            const int cut = std::min(b->m_liveUnits, kept - left);
+            b->m_liveUnits -= cut, kept -= cut;
+        }
+        ASSERT_EQ(det.CountUnits(TRUE, TRUE), left);
+        det.ApplyLosses(0.0, 0.1);  // no shock: only the count is looked at
+        EXPECT_EQ(det.m_routed, left < 9 ? 1 : 0) << left;
     }
     // A line division is not taken out by its losses.
     CDivision line(3, 500, 500, &army);
-    line.m_initialUnits = 40;
+    line.RecountBattalions();
     GameSrand(9);
     line.ApplyLosses(1.0, 0.1);
     EXPECT_FALSE(line.m_routed);

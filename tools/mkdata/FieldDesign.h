@@ -125,6 +125,7 @@ struct Landmark {
 struct Palisade {
     Path path;
     std::vector<Pt> gaps;  // openings (40 units wide) centred on these points
+    int facing;            // the way it faces, towards those it keeps out (0 north .. 7)
 };
 
 struct SidePlan {

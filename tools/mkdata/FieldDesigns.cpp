@@ -115,6 +115,7 @@ FieldDesign Mirrored(FieldDesign d, const char* key, uint32_t seed) {
     for (Palisade& p : d.palisades) {
         flipPath(p.path);
         for (Pt& g : p.gaps) flip(g);
+        p.facing = (8 - p.facing) % 8;
     }
     SidePlan s0 = d.sides[0], s1 = d.sides[1];
     for (SidePlan* s : {&s0, &s1}) {
@@ -562,7 +563,8 @@ std::vector<FieldDesign> Build() {
         AddFord(d, {1520, 400}, {1720, 400}, 110);
         AddFord(d, {1560, 1600}, {1760, 1600}, 110);
         d.palisades.push_back({{{1850, 200}, {1900, 700}, {1880, 1300}, {1920, 1900}},
-                                {{1860, 330}, {1885, 620}, {1895, 900}, {1885, 1180}, {1895, 1480}, {1910, 1760}}});
+                                {{1860, 330}, {1885, 620}, {1895, 900}, {1885, 1180}, {1895, 1480}, {1910, 1760}},
+                                6});
         d.ridges.push_back({{{2200, 200}, {2250, 1000}, {2200, 1800}}, 500, 45});
         AddHill(d, 600, 600, 350, 250, 35);
         d.paddies.push_back({800, 1200, 1400, 1700});
@@ -874,7 +876,7 @@ std::vector<FieldDesign> Build() {
         AddHill(d, 1600, 700, 300, 280, 120);
         d.ridges.push_back({{{200, 300}, {700, 600}, {900, 1200}}, 400, 70});
         d.ridges.push_back({{{2800, 200}, {2400, 700}, {2500, 1400}}, 400, 65});
-        d.palisades.push_back({{{1420, 880}, {1600, 900}, {1780, 870}}, {{1600, 900}}});
+        d.palisades.push_back({{{1420, 880}, {1600, 900}, {1780, 870}}, {{1600, 900}}, 4});
         AddRoad(d, {{0, 1000}, {900, 1150}, {1500, 1100}, {2100, 1100}, {3000, 1000}});
         AddWood(d, 1100, 400, 250, 150, W::Pine);
         AddWood(d, 2000, 1250, 200, 150, W::Pine);

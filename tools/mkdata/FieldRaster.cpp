@@ -615,6 +615,24 @@ void FieldRaster::PaintWater() {
     }
 }
 
+namespace {
+
+// The facing of one stake fence piece of a palisade facing `facing`: an
+// east-west piece looks north or south, a north-south one east or west,
+// whichever lies on the palisade's side.
+int StakeFacing(int facing, bool eastWest) {
+    static const int kStep[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
+    const int dx = kStep[facing & 7][0], dy = kStep[facing & 7][1];
+    if (eastWest) return dy < 0 ? 0 : dy > 0 ? 4 : facing;
+    return dx > 0 ? 2 : dx < 0 ? 6 : facing;
+}
+
+// A wall piece's facing out (north, east, south or west) as one of the
+// eight compass facings.
+int WallFacing(const WallPiece& piece) { return 2 * piece.facing; }
+
+}  // namespace
+
 void FieldRaster::PaintWorks() {
     const FieldDesign& d = m_design;
     for (size_t i = 0; i < d.castles.size(); ++i) BuildCastle(d.castles[i], m_rings[i]);
@@ -657,9 +675,10 @@ void FieldRaster::PaintWorks() {
                     double centre = n == 1 ? (u + v) / 2 : u + kPiece / 2.0 + (run - kPiece) * j / (n - 1);
                     Pt mid = at(centre);
                     if (across)
-                        PlacePiece(327 + piece++ % 4, mid.x, mid.y + 8, -1, kPalisade, 1);
+                        PlacePiece(327 + piece++ % 4, mid.x, mid.y + 8, StakeFacing(pal.facing, true), kPalisade, 1);
                     else
-                        PlacePiece(335 + piece++ % 4, mid.x, mid.y + kPiece / 2.0, -1, kPalisade, 1);
+                        PlacePiece(335 + piece++ % 4, mid.x, mid.y + kPiece / 2.0, StakeFacing(pal.facing, false),
+                                   kPalisade, 1);
                 }
             }
         }
@@ -710,14 +729,15 @@ void FieldRaster::BuildCastle(const Castle& c, const std::vector<RingPlan>& ring
                 bridge(piece, kPiece / 2.0);
             } else if (piece.gate) {
                 bridge(piece, 34);
-                PlacePiece(gate, x, y + 16, piece.facing == 0 ? 0 : 4, kWall, 2);
+                PlacePiece(gate, x, y + 16, WallFacing(piece), kWall, 2);
             } else if (!piece.vertical) {
-                PlacePiece(wall + int(i % 4), x, y + 8, -1, kWall, 1);
+                PlacePiece(wall + int(i % 4), x, y + 8, WallFacing(piece), kWall, 1);
             } else {
                 // The piece whose south end stands by a way shows that end
                 // finished.
                 const size_t south = piece.facing == 1 ? (i + 1) % n : (i + n - 1) % n;
-                PlacePiece(wall + (plan.pieces[south].port ? 12 : 8) + int(i % 4), x, y + kPiece / 2.0, -1, kWall, 1);
+                PlacePiece(wall + (plan.pieces[south].port ? 12 : 8) + int(i % 4), x, y + kPiece / 2.0, WallFacing(piece),
+                           kWall, 1);
             }
         }
         int corner = 0;

@@ -46,6 +46,15 @@ std::vector<PlacedObject> FreeObjects(const FieldRaster& raster, const CTerrainD
     return kept;
 }
 
+// A feature as the terrain file keeps it: the file is where a feature's
+// facing comes from (a feature made in memory forgets it), so the one the
+// layout gives is set on the record that is stored.
+CTerrain* NewFacedTerrain(int resource, int value, int facing, int x, int y) {
+    auto* t = new CTerrain(resource, value, facing, x, y, -1000, -1000);
+    t->m_facing = facing;
+    return t;
+}
+
 // The battle's own path grid must reach both deployment areas and all four
 // headquarters: the grid keeps only the ground connected to the west edge's
 // first open cell, so a design that cuts off a corner or walls in a side is
@@ -96,7 +105,7 @@ void WriteFieldTerrain(const KitContext& kit, const FieldRaster& raster) {
     kit::BuildTerrainDB(db);
     CTerrainList list;
     for (const PlacedObject& o : FreeObjects(raster, db))
-        list.AddTail(new CTerrain(GetObjectResourceNumber(o.type), o.value, -1, o.x, o.y, -1000, -1000));
+        list.AddTail(NewFacedTerrain(GetObjectResourceNumber(o.type), o.value, o.facing, o.x, o.y));
     CAltitudeMap altitude;
     const std::vector<uint8_t>& bytes = raster.AltitudeBytes();
     for (int r = 0; r < kCellsY; ++r)
