@@ -992,23 +992,15 @@ public:
     // a tournament battle (57) goes on to mode 5, else 0.
     int InitTournament();
     // What the two clans of a tournament battle had before the battle was
-    // booked on their generals: each side's clan's troops, and the men
-    // each of their generals led.
+    // booked on their generals: each side's clan's troops.
     struct CTournamentMuster {
-        struct Led {
-            CPerson* general;  // the document's; not owned
-            int32_t units, horses, rifles;
-        };
         COrvaneDoc::CTroopFigures clans[2];
-        std::vector<Led> generals;
     };
     CTournamentMuster MusterTournamentClans() const;
     // After a tournament battle, its status booked on its generals: the
     // battle recorded in the tournament's campaign, the weak clans
-    // refilled and the tournament and the profile stored. The winner's
-    // generals lead again the men they had before the battle (what it
-    // cost them comes home), and no refill gives a loser more than the
-    // battle cost it.
+    // refilled and the tournament and the profile stored. No refill gives
+    // a loser more than the battle cost it: losing never adds men.
     void RecordTournamentBattle(const CTournamentMuster& before);
     // Whether the battle just fought is the tournament's.
     bool TournamentResults() const { return SingleCampaign && BattleNumber == 57; }

@@ -17,7 +17,6 @@
 #include "ui/PlayerDlgs.h"
 #include "ui/TournamentDlg.h"
 #include "world/Campaign.h"
-#include "world/Person.h"
 
 namespace {
 constexpr const char* kGamesExtension = ".giz";
@@ -160,11 +159,6 @@ COrvaneView::CTournamentMuster COrvaneView::MusterTournamentClans() const {
     const COrvaneDoc* doc = GetDocument();
     if (!doc) return muster;
     for (int side = 0; side < 2; ++side) muster.clans[side] = doc->CountTroopFigures(BattleClans[side]);
-    for (POSITION pos = doc->m_persons.GetHeadPosition(); pos;) {
-        CPerson* p = doc->m_persons.GetPerson(pos);
-        if (p->clan == BattleClans[0] || p->clan == BattleClans[1])
-            muster.generals.push_back({p, p->units, p->horses, p->rifles});
-    }
     return muster;
 }
 
@@ -184,17 +178,6 @@ void COrvaneView::RecordTournamentBattle(const CTournamentMuster& before) {
         const int clan = BattleClans[side];
         if (clan < 1 || clan > 8) continue;
         const bool won = SideResults[side].won != 0;
-        if (won) {
-            // The field is the victor's: his wounded and scattered come
-            // home, so a victory never costs the clan men.
-            for (const CTournamentMuster::Led& led : before.generals) {
-                CPerson* g = led.general;
-                if (g->clan != clan) continue;
-                g->units = std::max(g->units, led.units);
-                g->horses = std::max(g->horses, led.horses);
-                g->rifles = std::max(g->rifles, led.rifles);
-            }
-        }
         const int strength = doc->GetNationStrength(clan);
         if (strength >= kWeakClanStrength) continue;
         int amount = kWeakClanStrength - strength;

@@ -98,19 +98,18 @@ void ChooseLaskAgainstDorneth(CGameRun& run, int32_t initial[8], int32_t yield[8
 // The troops of the eight clans after a battle of the Lask (4) and the
 // Dorneth (3) against those before: the year that follows the battle has
 // passed, so every clan has what its castles yielded; the clans that did
-// not fight have that and nothing else, the winner never less (what the
-// battle cost it comes home), the loser never more. `yield` holds each
-// clan's year, taken before the battle. Returns the troops.
-std::vector<int32_t> ExpectTheYearPassed(COrvaneDoc* doc, const int32_t initial[8], const int32_t yield[8],
-                                         int winner) {
+// not fight have that and nothing else, the two that fought have it less
+// what the battle cost them, and no refill lifts the loser above it.
+// `yield` holds each clan's year, taken before the battle. Returns the
+// troops.
+std::vector<int32_t> ExpectTheYearPassed(COrvaneDoc* doc, const int32_t initial[8], const int32_t yield[8]) {
     std::vector<int32_t> after;
     bool grew = false;
     for (int c = 1; c <= 8; ++c) {
         after.push_back(doc->CountTroops(c) < 200 ? 0 : doc->CountTroops(c));
         const int32_t year = initial[c - 1] + yield[c - 1];
         grew = grew || yield[c - 1] > 0;
-        if (c == winner) EXPECT_GE(after.back(), year) << "the winner, clan " << c << ", lost men by winning";
-        else if (c == 3 || c == 4) EXPECT_LE(after.back(), year) << "the loser, clan " << c << ", gained by losing";
+        if (c == 3 || c == 4) EXPECT_LE(after.back(), year) << "clan " << c << " gained men by its battle";
         else EXPECT_EQ(after.back(), year) << "clan " << c << " did not fight";
     }
     EXPECT_TRUE(grew) << "the castles yielded nothing";
@@ -244,7 +243,7 @@ TEST(Tournament, ABattleFoughtIsShownAgainAndResignStartsAfresh) {
     doc->m_campaign.GetBattleStats(stats, 0);
     EXPECT_EQ(stats[1], 1) << "one battle lost";
     // The figures are what the battle and the year after it left.
-    const std::vector<int32_t> after = ExpectTheYearPassed(doc, initial, yield, 3);
+    const std::vector<int32_t> after = ExpectTheYearPassed(doc, initial, yield);
 
     // Back on the menu the dialog shows the tournament as the battle left it.
     CCommandButton* ok = view.GetButtons().FindById(1);
@@ -295,7 +294,7 @@ TEST(Tournament, ABattleFoughtIsShownAgainAndResignStartsAfresh) {
 // read the same heads, flags, commanders lost and score; the generals'
 // careers take what their battalions counted (the heads to the striker's,
 // the loss to the fallen general's, never a reward for it); the battle is
-// won: the winner has all its men back and the loser gains nothing by it.
+// won: neither clan that fought gains men by it.
 TEST(Tournament, AWonBattleCountsItsHeadsAlikeOnEveryScreen) {
     CGameRun run;
     ASSERT_TRUE(run.Start());
@@ -393,7 +392,7 @@ TEST(Tournament, AWonBattleCountsItsHeadsAlikeOnEveryScreen) {
     EXPECT_EQ(stats[6], commandersLost[enemy]) << "Their cmd.";
     EXPECT_EQ(stats[7], commandersLost[own]) << "Own cmd.";
     EXPECT_EQ(stats[8], result.score) << "the merit of one battle is its score";
-    ExpectTheYearPassed(doc, initial, yield, 4);
+    ExpectTheYearPassed(doc, initial, yield);
 
     // The careers: the striker's general took his battalion's heads and
     // flags; the general struck down has his leader lost among his men and
