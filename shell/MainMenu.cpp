@@ -21,33 +21,6 @@ const MenuButton kMenuButtons[] = {
 // Menu buttons stand above everything else of the screen.
 const int kMenuButtonDepth = 32766;
 
-// While one of the menu's dialogs is open, the menu's buttons are off the
-// screen: the dialog stands over their column, and a button left showing
-// under its lower edge would read as a part of it. They come back when the
-// dialog has closed on the menu.
-class CMenuButtonsHidden {
-public:
-    explicit CMenuButtonsHidden(COrvaneView& view) : m_view(view) { Show(FALSE); }
-    ~CMenuButtonsHidden() {
-        if (m_view.GameMode == MODE_MAIN_MENU) Show(TRUE);
-    }
-    CMenuButtonsHidden(const CMenuButtonsHidden&) = delete;
-    CMenuButtonsHidden& operator=(const CMenuButtonsHidden&) = delete;
-
-private:
-    void Show(BOOL shown) {
-        for (const MenuButton& mb : kMenuButtons) {
-            CCommandButton* b = m_view.GetButtons().FindById(mb.id);
-            if (!b) continue;
-            b->m_bEnabled = shown;
-            const CRect r = b->GetRect();
-            m_view.RedrawRect(&r, &m_view.GetIcons());
-            if (shown) b->Draw(m_view.GetBackBuffer(), TRUE);
-            m_view.Render(&r, FALSE);
-        }
-    }
-    COrvaneView& m_view;
-};
 }  // namespace
 
 void COrvaneView::LoadMainMenuButtons() {
@@ -62,32 +35,34 @@ void COrvaneView::LoadMainMenuButtons() {
     GetButtons().LoadAll(doc ? doc->GetCmbPath() : CString("Pictures\\Cmb\\"), m_nColourDepth, nullptr);
 }
 
+void COrvaneView::ShowMainMenuButtons(BOOL shown) {
+    for (const MenuButton& mb : kMenuButtons) {
+        CCommandButton* b = GetButtons().FindById(mb.id);
+        if (!b) continue;
+        b->m_bEnabled = shown;
+        const CRect r = b->GetRect();
+        RedrawRect(&r, &GetIcons());
+        if (shown) b->Draw(GetBackBuffer(), TRUE);
+        Render(&r, FALSE);
+    }
+}
+
 void COrvaneView::OnLButtonDownMainMenu(UINT, CPoint point) {
     switch (GetButtons().HitTestId(point.x, point.y, FALSE)) {
     case 1: ChangeMode(MODE_CAMPAIGN_SETTING); break;
-    case 4: {
-        CMenuButtonsHidden hidden(*this);
-        LoadCampaignFromMenu();
-        break;
-    }
+    case 4: LoadCampaignFromMenu(); break;
     case 5: ChangeMode(MODE_SBTTL_MENU); break;
     case 3: ChangeMode(MODE_DUAL); break;
-    case 6: {
-        CMenuButtonsHidden hidden(*this);
-        RunOptionsDialog(FALSE, FALSE);
-        break;
-    }
+    case 6: RunOptionsDialog(FALSE, FALSE); break;
     case 7: ChangeMode(MODE_CREDITS); break;
     case 8: ChangeMode(MODE_CLOSING_CREDITS); break;
-    case 2: {
-        CMenuButtonsHidden hidden(*this);
+    case 2:
         // A demo picked at random starts the loop of demos.
         if (const char* file = DoDemoSelectPopup()) {
             DemoLoop = RandomDemo;
             if (!PlayDemo(file)) DemoLoop = 0;
         }
         break;
-    }
     default: break;
     }
 }
