@@ -123,6 +123,14 @@ struct OptionPagePlace {
 inline constexpr OptionPagePlace kOptionPagesAt[5] = {{22, 22}, {404, 0}, {302, 314}, {20, 319}, {201, 0}};
 inline constexpr const char* kSaveSlotButton = "Cmb file scroll ";  // + 0..5
 inline constexpr int kSaveSlots = 6;
+// A saved-game slot's picture: wide enough for the longest label, "1545 -
+// The Siege of Honoji", in the dialogs' 13-pixel letters from 10 pixels in
+// (10 to spare at the right), and at most 45 high, so that the sixth slot
+// ends above OK and Cancel.
+inline constexpr int kSaveSlotWidth = 360, kSaveSlotHeight = 45;
+// The save page's OK and Cancel, a few pixels below the sixth slot (which
+// ends at 422) rather than against it.
+inline constexpr OptionPagePlace kSavePageOkAt = {153, 428}, kSavePageCancelAt = {330, 428};
 // The level bar of the options dialog (ten levels, 20 pixels each).
 inline constexpr const char* kOptionSlider = "Cmb Volume Slider";
 // The help pages: buttons under "Cmb\help mode\", topic pictures under

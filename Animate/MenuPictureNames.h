@@ -96,6 +96,22 @@ inline constexpr int kFireCell[2] = {32, 40};  // 1024, large
 
 // The results screen.
 inline constexpr const char* kResultsBackground = "Bkgnd After Battle";
+// The background's lacquer scroll, in thousandths of the screen's width
+// (left, right) and height (top, bottom): wide enough that the column of
+// OK, Strength and the strength panel on its right stands on it, not across
+// its gilt edge.
+struct ResultsScrollEdges {
+    int left, top, right, bottom;
+};
+inline constexpr ResultsScrollEdges kResultsScrollPermille = {17, 55, 983, 975};
+// Where OK and Strength stand on the scroll (1024 layout; large layout):
+// in the small layout Strength stands above OK, since below it would run
+// off the scroll's foot.
+struct ResultsButtonPlace {
+    int x1024, y1024, xLarge, yLarge;
+};
+inline constexpr ResultsButtonPlace kResultsOkAt = {877, 704, 980, 956};
+inline constexpr ResultsButtonPlace kResultsStrengthAt = {877, 668, 1115, 956};
 inline constexpr const char* kResultsPanel = "Battle Results ";  // + clan name
 inline constexpr const char* kResultsHeading = "Battle Results Div Heading";
 inline constexpr const char* kLostCross = "AFBT Big Red X";

@@ -56,7 +56,9 @@ inline constexpr int kPerformanceMeanX = 82, kPerformanceMeanY = 27;
 inline constexpr int kPerformanceColumnX[2] = {95, 200};
 inline constexpr int kPerformanceRowY[4] = {69, 85, 101, 117};
 inline constexpr int kPerformanceColumns[2][4] = {{1, 4, 6, 7}, {2, 3, 5, 8}};
-inline constexpr int kTournamentClanButtonHeight = 40;
+// The tournament's clan buttons are wider than the player dialogs' square
+// ones, so that each clan's name reads in letters as tall as the dialog's.
+inline constexpr int kTournamentClanButtonWidth = 54, kTournamentClanButtonHeight = 40;
 // The tournament's clan buttons "Cmb <clan>2": the id is the clan number.
 struct TournamentClanButton {
     const char* picture;

@@ -38,6 +38,15 @@ inline std::string TacticFormationFile(int screenWidth, const char* pictureName)
     return std::string(screenWidth <= 1024 ? "1024" : "") + "Tactic " + pictureName;
 }
 
+// The commanding general's portrait (up to 1024 wide; wider), in a gold
+// frame reaching kCommanderFrameOut beyond it, the "Commander" label's
+// baseline kCommanderLabelBaseline below its foot (its letters 15 high).
+struct TacticPlace {
+    int x, y;
+};
+inline constexpr TacticPlace kCommanderPortraitAt[2] = {{38, 564}, {358, 655}};
+inline constexpr int kCommanderFrameOut = 6, kCommanderLabelBaseline = 24;
+
 // The two lines beside the rows of generals on narrow screens.
 inline constexpr const char* kTacticLinePictures[] = {"Line Top", "Line Bottom"};
 

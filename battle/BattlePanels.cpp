@@ -57,6 +57,9 @@ void HideButtons(COrvaneView& view, int first, int last) {
 }
 }  // namespace
 
+// The division panel's order buttons stand this far apart, one under another.
+constexpr int kOrderButtonStep = 20;
+
 void COrvaneView::HoldBattleClock(BOOL hold) {
     if (IsConnected()) return;
     SetTimerInterval1(hold ? 0 : -1);
@@ -67,7 +70,9 @@ BOOL COrvaneView::PlaceDivisionPanel(BOOL show, int divisionIndex, int x, int y)
         const int column = divisionIndex >= 0 && divisionIndex < 15 ? DivisionSlots[divisionIndex].Column : 0;
         const bool narrow = m_nScreenWidth <= 1024;
         x = narrow ? column * 66 + 154 : column * 68 + 218;
-        y = m_nScreenHeight - 160;
+        // The column of eight ends on the field, just above the panel's
+        // top line: 160 above the screen's foot it would run across it.
+        y = m_rcFieldArea.bottom - 8 * kOrderButtonStep;
     }
     PanelDivision = -1;
     HideButtons(*this, 9, 16);
@@ -77,7 +82,7 @@ BOOL COrvaneView::PlaceDivisionPanel(BOOL show, int divisionIndex, int x, int y)
         PanelRects[0] = ShownButtonsRect(*this, 9, 28);
         return TRUE;
     }
-    for (int i = 0; i < 8; ++i) ShowCommandButton(9 + i, x, y + 20 * i);
+    for (int i = 0; i < 8; ++i) ShowCommandButton(9 + i, x, y + kOrderButtonStep * i);
     if (divisionIndex != -1) PanelDivision = divisionIndex;
     HoldBattleClock(TRUE);
     DivisionPanelPos = CPoint(x, y);

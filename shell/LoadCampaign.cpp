@@ -9,6 +9,7 @@
 BOOL COrvaneView::LoadCampaignFromMenu() {
     COrvaneDoc* doc = GetDocument();
     if (!doc) return FALSE;
+    const CMainMenuButtonsAway away(*this);
     CLoadGameDlg dlg(doc->GetPicturesPath(), doc->GetSavedDataPath(), m_nColourDepth, nullptr);
     if (!dlg.InitButtons()) {
         ReportFailedFile(dlg.m_strBackgroundName, "The load picture");

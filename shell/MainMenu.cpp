@@ -20,6 +20,7 @@ const MenuButton kMenuButtons[] = {
 };
 // Menu buttons stand above everything else of the screen.
 const int kMenuButtonDepth = 32766;
+
 }  // namespace
 
 void COrvaneView::LoadMainMenuButtons() {
@@ -32,6 +33,18 @@ void COrvaneView::LoadMainMenuButtons() {
     }
     COrvaneDoc* doc = GetDocument();
     GetButtons().LoadAll(doc ? doc->GetCmbPath() : CString("Pictures\\Cmb\\"), m_nColourDepth, nullptr);
+}
+
+void COrvaneView::ShowMainMenuButtons(BOOL shown) {
+    for (const MenuButton& mb : kMenuButtons) {
+        CCommandButton* b = GetButtons().FindById(mb.id);
+        if (!b) continue;
+        b->m_bEnabled = shown;
+        const CRect r = b->GetRect();
+        RedrawRect(&r, &GetIcons());
+        if (shown) b->Draw(GetBackBuffer(), TRUE);
+        Render(&r, FALSE);
+    }
 }
 
 void COrvaneView::OnLButtonDownMainMenu(UINT, CPoint point) {

@@ -41,6 +41,7 @@ int COrvaneView::RunOptionsDialog(BOOL askQuit, BOOL bringToFront) {
     COrvaneDoc* doc = GetDocument();
     if (!doc) return 0;
     CPlayerRoster& profile = doc->GetRoster();
+    const CMainMenuButtonsAway away(*this);
     BOOL saveAllowed = GameMode == MODE_WORLD_MAP;
     COptionsDlg dlg(askQuit, saveAllowed, bringToFront, doc->GetSavedDataPath(), nullptr, nullptr);
     if (saveAllowed) {

@@ -213,6 +213,8 @@ public:
 
     // ---- Main menu
     void LoadMainMenuButtons();
+    // Takes the main menu's buttons off the screen, or puts them back.
+    void ShowMainMenuButtons(BOOL shown);
     void OnLButtonDownMainMenu(UINT flags, CPoint point);
 
     // ---- The battle chosen for the deployment and battle screens
@@ -1847,4 +1849,24 @@ private:
     void LoadTacticLines();
     // The men of the deployment preview, sprites 9, 21, 40 and 41.
     BOOL LoadWorldDots();
+};
+
+// While a dialog opened over the main menu is open, the menu's buttons are
+// off the screen: the dialog stands over their column, and a button left
+// showing under its lower edge would read as a part of it. They come back
+// when the dialog has closed on the menu.
+class CMainMenuButtonsAway {
+public:
+    explicit CMainMenuButtonsAway(COrvaneView& view) : m_view(view), m_away(view.GameMode == MODE_MAIN_MENU) {
+        if (m_away) m_view.ShowMainMenuButtons(FALSE);
+    }
+    ~CMainMenuButtonsAway() {
+        if (m_away && m_view.GameMode == MODE_MAIN_MENU) m_view.ShowMainMenuButtons(TRUE);
+    }
+    CMainMenuButtonsAway(const CMainMenuButtonsAway&) = delete;
+    CMainMenuButtonsAway& operator=(const CMainMenuButtonsAway&) = delete;
+
+private:
+    COrvaneView& m_view;
+    bool m_away;
 };

@@ -55,12 +55,15 @@ struct Place {
 constexpr Place kPanelA = {201, 49, 205, 225};
 constexpr Place kPanelB = {632, 49, 886, 225};
 constexpr Place kHeading = {435, 137, 558, 304};
-constexpr Place kStrengthPanelAt = {817, 433, 990, 614};
-constexpr Place kClanButtonAt = {822, 438, 995, 619};
-// The lacquer scroll of the background runs between these thousandths of
-// the screen's width and ends at this one of its height; what stands on it
-// keeps this far inside.
-constexpr int kScrollLeftPermille = 115, kScrollRightPermille = 885, kScrollBottomPermille = 975, kScrollMargin = 12;
+// In the small layout the strength panel stands above Strength, which
+// stands above OK (MenuPictureNames.h).
+constexpr Place kStrengthPanelAt = {817, 414, 990, 614};
+constexpr Place kClanButtonAt = {822, 419, 995, 619};
+// What stands on the background's lacquer scroll keeps this far inside it.
+constexpr int kScrollMargin = 12;
+// The row of divisions stays between these thousandths of the screen's
+// width, centred under the heading.
+constexpr int kRowLeftPermille = 115, kRowRightPermille = 885;
 // A general's portrait is this wide; the division figures' labels take this
 // much of the scroll left of the row.
 constexpr int kPortraitWidth = 64, kRowLabelsWidth = 64;
@@ -171,8 +174,8 @@ CPoint COrvaneView::ResultRowPos(int index, int count) const {
     // left) closes up: its portraits stand nearer, the cord's pieces
     // overlapping, so that the whole row stays on the lacquer.
     int step = kLineStep[small ? 0 : 1];
-    const int left = m_nScreenWidth * kScrollLeftPermille / 1000 + kScrollMargin + kRowLabelsWidth;
-    const int right = m_nScreenWidth * kScrollRightPermille / 1000 - kScrollMargin - kPortraitWidth;
+    const int left = m_nScreenWidth * kRowLeftPermille / 1000 + kScrollMargin + kRowLabelsWidth;
+    const int right = m_nScreenWidth * kRowRightPermille / 1000 - kScrollMargin - kPortraitWidth;
     if (before > 0) step = std::min(step, (centre - left) / before);
     if (after > 0) step = std::min(step, (right - centre) / after);
     return CPoint(centre - before * step + (index - 1) * step, kRowY[small ? 0 : 1]);
@@ -263,8 +266,9 @@ void COrvaneView::PlaceResultPanels() {
     // keeps its place in the panel's corner.
     CPoint panelAt = At(kStrengthPanelAt, small);
     if (r.resultStrengthPanel) {
-        const int scrollRight = m_nScreenWidth * kScrollRightPermille / 1000 - kScrollMargin;
-        const int scrollBottom = m_nScreenHeight * kScrollBottomPermille / 1000 - kScrollMargin;
+        const MenuPictures::ResultsScrollEdges& scroll = MenuPictures::kResultsScrollPermille;
+        const int scrollRight = m_nScreenWidth * scroll.right / 1000 - kScrollMargin;
+        const int scrollBottom = m_nScreenHeight * scroll.bottom / 1000 - kScrollMargin;
         panelAt.x = std::min<int>(panelAt.x, scrollRight - r.resultStrengthPanel->GetWidth());
         panelAt.y = std::min<int>(panelAt.y, scrollBottom - r.resultStrengthPanel->GetHeight());
     }

@@ -5,6 +5,7 @@
 // generals fight it.
 #include <cstring>
 
+#include "Animate/MenuPictureNames.h"
 #include "core/Random.h"
 #include "core/WorldNames.h"
 #include "shell/OrvaneView.h"
@@ -99,14 +100,15 @@ const char* DrawOtherClan(const char* other) {
     return clan;
 }
 
-// The cursor buttons of the after-battle screen.
+// The cursor buttons of the after-battle screen, where they stand on its
+// scroll.
 struct ResultButton {
     int id;
     const char* picture;
-    int x1024, y1024, xLarge, yLarge;
+    const MenuPictures::ResultsButtonPlace& at;
 };
-const ResultButton kCatalogueOkButton = {1, "Cmb OK Med", 877, 686, 980, 956};
-const ResultButton kStrengthButton = {2, "Cmb Velmor Strength", 877, 717, 1115, 956};
+const ResultButton kCatalogueOkButton = {1, "Cmb OK Med", MenuPictures::kResultsOkAt};
+const ResultButton kStrengthButton = {2, "Cmb Velmor Strength", MenuPictures::kResultsStrengthAt};
 
 }  // namespace
 
@@ -229,13 +231,12 @@ void COrvaneView::AddStrengthButton() {
     GetButtons().DeleteAll();
     PressedButton = -1;
     bool small = m_nScreenWidth <= 1024;
-    AddCommandButton(kCatalogueOkButton.id, kCatalogueOkButton.picture,
-            small ? kCatalogueOkButton.x1024 : kCatalogueOkButton.xLarge,
-                     small ? kCatalogueOkButton.y1024 : kCatalogueOkButton.yLarge, TRUE, 32766);
-    if (PlayKind == 2 || SingleCampaign)
-        AddCommandButton(kStrengthButton.id, kStrengthButton.picture,
-                         small ? kStrengthButton.x1024 : kStrengthButton.xLarge,
-                         small ? kStrengthButton.y1024 : kStrengthButton.yLarge, TRUE, 32766);
+    auto add = [&](const ResultButton& b) {
+        AddCommandButton(b.id, b.picture, small ? b.at.x1024 : b.at.xLarge, small ? b.at.y1024 : b.at.yLarge, TRUE,
+                         32766);
+    };
+    add(kCatalogueOkButton);
+    if (PlayKind == 2 || SingleCampaign) add(kStrengthButton);
     COrvaneDoc* doc = GetDocument();
     GetButtons().LoadAll(doc ? doc->GetCmbPath() : CString("Pictures\\Cmb\\"), m_nColourDepth, nullptr);
 }

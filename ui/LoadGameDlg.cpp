@@ -14,7 +14,7 @@
 namespace {
 const char* const kLoadExtension = ".giz";
 const char* const kLoadBackground = "Bkgnd Load Campaign";
-const int kLoadSlotLeft = 146, kLoadSlotWidth = 329, kLoadSlotHeight = 45;
+const int kLoadSlotLeft = 146, kLoadSlotWidth = kSaveSlotWidth, kLoadSlotHeight = kSaveSlotHeight;
 const int kLoadSlotTops[CLoadGameDlg::kSlots] = {68, 127, 189, 253, 315, 377};
 const int kLoadButtonTop = 434;
 

@@ -190,8 +190,8 @@ void COptionsDlg::ShowPage(int page) {
         return;
     case kSave:
         LoadBackground(m_strPictureFolder + kOptionBackgrounds[4] + kOptionsExtension, FALSE);
-        if (ok) ok->SetPosition(153, 422);
-        if (cancel) cancel->SetPosition(330, 422);
+        if (ok) ok->SetPosition(kSavePageOkAt.x, kSavePageOkAt.y);
+        if (cancel) cancel->SetPosition(kSavePageCancelAt.x, kSavePageCancelAt.y);
         for (int id = 6; id <= 7; ++id) m_buttons.EnableButton(id, TRUE);
         for (int id = 16; id <= 21; ++id) m_buttons.EnableButton(id, TRUE);
         MakeSlotLabels();

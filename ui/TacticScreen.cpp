@@ -508,7 +508,7 @@ void COrvaneView::SetupSideGenerals() {
         t.pageCount = std::max(1, int((t.offered.size() + size_t(perPage) - 1) / size_t(perPage)));
         CPerson* shown = doc->m_persons.FindByID(t.commanderId);
         if (!GetIcons().FindById(kPortraitIconBase + t.commanderId))
-            ShowPortrait(shown, narrow ? 38 : 358, narrow ? 564 : 655, FALSE);
+            ShowPortrait(shown, kCommanderPortraitAt[narrow ? 0 : 1].x, kCommanderPortraitAt[narrow ? 0 : 1].y, FALSE);
     }
     // The page: two rows of portraits.
     int perRow = narrow ? 6 : 9;

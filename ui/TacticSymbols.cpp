@@ -8,6 +8,7 @@
 
 #include "Animate/BattlePictureNames.h"
 #include "Animate/LetterSet.h"
+#include "Animate/TacticPictureNames.h"
 #include "army/Army.h"
 #include "army/StartPlaces.h"
 #include "shell/OrvaneView.h"
@@ -201,14 +202,21 @@ void ShowTacticGeneralName(COrvaneView& view, int generalId) {
     const CPerson* general = doc && generalId != -1 ? doc->m_persons.FindByID(generalId) : nullptr;
     CIcon* portrait = general ? icons.FindById(kPortraitIconBase + generalId) : nullptr;
     if (!portrait) return;
-    // Small, centred under the portrait, kept on the screen.
+    // Small, centred under the portrait, kept on the screen; the
+    // commander in his own frame is named above the frame, since under it
+    // stand the "Commander" label and the gallery.
     constexpr double kScale = 0.75;
     const CString name = general->familyName + "\n" + general->givenName;
     const CRect size = LetterTextRect(name, 0, 0);
     const int w = int(size.Width() * kScale), h = int(size.Height() * kScale) + 1;
     const CRect r = portrait->GetRect();
+    const TacticPlace& commander = kCommanderPortraitAt[view.GetScreenWidth() <= 1024 ? 0 : 1];
+    const bool framed = r.TopLeft() == CPoint(commander.x, commander.y);
     const int x = std::clamp(int(r.CenterPoint().x) - w / 2, 0, std::max(0, view.GetScreenWidth() - w));
-    const int y = std::clamp(int(r.bottom + 2), 0, std::max(0, view.GetScreenHeight() - h));
+    // (Above the frame the full-size rectangle, which the name reports as
+    // drawn, ends clear of it.)
+    const int y = std::clamp(framed ? int(r.top) - kCommanderFrameOut - 2 - size.Height() : int(r.bottom + 2), 0,
+                             std::max(0, view.GetScreenHeight() - h));
     // The letters' own rectangle at full size holds them drawn smaller.
     t.nameRect = view.DrawLetterText(name, x, y, FALSE, kScale) &
                  CRect(0, 0, view.GetScreenWidth(), view.GetScreenHeight());

@@ -395,8 +395,10 @@ TEST_P(BattleScreen, PanelsAndMarkersShowTheSelectedDivision) {
     EXPECT_EQ(CDivisionMeter::RowForRatio(0.99), 3);
     EXPECT_EQ(CDivisionMeter::RowForRatio(0.39), 5);
 
+    // Opened from its portrait, the division's panel stands beside it on
+    // the field, every button clear of the panel's top line.
     ASSERT_TRUE(v.PlaceDivisionPanel(TRUE, 3, -1000, -1000));
-    const int x = narrow ? 352 : 422, y = GetParam().height - 160;
+    const int x = narrow ? 352 : 422, y = v.m_rcFieldArea.bottom - 160;
     EXPECT_EQ(v.PanelDivision, 3);
     EXPECT_EQ(v.OverlayFlags & 8, 8);
     EXPECT_EQ(v.Channels[0].Interval, 0);  // the battle waits for the player
@@ -404,6 +406,10 @@ TEST_P(BattleScreen, PanelsAndMarkersShowTheSelectedDivision) {
         CCommandButton* b = v.GetButtons().FindById(9 + i);
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->GetRect().TopLeft(), CPoint(x, y + 20 * i)) << i;
+        const CRect r = b->GetRect();
+        CRect onField;
+        EXPECT_TRUE(onField.IntersectRect(&r, &v.m_rcFieldArea) && onField == r)
+            << "order button " << i << " across the panel's top line";
     }
     // The first order button is drawn where it stands.
     CCommandButton* move = v.GetButtons().FindById(9);

@@ -162,8 +162,8 @@ bool ClickButton(CGameProcess& game, int id) {
     return false;
 }
 // The results' OK.
-int ResultsOkX() { return (g_screen.Wide() ? 980 : 877) + 40; }
-int ResultsOkY() { return (g_screen.Wide() ? 956 : 686) + 12; }
+int ResultsOkX() { return (g_screen.Wide() ? MenuPictures::kResultsOkAt.xLarge : MenuPictures::kResultsOkAt.x1024) + 40; }
+int ResultsOkY() { return (g_screen.Wide() ? MenuPictures::kResultsOkAt.yLarge : MenuPictures::kResultsOkAt.y1024) + 12; }
 
 // The commander's portrait dragged into the first slot of the deployment.
 void PlaceCommander(CGameProcess& game) {

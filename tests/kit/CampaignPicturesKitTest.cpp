@@ -145,6 +145,24 @@ TEST(CampaignPictures, EveryCatalogueBattleAndAttack) {
     std::map<std::string, std::string> seen;
     EXPECT_THAT(Faults(wanted, &seen), IsEmpty());
     EXPECT_THAT(Alike(seen), IsEmpty());
+    // Each picture ends at its gold frame, 4 pixels in at the 600 x 420
+    // scale: the two columns along either edge outside it hold only the
+    // frame's dark mount, no figure of the armies.
+    std::vector<std::string> past;
+    for (const Wanted& w : wanted) {
+        CDIB dib;
+        if (!dib.Load((KitFolder().string() + "\\Pictures\\" + w.name).c_str())) continue;
+        if (dib.GetBitCount() == 8) ASSERT_TRUE(dib.ConvertTo24Bit());
+        ASSERT_GE(dib.GetBitCount(), 24) << w.name;
+        int lit = 0;
+        for (int y = 0; y < dib.GetHeight(); ++y)
+            for (int x : {0, 1, dib.GetWidth() - 2, dib.GetWidth() - 1}) {
+                const BYTE* p = dib.GetPixelAddress(x, y);
+                lit += p[0] + p[1] + p[2] > 3 * 70;
+            }
+        if (lit) past.push_back(w.name + ": " + std::to_string(lit) + " pixels outside the frame");
+    }
+    EXPECT_THAT(past, IsEmpty());
 }
 
 // The region screen shows what the world file's clans name.

@@ -10,6 +10,8 @@
 
 #include "tests/support/Headless.h"
 #include "tests/support/TestFolders.h"
+#include "Animate/LetterSet.h"
+#include "ui/LoadGameDlg.h"
 #include "ui/OptionsDlg.h"
 
 namespace options_dlg_test {
@@ -48,7 +50,7 @@ std::function<void(COptionsDlg&, const CRect&)> Key(UINT key) {
     return [key](COptionsDlg&, const CRect&) { AfxInputKey(key, true), AfxInputKey(key, false); };
 }
 const auto kSavePage = Click(25, 325);
-const auto kSaveOk = Click(158, 427);
+const auto kSaveOk = Click(158, 433);
 const auto kMainOk = Click(200, 440);
 auto Slot(int i) {
     static const int kTops[6] = {68, 127, 189, 253, 315, 377};
@@ -180,6 +182,55 @@ TEST(OptionsDlg, EveryPagesButtonsLieInsideTheDialog) {
                      check("tactics"), Click(452, 430), Click(25, 325), check("save"), Key(VK_ESCAPE)});
     EXPECT_EQ(pages, 8);
     EXPECT_TRUE(outside.empty()) << ::testing::PrintToString(outside);
+}
+
+// The save page: OK and Cancel stand clear below the sixth slot, and a
+// slot's label (the load dialog's are the same) is written whole inside the
+// slot, the longest stage titles included; only a label longer than any the
+// game writes is cut at the slot's edge.
+TEST(OptionsDlg, TheSavePageKeepsOkClearOfTheSlotsAndWritesWholeTitles) {
+    CScratchFolder saved;
+    COptionsDlg dlg(TRUE, TRUE, FALSE, (saved.Path().string() + "/").c_str(), nullptr, nullptr);
+    std::vector<CRect> slots, answers;
+    int letterWidth = 0;
+    auto look = [&](COptionsDlg& d, const CRect&) {
+        letterWidth = GetLetterWidth();
+        for (POSITION pos = d.GetButtons().GetHeadPosition(); pos;) {
+            auto* b = static_cast<CCommandButton*>(d.GetButtons().GetNext(pos));
+            if (!b->m_bEnabled) continue;
+            if (b->GetId() >= 16 && b->GetId() <= 21) slots.push_back(b->GetRect());
+            if (b->GetId() == 6 || b->GetId() == 7) answers.push_back(b->GetRect());
+        }
+    };
+    RunOptions(dlg, {kSavePage, look, Key(VK_ESCAPE)});
+    ASSERT_EQ(slots.size(), 6u);
+    ASSERT_EQ(answers.size(), 2u);
+    for (CRect a : answers) {
+        a.InflateRect(3, 3);
+        for (const CRect& s : slots) {
+            CRect both;
+            EXPECT_FALSE(both.IntersectRect(&a, &s)) << "OK or Cancel against the slot at " << s.top;
+        }
+    }
+    ASSERT_GT(letterWidth, 0);
+    // The slot's label runs from 10 pixels in; its letters end inside it.
+    const int room = slots[0].Width() - 10;
+    struct Case {
+        const char* label;
+        bool whole;
+    } cases[] = {
+        {"Autosave", true},
+        {"1542 - Invasion of Shinano\n11/14/23    22:13:26", true},
+        {"1545 - The Siege of Honoji\n01/02/24    08:00:00", true},
+        {"1547 - The Defense of Kai\n01/02/24    08:00:00", true},
+        {"a label far longer than any stage title of the campaign\n01/02/24", false},
+    };
+    for (const Case& c : cases) {
+        const CString fitted = CLoadGameDlg::FitSlotText(c.label, letterWidth);
+        EXPECT_EQ(fitted == c.label, c.whole) << c.label;
+        const CRect drawn = LetterTextRect(fitted, 0, 0);
+        EXPECT_LE(drawn.Width(), room) << "past the slot's edge: " << fitted.GetString();
+    }
 }
 
 // The graphic page's ticks are the ones its picture names: each display

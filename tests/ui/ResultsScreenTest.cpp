@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Animate/MenuPictureNames.h"
 #include "Units/Battalion.h"
 #include "Units/Division.h"
 #include "Units/Unit.h"
@@ -213,17 +214,34 @@ TEST_P(ResultsScreen, BothSidesFiguresStandClearOfEverything) {
     run->MoveMouse(at.x, at.y);
     ASSERT_EQ(view->ResultsHover, 1);
     clear("with a division's table");
-    // The strength panel, when shown, stands on the lacquer scroll (its gilt
-    // edge ends at 88.5 % of the width and 97.5 % of the height), clear of
-    // the banners beyond it.
+    // The strength panel, when shown, and OK (and Strength, in a campaign)
+    // stand on the lacquer scroll inside its gilt edge (4 pixels wide at
+    // most), none over another.
     view->DrawCmbCaption();
     CIcon* panel = Icon(54);
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(panel->m_bEnabled);
-    const int w = GetParam().width, h = w == 1280 ? 1024 : 768;
-    EXPECT_LE(panel->GetRect().right, w * 885 / 1000) << "the panel hangs over the scroll's edge";
-    EXPECT_LE(panel->GetRect().bottom, h * 975 / 1000);
     clear("with the strength panel");
+    const int playKind = view->PlayKind;
+    view->PlayKind = 2;
+    view->AddStrengthButton();
+    view->PlayKind = playKind;
+    const int w = GetParam().width, h = w == 1280 ? 1024 : 768;
+    const MenuPictures::ResultsScrollEdges& e = MenuPictures::kResultsScrollPermille;
+    const CRect scroll(w * e.left / 1000 + 4, h * e.top / 1000 + 4, w * e.right / 1000 - 4, h * e.bottom / 1000 - 4);
+    std::vector<std::pair<std::string, CRect>> pieces = {{"the strength panel", panel->GetRect()}};
+    for (int id : {1, 2}) {
+        const CCommandButton* b = view->GetButtons().FindById(id);
+        ASSERT_NE(b, nullptr) << id;
+        pieces.push_back({id == 1 ? "OK" : "Strength", b->GetRect()});
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        CRect both;
+        const CRect& r = pieces[i].second;
+        EXPECT_TRUE(both.IntersectRect(&r, &scroll) && both == r) << pieces[i].first << " across the scroll's edge";
+        for (size_t j = i + 1; j < pieces.size(); ++j)
+            EXPECT_FALSE(both.IntersectRect(&r, &pieces[j].second)) << pieces[i].first << " over " << pieces[j].first;
+    }
     // A long notice stands whole on its plate on the scroll, broken into
     // lines that fit it.
     const std::string notice = "ERROR: The battle's results could not be stored in the player's army slot now.";
@@ -235,8 +253,8 @@ TEST_P(ResultsScreen, BothSidesFiguresStandClearOfEverything) {
     EXPECT_GT(view->NoticeLinesDrawn.size(), 1u);
     KeepScreenShot(AfxGetScreen(), "results-long-notice-" + std::to_string(w));
     const CRect plate = view->GetLogArea();
-    EXPECT_GE(plate.left, w * 115 / 1000);
-    EXPECT_LE(plate.right, w * 885 / 1000) << "the notice runs off the scroll";
+    EXPECT_GE(plate.left, scroll.left);
+    EXPECT_LE(plate.right, scroll.right) << "the notice runs off the scroll";
     EXPECT_LE(plate.bottom, h * 975 / 1000);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -157,6 +158,15 @@ void ExpectClear(COrvaneView& view, const CRect& r, const CRect& inside, const s
     }
 }
 
+// The game started headless in `layout`, on its introduction.
+std::unique_ptr<CGameRun> StartedIn(const CScreenLayout& layout) {
+    auto run = std::make_unique<CGameRun>(layout.desktop);
+    if (layout.width == 1280) EXPECT_TRUE(ChooseLargeLayout());
+    EXPECT_TRUE(run->Start());
+    run->Run(1500);
+    return run;
+}
+
 std::string Joined(const std::vector<std::string>& lines) {
     std::string all;
     for (const std::string& l : lines) all += (all.empty() ? "" : " ") + l;
@@ -173,11 +183,10 @@ std::string Joined(const std::vector<std::string>& lines) {
 TEST(ScreenPlaces, TwoPlayerNoticesAndRankTitlesStandWholeAndClear) {
     for (const CScreenLayout& layout : kScreenLayouts) {
         SCOPED_TRACE(layout.width);
-        CGameRun run(layout.desktop);
-        if (layout.width == 1280) ASSERT_TRUE(ChooseLargeLayout());
-        ASSERT_TRUE(run.Start());
-        run.Run(1500);
+        const std::unique_ptr<CGameRun> game = StartedIn(layout);
+        CGameRun& run = *game;
         COrvaneView* view = run.View();
+        ASSERT_NE(view, nullptr);
         CHistoricalBattleWay way;
         ASSERT_TRUE(way.ToMenu(run));
         const int W = layout.width, H = layout.height;
@@ -263,6 +272,63 @@ TEST(ScreenPlaces, TwoPlayerNoticesAndRankTitlesStandWholeAndClear) {
             }
         }
         view->DumpPlayerRecord("", 0, 1);
+    }
+}
+
+// A dialog opened from the main menu (the options, the load dialog, the
+// demos) leaves none of the menu's buttons showing round it, as one half
+// under its lower edge would; they are all back once it closes.
+TEST(ScreenPlaces, MenuDialogsLeaveNoMenuButtonShowingRoundThem) {
+    for (const CScreenLayout& layout : kScreenLayouts) {
+        SCOPED_TRACE(layout.width);
+        const std::unique_ptr<CGameRun> game = StartedIn(layout);
+        CGameRun& run = *game;
+        COrvaneView* view = run.View();
+        ASSERT_NE(view, nullptr);
+        CHistoricalBattleWay::ChoosePlayer(*view);
+        run.Click(500, 500);
+        ASSERT_EQ(view->GameMode, MODE_MAIN_MENU);
+        run.Run(500);
+        std::vector<CRect> menu;
+        for (POSITION pos = view->GetButtons().GetHeadPosition(); pos;)
+            menu.push_back(static_cast<const CCommandButton*>(view->GetButtons().GetNext(pos))->GetRect());
+        ASSERT_EQ(menu.size(), 8u);
+        // Pixels of `r`, outside `except`, where the screen shows something
+        // other than the menu's background.
+        auto drawn = [&](const CRect& r, const CRect& except) {
+            CDIB& ground = view->GetBackground();
+            const int bytes = ground.GetBitCount() / 8;
+            int n = 0;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x) {
+                    if (except.PtInRect(CPoint(x, y))) continue;
+                    const BYTE* p = ground.GetPixelAddress(x, y);
+                    if (!p || bytes < 3) continue;
+                    const uint32_t under = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+                    n += (run.ScreenPixel(x, y) & 0xFFFFFF) != under;
+                }
+            return n;
+        };
+        ASSERT_GE(view->GetBackground().GetBitCount(), 24);
+        for (int id : {6, 4, 2}) {
+            SCOPED_TRACE(id);
+            const CPoint at = view->GetButtons().FindById(id)->GetRect().CenterPoint();
+            bool open = false;
+            run.Display().After(400, [&] {
+                auto* dlg = dynamic_cast<CDialog*>(AfxGetModal());
+                if (!dlg) return;
+                open = true;
+                CRect d;
+                dlg->GetWindowRect(&d);
+                for (const CRect& b : menu) EXPECT_EQ(drawn(b, d), 0) << "a menu button beside the dialog";
+                dlg->EndDialog(-99);
+            });
+            run.Click(at.x, at.y);
+            run.Run(600);
+            EXPECT_TRUE(open);
+            ASSERT_EQ(view->GameMode, MODE_MAIN_MENU);
+            for (const CRect& b : menu) EXPECT_GT(drawn(b, CRect()), 0) << "a menu button gone after the dialog";
+        }
     }
 }
 

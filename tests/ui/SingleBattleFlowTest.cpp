@@ -405,7 +405,8 @@ TEST_P(SingleBattle, AFinishedBattleShowsItsResultsOncePaysOnlyARatedOneAndRetur
         EXPECT_EQ(view->GetIcons().FindById(200), nullptr);
         // OK (id 1) goes back to the map, once.
         bool small = Small();
-        run->Click(small ? 877 + 60 : 980 + 60, small ? 686 + 16 : 956 + 16);
+        const MenuPictures::ResultsButtonPlace& ok = MenuPictures::kResultsOkAt;
+        run->Click((small ? ok.x1024 : ok.xLarge) + 60, (small ? ok.y1024 : ok.yLarge) + 16);
         EXPECT_EQ(view->GameMode, MODE_SBTTL_MENU);
         EXPECT_EQ(view->ResultsShown, setUps + 1);
         EXPECT_FALSE(view->SideResults[0].filled);

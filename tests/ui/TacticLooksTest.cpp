@@ -170,31 +170,48 @@ TEST_P(TacticLooks, SymbolsStandInTheZoneTheMapDraws) {
 }
 
 // Resting the mouse on a general's portrait, on the page or in a slot,
-// writes his name under it, on the screen; moving off takes it down.
+// writes his name under it, on the screen; the commander in his own frame
+// is named above the frame, clear of it and of the "Commander" label under
+// it; moving off takes the name down.
 TEST_P(TacticLooks, TheGeneralUnderThePointerIsNamed) {
     CTacticState& t = view->GetTacticState();
     ASSERT_FALSE(t.pageGenerals.empty());
     const CRect screen(0, 0, view->GetScreenWidth(), view->GetScreenHeight());
-    auto restOn = [&](int id) {
+    auto restOn = [&](int id, bool above) {
         CIcon* portrait = view->GetIcons().FindById(kPortraitIconBase + id);
         ASSERT_NE(portrait, nullptr);
         const CRect r = portrait->GetRect();
+        const int lookY = above ? r.top - kCommanderFrameOut - 8 : r.bottom + 8;
         std::vector<uint32_t> before;
-        for (int x = r.left; x < r.right; ++x) before.push_back(run->ScreenPixel(x, r.bottom + 8));
+        for (int x = r.left; x < r.right; ++x) before.push_back(run->ScreenPixel(x, lookY));
         run->MoveMouse(r.CenterPoint().x, r.CenterPoint().y);
         run->Run(50);
         EXPECT_EQ(t.nameShown, id);
         EXPECT_FALSE(t.nameRect.IsRectEmpty());
         EXPECT_TRUE(LiesWhollyInside(t.nameRect, screen));
-        EXPECT_GE(t.nameRect.top, r.bottom) << "the name over the portrait";
+        if (above) EXPECT_LE(t.nameRect.bottom, r.top - kCommanderFrameOut) << "the name on the commander's frame";
+        else EXPECT_GE(t.nameRect.top, r.bottom) << "the name over the portrait";
         std::vector<uint32_t> after;
-        for (int x = r.left; x < r.right; ++x) after.push_back(run->ScreenPixel(x, r.bottom + 8));
-        EXPECT_NE(before, after) << "nothing written under the portrait";
+        for (int x = r.left; x < r.right; ++x) after.push_back(run->ScreenPixel(x, lookY));
+        EXPECT_NE(before, after) << "nothing written where the name goes";
     };
-    restOn(t.pageGenerals[0]);
+    const TacticPlace& own = kCommanderPortraitAt[GetParam() > 1024 ? 1 : 0];
+    CIcon* commander = view->GetIcons().FindById(kPortraitIconBase + t.commanderId);
+    ASSERT_NE(commander, nullptr);
+    ASSERT_EQ(commander->GetRect().TopLeft(), CPoint(own.x, own.y));
+    restOn(t.commanderId, true);
+    // The frame and the label under it (its letters reach 4 below their
+    // baseline), a pixel round.
+    const CRect frameAndLabel(own.x - kCommanderFrameOut - 1, own.y - kCommanderFrameOut - 1,
+                              commander->GetRect().right + kCommanderFrameOut + 1,
+                              commander->GetRect().bottom + kCommanderLabelBaseline + 5);
+    CRect meet;
+    EXPECT_FALSE(meet.IntersectRect(&t.nameRect, &frameAndLabel)) << "the commander's name on his frame or label";
+    KeepScreenShot(AfxGetScreen(), Shot("tactic-name-of-commander"));
+    restOn(t.pageGenerals[0], false);
     KeepScreenShot(AfxGetScreen(), Shot("tactic-name-on-page"));
     ASSERT_TRUE(way.PlaceCommander(*run));
-    restOn(t.commanderId);
+    restOn(t.commanderId, false);
     KeepScreenShot(AfxGetScreen(), Shot("tactic-name-in-slot"));
     run->MoveMouse(screen.Width() * 68 / 100, screen.Height() - 20);
     run->Run(50);

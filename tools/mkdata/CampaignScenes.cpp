@@ -10,6 +10,9 @@ namespace kit {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// The scene's gold frame stands this far in from its edges (at the 600 x
+// 420 scale).
+constexpr double kSceneFrameInset = 4;
 
 const Rgb kHorse{0.28, 0.19, 0.13};
 const Rgb kSkin{0.80, 0.66, 0.50};
@@ -950,7 +953,8 @@ void PaintCaptions(Picture& p, const Scene& sc, const Stage& st) {
         cairo_stroke(cr);
         DrawText(cr, sc.line, W / 2, y + 21 * s, Align::Centre, l);
     }
-    PaintGoldFrame(cr, 4 * s, 4 * s, W - 8 * s, H - 8 * s, 5 * s);
+    PaintGoldFrame(cr, kSceneFrameInset * s, kSceneFrameInset * s, W - 2 * kSceneFrameInset * s,
+                   H - 2 * kSceneFrameInset * s, 5 * s);
 }
 
 }  // namespace
@@ -1002,7 +1006,7 @@ void SaveSceneSprite(const KitContext& kit, const std::string& gameName, int wid
     PaintScene(p, scene);
     // Shown over a screen, the picture ends at its gold frame: the scene's
     // ground and sky, painted to the picture's edges, are cleared outside.
-    const double margin = 4 * std::min(width / 600.0, height / 420.0);
+    const double margin = kSceneFrameInset * std::min(width / 600.0, height / 420.0);
     cairo_t* cr = p.cr();
     cairo_save(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -1057,6 +1061,17 @@ void PaintScene(Picture& p, const Scene& sc) {
     }
     for (size_t i = 0; i < fires.size(); ++i)
         PaintFire(p.cr(), fires[i].first, fires[i].second, st.H * 0.3, st.H * 0.22, sc.seed + 60 + uint32_t(i));
+    // The scene ends at its gold frame: the armies and the ground painted
+    // past it are covered with the frame's lacquer mount, so no figure
+    // stands outside the frame.
+    cairo_save(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_rectangle(cr, 0, 0, st.W, st.H);
+    cairo_rectangle(cr, kSceneFrameInset * st.s, kSceneFrameInset * st.s, st.W - 2 * kSceneFrameInset * st.s,
+                    st.H - 2 * kSceneFrameInset * st.s);
+    SetColour(cr, ink::Lacquer);
+    cairo_fill(cr);
+    cairo_restore(cr);
     PaintCaptions(p, sc, st);
 }
 

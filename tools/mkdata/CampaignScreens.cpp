@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Animate/CampaignPictureNames.h"
+#include "Animate/DialogPictureNames.h"
 #include "core/WorldNames.h"
 #include "tools/mkdata/BattleWords.h"
 #include "tools/mkdata/CampaignScenes.h"
@@ -255,21 +256,22 @@ void SaveLoadDialog(const KitContext& kit) {
     const double w = p.Width(), h = p.Height();
     PaintWashi(p, 8701);
     DrawText(cr, "Load a Campaign", w / 2, 46, Align::Centre, Ink(28, Face::SerifBold));
-    // Each well rims its slot (329 x 45) by a few pixels; the last one ends
-    // above OK and Cancel (from y 434), clear of them.
+    // Each well rims its slot by a few pixels; the last one ends above OK
+    // and Cancel (from y 434), clear of them.
     const int tops[6] = {68, 127, 189, 253, 315, 377};
     for (int t : tops) {
-        RoundedRect(cr, 142, t - 3, 337, 51, 5);
+        RoundedRect(cr, 142, t - 3, kSaveSlotWidth + 8, kSaveSlotHeight + 6, 5);
         SetColour(cr, ink::Sumi, 0.25);
         cairo_fill(cr);
     }
     PaintSeal(cr, 70, 120, 50, 1, 0.8);
     // The pine keeps to the margin right of the wells: none of its
     // branches reaches into a slot.
+    const double margin = 146 + kSaveSlotWidth + 14;
     cairo_save(cr);
-    cairo_rectangle(cr, 490, 0, w - 490, h);
+    cairo_rectangle(cr, margin, 0, w - margin, h);
     cairo_clip(cr);
-    PaintPine(cr, 555, 410, 170, ink::Sumi, 0.6, 8702);
+    PaintPine(cr, margin + 58, 410, 170, ink::Sumi, 0.6, 8702);
     cairo_restore(cr);
     PaintGoldFrame(cr, 4, 4, w - 8, h - 8, 5);
     Save(kit, CP::kLoadDialogBackground, p, PictureFormat::Giz8Dithered);

@@ -716,12 +716,11 @@ void DrawOptions(const KitContext& kit) {
         SavePicture(kit, kCmb + std::string("Cmb Tick") + (down ? " Dn" : " Up") + ".giz", p, PictureFormat::Giz8);
     }
     // The saved-game slots: plain paper in a thin frame, clear inside for
-    // the game's two lines of text from 10 pixels in; 45 high, so that the
-    // sixth slot ends above OK and Cancel. A chosen slot is shaded and
-    // framed in vermilion.
+    // the game's two lines of text from 10 pixels in. A chosen slot is
+    // shaded and framed in vermilion.
     for (int i = 0; i < kSaveSlots; ++i)
         for (bool down : {false, true}) {
-            const int w = 329, h = 45;
+            const int w = kSaveSlotWidth, h = kSaveSlotHeight;
             Picture p(w, h, true);
             cairo_t* cr = p.cr();
             RoundedRect(cr, 1.5, 1.5, w - 3, h - 3, 3);

@@ -58,15 +58,13 @@ void DrawResultsBackground(Picture& p, const ScreenLayout& L) {
     const double W = p.Width(), H = p.Height(), s = L.s();
     PaintWashi(p, 6101);
     PaintLandscape(cr, 0, H * 0.62, W, H * 0.38, H * 0.70, H * 0.95, s * 0.8, 6102);
-    // The field after the battle: the houses' banners at either edge.
-    for (int i = 0; i < 2; ++i) {
-        PaintBanner(cr, 1 + i, W * (0.035 + 0.04 * i), H * 0.99, H * (0.34 - 0.04 * i), 6200 + i);
-        PaintBanner(cr, 7 + i, W * (0.965 - 0.04 * i), H * 0.99, H * (0.34 - 0.04 * i), 6210 + i);
-    }
-    // The lacquer scroll that holds the panels, the row of divisions and the
-    // table of battalions under it.
-    PaintLacquerPanel(cr, W * 0.115, H * 0.055, W * 0.77, H * 0.92, 14 * s, 4 * s, ink::Lacquer, 0.9);
-    PaintWaves(cr, W * 0.115, H * 0.055, W * 0.77, H * 0.92, 22 * s, ink::Gold, 0.05);
+    // The lacquer scroll that holds the panels, the row of divisions, the
+    // table of battalions under it and the buttons' column on its right.
+    const MenuPictures::ResultsScrollEdges& e = MenuPictures::kResultsScrollPermille;
+    const double x = W * e.left / 1000, y = H * e.top / 1000, w = W * (e.right - e.left) / 1000,
+                 h = H * (e.bottom - e.top) / 1000;
+    PaintLacquerPanel(cr, x, y, w, h, 14 * s, 4 * s, ink::Lacquer, 0.9);
+    PaintWaves(cr, x, y, w, h, 22 * s, ink::Gold, 0.05);
     TextStyle st;
     st.size = 30 * s;
     st.fill = ink::Sumi;
@@ -236,7 +234,7 @@ void SaveSidePanel(const KitContext& kit, const std::string& name, int w, int h,
     Picture p(w, h, true);
     cairo_t* cr = p.cr();
     PaintLacquerPanel(cr, 1, 1, w - 2, h - 2, 8, 3, ink::Lacquer, 1.0);
-    const double left = 5 + kPlayerClanButtonSize + 6, right = w - 10;
+    const double left = 5 + kTournamentClanButtonWidth + 6, right = w - 10;
     double size = 17;
     for (; size > 9; size -= 1) {
         SelectFace(cr, Face::SerifBold, size);

@@ -2,6 +2,7 @@
 // of ten places with its bars and New/Delete tabs, the clans' crest buttons
 // and logos, the tournament board in its three states, its performance
 // panel, the Resign plaque and the question asked before resigning.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -58,9 +59,9 @@ void Ground(Picture& p, uint32_t seed) {
 // The clan's crest button: a square lacquer tile in the clan's colour, the
 // crest in gold, the clan's name under it when `named`.
 void SaveCrestButton(const KitContext& kit, const std::string& base, int clan, bool named) {
-    const int s = kPlayerClanButtonSize;
-    // The tournament's buttons are lower: their troops are printed under
-    // them.
+    // The tournament's buttons are wider and lower: their names are
+    // written on them and their troops printed under them.
+    const int s = named ? kTournamentClanButtonWidth : kPlayerClanButtonSize;
     const int h = named ? kTournamentClanButtonHeight : s;
     for (bool pressed : {false, true}) {
         Picture p(s, h, true);
@@ -70,15 +71,19 @@ void SaveCrestButton(const KitContext& kit, const std::string& base, int clan, b
         RoundedRect(cr, 4, 4, s - 8, h - 8, 5);
         SetColour(cr, ClanColour(clan), pressed ? 0.85 : 0.6);
         cairo_fill(cr);
-        DrawMon(cr, clan, s / 2.0, (named ? 15 : s / 2.0) + dy, named ? 10 : 16, pressed ? ink::Washi : ink::GoldLight);
+        DrawMon(cr, clan, s / 2.0, (named ? 12 : s / 2.0) + dy, named ? 8 : 16, pressed ? ink::Washi : ink::GoldLight);
         if (named) {
-            TextStyle st = Gold(8, Face::SansBold);
-            st.shadow = 0;
-            // The longest names are set smaller: every name stays inside
-            // the tile's gold frame.
-            for (SelectFace(cr, st.face, st.size); st.size > 5.5 && TextWidth(cr, kClanNames[clan]) > s - 20;)
-                SelectFace(cr, st.face, st.size -= 0.25);
-            DrawText(cr, kClanNames[clan], s / 2.0, h - 6 + dy, Align::Centre, st);
+            // Every name in the same 11-pixel letters, the longest set a
+            // little narrower, so that each stays inside the tile's frame.
+            constexpr double kNameSize = 11;
+            const double room = s - 10;
+            SelectFace(cr, Face::SerifBold, kNameSize);
+            const double squeeze = std::min(1.0, room / TextWidth(cr, kClanNames[clan]));
+            cairo_save(cr);
+            cairo_translate(cr, s / 2.0, h - 8 + dy);
+            cairo_scale(cr, squeeze, 1.0);
+            DrawEngraved(cr, kClanNames[clan], 0, 0, Face::SerifBold, kNameSize, ink::GoldLight, ink::Sumi, ink::Gold);
+            cairo_restore(cr);
         }
         SavePicture(kit, kCmb + base + (pressed ? " Dn" : " Up") + ".giz", p, PictureFormat::Giz8);
     }

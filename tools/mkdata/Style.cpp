@@ -819,8 +819,21 @@ void DrawPlaque(Picture& p, const std::string& caption, PlaqueKind kind, bool pr
     // low for them, or whose caption would have to shrink to pass between
     // them, keeps its width for the caption.
     const double air = std::max(4.0, h * 0.18);
+    // A caption may come in lines ("War\nDrum"), stacked round the middle.
+    std::vector<std::string> lines;
+    for (size_t from = 0;;) {
+        const size_t end = caption.find('\n', from);
+        lines.push_back(caption.substr(from, end == std::string::npos ? std::string::npos : end - from));
+        if (end == std::string::npos) break;
+        from = end + 1;
+    }
+    auto widest = [&] {
+        double most = 0;
+        for (const std::string& l : lines) most = std::max(most, TextWidth(cr, l));
+        return most;
+    };
     SelectFace(cr, face, fontSize);
-    const bool studs = w > 3 * h && h >= 20 && TextWidth(cr, caption) <= w - 2 * rim - 2 * air - 2 * h * 0.42;
+    const bool studs = w > 3 * h && h >= 20 && widest() <= w - 2 * rim - 2 * air - 2 * h * 0.42;
     if (studs) {
         for (double sx : {rim + h * 0.32, w - rim - h * 0.32}) {
             cairo_arc(cr, sx, h / 2, std::max(1.5, h * 0.09), 0, 2 * kPi);
@@ -833,16 +846,20 @@ void DrawPlaque(Picture& p, const std::string& caption, PlaqueKind kind, bool pr
     SelectFace(cr, face, fontSize);
     // The caption keeps clear of the studs and the rim by a little air.
     const double room = w - 2 * rim - 2 * air - (studs ? 2 * h * 0.42 : 0);
-    if (const double tw = TextWidth(cr, caption); tw > room && tw > 0) {
+    if (const double tw = widest(); tw > room && tw > 0) {
         fontSize *= room / tw;
         SelectFace(cr, face, fontSize);
     }
     cairo_text_extents_t e;
     cairo_text_extents(cr, "H", &e);
-    double baseline = h / 2 - (e.y_bearing / 2) + (pressed ? 1 : 0);
+    const double lineStep = fontSize * 1.05;
+    double baseline = h / 2 - (e.y_bearing / 2) - lineStep * double(lines.size() - 1) / 2 + (pressed ? 1 : 0);
     Rgb fill = pressed && kind != PlaqueKind::Lacquer ? captionFill.Scaled(0.82) : captionFill;
-    DrawEngraved(cr, caption, w / 2 + (pressed ? 1 : 0), baseline, face, fontSize, fill, captionDark, captionLight,
-                 fontSize * 0.04);
+    for (const std::string& line : lines) {
+        DrawEngraved(cr, line, w / 2 + (pressed ? 1 : 0), baseline, face, fontSize, fill, captionDark, captionLight,
+                     fontSize * 0.04);
+        baseline += lineStep;
+    }
     cairo_restore(cr);
 }
 

@@ -38,14 +38,14 @@ const TacticLayout kNarrow = {
     {{24, 137, 88, 236}, {300, 137, 364, 236}, {300, 27, 364, 126}, {300, 246, 364, 345}, {218, 137, 282, 236},
      {218, 27, 282, 126}, {218, 246, 282, 345}, {31, 27, 95, 126}, {136, 137, 200, 236}, {136, 27, 200, 126},
      {136, 246, 200, 345}, {31, 246, 95, 345}, {218, 353, 282, 452}, {300, 353, 364, 452}, {136, 353, 200, 452}},
-    38, 564, 167, 74, 6, {497, 634}, 633, 488, 180, 150,
+    kCommanderPortraitAt[0].x, kCommanderPortraitAt[0].y, 167, 74, 6, {497, 634}, 633, 488, 180, 150,
 };
 const TacticLayout kWide = {
     {456, 38, 1245, 564},
     {{40, 190, 104, 289}, {348, 190, 412, 289}, {348, 60, 412, 159}, {348, 320, 412, 419}, {264, 190, 328, 289},
      {264, 60, 328, 159}, {264, 320, 328, 419}, {50, 60, 114, 159}, {180, 190, 244, 289}, {180, 60, 244, 159},
      {180, 320, 244, 419}, {50, 320, 114, 419}, {264, 470, 328, 569}, {348, 470, 412, 569}, {180, 470, 244, 569}},
-    358, 655, 50, 77, 9, {770, 886}, 791, 663, 240, 200,
+    kCommanderPortraitAt[1].x, kCommanderPortraitAt[1].y, 50, 77, 9, {770, 886}, 791, 663, 240, 200,
 };
 constexpr int kPortraitW = 64, kPortraitH = 80;
 
@@ -120,13 +120,15 @@ void DrawBackground(Picture& p, const ScreenLayout& L) {
     for (int row = 0; row < 2; ++row)
         for (int c = 0; c < T.galleryCount; ++c)
             Well(cr, T.galleryX0 + c * T.galleryStep, T.galleryY[row], kPortraitW, kPortraitH, 0.6);
-    PaintGoldFrame(cr, T.commanderX - 6, T.commanderY - 6, kPortraitW + 12, kPortraitH + 12, 4);
+    PaintGoldFrame(cr, T.commanderX - kCommanderFrameOut, T.commanderY - kCommanderFrameOut,
+                   kPortraitW + 2 * kCommanderFrameOut, kPortraitH + 2 * kCommanderFrameOut, 4);
     Well(cr, T.commanderX, T.commanderY, kPortraitW, kPortraitH, 0.5);
     TextStyle cap;
     cap.face = Face::SerifBold;
     cap.size = 15;
     cap.fill = ink::Sumi;
-    DrawText(cr, "Commander", T.commanderX + kPortraitW / 2.0, T.commanderY + kPortraitH + 24, Align::Centre, cap);
+    DrawText(cr, "Commander", T.commanderX + kPortraitW / 2.0, T.commanderY + kPortraitH + kCommanderLabelBaseline,
+             Align::Centre, cap);
 
     // The formation card's place.
     PaintGoldFrame(cr, T.formationX - 6, T.formationY - 6, T.formationW + 12, T.formationH + 12, 4);

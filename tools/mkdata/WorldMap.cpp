@@ -270,8 +270,11 @@ void SaveLogo(const KitContext& kit, int index) {
     st.size = 9;
     st.fill = ClanAccent(c);
     st.fillLow = ClanAccent(c);
-    std::string shortName = clan.substr(0, clan.find(' '));
+    // A name too long for the strip goes by its last word: the Warrior
+    // Monks are the "Monks".
     SelectFace(cr, st.face, st.size);
+    std::string shortName = clan;
+    if (TextWidth(cr, shortName) > w - 12) shortName = clan.substr(clan.rfind(' ') + 1);
     while (TextWidth(cr, shortName) > w - 12 && st.size > 6) SelectFace(cr, st.face, st.size -= 0.5);
     DrawText(cr, shortName, w / 2, h - 10, Align::Centre, st);
     FlattenOnto(p, ink::Lacquer, 0.5);
