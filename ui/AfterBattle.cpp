@@ -399,7 +399,7 @@ std::string DivisionFigures(const CSideResultEntry& e) {
         flags += r.flagsTaken;
         heads += r.headsTaken[0] + r.headsTaken[1];
     }
-    const int values[4] = {men, std::max(0, -e.count), flags, heads};
+    const int values[4] = {men, std::max(0, e.menLost), flags, heads};
     std::string text;
     for (int v : values) {
         char figure[16];
