@@ -333,6 +333,8 @@ public:
     // What the battalion's units have struck down, and its own command
     // units lost.
     int32_t m_kills = 0, m_officerKills = 0, m_generalKills = 0, m_marshallKills = 0;
+    // The enemy units that broke and ran while its units were on them.
+    int32_t m_routs = 0;
     BYTE m_firstKill = 0;
     // Set on the battalion whose man broke away as its army collapsed.
     BYTE m_collapse = 0;

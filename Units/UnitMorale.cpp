@@ -187,7 +187,9 @@ void CUnit::CheckRout() {
     int roll = CountedRand() % 10001;
     if (roll >= chance) return;
 
-    // The unit breaks: it runs off the field on its own army's side.
+    // The unit breaks: it runs off the field on its own army's side. The
+    // enemy nearest on him is credited with his rout.
+    if (const CUnit* victor = NearestAttackerAtHand(); victor && victor->m_battalion) ++victor->m_battalion->m_routs;
     m_broke = 1;
     m_atSlot = 0;
     m_action.SetTarget(this, nullptr, FALSE, FALSE);

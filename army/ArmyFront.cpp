@@ -342,7 +342,8 @@ void CArmy::Deploy() {
         m_ai->RunPosture(*this, m_posture);
         return;
     }
-    const int limit = (root == 133 || root == 134) ? 3 : 6;
+    // A formation of family 133 holds with as few as three divisions left.
+    const int limit = root == 133 ? 3 : 6;
     if (m_divisions.GetCount(TRUE) < limit && !m_holding) {
         GiveUpFormation();
         m_ai->RunPosture(*this, m_posture);

@@ -182,7 +182,9 @@ void CArmyAI::GuardHeadquarters(CArmy& army) {
                         target = CPoint(hq.x + dx, hq.y + dy);
                     }
                     const int facing = GetDirection(u->m_x, u->m_y, target.x, target.y);
-                    b->OrderToUnit(u->m_number, new CObjective(1, target.x, target.y, -1, facing), TRUE, TRUE, 50);
+                    // The guard's order is his next step, not his place: he runs at
+                    // the intruder and then returns to his own.
+                    b->OrderToUnit(u->m_number, new CObjective(1, target.x, target.y, -1, facing), TRUE, FALSE, 50);
                 }
             }
         }

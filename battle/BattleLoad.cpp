@@ -17,6 +17,7 @@
 #include "core/Random.h"
 #include "core/Helpers.h"
 #include "field/BattlefieldTables.h"
+#include "field/RouteDatabase.h"
 #include "shell/OrvaneView.h"
 
 namespace {
@@ -121,9 +122,12 @@ IUnitIcon* COrvaneView::MakeUnitIcon(int side, int kind, int) {
     if (!sprite || sprite == s_pFallbackSprite) return nullptr;
     // The hit rectangle, the man's footprint: riders a larger one than the
     // men on foot, spearmen one of their own.
+    // Its kind code is its set's slot, ten more on side 1: the whole-field
+    // shot of the markers picks the icons by it.
     const int* hit = set->hit;
-    CIcon* icon = AddIcon(sprite, 0, 0, 0, FALSE, 0, hit[0], hit[1], hit[2], hit[3]);
-    icon->m_nSpriteWord = set->slot + 10 * side;
+    const UINT code = UINT(set->slot + 10 * side);
+    CIcon* icon = AddIcon(sprite, 0, 0, 0, FALSE, code, hit[0], hit[1], hit[2], hit[3]);
+    icon->m_nSpriteWord = int(code);
     icon->m_nPhaseColumn = 0;
     icon->m_nPhaseRow = 2;
     icon->m_pMapSprite = UnitSetSlots[side * 10 + UnitSets::kDot.slot];
@@ -420,12 +424,54 @@ BOOL COrvaneView::LoadPathDatabase() {
     }
     PlaceHeadquarters(placeholders);
     GetIcons().Resort();
+    // A battlefield without its path database gets one now, from the grid
+    // built without it: the same bytes on every machine that builds it, so
+    // two players of a battle still search alike.
+    const CString database = GetPathDBName(data, BattleMap);
+    if (!CFile::Exists(database)) {
+        b.grid.BuildPathGrids("");
+        BuildPathDB(database);
+    }
     // Both machines of a battle must search the same paths: a database
     // that is there but cannot be read refuses the battlefield rather than
     // letting this one machine search without it.
-    if (!BuildBattlefieldPaths(b.grid, GetPathDBName(data, BattleMap))) return FALSE;
+    if (!BuildBattlefieldPaths(b.grid, database)) return FALSE;
     CUnit::BuildRouteGrid(b.grid, b.routes);
     return TRUE;
+}
+
+namespace {
+// The path database's progress line at the window's top left, drawn over
+// what the line showed before and shown at once.
+struct PathBuildProgress {
+    COrvaneView& view;
+    CRect shown;
+    void Show(const char* text) {
+        if (!shown.IsRectEmpty()) view.RedrawRect(&shown, &view.GetIcons());
+        const CPoint at = view.WindowToBuffer(CPoint(10, 10));
+        const CRect area = text ? view.DrawLetterText(text, at.x, at.y) : CRect();
+        CRect changed = shown;
+        changed.UnionRect(&changed, &area);
+        shown = area;
+        if (changed.IsRectEmpty()) return;
+        // The window shows the buffer moved by the scroll offset.
+        changed.OffsetRect(CPoint(10, 10) - at);
+        view.Render(&changed, FALSE);
+    }
+    static void Step(double percent, void* context) {
+        static_cast<PathBuildProgress*>(context)->Show(PathBuildProgressText(percent));
+    }
+};
+}  // namespace
+
+BOOL COrvaneView::BuildPathDB(const char* fileName) {
+    CBattleState& b = GetBattleState();
+    if (!b.grid.GetFineGrid()) return FALSE;
+    PathBuildProgress progress{*this, CRect()};
+    const BOOL built = CRouteDatabase::Build(fileName, *b.grid.GetFineGrid(), b.grid.GetPathSearch(),
+                                             &PathBuildProgress::Step, &progress);
+    progress.Show(nullptr);
+    return built;
 }
 
 void COrvaneView::PlaceBattleMarkers() {

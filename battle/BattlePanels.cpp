@@ -8,6 +8,7 @@
 #include "Units/Division.h"
 #include "Units/Objective.h"
 #include "army/Army.h"
+#include "army/DivisionState.h"
 #include "shell/OrvaneView.h"
 
 namespace {
@@ -185,9 +186,10 @@ void COrvaneView::UpdateOrderMarkers() {
     for (POSITION pos = army->m_divisions.GetHeadPosition(); pos;) {
         CDivision* d = army->m_divisions.GetDivision(pos);
         if (d->m_number >= 12 && !army->m_detachmentsInPlay) continue;
-        // A division without a known order shows the defence it is given
+        // A lost division shows the retreat marker whatever its last order;
+        // one without a known order shows the defence it is given
         // (DefendUnorderedDivisions).
-        const int kind = MarkerKindOf(d->GetStandingOrder());
+        const int kind = ArmyDivision::IsLost(d) ? 16 : MarkerKindOf(d->GetStandingOrder());
         DrawOrderMarker(d->m_number, kind == 0 ? 13 : kind, 1);
     }
 }
@@ -200,7 +202,7 @@ void COrvaneView::DefendUnorderedDivisions() {
     for (POSITION pos = army->m_divisions.GetHeadPosition(); pos;) {
         const CDivision* d = army->m_divisions.GetDivision(pos);
         if (d->m_number >= 12 && !army->m_detachmentsInPlay) continue;
-        if (MarkerKindOf(d->GetStandingOrder()) != 0) continue;
+        if (ArmyDivision::IsLost(d) || MarkerKindOf(d->GetStandingOrder()) != 0) continue;
         // An order still on its way (the opening orders, one given but not
         // yet due) is the division's next order: it is not given another.
         bool onItsWay = false;

@@ -42,9 +42,9 @@ void CCampaignTurn::UpdateClanStrengths() {
         const double f = ClanStrengthFactor(clan, m_doc.GetGarrisonSize(clan));
         m_doc.ReinforceCastles(clan);
         m_doc.ReinforceCastles2(clan);
+        // The year gives the clans their troops and new generals; it names
+        // no captains.
         m_doc.AssignGenerals(clan, f);
-        // The generals who now lead more men get the captains they call for.
-        m_doc.AssignCaptains(clan, false);
     }
 }
 

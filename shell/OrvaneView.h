@@ -476,9 +476,14 @@ public:
     // area; null when none.
     CUnit* HitTestUnitAt(int x, int y);
     // Features set up from the terrain database, their icons placed, the
-    // path grids built (with the battlefield's path database when present).
-    // FALSE (reported) when the path database is there but cannot be read.
+    // path grids built with the battlefield's path database (built first
+    // when the battlefield has none yet). FALSE (reported) when the path
+    // database is there but cannot be read.
     BOOL LoadPathDatabase();
+    // Writes the path database of the battle's fine path grid into
+    // `fileName`, showing how far it has come at the window's top left in
+    // the letter set; FALSE (reported) when it cannot be written.
+    BOOL BuildPathDB(const char* fileName);
     // The portrait column of the panel, with each division's strength bar.
     void PlaceBattleMarkers();
     // Brings every division's strength bar up to date and shows those that

@@ -127,7 +127,7 @@ void COrvaneView::FillSideResults() {
             e->commander = d->m_general;
             e->kind = d->m_type;
             e->flag = d->m_contactCounter > 0 ? 1 : 0;
-            int standing = 0, saved = 0, withdrew = 0, units = 0;
+            int standing = 0, saved = 0, withdrew = 0, units = 0, struckDown = 0;
             for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
                 const CBattalion* b = d->m_battalions.GetBattalion(bp);
                 // The battalion's leader is its first unit; its men follow.
@@ -148,6 +148,7 @@ void COrvaneView::FillSideResults() {
                 }
                 units += bUnits;
                 saved += bSaved;
+                struckDown += b->m_kills + b->m_routs;
                 if (e->battalions < 4) {
                     CBattalionResult& br = e->battalion[e->battalions++];
                     br.commander = b->m_general;
@@ -167,7 +168,11 @@ void COrvaneView::FillSideResults() {
             }
             // A division that marched off the field is not lost: only one
             // with no man saved, or lost in the fight before any withdrew.
-            e->count = saved - units;
+            // Its casualty figure: the enemy its units struck down (killed
+            // or put to flight) less the men it lost, so a division that gave
+            // more than it took earns its commander his award.
+            e->menLost = units - saved;
+            e->count = struckDown - e->menLost;
             e->lost = saved == 0 || (d->m_lostReported && withdrew == 0);
             live[side] += standing;
             r.slots[slot] = e;

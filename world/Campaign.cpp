@@ -29,6 +29,8 @@ void CCampaign::Reset() {
     m_bEconomyFlag = 0;
     m_bYearDone = 0;
     m_bAttackThisYear = 0;
+    // No stage is reached yet, so none is owed its introduction.
+    m_nIntroOwed = 0;
     m_pPersons = nullptr;
     m_pNations = nullptr;
     m_pCastles = nullptr;

@@ -507,8 +507,12 @@ TEST_F(FrontLine, APendingStepMovesByTenAndClears) {
 TEST(ArmyDeploy, FewDivisionsGiveUpTheFormationExceptForTheKeep) {
     CArmyFormationList list;
     list.AddTail(new CArmyFormation(133));
+    list.AddTail(new CArmyFormation(134));
     list.AddTail(new CArmyFormation(3));
-    for (auto [id, live, routine] : {std::tuple{133, 5, true}, std::tuple{133, 2, false}, std::tuple{3, 5, false}}) {
+    // Only family 133 holds on with fewer than six: 134 shares its routine,
+    // not its limit.
+    for (auto [id, live, routine] : {std::tuple{133, 5, true}, std::tuple{133, 2, false}, std::tuple{134, 5, false},
+                                     std::tuple{134, 6, true}, std::tuple{3, 5, false}}) {
         std::map<std::string, int> calls;
         CArmy army(0, live - 1, true);
         army.SetBattleAI(std::make_unique<CRecordingAI>(calls));
@@ -670,10 +674,14 @@ TEST_F(TwoArmies, TheHeadquartersGuardLeavesMenAtBlowsWhereTheyAre) {
     }
     CArmyAI().GuardHeadquarters(a);
     for (size_t i = 0; i < near.size(); ++i) {
-        EXPECT_EQ(near[i]->m_action.m_type == 1, cases[i].sent) << "unit " << i;
-        if (cases[i].sent) {
-            EXPECT_LE(std::abs(near[i]->m_action.m_x - 2000), 100);
-            EXPECT_LE(std::abs(near[i]->m_action.m_y - 1500), 100);
+        const CObjective* next = near[i]->m_pending.GetHead();
+        EXPECT_EQ(next && next->m_type == 1, cases[i].sent) << "unit " << i;
+        if (cases[i].sent && next) {
+            EXPECT_LE(std::abs(next->m_x - 2000), 100);
+            EXPECT_LE(std::abs(next->m_y - 1500), 100);
+            // The look round is his next step; his own order stays his.
+            EXPECT_EQ(near[i]->m_action.m_type, cases[i].behaviour) << "unit " << i;
+            EXPECT_NE(near[i]->m_slot.m_type, 1) << "the guard took the look round for his own place";
         }
     }
     a.m_headquarters[0] = nullptr;

@@ -10,6 +10,7 @@
 
 #include "Units/Missile.h"
 #include "Units/Unit.h"
+#include "army/DivisionState.h"
 #include "core/GameTables.h"
 #include "field/BattlefieldTables.h"
 #include "Units/UnitSets.h"
@@ -366,6 +367,48 @@ TEST_P(BattleScreen, ScreenshotsLandAsNumberedJpegsInThePlayersFolder) {
     ASSERT_TRUE(whole.LoadPicture(24, (folder / "wholeshot0000.jpg").c_str(), nullptr));
     EXPECT_EQ(whole.PictureWidth(), 3000);
     EXPECT_EQ(whole.PictureHeight(), 2000);
+
+    // The markers alone: the field with the icons whose kind code carries
+    // bit 8 (side 0's spearmen, side 1's infantry, leaders and riders) and
+    // no other. Each icon's footprint is compared with the bare field.
+    g.view->SaveScreenshot(1, 1);
+    CDIB markers;
+    ASSERT_TRUE(markers.LoadPicture(24, (folder / "wholeshot0001.jpg").c_str(), nullptr));
+    CDIB& field = g.view->GetBackground();
+    auto changed = [&](const CRect& r) {
+        long sum = 0, n = 0;
+        for (int y = std::max(0, int(r.top)); y < std::min(2000, int(r.bottom)); ++y)
+            for (int x = std::max(0, int(r.left)); x < std::min(3000, int(r.right)); ++x, ++n) {
+                const BYTE* a = markers.GetPixelAddress(x, y);
+                const BYTE* b = field.GetPixelAddress(x, y);
+                for (int c = 0; c < 3; ++c) sum += std::abs(int(a[c]) - int(b[c]));
+            }
+        return n ? double(sum) / double(3 * n) : 0.0;
+    };
+    std::vector<CRect> drawn, bare;
+    for (POSITION pos = g.view->GetIcons().GetHeadPosition(); pos;) {
+        const CIcon* icon = static_cast<const CIcon*>(g.view->GetIcons().GetNext(pos));
+        if (!icon->m_bEnabled || !icon->m_pSprite) continue;
+        (icon->m_nState & 8 ? drawn : bare).push_back(icon->GetBoundingRect());
+    }
+    ASSERT_FALSE(drawn.empty()) << "no icon is a marker";
+    int shown = 0;
+    for (const CRect& r : drawn) shown += changed(r) > 12.0;
+    EXPECT_GT(shown, int(drawn.size()) / 2) << "the markers are missing from the shot";
+    // An icon that is no marker and overlaps none is left out: the field
+    // shows there as it is, but for the picture's loss.
+    int clear = 0;
+    for (const CRect& r : bare) {
+        const bool alone = std::none_of(drawn.begin(), drawn.end(), [&](const CRect& m) {
+            CRect grown = m;
+            grown.InflateRect(16, 16);
+            return CRect().IntersectRect(&grown, &r);
+        });
+        if (!alone) continue;
+        ++clear;
+        EXPECT_LT(changed(r), 8.0) << "an icon that is no marker was drawn at " << r.left << "," << r.top;
+    }
+    EXPECT_GT(clear, 0);
     fs::remove_all(folder);
 }
 
@@ -433,6 +476,44 @@ TEST_P(BattleScreen, PanelsAndMarkersShowTheSelectedDivision) {
         const int expected = type == 1 ? 11 : type == 2 ? 12 : type == 16 ? 9 : type == 64 ? 15 : type == 128 ? 14
                            : type == 256 ? 16 : 13;
         EXPECT_EQ(kind, expected) << "division " << d->m_number << " order " << type;
+    }
+}
+
+// A division whose battalions have all broken is lost: from the next step
+// on its row lights the retreat marker (kind 16), whatever order it last
+// had, and it is given no other; the other divisions keep their own.
+TEST_P(BattleScreen, ALostDivisionLightsTheRetreatMarker) {
+    BattleGame g(GetParam());
+    ASSERT_TRUE(g.Enter());
+    COrvaneView& v = *g.view;
+    CArmy* own = v.Armies[v.LocalSide];
+    CDivision* lost = own->GetDivision(1, FALSE);
+    ASSERT_NE(lost, nullptr);
+    ASSERT_NE(lost->GetStandingOrder(), 256) << "the division already retreats";
+    CCommandButton* marker = v.GetButtons().FindById(lost->m_number * 8 + 66);
+    ASSERT_NE(marker, nullptr);
+    ASSERT_FALSE(marker->m_bEnabled);
+    const CPoint centre = marker->GetRect().CenterPoint();
+    const uint32_t unlit = g.Screen(centre.x, centre.y);
+    for (POSITION pos = lost->m_battalions.GetHeadPosition(); pos;)
+        lost->OnBattalionRouted(lost->m_battalions.GetBattalion(pos));
+    ASSERT_TRUE(ArmyDivision::IsLost(lost));
+    const int standing = lost->GetStandingOrder();
+    ASSERT_TRUE(g.run.Run(500));
+    EXPECT_EQ(lost->GetStandingOrder(), standing) << "the lost division was given an order";
+    auto litKind = [&](const CDivision* d) {
+        int kind = 0;
+        for (int k = 9; k <= 16; ++k)
+            if (CCommandButton* b = v.GetButtons().FindById(d->m_number * 8 + 50 + k); b && b->m_bEnabled)
+                kind = kind ? -1 : k;
+        return kind;
+    };
+    EXPECT_EQ(litKind(lost), 16);
+    EXPECT_NE(g.Screen(centre.x, centre.y), unlit) << "the retreat marker is lit but not shown";
+    for (POSITION pos = own->m_divisions.GetHeadPosition(); pos;) {
+        const CDivision* d = own->m_divisions.GetDivision(pos);
+        if (d == lost || d->m_number >= 12) continue;
+        EXPECT_NE(litKind(d), 16) << "division " << d->m_number << " was not lost";
     }
 }
 

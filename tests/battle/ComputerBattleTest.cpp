@@ -651,8 +651,10 @@ TEST(CommanderFormation, TheThirdTieDefendsNearTheArmysPointAndAttacksBeyondIt) 
 
 // The computer's six divisions in mode 3 against the player's two, who give
 // no orders. Its men take the player's two headquarters (the flags the map
-// places for them) and the player's army breaks; from its next think the
-// computer pursues, and not before the flags fell.
+// places for them) and the player's army breaks; from its next think once
+// the player's commander is out of its reach (he may still stand in its
+// front, and it attacks him there) the computer pursues, and not before
+// the flags fell.
 TEST(ComputerPursuit, TakesTheHeadquartersAndPursuesTheBrokenArmy) {
     CBattleSetupSpec spec = AgainstPassive("A4L", 13, 3, 6);
     spec.aiMode[kComputer] = 3;
@@ -665,15 +667,17 @@ TEST(ComputerPursuit, TakesTheHeadquartersAndPursuesTheBrokenArmy) {
         ASSERT_NE(player.m_headquarters[place], nullptr) << "the map's headquarters " << place;
         EXPECT_EQ(ai.m_markers[place], player.m_headquarters[place]) << "the computer's target " << place;
     }
-    uint32_t fell = 0, pursued = 0;
+    uint32_t fell = 0, outOfReach = 0, pursued = 0;
     while (run.View().BattleTick < 2000 && run.Step()) {
         const uint32_t tick = run.View().BattleTick;
         if (!fell && !player.m_headquartersIntact) fell = tick;
+        if (fell && !outOfReach && !ai.TestOpposingCommand()) outOfReach = tick;
         if (ai.m_posture == 4096 && !pursued) pursued = tick;
     }
     ASSERT_GT(fell, 0u) << "the player's headquarters never fell";
+    ASSERT_GT(outOfReach, 0u) << "the player's commander stayed in reach";
     EXPECT_GE(pursued, fell) << "pursuit before the headquarters fell";
-    EXPECT_LE(pursued, fell + 20) << "no pursuit at the thinks after the headquarters fell";
+    EXPECT_LE(pursued, outOfReach + 20) << "no pursuit at the thinks after the commander went out of reach";
 }
 
 // ------------------------------------------------- the army's zone lists

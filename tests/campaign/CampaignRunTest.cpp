@@ -172,15 +172,15 @@ TEST(CampaignRun, TheRoadToKyotoWonStageByStage) {
     ASSERT_TRUE(d.Loaded());
     // Every battle won, every question refused: Shinano, Northern Shinano
     // (on to Surugu without Dorneth), Surugu, Mikawa, the road to Kyoto.
-    // Lask's attack at the start of Surugu is won on the way.
-    PlayChecked(d, "WWNWWWNWWWWWWWWWNWWWWWWNWWW");
+    // Lask's attack in Northern Shinano is won on the way.
+    PlayChecked(d, "WWNWWWNWWWWWWWWWNWWWWWWWWW");
     ExpectInOrder(d.Log(), {"stage 1", "battle 1/9 won in 1542", "event 27", "battle 1/10 won in 1543", "answer 2 no",
-                            "battle 1/12 won in 1545", "stage 2", "battle 2/15 won in 1546", "answer 8 no", "event 9",
-                            "battle 2/19 won in 1548", "event 48", "event 10", "event 28", "event 68", "stage 4",
-                            "battle 13/4 won in 1549", "battle 4/25 won in 1551", "event 57", "battle 4/30 won in 1553",
-                            "event 58", "stage 6", "battle 6/41 won in 1554", "answer 12 no", "event 15", "event 17",
-                            "event 64", "battle 6/44 won in 1557", "event 61", "stage 8", "battle 8/50 won in 1560",
-                            "event 60", "answer 3 no", "battle 8/55 won in 1561", "battle 8/54 won in 1562",
+                            "battle 1/12 won in 1545", "stage 2", "battle 2/15 won in 1546", "answer 8 no",
+                            "battle 13/4 won in 1547", "event 9", "battle 2/19 won in 1548", "event 48", "event 10",
+                            "event 28", "event 68", "stage 4", "battle 4/25 won in 1551", "event 57",
+                            "battle 4/30 won in 1553", "event 58", "stage 6", "battle 6/41 won in 1554", "answer 12 no",
+                            "event 15", "event 17", "event 64", "battle 6/44 won in 1557", "event 61", "stage 8",
+                            "battle 8/50 won in 1560", "event 60", "battle 8/55 won in 1561", "battle 8/54 won in 1562",
                             "battle 8/51 won in 1563", "end 16"});
     EXPECT_TRUE(d.Ended());
     EXPECT_TRUE(d.Campaign().IsStageOver());
@@ -199,20 +199,20 @@ TEST(CampaignRun, TheAllianceRoadMeetsEnemyAttacks) {
     CCampaignDriver d(1, 2, 13);
     ASSERT_TRUE(d.Loaded());
     // The marriage and Dorneth's alliance accepted: Kawanakajima, then to
-    // Dorneth's rescue; Karsin attacks as Dorneth's road begins and again on
-    // the road to Kyoto.
-    PlayChecked(d, "WWYWWWYWWWWWNNWWWWWWWNWWWWWWWWWW");
-    ExpectInOrder(d.Log(), {"answer 2 yes", "answer 8 yes", "battle 2/19 won in 1548", "battle 2/17 won in 1549",
-                            "battle 2/20 won in 1551", "event 63", "answer 1 no", "answer 11 no", "stage 5",
-                            "battle 13/2 won in 1552", "battle 5/32 won in 1552", "battle 5/38 won in 1556", "stage 6",
-                            "event 69", "stage 8", "battle 8/50 won in 1563", "battle 8/53 won in 1565",
-                            "battle 13/2 won in 1566", "battle 8/51 won in 1566", "end 16"});
+    // Dorneth's rescue; Karsin attacks twice on Dorneth's road.
+    PlayChecked(d, "WWYWWWYWWWWWWWNNWWWWWWNWWWWWWWWW");
+    ExpectInOrder(d.Log(), {"answer 2 yes", "answer 8 yes", "battle 2/19 won in 1548", "battle 13/2 won in 1549",
+                            "battle 2/17 won in 1549", "battle 13/2 won in 1551", "battle 2/20 won in 1551", "event 63",
+                            "answer 1 no", "answer 11 no", "stage 5", "battle 5/32 won in 1552", "battle 5/38 won in 1556",
+                            "stage 6", "event 69", "stage 8", "battle 8/50 won in 1563", "battle 8/53 won in 1565",
+                            "battle 8/51 won in 1566", "end 16"});
     EXPECT_EQ(d.OwnerOf("Iiyamajo"), 1);
     EXPECT_TRUE(d.Campaign().m_nClanFlags & 1) << "the alliance with Dorneth stood";
 }
 
 TEST(CampaignRun, ShinanoTimesOutAndKaiEndsInAStandstill) {
-    CCampaignDriver d(1);
+    // A seed whose years of rest bring no enemy attack before Kai.
+    CCampaignDriver d(1, 2, 1);
     ASSERT_TRUE(d.Loaded());
     PlayChecked(d, "WRRRRRRRRR");
     // Quarnith grows strong enough to attack the standstill.

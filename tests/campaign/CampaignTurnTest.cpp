@@ -14,16 +14,12 @@
 namespace {
 using Show = CCampaignTurn::Show;
 
-}  // namespace
-
-TEST(CampaignTurn, AStageReachedBehindAnEventIsEnteredOnce) {
-    CCampaignDriver d(1);
-    ASSERT_TRUE(d.Loaded());
+// Surugu won to its last battle; Dorneth holds nothing but Hollendane,
+// which Mikawa's start hands to the player: Dorneth falls as the stage
+// begins, and its fall is told before the stage's introduction, which is
+// owed when this returns.
+void ReachMikawaBehindAnEvent(CCampaignDriver& d) {
     CCampaign& c = d.Campaign();
-    CCampaignTurn& turn = d.Turn();
-    // Surugu won to its last battle; Dorneth holds nothing but Hollendane,
-    // which Mikawa's start hands to the player: Dorneth falls as the stage
-    // begins, and its fall is told before the stage's introduction.
     for (const char* name : {"Sunpu", "Hanazawa", "Hamamatsu", "Okazaki"})
         d.Doc().m_castles.FindByName(name)->owner = c.Slot(1);
     c.m_nStage = 4;
@@ -41,10 +37,22 @@ TEST(CampaignTurn, AStageReachedBehindAnEventIsEnteredOnce) {
     c.m_lstPendingEvents.RemoveAll();
     hollendane->economy.units = 400;
 
-    turn.Continue();
-    ASSERT_EQ(turn.GetScreen().show, Show::StoryEvent);
-    EXPECT_EQ(turn.GetScreen().event, 58);
+    d.Turn().Continue();
+    ASSERT_EQ(d.Turn().GetScreen().show, Show::StoryEvent);
+    EXPECT_EQ(d.Turn().GetScreen().event, 58);
     EXPECT_EQ(c.m_nStage, 6) << "the stage is entered before its introduction";
+}
+
+}  // namespace
+
+TEST(CampaignTurn, AStageReachedBehindAnEventIsEnteredOnce) {
+    CCampaignDriver d(1);
+    ASSERT_TRUE(d.Loaded());
+    CCampaign& c = d.Campaign();
+    CCampaignTurn& turn = d.Turn();
+    ReachMikawaBehindAnEvent(d);
+    ASSERT_EQ(c.m_nIntroOwed, 6);
+    CCastle* hollendane = d.Doc().m_castles.FindByName("Hollendane");
     EXPECT_EQ(d.OwnerOf("Hollendane"), 1);
     EXPECT_EQ(hollendane->economy.units, 300);
     // The introduction owed behind the event goes into a game saved now.
@@ -65,6 +73,23 @@ TEST(CampaignTurn, AStageReachedBehindAnEventIsEnteredOnce) {
     ASSERT_EQ(turn.GetScreen().show, Show::Battle);
     EXPECT_EQ(c.m_nBattle, 41) << "the new stage's first battle, not the old stage's";
     EXPECT_EQ(c.m_nBattleStage, 6);
+}
+
+// A campaign left while a stage's introduction was still owed, and a new
+// one begun in the same game: the new one opens on its own first step,
+// never on the old stage's introduction.
+TEST(CampaignTurn, ANewCampaignOwesNoIntroductionOfTheOneLeft) {
+    CCampaignDriver d(1);
+    ASSERT_TRUE(d.Loaded());
+    ReachMikawaBehindAnEvent(d);
+    ASSERT_EQ(d.Campaign().m_nIntroOwed, 6);
+    ASSERT_TRUE(CCampaignTurn::LoadCampaign(d.Doc(), 1, 2));
+    EXPECT_EQ(d.Campaign().m_nIntroOwed, 0);
+    d.Turn().RunStep();
+    // Its own first stage is introduced, nothing else.
+    ASSERT_EQ(d.Turn().GetScreen().show, Show::StageIntro);
+    EXPECT_EQ(d.Turn().GetScreen().stage, 1);
+    EXPECT_EQ(d.Campaign().m_nStage, 1);
 }
 
 TEST(CampaignTurn, AQuestionOnScreenSurvivesASave) {
@@ -235,7 +260,7 @@ int64_t ClanTroops(COrvaneDoc& doc, int clan) {
 
 // Handing a clan's castle troops to its generals moves men, it makes or
 // loses none: with a home castle, and without one, where what is left goes
-// back to the clan's castles. New generals come with their captains.
+// back to the clan's castles.
 TEST(CampaignTurn, AssigningGeneralsKeepsEveryMan) {
     CCampaignDriver d(1);
     ASSERT_TRUE(d.Loaded());
@@ -259,19 +284,16 @@ TEST(CampaignTurn, AssigningGeneralsKeepsEveryMan) {
             }
         }
     }
-    // Every veteran who leads more than ten men has his captains.
-    const int persons = doc.m_persons.GetCount();
+    // The clans' strengths make new generals; the year names no captain.
+    auto captains = [&] {
+        int n = 0;
+        for (POSITION pos = doc.m_persons.GetHeadPosition(); pos;) n += doc.m_persons.GetPerson(pos)->IsCaptain();
+        return n;
+    };
+    const int persons = doc.m_persons.GetCount(), captainsBefore = captains();
     d.Turn().UpdateClanStrengths();
     EXPECT_GT(doc.m_persons.GetCount(), persons);
-    for (POSITION pos = doc.m_persons.GetHeadPosition(); pos;) {
-        CPerson* p = doc.m_persons.GetPerson(pos);
-        if (!p->IsVeteran() || p->units <= 10 || !p->CanActAgain(doc.GetCurrentYear()) || p->clan < 1 || p->clan > 8)
-            continue;
-        CPerson* leader = doc.GetNationLeader(p->clan);
-        if (p != leader && (!leader || p->commanderId != leader->id)) continue;
-        const int wanted = p->units < 15 ? 1 : p->units < 24 ? 2 : 3;
-        EXPECT_GE(doc.m_persons.CountSubordinates(p, doc.GetCurrentYear()), wanted) << p->GetFullName();
-    }
+    EXPECT_EQ(captains(), captainsBefore);
 }
 
 TEST(CampaignTurn, ADeadLeaderIsReplaced) {

@@ -1,7 +1,8 @@
 // Damaged and missing files on the way to a battle, on the real game
 // headless: a battle that cannot be set up (no formations) or whose
 // battlefield cannot be read whole (its terrain file or its path database)
-// is refused with an "ERROR: ..." and never fought or scored; a damaged
+// is refused with an "ERROR: ..." and never fought or scored; one without
+// its path database yet has it built and is fought with it; a damaged
 // main-menu picture still leaves the player the menu's buttons.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <string>
 
 #include "field/BattlefieldTables.h"
+#include "field/FileBytes.h"
+#include "field/RouteDatabase.h"
 #include "tests/support/HistoricalBattle.h"
 
 namespace refused_battle_test {
@@ -96,6 +99,35 @@ TEST(RefusedBattle, ABattlefieldThatCannotBeReadWholeIsRefused) {
         EXPECT_TRUE(Record(*view.GetDocument()) == before) << "a battle never fought was scored";
         EXPECT_EQ(view.ResultsShown, 0);
     }
+}
+
+// The battlefield's path database missing: the battle's load builds it
+// (the same bytes as the kit's), says nothing is wrong and fights with it.
+TEST(RefusedBattle, ABattlefieldWithoutItsPathDatabaseHasItBuilt) {
+    CGameRun run;
+    ASSERT_TRUE(run.Start());
+    COrvaneView& view = *run.View();
+    CHistoricalBattleWay way;
+    ASSERT_TRUE(way.ToMenu(run) && way.ToDeployment(run) && way.PlaceCommander(run));
+    const std::string file = GetPathDBName("Data\\", view.BattleMap).GetString();
+    SCOPED_TRACE(file);
+    std::vector<BYTE> kit;
+    ASSERT_TRUE(ReadFileBytes(file.c_str(), kit));
+    ReplaceKitFile(run.WorkFolder(), file, nullptr);
+    ASSERT_FALSE(CFile::Exists(file.c_str()));
+    AfxClearShownMessages();
+    CPoint ok = view.GetButtons().FindById(kTacticOK)->GetRect().CenterPoint();
+    run.Run(1000);
+    run.Click(ok.x, ok.y);
+    ASSERT_EQ(view.GameMode, MODE_BATTLE);
+    EXPECT_TRUE(AfxGetShownMessages().empty()) << AfxGetShownMessages().front();
+    std::vector<BYTE> built;
+    ASSERT_TRUE(ReadFileBytes(file.c_str(), built)) << "no path database was built";
+    EXPECT_EQ(built, kit);
+    const CPathGrid* fine = view.GetBattleState().grid.GetFineGrid();
+    ASSERT_NE(fine, nullptr);
+    ASSERT_NE(fine->GetDatabase(), nullptr) << "the battle searches without the database it built";
+    EXPECT_TRUE(fine->GetDatabase()->IsLoaded());
 }
 
 TEST(RefusedBattle, ADamagedMenuPictureStillGivesTheMenusButtons) {

@@ -19,6 +19,7 @@
 #include "tests/support/HistoricalBattle.h"
 #include "ui/ArmyStateFile.h"
 #include "ui/OptionsDlg.h"
+#include "ui/ResultFigures.h"
 
 namespace two_battles_test {
 
@@ -298,6 +299,58 @@ TEST(TwoBattles, AJoinersRatedBattlesSaveHisOwnArmyWithItsOwnIds) {
         run.Click(ok.x, ok.y);
         EXPECT_NE(view.GameMode, MODE_AFTER_BATTLE);
     }
+}
+
+// A rated battle in which one division of the player's army struck down
+// thirty of the enemy (their kills credited to it as the fight credits
+// them) and the enemy then left the field: that division's casualty figure
+// is what it gave less what it took, positive, and its general, not yet
+// at his first skill's cap, spends the award on it; the figure under each
+// division on the results screen is still the men it lost.
+TEST(TwoBattles, ARatedBattleRaisesTheSkillOfAGeneralWhoGaveMoreThanHeTook) {
+    CGameRun run;
+    ASSERT_TRUE(run.Start());
+    COrvaneView& view = *run.View();
+    CHistoricalBattleWay::ChoosePlayer(view);
+    view.PickedArmy = 0;
+    std::string error;
+    CBattleChoice choice;
+    ASSERT_TRUE(ChooseBattle(view, choice, error)) << error;
+    view.NetBattleCounted = 1;
+    view.ChangeMode(MODE_BATTLE);
+    ASSERT_EQ(view.GameMode, MODE_BATTLE);
+    Fight(run, 500);
+
+    CDivision* victor = view.Armies[0]->GetDivision(0, FALSE);
+    ASSERT_NE(victor, nullptr);
+    ASSERT_NE(victor->m_general, nullptr);
+    CPerson* general = victor->m_general;
+    general->workTableB.skills[0] = 30;
+    POSITION first = victor->m_battalions.GetHeadPosition();
+    CUnit* striker = victor->m_battalions.GetBattalion(first)->GetLeadUnit(FALSE, TRUE, TRUE);
+    ASSERT_NE(striker, nullptr);
+    int credited = 0;
+    for (POSITION pos = view.BattleUnits.GetHeadPosition(); pos && credited < 30;) {
+        CUnit* u = view.BattleUnits.GetUnit(pos);
+        if (u->m_sideId == striker->m_sideId || CUnit::IsOfficerKind(u->m_kind)) continue;
+        u->GiveKillCredits(striker);
+        ++credited;
+    }
+    ASSERT_EQ(credited, 30);
+    EndBattleLostBy(run, 1);
+    ASSERT_EQ(view.GameMode, MODE_AFTER_BATTLE);
+
+    const CSideResultEntry* entry = nullptr;
+    for (const CSideResultEntry* e : view.SideResults[0].slots) {
+        if (!e) continue;
+        const std::string figures = DivisionFigures(*e);
+        EXPECT_EQ(std::stoi(figures.substr(figures.find('\n') + 1)), e->menLost) << figures;
+        if (e->commander == general) entry = e;
+    }
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->count, 30 - entry->menLost);
+    EXPECT_GT(entry->count, 0);
+    EXPECT_GT(general->workTableB.skills[0], 30) << "the successful general gained nothing";
 }
 
 }  // namespace two_battles_test
