@@ -21,6 +21,16 @@ private:
 
 [[noreturn]] inline void ThrowRecordError(const char* text) { throw CRecordException(text); }
 
+// A file of a format this game does not know yet: a newer game made it. It
+// is neither read in part nor taken for damaged: the player's newer game
+// still reads it, so it is left as it is and never written over.
+class CNewerFileException : public CRecordException {
+public:
+    using CRecordException::CRecordException;
+};
+
+[[noreturn]] inline void ThrowNewerFileError(const char* text) { throw CNewerFileException(text); }
+
 // Stores `list` as the framework's object list (count, then each object).
 // Loading appends the objects read to `list`; each must be a new, non-null
 // object of class `cls`. On a failure the objects already appended stay in
