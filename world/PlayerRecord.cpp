@@ -49,7 +49,9 @@ void CGameInfoRecord::Serialize(CArchive& ar) {
     // No slot the game ever wrote has layout 0 (a run of zeros reads so);
     // a newer layout's length is unknown, so nothing after it could be read.
     if (layout == 0) ThrowRecordError("ERROR: The player profile is damaged: a player's army slot holds no version.");
-    if (layout > 3) ThrowNewerFileError("ERROR: Unknown version of player slot.");
+    if (layout > 3)
+        ThrowUnknownVersion(layout, 3, "ERROR: Unknown version of player slot.",
+                            "ERROR: The player profile is damaged: an army slot's version is no game's.");
     Layout = layout;
     ar >> ValueD >> PointsB >> ValueC >> ValueB;
     if (layout >= 2) ar >> ValueE >> ValueF >> ValueA >> PointsA;
@@ -158,7 +160,9 @@ void CPlayerRecord::Serialize(CArchive& ar) {
     ar >> version;
     // No record the game ever wrote has version 0 (a run of zeros reads so).
     if (version == 0) ThrowRecordError("ERROR: The player profile is damaged: a player's record holds no version.");
-    if (version > 3) ThrowNewerFileError("ERROR: Unknown version of player record.");
+    if (version > 3)
+        ThrowUnknownVersion(version, 3, "ERROR: Unknown version of player record.",
+                            "ERROR: The player profile is damaged: a player's version is no game's.");
     Version = version;
     ar >> Losses >> Wins >> Rating >> Clan;
     if (version == 3) ar >> SpareCount;

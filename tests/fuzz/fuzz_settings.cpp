@@ -1,7 +1,6 @@
 // Reads arbitrary bytes as the settings file, as every start does: a value
 // looked up, then one written back over them.
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>

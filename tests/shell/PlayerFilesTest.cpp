@@ -53,6 +53,13 @@ std::vector<BYTE> ProfileOfOnePlayer() {
     roster.CurrentPlayer = 3;
     return StoreBytes([&](CArchive& ar) { roster.Serialize(ar); });
 }
+
+// `bytes` with their first four bytes the little-endian `word`.
+std::vector<BYTE> WithFirstWord(std::vector<BYTE> bytes, uint32_t word) {
+    for (size_t i = 0; i < 4; ++i) bytes[i] = BYTE(word >> (8 * i));
+    return bytes;
+}
+
 }  // namespace
 
 // A profile that cannot be the game's is damaged: start-up says so, leaves
@@ -70,6 +77,7 @@ TEST(PlayerFiles, StartUpKeepsAProfileOfZerosOrWithBytesPastItsEndAside) {
         {"zeros of a real profile's length", std::vector<BYTE>(wholeLength, 0), 0},
         {"a sparse file of 5 GiB of zeros", {}, fiveGiB},
         {"a real profile followed by 5 GiB of zeros", ProfileOfOnePlayer(), fiveGiB},
+        {"a version far past any game's", WithFirstWord(ProfileOfOnePlayer(), 0xDEADBEEF), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
