@@ -35,6 +35,8 @@ inline constexpr size_t kDescriptionBytes = 255;
 inline constexpr size_t kChatBytes = 4096;
 // No scenario file of the game comes near this; a larger size is damage.
 inline constexpr uint32_t kMaxScenarioBytes = 64u << 20;
+// A demo is its scenario and its records; a file far larger is no demo.
+inline constexpr uint64_t kMaxDemoBytes = uint64_t(kMaxScenarioBytes) + (16u << 20);
 // The fields of the clock-and-map record this program writes: map, clock
 // time, clock year offset, connected byte.
 inline constexpr uint32_t kExtensionBytes = 13;

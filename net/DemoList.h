@@ -9,18 +9,23 @@
 
 struct CDemoEntry {
     CString file;         // a path the game's files resolve
-    CString description;  // the file's description line
+    CString description;  // the file's description line; for a damaged one what the list shows
     // What the list shows: the description, followed by the file's name
     // ("(demo03)") when another demo has the same description (letter case
     // aside), as two battles of one session do.
     CString label;
     bool shipped = false;  // one of the kit's: never deleted
+    CString damage;        // why the file is no demo the game can play; empty for a demo
+    bool Damaged() const { return !damage.IsEmpty(); }
 };
 
-// Every "demo*.dat" (any letter case) of `folders` that begins with the
-// demo magic and a description line, sorted by description without regard
-// to letter case; among equal descriptions the earlier folder's first, and
-// within a folder by file name.
+// Every "demo*.dat" (any letter case) of `folders`, sorted by description
+// without regard to letter case; among equal descriptions the earlier
+// folder's first, and within a folder by file name. A demo gives its
+// description line; a file of a demo's name that is none (empty, not
+// beginning with the demo magic and a description line, far larger than a
+// demo, a folder) is listed too, as "Damaged: <name> (<why>)", so that the
+// player sees it rather than missing it without a word.
 std::vector<CDemoEntry> CollectDemos(const std::vector<CString>& folders, const std::vector<bool>& shipped);
 
 // Gives every entry of a sorted list its label.

@@ -23,8 +23,6 @@
 #include "world/Person.h"
 
 namespace {
-// A demo is its scenario and its records; a file far larger is no demo.
-constexpr uintmax_t kMaxDemoBytes = DemoFormat::kMaxScenarioBytes + (16u << 20);
 constexpr DWORD kCameraRest = 5000;
 
 // Reads the demo `path` whole; false with the reason in `error` when it
@@ -36,9 +34,9 @@ bool ReadWholeFile(const std::string& path, std::vector<BYTE>& bytes, CString& e
         error.Format("ERROR: The demo %s cannot be read: %s.", path.c_str(), ec.message().c_str());
         return false;
     }
-    if (size > kMaxDemoBytes) {
+    if (size > DemoFormat::kMaxDemoBytes) {
         error.Format("ERROR: The demo %s is not played: it holds %ju MB, and no demo is larger than %ju MB.",
-                     path.c_str(), size >> 20, kMaxDemoBytes >> 20);
+                     path.c_str(), size >> 20, uintmax_t(DemoFormat::kMaxDemoBytes >> 20));
         return false;
     }
     std::ifstream in(path, std::ios::binary);
@@ -66,19 +64,19 @@ BOOL COrvaneView::PlayDemo(const char* path) {
         ShowMessage("%s", readError.GetString());
         return FALSE;
     }
+    // Every word about the file names it where the player finds it.
+    const std::string shown = AfxResolvePath(path);
     CDemoFile demo;
     CString error;
     if (!ParseDemo(bytes.data(), bytes.size(), demo, error)) {
-        // A file without the magic is no demo: it is passed over.
-        if (bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, DemoFormat::kMagic))
-            PrintMessage("%s", error.GetString());
+        PrintMessage("%s\nThe demo %s is not played.", error.GetString(), shown.c_str());
         return FALSE;
     }
     COrvaneDoc* doc = GetDocument();
     if (!doc) return FALSE;
     const CDemoSetup& s = demo.setup;
-    auto refuse = [this](const char* why) {
-        PrintMessage("ERROR: The demo cannot be played: %s.", why);
+    auto refuse = [this, &shown](const char* why) {
+        PrintMessage("ERROR: The demo %s cannot be played: %s.", shown.c_str(), why);
         for (auto& army : OwnedArmies) army.reset();
         Armies[0] = Armies[1] = nullptr;
         return FALSE;
@@ -108,7 +106,13 @@ BOOL COrvaneView::PlayDemo(const char* path) {
     ScrollStepCount = 0;
     doc->m_campaign.m_nYear = 1600;
     BattleNumber = int32_t(s.battleNumber);
+    // The battle is read from its copy in the cache folder; what is wrong
+    // with it is told of the demo, the file the player knows.
+    CString copyName;
+    copyName.Format("the battle recorded in the demo %s", shown.c_str());
+    doc->ShowFileAs(tempPath.c_str(), copyName);
     const BOOL loaded = SetupBattle(BattleNumber, false, tempPath.c_str());
+    doc->ShowFileAs(CString(), CString());
     std::remove(tempPath.c_str());
     if (!loaded) return refuse("its battle does not load");
     BattleMap = s.hasClock ? s.battleMap : CCampaign::getHostileATtackID(BattleNumber);
@@ -169,11 +173,14 @@ BOOL COrvaneView::PlayDemo(const char* path) {
     // The watcher looks about first: the recorded camera leads only once
     // the first seconds of the playback are over.
     CameraFollow = 0;
-    for (const CString& problem : demo.problems) PrintMessage("ERROR: The demo is damaged: %s.", problem.GetString());
+    for (const CString& problem : demo.problems)
+        PrintMessage("ERROR: The demo %s is damaged: %s.", shown.c_str(), problem.GetString());
     // A recording that never ended (the game was killed or crashed while
     // it recorded) plays as far as it goes.
     if (demo.endTick < 0)
-        PrintMessage("ERROR: The demo was cut short: its recording never ended, and it plays only as far as it goes.");
+        PrintMessage("ERROR: The demo %s was cut short: its recording never ended, and it plays only as far as it "
+                     "goes.",
+                     shown.c_str());
 
     GameSrand(BattleSeed);
     RandCallCount = 0;
@@ -194,7 +201,7 @@ BOOL COrvaneView::PlayDemo(const char* path) {
     // The recorded orders after the battle's opening orders, as they were
     // queued when it was fought.
     if (int skipped = QueueDemoOrders(demo))
-        PrintMessage("ERROR: The demo is damaged: %d orders for divisions its armies lack.", skipped);
+        PrintMessage("ERROR: The demo %s is damaged: %d orders for divisions its armies lack.", shown.c_str(), skipped);
     CameraRelease = GetTickCount();
     return TRUE;
 }
@@ -271,7 +278,9 @@ void COrvaneView::LeaveDemoPlayback(BOOL next) {
 
 void COrvaneView::PickRandomDemo(CString& result) {
     result.Empty();
-    const std::vector<CDemoEntry> list = CollectDemos({GetDemoFolder(), GetKitDemoFolder()}, {false, true});
+    std::vector<CDemoEntry> list = CollectDemos({GetDemoFolder(), GetKitDemoFolder()}, {false, true});
+    // A damaged file is listed for the player to see, never played at random.
+    std::erase_if(list, [](const CDemoEntry& e) { return e.Damaged(); });
     if (list.empty()) return;
     // Which demo comes next is this machine's own choice: an uncounted
     // stream, never the battle's generator.

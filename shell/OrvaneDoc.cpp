@@ -14,6 +14,7 @@
 #include "core/NameTables.h"
 #include "world/StoryEvent.h"
 #include "core/Random.h"
+#include "world/RecordIO.h"
 #include "world/SavedRanges.h"
 #include "shell/Settings.h"
 
@@ -127,7 +128,10 @@ bool COrvaneDoc::SerializeFile(const char* path, bool store, bool withCampaign, 
     CWaitCursor wait;
     // Messages name the file where the player finds it and give the
     // system's reason.
-    const std::string shown = ShownPath(path);
+    std::string shown = ShownPath(path);
+    const std::string real = shown;
+    const bool shownAs = !m_strShownFile.IsEmpty() && real == ShownPath(m_strShownFile);
+    if (shownAs) shown = m_strShownAs.GetString();
     if (store) {
         CSafeFile file;
         CFileException open;
@@ -177,6 +181,11 @@ bool COrvaneDoc::SerializeFile(const char* path, bool store, bool withCampaign, 
         error = e.GetErrorText();
     }
     if (!world.Unshare() && error.IsEmpty()) error = "ERROR: The file holds one record in two lists.";
+    // The reason names the file as the player knows it, too.
+    if (shownAs) {
+        error.Replace(("\"" + real + "\"").c_str(), shown.c_str());
+        error.Replace(real.c_str(), shown.c_str());
+    }
     if (!error.IsEmpty()) {
         ShowMessage("%s\n%s cannot be loaded!", (const char*)error, shown.c_str());
         return false;
@@ -327,6 +336,10 @@ void COrvaneDoc::KeepDamagedProfile() {
 }
 
 bool COrvaneDoc::WriteProfile(CString& error) {
+    if (m_bProfileNewer) {
+        error = "The player profile was made by a newer version of the game; it is not written over.";
+        return false;
+    }
     if (m_bProfileDamaged) KeepDamagedProfile();
     if (m_bProfileDamaged) {
         error = "The damaged profile could not be kept aside.";
@@ -355,6 +368,8 @@ bool COrvaneDoc::WriteProfile(CString& error) {
 bool COrvaneDoc::SerializeProfile(int direction) {
     CWaitCursor wait;
     CString path = GetProfilePath();
+    // Said once, when it was read: the player knows this run keeps nothing.
+    if (direction == 1 && m_bProfileNewer) return false;
     if (!CFile::Exists(path) || direction == 1) {
         // A missing profile is made from the roster as it stands (the
         // defaults at start-up), so loading it gives the same roster back
@@ -384,6 +399,14 @@ bool COrvaneDoc::SerializeProfile(int direction) {
             if (ar.Read(&extra, 1) != 0)
                 ThrowRecordError("ERROR: The player profile is damaged: it runs on past its last player.");
             ar.Close();
+        } catch (const CNewerFileException& e) {
+            // The player's newer game still reads it: it stays where it is,
+            // whole, and nothing is stored over it.
+            m_bProfileNewer = true;
+            ShowMessage("%s\nThe player profile %s was made by a newer version of the game. It is left as it "
+                        "is, and nothing of this game is stored in it.",
+                        (const char*)e.GetErrorText(), ShownPath(path).c_str());
+            return false;
         } catch (const CException& e) {
             // The roster and the file stay as they were; the file is kept
             // aside before anything is stored over it.
@@ -437,6 +460,8 @@ COrvaneDoc::CTroopFigures COrvaneDoc::CountTroopFigures(int clan) const {
     return t;
 }
 
+int COrvaneDoc::CTroopFigures::Total() const { return ClampCount(3 * rifles + 2 * horses + units); }
+
 int COrvaneDoc::CountTroops(int clan) const { return CountTroopFigures(clan).Total(); }
 
 int COrvaneDoc::GetNationStrength(int clan) const { return m_persons.GetClanStrength(clan, GetCurrentYear()); }
@@ -444,13 +469,13 @@ int COrvaneDoc::GetNationStrength(int clan) const { return m_persons.GetClanStre
 void COrvaneDoc::ReinforceCastles(int clan) {
     if (clan < 1 || clan > 8) return;
     CCastle* c = m_castles.FindLinked(clan);
-    if (c && GetNationStrength(clan) < 5000) c->economy.units += 100;
+    if (c && GetNationStrength(clan) < 5000) CCastleEconomy::AddStock(c->economy.units, 100);
 }
 
 void COrvaneDoc::ReinforceCastles2(int clan) {
     if (clan < 1 || clan > 8) return;
     CCastle* c = m_castles.FindLinked(clan);
-    if (c && GetNationStrength(clan) < 1000) c->economy.units += 30;
+    if (c && GetNationStrength(clan) < 1000) CCastleEconomy::AddStock(c->economy.units, 30);
 }
 
 void COrvaneDoc::RefillWeakNations() {

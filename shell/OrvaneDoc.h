@@ -107,11 +107,21 @@ public:
     bool GetSlotTitle(int slot);
     CString GetGameSlotPath(int slot) const;
 
+    // While set, messages about the file `path` call it `shownAs`: a copy
+    // the game made for a moment (a demo's battle in the cache folder) is
+    // told as the file the player knows. Empty `path` ends it.
+    void ShowFileAs(const CString& path, const CString& shownAs) {
+        m_strShownFile = path;
+        m_strShownAs = shownAs;
+    }
+
     // ---- Profile
     // 0 loads, 1 stores "Profile.VLM" in the Saved Data folder; a missing
     // profile is first created from the roster as it stands (the defaults
     // at start-up), so loading it changes nothing. False (reported) when the
     // profile could not be read or written; the roster is then unchanged.
+    // A profile of a newer game is reported when it is read and never
+    // stored over: a store then does nothing.
     bool SerializeProfile(int direction);
     void StoreProfile() { SerializeProfile(1); }
     CString GetProfilePath() const { return m_strSavedData + "Profile.VLM"; }
@@ -128,7 +138,7 @@ public:
     // free to act this year lead. CountTroops weighs them into one figure.
     struct CTroopFigures {
         int64_t units = 0, horses = 0, rifles = 0;
-        int Total() const { return int(3 * rifles + 2 * horses + units); }
+        int Total() const;  // weighed as troops, held to the counts' range
     };
     CTroopFigures CountTroopFigures(int clan) const;
     int CountTroops(int clan) const;
@@ -187,6 +197,10 @@ private:
     // The profile on disk could not be read this run and has not been
     // kept aside yet.
     bool m_bProfileDamaged = false;
+    // The profile on disk was made by a newer game: it is left as it is
+    // and nothing of this run is stored over it.
+    bool m_bProfileNewer = false;
+    CString m_strShownFile, m_strShownAs;
     // Names a new general from the tables with two counted draws.
     void NameFromTables(CPerson& p) const;
     // One counted roll of a new general's group mask.

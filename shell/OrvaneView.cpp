@@ -206,10 +206,11 @@ void COrvaneView::OnInitialUpdate() {
     COrvaneDoc* doc = GetDocument();
 
     // The install folder is kept where outside tools look for it.
-    if (!WriteSettingString(kRegistryKey, "install_path", doc ? (const char*)doc->GetInstallPath() : "")) {
-        ShowMessage(
-            "ERROR: could not access the registry (insufficient security privaleges?).\nGamespy might not work "
-            "properly until the situation is remedied\n");
+    CString settingsError;
+    if (!WriteSettingString(kRegistryKey, "install_path", doc ? (const char*)doc->GetInstallPath() : "",
+                            settingsError)) {
+        ShowMessage("%s\nTools outside the game will not find its folder until this is put right.",
+                    settingsError.GetString());
     }
 
     // The frame covers the screen; a screen wider than 1280 keeps the

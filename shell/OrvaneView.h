@@ -1778,6 +1778,7 @@ public:
     CString DemoPath;
     long DemoMark = -1;   // the stream position after the description line
     BYTE NoRecords = 0;   // the armies not yet written
+    int DemoWriteError = 0;  // the system's error of a failed demo write; 0 none
     BYTE ClosingView = 0;
     int32_t DemoEndTick = -1;
     BYTE EndRecordFlag = 0;

@@ -19,6 +19,8 @@
 #include "core/Random.h"
 #include "ui/ResultFigures.h"
 #include "world/Person.h"
+#include "world/PlayerRating.h"
+#include "world/RecordIO.h"
 
 namespace {
 
@@ -283,7 +285,9 @@ BOOL COrvaneView::SettleArmySlot(CGameInfoRecord& slot, int slotIndex, int s, bo
 
     const BOOL settled = UpdateGenerals(s);
     if (!settled) RebuildCommandTree(-1);
-    int points = slot.PointsB + (won ? kWonFirst : kLostFirst);
+    // Held to the slot's range from the start: a slot near its end adds
+    // nothing that could overflow, however the battle went.
+    int points = ClampArmyPoints(int64_t(slot.PointsB) + (won ? kWonFirst : kLostFirst));
     if (!settled) {
         if (result.score > kRoutScore) {
             int gained = 0, taken = 0;
@@ -298,9 +302,9 @@ BOOL COrvaneView::SettleArmySlot(CGameInfoRecord& slot, int slotIndex, int s, bo
                     gained += int(CasualtyFactor(e->count) * e->count * ArmShare(e->kind) * f);
                 }
             }
-            points += taken + gained;
+            points = ClampArmyPoints(int64_t(points) + taken + gained);
         } else {
-            points += int(result.score * 0.25);
+            points = ClampArmyPoints(int64_t(points) + CountFromFigure(result.score * 0.25));
             for (const CSideResultEntry* e : result.slots)
                 if (e && e->commander) SettleCommander(e->commander, false);
         }
@@ -308,9 +312,8 @@ BOOL COrvaneView::SettleArmySlot(CGameInfoRecord& slot, int slotIndex, int s, bo
     } else {
         slot.Flag = 1;
     }
-    points += won ? kWonSecond : kLostSecond;
-    slot.PointsB = points;
-    ++(won ? slot.ValueB : slot.ValueC);
+    slot.PointsB = ClampArmyPoints(int64_t(points) + (won ? kWonSecond : kLostSecond));
+    CountOneMoreBattle(won ? slot.ValueB : slot.ValueC);
 
     return doc->SerializePlayerSlot(slotIndex, true);
 }
@@ -320,7 +323,7 @@ void COrvaneView::RecordRatedResult(int s, bool won) {
     CPlayerRecord* player = doc->GetCurrentPlayer();
     // The battle was counted begun and unfinished when it started.
     if (player->BattlesUnfinished > 0) --player->BattlesUnfinished;
-    ++(won ? player->Wins : player->Losses);
+    CountOneMoreBattle(won ? player->Wins : player->Losses);
     const int32_t own = player->Rating;
     player->Rating = CPlayerRecord::UpdateRating(own, OpponentRating, won ? 1 : 0);
     OpponentRating = CPlayerRecord::UpdateRating(OpponentRating, own, SideResults[1 - s].won);

@@ -320,10 +320,14 @@ const char* COrvaneView::DoDemoSelectPopup() {
         DemoName = chosen->file;
         return DemoName.GetString();
     }
-    if (dlg.Entries.empty()) return nullptr;
+    // A damaged file is shown for the player to see, never played at random.
+    std::vector<const CDemoEntry*> playable;
+    for (const CDemoEntry& e : dlg.Entries)
+        if (!e.Damaged()) playable.push_back(&e);
+    if (playable.empty()) return nullptr;
     // The random choice is this machine's own: an uncounted stream.
     const int stream = StreamIndex1 >= 0 ? StreamIndex1 : 0;
-    DemoName = dlg.Entries[size_t(RandomRange(0, int(dlg.Entries.size()) - 1, stream))].file;
+    DemoName = playable[size_t(RandomRange(0, int(playable.size()) - 1, stream))]->file;
     RandomDemo = 1;
     return DemoName.GetString();
 }

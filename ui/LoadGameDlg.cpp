@@ -31,7 +31,9 @@ CLoadGameDlg::CLoadGameDlg(const char* picturesFolder, const char* savedDataFold
         CString name;
         if (n == 1) name = "Autosave.sav";
         else name.Format("Saved Game %d.sav", n - 1);
-        m_slotFiles[n - 1] = CFile::IsFile(m_strSavedData + name) ? name : CString("Empty");
+        // Whatever stands in a slot's place can be chosen: one that is no
+        // saved game reads "Damaged", and loading it says why.
+        m_slotFiles[n - 1] = CFile::Exists(m_strSavedData + name) ? name : CString("Empty");
     }
 }
 
@@ -60,7 +62,7 @@ CString CLoadGameDlg::FitSlotText(const CString& text, int letterWidth) {
 CString CLoadGameDlg::GetSlotText(int slot) const {
     if (slot < 1 || slot > kSlots) return CString();
     const CString path = m_strSavedData + (slot == 1 ? CString("Autosave.sav") : m_slotFiles[slot - 1]);
-    if (slot == 1) return CFile::IsFile(path) ? "Autosave" : "Empty";
+    if (slot == 1) return CFile::IsFile(path) ? "Autosave" : CFile::Exists(path) ? "Damaged" : "Empty";
     if (IsText(m_slotFiles[slot - 1], "Empty")) return "Empty";
     return CSaveGameInfo::DescribeFile(path);
 }

@@ -96,23 +96,31 @@ int COrvaneView::InitTournament() {
 
     // A tournament whose file is gone has nothing left to go on with: it
     // starts again, as when none was running.
+    const CString tournamentPath = doc->GetSavedDataPath() + kTournamentFile;
     bool running = profile.TournamentClan != CTournamentDlg::kNone;
-    if (running && !CFile::IsFile(doc->GetSavedDataPath() + kTournamentFile)) {
+    if (running && !CFile::Exists(tournamentPath)) {
         running = false;
         dlg.PlayerClan = dlg.Opponent = CTournamentDlg::kNone;
     }
-    if (running && !doc->SerializeGameFile(kTournamentFile, false)) {
+    // Something that is no file in the tournament's place (a folder) can be
+    // neither read nor written over, running or not.
+    const bool blocked = CFile::Exists(tournamentPath) && !CFile::IsFile(tournamentPath);
+    if (blocked || (running && !doc->SerializeGameFile(kTournamentFile, false))) {
         // The file was there but cannot be read (its reason is told): left
         // so, every press would fail alike and the dialog, with its Resign,
         // would never open. The player may start afresh; the damaged file
         // is kept aside, never written over.
-        if (AfxMessageBox("The running tournament cannot be read. Start the tournament afresh?\n"
-                          "The damaged file is kept aside.",
-                          MB_YESNO | MB_ICONQUESTION) != IDYES)
-            return 0;
+        CString question;
+        if (blocked)
+            question.Format("A folder stands in the place of the tournament's file %s. Start the tournament "
+                            "afresh?\nThe folder is kept aside.",
+                            AfxResolvePath(tournamentPath).c_str());
+        else
+            question = "The running tournament cannot be read. Start the tournament afresh?\n"
+                       "The damaged file is kept aside.";
+        if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
         CString kept, error;
-        if (!KeepDamagedFile(doc->GetSavedDataPath(), doc->GetSavedDataPath() + kTournamentFile, "Single Campaign",
-                             ".ssv", kept, error)) {
+        if (!KeepDamagedFile(doc->GetSavedDataPath(), tournamentPath, "Single Campaign", ".ssv", kept, error)) {
             ShowMessage("ERROR: The damaged tournament cannot be kept aside (%s); it is not written over.",
                         error.GetString());
             return 0;

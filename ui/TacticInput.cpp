@@ -16,6 +16,7 @@
 #include "world/Nation.h"
 #include "world/Person.h"
 #include "world/PlayerRecord.h"
+#include "world/PlayerRating.h"
 
 bool CloseTacticPopup(COrvaneView& view);
 
@@ -196,8 +197,8 @@ void COrvaneView::StartTacticBattle() {
         // a battle the session loses stays unfinished in the record.
         if (COrvaneDoc* doc = GetDocument()) {
             CPlayerRecord* player = doc->GetCurrentPlayer();
-            ++player->BattlesBegun;
-            ++player->BattlesUnfinished;
+            CountOneMoreBattle(player->BattlesBegun);
+            CountOneMoreBattle(player->BattlesUnfinished);
             doc->StoreProfile();
             NetBattleCounted = 1;
         }

@@ -274,9 +274,9 @@ void CCampaign::ApplyEvent(int event) {
             }
         }
         if (okazaki) {
-            okazaki->economy.rifles += 80;
-            okazaki->economy.horses += 120;
-            okazaki->economy.units += 800;
+            CCastleEconomy::AddStock(okazaki->economy.rifles, 80);
+            CCastleEconomy::AddStock(okazaki->economy.horses, 120);
+            CCastleEconomy::AddStock(okazaki->economy.units, 800);
         }
         ScaleTroops(3, 0.6, 0.35, 0.25);
         MarkPersonDead(kLeaderNames[3]);
@@ -379,14 +379,16 @@ void CCampaign::ApplyChoiceEvent(int event, BOOL yes) {
         break;
     case 2:
         if (yes) {
-            if (CCastle* home = m_pCastles ? m_pCastles->FindLinked(1) : nullptr) home->economy.units += 300;
+            if (CCastle* home = m_pCastles ? m_pCastles->FindLinked(1) : nullptr)
+                CCastleEconomy::AddStock(home->economy.units, 300);
             ScaleExperience(1, 0.85, 384);
         } else {
             if (CPerson* consort = FindPerson(kConsortName)) {
                 consort->alive = 0;
                 consort->value2 = -1;
             }
-            if (CCastle* home = m_pCastles ? m_pCastles->FindLinked(8) : nullptr) home->economy.units += 600;
+            if (CCastle* home = m_pCastles ? m_pCastles->FindLinked(8) : nullptr)
+                CCastleEconomy::AddStock(home->economy.units, 600);
         }
         break;
     case 3:

@@ -53,9 +53,9 @@ void CCampaign::RunSuccessionPass() {
             g->subordinateList.RemoveAll();
             g->units = g->horses = g->rifles = 0;
         } else if (CCastle* home = m_pCastles ? m_pCastles->FindLinked(g->clan) : nullptr) {
-            home->economy.units += g->units / 4;
-            home->economy.rifles += g->rifles / 2;
-            home->economy.horses += g->horses / 3;
+            CCastleEconomy::AddStock(home->economy.units, g->units / 4);
+            CCastleEconomy::AddStock(home->economy.rifles, g->rifles / 2);
+            CCastleEconomy::AddStock(home->economy.horses, g->horses / 3);
             g->units = g->horses = g->rifles = 0;
         }
     }

@@ -8,9 +8,9 @@
 // ---- CCastleEconomy
 
 void CCastleEconomy::Produce(bool withRifles) {
-    units = AddCounts(units, CountFromFigure(unitRate * 100));
-    horses = AddCounts(horses, CountFromFigure(horseRate * 100));
-    if (withRifles) rifles = AddCounts(rifles, CountFromFigure(rifleRate * 100));
+    AddStock(units, CountFromFigure(unitRate * 100));
+    AddStock(horses, CountFromFigure(horseRate * 100));
+    if (withRifles) AddStock(rifles, CountFromFigure(rifleRate * 100));
 }
 
 void CCastleEconomy::Clear() {
@@ -100,9 +100,9 @@ IMPLEMENT_SERIAL(CCastle, CObject, VERSIONABLE_SCHEMA | 1)
 CCastle::CCastle() {}
 
 void CCastle::ScaleFigures(double f) {
-    economy.units = CountFromFigure(economy.units * f);
-    economy.horses = CountFromFigure(economy.horses * f);
-    economy.rifles = CountFromFigure(economy.rifles * f);
+    economy.units = CCastleEconomy::HeldStock(CountFromFigure(economy.units * f));
+    economy.horses = CCastleEconomy::HeldStock(CountFromFigure(economy.horses * f));
+    economy.rifles = CCastleEconomy::HeldStock(CountFromFigure(economy.rifles * f));
 }
 
 void CCastle::Serialize(CArchive& ar) {
@@ -164,9 +164,9 @@ static void CollectTotals(const CCastleList& list, int clan, CCastleEconomy& out
         CCastle* c = list.GetCastle(pos);
         if (c->owner != clan) continue;
         CCastleEconomy& e = c->economy;
-        if (!move || moveRifles) out.rifles += e.rifles;
-        out.horses += e.horses;
-        out.units += e.units;
+        if (!move || moveRifles) out.rifles = AddCounts(out.rifles, e.rifles);
+        out.horses = AddCounts(out.horses, e.horses);
+        out.units = AddCounts(out.units, e.units);
         sumA += double(e.weight) * e.averageA;
         sumB += double(e.weight) * e.averageB;
         weights += e.weight;
@@ -197,9 +197,9 @@ void CCastleList::DepositToHome(int clan, const CCastleEconomy& record) {
     // Added, not set: what GetTotalsEx gathered left the castles at 0, and
     // rifles it left in place (before 1550) stay counted where they are.
     CCastleEconomy& e = home->economy;
-    e.horses = AddCounts(e.horses, record.horses);
-    e.rifles = AddCounts(e.rifles, record.rifles);
-    e.units = AddCounts(e.units, record.units);
+    CCastleEconomy::AddStock(e.horses, record.horses);
+    CCastleEconomy::AddStock(e.rifles, record.rifles);
+    CCastleEconomy::AddStock(e.units, record.units);
 }
 
 void CCastleList::SumIncome(int clan, CCastleEconomy& out, bool withRifles) const {

@@ -12,6 +12,15 @@
 
 class CCastleEconomy : public CObject {
 public:
+    // The most men, horses or rifles one stock holds. A castle makes some
+    // hundreds a year, so no campaign comes near it; every addition stops
+    // here, so a clan's sums stay far inside 32 bits and every world the
+    // game writes is one it reads again.
+    static constexpr int32_t kMostStock = 10000000;
+    static int32_t HeldStock(int64_t n) { return int32_t(n < 0 ? 0 : n > kMostStock ? kMostStock : n); }
+    // Adds `n` to one of the stocks, held to 0..kMostStock.
+    static void AddStock(int32_t& stock, int64_t n) { stock = HeldStock(int64_t(stock) + n); }
+
     // Adds a turn's production; rifles only with the flag.
     void Produce(bool withRifles);
     // Every field 0, version included.

@@ -49,12 +49,18 @@ void CGameInfoRecord::Serialize(CArchive& ar) {
     // No slot the game ever wrote has layout 0 (a run of zeros reads so);
     // a newer layout's length is unknown, so nothing after it could be read.
     if (layout == 0) ThrowRecordError("ERROR: The player profile is damaged: a player's army slot holds no version.");
-    if (layout > 3) ThrowRecordError("ERROR: Unknown version of player slot.");
+    if (layout > 3)
+        ThrowUnknownVersion(layout, 3, "ERROR: Unknown version of player slot.",
+                            "ERROR: The player profile is damaged: an army slot's version is no game's.");
     Layout = layout;
     ar >> ValueD >> PointsB >> ValueC >> ValueB;
     if (layout >= 2) ar >> ValueE >> ValueF >> ValueA >> PointsA;
     if (layout == 3) ar >> Flag;
     ar >> FileName >> Title >> Created >> Modified;
+    ValueB = ClampBattleCount(ValueB);
+    ValueC = ClampBattleCount(ValueC);
+    PointsA = ClampArmyPoints(PointsA);
+    PointsB = ClampArmyPoints(PointsB);
 }
 
 // ---- CPlayerRecord
@@ -80,6 +86,7 @@ CPlayerRecord::CPlayerRecord(const char* identity) {
     int32_t* const fields[7] = {&Clan, &Rating, &SpareCount, &BattlesBegun, &Wins, &Losses, &BattlesUnfinished};
     for (size_t k = 0; k < 7 && k + 1 < pieces.size(); ++k) *fields[k] = int32_t(std::strtol(pieces[k + 1].c_str(), nullptr, 10));
     Rating = ClampRating(Rating);
+    for (int32_t* count : {&BattlesBegun, &Wins, &Losses, &BattlesUnfinished}) *count = ClampBattleCount(*count);
 }
 
 CPlayerRecord& CPlayerRecord::operator=(const CPlayerRecord& o) {
@@ -153,7 +160,9 @@ void CPlayerRecord::Serialize(CArchive& ar) {
     ar >> version;
     // No record the game ever wrote has version 0 (a run of zeros reads so).
     if (version == 0) ThrowRecordError("ERROR: The player profile is damaged: a player's record holds no version.");
-    if (version > 3) ThrowRecordError("ERROR: Unknown version of player record.");
+    if (version > 3)
+        ThrowUnknownVersion(version, 3, "ERROR: Unknown version of player record.",
+                            "ERROR: The player profile is damaged: a player's version is no game's.");
     Version = version;
     ar >> Losses >> Wins >> Rating >> Clan;
     if (version == 3) ar >> SpareCount;
@@ -161,5 +170,6 @@ void CPlayerRecord::Serialize(CArchive& ar) {
     ar >> SpareValueD >> SpareValueC >> SpareValueB >> SpareValueA;
     if (version >= 2) ar >> BattlesBegun >> BattlesUnfinished;
     Rating = ClampRating(Rating);
+    for (int32_t* count : {&BattlesBegun, &Wins, &Losses, &BattlesUnfinished}) *count = ClampBattleCount(*count);
     for (CGameInfoRecord& s : ArmySlots) s.Serialize(ar);
 }

@@ -54,7 +54,9 @@ void CPlayerRoster::Serialize(CArchive& ar) {
     // with it (a file of zeros, most often) is damaged, not empty, and must
     // not be taken for a roster of no players.
     if (v == 0) ThrowRecordError("ERROR: The player profile is damaged: it holds no version.");
-    if (v > 8) ThrowRecordError("ERROR: Unknown version of the player profile.");
+    if (v > 8)
+        ThrowUnknownVersion(v, 8, "ERROR: Unknown version of the player profile.",
+                            "ERROR: The player profile is damaged: its version is no game's.");
     Version = v;
     if (v >= 1) ar >> CurrentPlayer >> LastStored;
     if (v >= 2) {

@@ -21,6 +21,27 @@ private:
 
 [[noreturn]] inline void ThrowRecordError(const char* text) { throw CRecordException(text); }
 
+// A file of a format this game does not know yet: a newer game made it. It
+// is neither read in part nor taken for damaged: the player's newer game
+// still reads it, so it is left as it is and never written over.
+class CNewerFileException : public CRecordException {
+public:
+    using CRecordException::CRecordException;
+};
+
+[[noreturn]] inline void ThrowNewerFileError(const char* text) { throw CNewerFileException(text); }
+
+// A version word past the newest this game knows: one a newer game would
+// write (it counts its formats up one at a time) throws CNewerFileException
+// with `newer`; one far past any (random bytes, most often) is damage and
+// throws a plain record error with `damaged`.
+constexpr uint32_t kVersionsAheadOfUs = 1000;
+[[noreturn]] inline void ThrowUnknownVersion(uint32_t version, uint32_t newestKnown, const char* newer,
+                                             const char* damaged) {
+    if (version - newestKnown <= kVersionsAheadOfUs) ThrowNewerFileError(newer);
+    ThrowRecordError(damaged);
+}
+
 // Stores `list` as the framework's object list (count, then each object).
 // Loading appends the objects read to `list`; each must be a new, non-null
 // object of class `cls`. On a failure the objects already appended stay in

@@ -40,7 +40,9 @@ CString CSaveGameInfo::Describe() const {
 
 CString CSaveGameInfo::DescribeFile(const char* path) {
     CFile file;
-    if (!file.Open(path, CFile::modeRead)) return "Empty";
+    // Something that stands in the slot's place and cannot be opened (a
+    // folder, a file the system will not let us read) is no empty slot.
+    if (!file.Open(path, CFile::modeRead)) return CFile::Exists(path) ? "Damaged" : "Empty";
     CSaveGameInfo header;
     if (!header.Read(file) || !SavedRanges::IsPlausibleHeader(header)) return "Damaged";
     return header.Describe();

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "world/Campaign.h"
+#include "world/Castle.h"
 #include "world/SaveGameInfo.h"
 
 namespace SavedRanges {
@@ -39,6 +40,10 @@ constexpr int32_t kLastPlaceId = 999;
 constexpr int32_t kLastGeneralId = 99999;
 // A general's arm: infantry, cavalry, archers, spears, rifles.
 constexpr int32_t kLastArm = 4;
+
+// A stock of men, horses or rifles, in a castle or with a general: what
+// the game holds every stock to.
+inline bool IsStock(int64_t n) { return n >= 0 && n <= CCastleEconomy::kMostStock; }
 
 inline bool IsClanId(int64_t id) { return id >= kFirstClan && id <= kLastClan; }
 inline bool IsPlaceId(int64_t id) { return id >= 0 && id <= kLastPlaceId; }

@@ -39,6 +39,8 @@ void CheckGeneralRanges(const CPerson& g) {
     if (!IsGeneralId(g.id) || !IsGeneralLink(g.commanderId))
         ThrowRecordError("ERROR: The file holds a general whose number or commander the game does not have.");
     if (g.state < 0 || g.state > kLastArm) ThrowRecordError("ERROR: The file holds a general of an unknown arm.");
+    if (!IsStock(g.units) || !IsStock(g.horses) || !IsStock(g.rifles))
+        ThrowRecordError("ERROR: The file holds a general whose men, horses or rifles no campaign reaches.");
     if (g.alive > 1 || g.active > 1)
         ThrowRecordError("ERROR: The file holds a general whose switch is neither on nor off.");
 }
@@ -63,6 +65,9 @@ void CWorldLists::CheckRanges() const {
                 ThrowRecordError((std::string("ERROR: The file holds ") + what + " owned by no clan of its world.").c_str());
             if (c->isHome > 1)
                 ThrowRecordError((std::string("ERROR: The file holds ") + what + " whose seat is neither on nor off.").c_str());
+            const CCastleEconomy& e = c->economy;
+            if (!IsStock(e.units) || !IsStock(e.horses) || !IsStock(e.rifles))
+                ThrowRecordError((std::string("ERROR: The file holds ") + what + " whose stock of men, horses or rifles no campaign reaches.").c_str());
         }
     };
     checkPlaces(nations, true, "a clan");

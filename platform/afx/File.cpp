@@ -194,8 +194,8 @@ BOOL CSafeFile::Open(const char* fileName, UINT, CFileException* pError) {
     } else {
         // A name of our own that no other process (or second game) can
         // open under us: created exclusively, never shared.
-        std::string temp = m_target + ".XXXXXX";
-        m_fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        std::string temp = m_target + ".XXXXXX" + kSafeFileTemporaryMark;
+        m_fd = ::mkostemps(temp.data(), int(sizeof kSafeFileTemporaryMark - 1), O_CLOEXEC);
         if (m_fd >= 0) {
             ::fchmod(m_fd, 0644);
             m_temp = temp;

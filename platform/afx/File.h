@@ -87,6 +87,11 @@ private:
     size_t m_pos = 0;
 };
 
+// The tail of every temporary file CSafeFile makes ("<name>.XXXXXX" and
+// this): a mark of the game's own that no name a person gives carries, so
+// that clearing away what a killed game left never takes a file of theirs.
+inline constexpr char kSafeFileTemporaryMark[] = ".velmor-partial";
+
 // A file that replaces `fileName` only when Commit succeeds: writes go to a
 // temporary file beside it, Commit renames it over the target, and a file
 // that is destroyed without Commit removes the temporary, leaving the old

@@ -331,6 +331,23 @@ TEST_F(CampaignLoop, SavedFromTheOptionsAndLoadedFromTheMenu) {
     EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
     EXPECT_EQ(AfxGetShownMessages().size(), 2u);
     EXPECT_TRUE(Bytes("Kept once more.sav") == kept);
+
+    // A folder in a slot's place is no empty slot: it reads "Damaged", can
+    // be chosen, and loading it says what stands there, and where.
+    const fs::path folder = saved / "Saved Game 5.sav";
+    fs::create_directory(folder);
+    const CLoadGameDlg blocked(Doc().GetPicturesPath(), Doc().GetSavedDataPath(), 24, nullptr);
+    EXPECT_EQ(std::string(blocked.GetSlotText(6)), "Damaged");
+    AfxClearShownMessages();
+    LoadFromMenu({6, CLoadGameDlg::kOkButton});
+    EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
+    bool toldFolder = false;
+    for (const std::string& m : AfxGetShownMessages())
+        toldFolder = toldFolder || (m.find("a folder stands in its place") != std::string::npos &&
+                                    m.find(folder.string() + " cannot be loaded!") != std::string::npos);
+    EXPECT_TRUE(toldFolder);
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(Bytes("Kept with the folder.sav") == kept);
 }
 
 // A clan's information panel, clicked, opens the clan's region: its

@@ -223,18 +223,18 @@ TEST_P(DemoRun, DamagedDemosAreRefusedAndBadRecordsSkipped) {
     ASSERT_EQ(unknownDivision[records] & 1, 0) << "the records begin with a division order";
     unknownDivision = put(unknownDivision, records + 1, 14);
     const Case cases[] = {
-        {noMagic, false, nullptr, "a file without the magic is passed over"},
+        {noMagic, false, "ERROR: This is not a demo file.", "a file without the magic is refused in words"},
         {std::vector<BYTE>(good.begin(), good.begin() + long(scenarioAt + 500)), false,
          "ERROR: The demo's battle is cut short", "a scenario cut short"},
         {std::vector<BYTE>(good.begin(), good.begin() + long(armiesAt + 40)), false, "ERROR: The demo's armies",
          "an army record cut short"},
-        {put(good, firstSlot, 999999), false, "ERROR: The demo cannot be played: a general",
+        {put(good, firstSlot, 999999), false, "damaged.dat cannot be played: a general",
          "a general the scenario does not have: no half-built battle"},
-        {put(good, armiesAt + 9, 0x7777), false, "ERROR: The demo cannot be played: an army's formation",
+        {put(good, armiesAt + 9, 0x7777), false, "damaged.dat cannot be played: an army's formation",
          "an unknown formation"},
-        {std::vector<BYTE>(good.begin(), good.end() - 30), true, "ERROR: The demo is damaged",
+        {std::vector<BYTE>(good.begin(), good.end() - 30), true, "damaged.dat is damaged",
          "records cut short: the battle still plays, the damage said"},
-        {unknownDivision, true, "ERROR: The demo is damaged: 1 orders", "an order for a division the army lacks"},
+        {unknownDivision, true, "damaged.dat is damaged: 1 orders", "an order for a division the army lacks"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -243,7 +243,9 @@ TEST_P(DemoRun, DamagedDemosAreRefusedAndBadRecordsSkipped) {
         EXPECT_EQ(bool(v.PlayDemo("damaged.dat")), c.plays);
         EXPECT_EQ(v.GameMode, c.plays ? MODE_BATTLE : MODE_MAIN_MENU);
         if (c.log) {
-            EXPECT_TRUE(LogHas(view, c.log));
+            // Every word names the file, where the player finds it.
+            EXPECT_TRUE(LogHolds(view, c.log));
+            EXPECT_TRUE(LogHolds(view, AfxResolvePath("damaged.dat")));
         } else {
             EXPECT_EQ(v.GetMessageLog().GetCount(), 0);
         }

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "platform/afx/Afx.h"
+#include "platform/afx/FileKeeping.h"
 #include "platform/afx/PathResolver.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestFolders.h"
 
 namespace fs = std::filesystem;
@@ -144,6 +146,11 @@ TEST_F(PathTest, TwoSafeFilesOfOneNameNeverShareATemporaryAndAFolderIsNeverRepla
     ASSERT_TRUE(a.Open("Shared.sav", CFile::modeCreate | CFile::modeWrite));
     ASSERT_TRUE(b.Open("Shared.sav", CFile::modeCreate | CFile::modeWrite));
     EXPECT_NE(a.GetSystemPath(), b.GetSystemPath());
+    // Both carry the game's own mark: the next start may clear them away
+    // after a crash, and nothing else.
+    for (const CSafeFile* f : {&a, &b})
+        EXPECT_TRUE(IsSafeFileTemporaryOf(fs::path(f->GetSystemPath()).filename().string(), {".sav"}))
+            << f->GetSystemPath();
     a.Write("first", 5);
     b.Write("second", 6);
     a.Commit();
@@ -190,20 +197,7 @@ TEST_F(PathTest, FileErrorsKeepTheSystemsNumberAndGiveItsReason) {
          }, CFileException::diskFull, ENOSPC, "disk full"},
         {"a save past the largest file the player may write", [&] {
              // The limit is the process's own: restored before the case ends.
-             struct rlimit old;
-             ::getrlimit(RLIMIT_FSIZE, &old);
-             struct rlimit small = old;
-             small.rlim_cur = 1024;
-             auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-             ::setrlimit(RLIMIT_FSIZE, &small);
-             struct Restore {
-                 struct rlimit lim;
-                 void (*sig)(int);
-                 ~Restore() {
-                     ::setrlimit(RLIMIT_FSIZE, &lim);
-                     std::signal(SIGXFSZ, sig);
-                 }
-             } restore{old, oldSignal};
+             const CFileSizeLimit full(1024);
              CSafeFile f;
              ASSERT_TRUE(f.Open("Big.sav", CFile::modeCreate | CFile::modeWrite));
              f.Write(bytes.data(), UINT(bytes.size()));

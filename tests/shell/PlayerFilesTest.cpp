@@ -1,17 +1,29 @@
 // The player's own files met through the real game: what start-up does with
-// a profile that is not one, and what it leaves behind a save cut short.
+// a profile that is not one or one of a newer game, with the settings and
+// with what a save cut short left behind; demos that are damaged, and
+// demos whose recording cannot be written.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/afx/Bytes.h"
+#include "platform/afx/File.h"
+#include "platform/afx/FileKeeping.h"
 #include "platform/afx/MessageBox.h"
 #include "tests/support/ArchiveBytes.h"
 #include "net/DemoFile.h"
+#include "net/DemoList.h"
+#include "net/DemoScript.h"
+#include "platform/afx/PathResolver.h"
+#include "shell/Settings.h"
 #include "tests/support/DemoViewer.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/GameRun.h"
 
 namespace fs = std::filesystem;
@@ -28,6 +40,11 @@ bool AnyShownMessageHas(const std::string& part) {
     return false;
 }
 
+// Whether a message box or a line of the log said `part`.
+bool ToldAnywhere(COrvaneView* view, const std::string& part) {
+    return AnyShownMessageHas(part) || (view && LogHolds(view, part));
+}
+
 // A whole profile as the game writes it, with one named player.
 std::vector<BYTE> ProfileOfOnePlayer() {
     CPlayerRoster roster;
@@ -36,6 +53,13 @@ std::vector<BYTE> ProfileOfOnePlayer() {
     roster.CurrentPlayer = 3;
     return StoreBytes([&](CArchive& ar) { roster.Serialize(ar); });
 }
+
+// `bytes` with their first four bytes the little-endian `word`.
+std::vector<BYTE> WithFirstWord(std::vector<BYTE> bytes, uint32_t word) {
+    for (size_t i = 0; i < 4; ++i) bytes[i] = BYTE(word >> (8 * i));
+    return bytes;
+}
+
 }  // namespace
 
 // A profile that cannot be the game's is damaged: start-up says so, leaves
@@ -53,6 +77,7 @@ TEST(PlayerFiles, StartUpKeepsAProfileOfZerosOrWithBytesPastItsEndAside) {
         {"zeros of a real profile's length", std::vector<BYTE>(wholeLength, 0), 0},
         {"a sparse file of 5 GiB of zeros", {}, fiveGiB},
         {"a real profile followed by 5 GiB of zeros", ProfileOfOnePlayer(), fiveGiB},
+        {"a version far past any game's", WithFirstWord(ProfileOfOnePlayer(), 0xDEADBEEF), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -85,31 +110,39 @@ TEST(PlayerFiles, StartUpKeepsAProfileOfZerosOrWithBytesPastItsEndAside) {
     }
 }
 
-// A game killed while writing leaves "<name>.XXXXXX" beside the file; the
-// next start removes those of the game's own files once they are stale,
-// and nothing else.
-TEST(PlayerFiles, StartUpRemovesStaleTemporaryFilesOfItsOwnNamesOnly) {
+// A game killed while writing leaves its temporary beside the file, marked
+// as the game's own; the next start removes those of the game's own files
+// once they are stale, and nothing else: not a name a person gave, however
+// much it looks like one (a backup, a copy kept before an edit).
+TEST(PlayerFiles, StartUpRemovesOnlyTheGamesOwnStaleTemporaries) {
     CGameRun run;
     const fs::path saved = run.SavedDataFolder();
     const fs::path config = fs::path(run.ConfigFolder()) / "velmor";
     fs::create_directories(saved);
     fs::create_directories(config);
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    const std::string mark = kSafeFileTemporaryMark;
     struct Case {
         fs::path file;
         bool stale;
         bool removed;
     } cases[] = {
-        {saved / "Autosave.sav.AbC123", true, true},
-        {saved / "Saved Game 3.sav.x9Y8z7", true, true},
-        {saved / "Profile.vlm.Q1w2E3", true, true},
-        {saved / "Single Campaign.ssv.000aaa", true, true},
-        {saved / "D2A0.sav.kLmNoP", true, true},
-        {config / "settings.ZZzz99", true, true},
-        {saved / "Saved Game 1.sav.R4t5Y6", false, false},  // another game may be writing it
-        {saved / "notes.txt.ABCDEF", true, false},           // not a name of the game's
-        {saved / "Autosave.sav.AB", true, false},            // not a temporary's tail
-        {saved / "Autosave.sav.AB-CDE", true, false},
+        {saved / ("Autosave.sav.AbC123" + mark), true, true},
+        {saved / ("Saved Game 3.sav.x9Y8z7" + mark), true, true},
+        {saved / ("Profile.VLM.Q1w2E3" + mark), true, true},
+        {saved / ("Single Campaign.ssv.000aaa" + mark), true, true},
+        {saved / ("D2A0.sav.kLmNoP" + mark), true, true},
+        {config / ("settings.ZZzz99" + mark), true, true},
+        {saved / ("Saved Game 1.sav.R4t5Y6" + mark), false, false},  // another game may be writing it
+        {saved / ("notes.txt.ABCDEF" + mark), true, false},           // not a name of the game's
+        {saved / ("Autosave.sav.AB" + mark), true, false},            // not the temporary's tail
+        // The player's own names: a dot and six letters or digits.
+        {saved / "Saved Game 1.sav.backup", true, false},
+        {saved / "Profile.VLM.backup", true, false},
+        {saved / "Single Campaign.ssv.before", true, false},
+        {saved / "Saved Game 1.sav.orig01", true, false},
+        {saved / "D0A1.sav.AbC123", true, false},
+        {config / "settings.backup", true, false},
     };
     for (const Case& c : cases) {
         std::ofstream(c.file, std::ios::binary) << std::string(1000, 'x');
@@ -151,7 +184,258 @@ TEST(PlayerFiles, AHugeDemoIsRefusedInWordsAndACutOneSaysSoWhenItPlays) {
     std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     ASSERT_TRUE(view->PlayDemo(cut.string().c_str()));
     EXPECT_EQ(view->GameMode, MODE_BATTLE);
-    EXPECT_TRUE(LogHas(view, "ERROR: The demo was cut short"));
+    EXPECT_TRUE(LogHolds(view, "ERROR: The demo " + cut.string() + " was cut short"));
     view->LeaveDemoPlayback(FALSE);
 
+}
+
+// A profile a newer game made is refused in words and never written over:
+// through a whole session (the start, the menu, the profile stored as the
+// screens store it) it stays as it was to the byte, and nothing is kept
+// aside as damaged. Its newer parts may be the profile's own version, a
+// player's or an army slot's.
+TEST(PlayerFiles, AProfileOfANewerGameStaysByteForByteThroughASession) {
+    const std::vector<BYTE> whole = ProfileOfOnePlayer();
+    // Where the version words stand: the profile's first; the first
+    // player's after the settings; his first army slot's after his fields.
+    const size_t firstPlayer = 51, firstSlot = firstPlayer + 4 + 20 + 3 + 24;
+    struct Case {
+        const char* what;
+        size_t at;
+        uint32_t version;
+    } cases[] = {{"a profile of version 9", 0, 9}, {"a player of version 4", firstPlayer, 4},
+                 {"an army slot of layout 4", firstSlot, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BYTE> bytes = whole;
+        ASSERT_EQ(AfxGetLE32(bytes.data() + c.at), c.at == 0 ? 8u : 3u) << "not a version word";
+        for (size_t i = 0; i < 4; ++i) bytes[c.at + i] = BYTE(c.version >> (8 * i));
+        CGameRun run;
+        fs::create_directories(run.SavedDataFolder());
+        const fs::path profile = run.SavedDataFolder() / "Profile.vlm";
+        std::ofstream(profile, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        ASSERT_TRUE(run.Start());
+        EXPECT_TRUE(AnyShownMessageHas("ERROR: Unknown version of"));
+        EXPECT_TRUE(AnyShownMessageHas("The player profile " + profile.string() + " was made by a newer version of the game"));
+        run.Click(500, 500);
+        EXPECT_EQ(run.View()->GameMode, MODE_MAIN_MENU);
+        COrvaneDoc* doc = run.View()->GetDocument();
+        doc->SetMusicLevel(3);
+        doc->StoreProfile();
+        EXPECT_FALSE(doc->SerializeProfile(1));
+        EXPECT_EQ(ReadAll(profile), bytes);
+        EXPECT_FALSE(fs::exists(run.SavedDataFolder() / "Profile damaged.vlm"));
+        for (const fs::directory_entry& e : fs::directory_iterator(run.SavedDataFolder()))
+            EXPECT_EQ(e.path().filename().string().find("Profile"), e.path().filename() == "Profile.vlm" ? 0u : std::string::npos)
+                << e.path();
+    }
+}
+
+// With every backup name of the profile taken, a damaged profile stays
+// where it is: no kept copy is written over, and the player is told.
+TEST(PlayerFiles, ADamagedProfileWithEveryBackupNameTakenIsLeftWhereItIs) {
+    CGameRun run;
+    const fs::path saved = run.SavedDataFolder();
+    fs::create_directories(saved);
+    std::ofstream(saved / "Profile damaged.vlm") << "the first";
+    for (int n = 2; n <= kMostKeptCopies; ++n)
+        std::ofstream(saved / ("Profile damaged " + std::to_string(n) + ".vlm")) << "copy " << n;
+    const std::vector<BYTE> zeros(200, 0);
+    const fs::path profile = saved / "Profile.vlm";
+    std::ofstream(profile, std::ios::binary).write(reinterpret_cast<const char*>(zeros.data()), std::streamsize(zeros.size()));
+    ASSERT_TRUE(run.Start());
+    AfxClearShownMessages();
+    run.View()->GetDocument()->StoreProfile();
+    EXPECT_TRUE(AnyShownMessageHas("cannot be kept aside (999 damaged copies are kept already"));
+    EXPECT_EQ(ReadAll(profile), zeros);
+    std::ifstream last(saved / "Profile damaged 999.vlm");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(last), std::istreambuf_iterator<char>()), "copy 999");
+    EXPECT_FALSE(fs::exists(saved / "Profile damaged 1000.vlm"));
+}
+
+// The settings file: one far past any settings' size (a sparse 5 GiB) is
+// refused in words at once, the game reaches its menu and the file is left
+// as it is; a folder in its place is told with its path. A value already
+// stored is not written again.
+TEST(PlayerFiles, SettingsThatCannotBeUsedAreToldAndLeftAsTheyAre) {
+    struct Case {
+        const char* what;
+        bool folder;
+        std::string told;
+    } cases[] = {{"a sparse file of 5 GiB", false, " is 5368709120 bytes, far more than the game's settings take"},
+                 {"a folder in its place", true, " is a folder; it is left as it is."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CGameRun run;
+        const fs::path settings = GetSettingsPath();
+        ASSERT_EQ(settings.string().rfind(run.ConfigFolder(), 0), 0u);
+        fs::create_directories(settings.parent_path());
+        if (c.folder) {
+            fs::create_directory(settings);
+        } else {
+            std::ofstream(settings, std::ios::binary) << "SOFTWARE\\Pelliwar Corporation\\Velmor\\install_path=/x\n";
+            fs::resize_file(settings, uint64_t(5) << 30);
+        }
+        const auto written = fs::last_write_time(settings);
+        ASSERT_TRUE(run.Start());
+        EXPECT_TRUE(AnyShownMessageHas("ERROR: The settings file " + settings.string() + c.told));
+        run.Click(500, 500);
+        EXPECT_EQ(run.View()->GameMode, MODE_MAIN_MENU);
+        EXPECT_EQ(fs::is_directory(settings), c.folder);
+        if (!c.folder) EXPECT_EQ(fs::file_size(settings), uint64_t(5) << 30);
+        EXPECT_EQ(fs::last_write_time(settings), written);
+    }
+
+    CGameRun run;
+    ASSERT_TRUE(run.Start());
+    const std::string settings = GetSettingsPath();
+    struct stat before {}, after {};
+    ASSERT_EQ(stat(settings.c_str(), &before), 0);
+    CString value, error;
+    ASSERT_TRUE(ReadSettingString("SOFTWARE\\Pelliwar Corporation\\Velmor\\", "install_path", value));
+    EXPECT_TRUE(WriteSettingString("SOFTWARE\\Pelliwar Corporation\\Velmor\\", "install_path", value, error));
+    ASSERT_EQ(stat(settings.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the settings were written again unchanged";
+}
+
+// Every file of a demo's name in the player's demo folder is listed: a
+// demo by its description, one that is none as damaged, saying why; never
+// passed over in silence and never played at random. Chosen, each is
+// refused with its path; a demo cut in half, or whose battle is damaged,
+// is told with the demo's own path, never that of the game's copy of it.
+TEST(PlayerFiles, DamagedDemosAreListedAndToldWithTheirPath) {
+    CGameRun run;
+    COrvaneView* view = StartDemoViewer(run);
+    ASSERT_NE(view, nullptr);
+    const fs::path demos = AfxResolvePath(view->GetDemoFolder().GetString());
+    fs::create_directories(demos);
+    fs::path shipped;
+    for (const fs::directory_entry& e : fs::directory_iterator(KitFolder() / "Demos"))
+        if (e.path().extension() == ".dat" && (shipped.empty() || e.path() < shipped)) shipped = e.path();
+    ASSERT_FALSE(shipped.empty()) << "the kit ships no demo";
+    const std::vector<BYTE> good = ReadAll(shipped);
+    CDemoFile parsed;
+    CString error;
+    ASSERT_TRUE(ParseDemo(good.data(), good.size(), parsed, error));
+    const size_t scenarioAt = 4 + size_t(parsed.description.GetLength()) + 1 + 10;
+
+    auto write = [&](const char* name, const std::vector<BYTE>& bytes) {
+        std::ofstream(demos / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return demos / name;
+    };
+    std::vector<BYTE> noise(3000);
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = BYTE((i * 2654435761u) >> 13);
+    std::vector<BYTE> flipped = good;
+    for (size_t i = 0; i < 4; ++i) flipped[scenarioAt + i] ^= 0xFF;
+    struct Damaged {
+        fs::path file;
+        const char* why;
+    } damaged[] = {
+        {write("demo50.dat", {}), "empty"},
+        {write("demo51.dat", std::vector<BYTE>(good.begin(), good.begin() + 6)), "does not begin as a demo"},
+        {write("demo52.dat", std::vector<BYTE>(5000, 0)), "does not begin as a demo"},
+        {write("demo53.dat", noise), "does not begin as a demo"},
+        {demos / "demo54.dat", "a folder, not a file"},
+        {demos / "demo55.dat", "far larger than any demo"},
+    };
+    fs::create_directory(demos / "demo54.dat");
+    std::ofstream(demos / "demo55.dat", std::ios::binary).write(reinterpret_cast<const char*>(good.data()), 64);
+    fs::resize_file(demos / "demo55.dat", uint64_t(5) << 30);
+    const fs::path half = write("demo56.dat", std::vector<BYTE>(good.begin(), good.begin() + long(good.size() / 2)));
+    const fs::path broken = write("demo57.dat", flipped);
+
+    const std::vector<CDemoEntry> list = CollectDemos({view->GetDemoFolder()}, {false});
+    for (const Damaged& d : damaged) {
+        SCOPED_TRACE(d.file.filename().string());
+        const std::string name = d.file.filename().string();
+        auto entry = std::find_if(list.begin(), list.end(), [&](const CDemoEntry& e) {
+            return std::string(e.description.GetString()).find(name) != std::string::npos;
+        });
+        ASSERT_NE(entry, list.end()) << "left off the list";
+        EXPECT_TRUE(entry->Damaged());
+        EXPECT_EQ(std::string(entry->description).rfind("Damaged: " + name + " (", 0), 0u) << entry->description.GetString();
+        EXPECT_NE(std::string(entry->description).find(d.why), std::string::npos) << entry->description.GetString();
+        AfxClearShownMessages();
+        view->GetMessageLog().RemoveAll();
+        EXPECT_FALSE(view->PlayDemo(entry->file));
+        EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
+        EXPECT_TRUE(ToldAnywhere(view, d.file.string())) << "not told, or told without its path";
+    }
+    // The two with a whole head are demos on the list, and never damaged.
+    for (const fs::path& p : {half, broken}) {
+        const std::string name = p.filename().string();
+        EXPECT_EQ(std::count_if(list.begin(), list.end(), [&](const CDemoEntry& e) {
+                      return !e.Damaged() && std::string(e.file.GetString()).find(name) != std::string::npos;
+                  }),
+                  1)
+            << name;
+    }
+    for (int i = 0; i < 20; ++i) {
+        CString picked;
+        view->PickRandomDemo(picked);
+        for (const Damaged& d : damaged)
+            EXPECT_EQ(picked.Find(d.file.filename().string().c_str()), -1) << picked.GetString();
+    }
+
+    AfxClearShownMessages();
+    view->GetMessageLog().RemoveAll();
+    EXPECT_FALSE(view->PlayDemo(half.string().c_str()));
+    EXPECT_TRUE(LogHolds(view, "ERROR: The demo's battle is cut short or damaged."));
+    EXPECT_TRUE(LogHolds(view, "The demo " + half.string() + " is not played."));
+
+    AfxClearShownMessages();
+    view->GetMessageLog().RemoveAll();
+    EXPECT_FALSE(view->PlayDemo(broken.string().c_str()));
+    EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
+    EXPECT_TRUE(ToldAnywhere(view, "the battle recorded in the demo " + broken.string() + " cannot be loaded!"));
+    EXPECT_TRUE(LogHolds(view, "ERROR: The demo " + broken.string() + " cannot be played: its battle does not load."));
+    for (const std::string& m : AfxGetShownMessages()) EXPECT_EQ(m.find(".tmp"), std::string::npos) << m;
+}
+
+// A recording whose disk fills up stops and says so with the demo's path
+// and the system's reason; the demo keeps the battle up to its last whole
+// record, without an end, and its playback says it was cut short. A demo
+// that cannot be made at all is told likewise, and nothing is recorded.
+TEST(PlayerFiles, ARecordingThatCannotBeWrittenStopsAndSaysWhereAndWhy) {
+    CGameRun run;
+    COrvaneView* view = StartDemoViewer(run);
+    ASSERT_NE(view, nullptr);
+    const CDemoScript script;
+    CString error;
+    ASSERT_TRUE(StartScriptedDemo(*view, script, error)) << error.GetString();
+    ASSERT_TRUE(view->Recording);
+    const fs::path demo = AfxResolvePath(view->DemoPath.GetString());
+    const uintmax_t before = fs::file_size(demo);
+    view->GetMessageLog().RemoveAll();
+    {
+        const CFileSizeLimit full(before + 30);
+        for (int i = 0; i < 400 && view->Recording && view->GameMode == MODE_BATTLE; ++i) {
+            GiveScriptedOrders(*view, script);
+            FollowScriptedBattle(*view, 4);
+            view->LastBattleStep = GetTickCount() - COrvaneView::kFastestStep;
+            view->BattleStep();
+        }
+    }
+    EXPECT_FALSE(view->Recording);
+    EXPECT_EQ(view->DemoStream, nullptr);
+    EXPECT_TRUE(ToldAnywhere(view, "ERROR: The demo " + demo.string() + " could not be written: File too large."));
+    const std::vector<BYTE> bytes = ReadAll(demo);
+    EXPECT_LE(bytes.size(), before + 30);
+    CDemoFile parsed;
+    ASSERT_TRUE(ParseDemo(bytes.data(), bytes.size(), parsed, error)) << error.GetString();
+    EXPECT_EQ(parsed.endTick, -1) << "a demo that lost its records ends as if whole";
+    EXPECT_TRUE(parsed.problems.empty()) << "a record was left half written";
+    view->ChangeMode(MODE_MAIN_MENU);
+    view->GetMessageLog().RemoveAll();
+    ASSERT_TRUE(view->PlayDemo(demo.string().c_str()));
+    EXPECT_TRUE(LogHolds(view, "ERROR: The demo " + demo.string() + " was cut short"));
+    view->LeaveDemoPlayback(FALSE);
+
+    // The demo folder cannot be made: a file stands in its place.
+    fs::rename(demo.parent_path(), demo.parent_path().string() + " moved");
+    std::ofstream(demo.parent_path()) << "not a folder";
+    AfxClearShownMessages();
+    view->StartDemoRecording();
+    EXPECT_FALSE(view->Recording);
+    EXPECT_TRUE(AnyShownMessageHas("ERROR: The demo " + (demo.parent_path() / "demo00.dat").string() + " cannot be made: "));
 }

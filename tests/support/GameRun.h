@@ -218,6 +218,17 @@ struct CMenuGame {
     }
 };
 
+// Whether the view's message log holds `part`, in one line or across the
+// lines a long text was wrapped into (the log keeps a wrapped text's lines
+// last first at its head: read backwards, the text is whole again, its
+// lines joined at the blanks they were cut at).
+inline bool LogHolds(COrvaneView* view, const std::string& part) {
+    std::string all;
+    for (int i = view->GetMessageLog().GetCount() - 1; i >= 0; --i)
+        all += std::string(view->GetMessageLog().GetAt(i)->Text.GetString()) + " ";
+    return all.find(part) != std::string::npos;
+}
+
 // Whether a line of the view's message log starts with `start`.
 inline bool LogHas(COrvaneView* view, const char* start) {
     for (int i = 0; i < view->GetMessageLog().GetCount(); ++i)

@@ -111,7 +111,10 @@ Step Expect(std::function<void(CDemoSelectDlg&)> check) { return check; }
 
 }  // namespace
 
-TEST(DemoSelectDlg, ListsDemosByDescriptionAndSkipsFilesThatAreNoDemos) {
+// A file of a demo's name that is no demo is listed as damaged, saying
+// why, rather than left off without a word; a file of another name is none
+// of the list's.
+TEST(DemoSelectDlg, ListsDemosByDescriptionAndFilesThatAreNoDemosAsDamaged) {
     Folders f;
     WriteDemo(f.own / "demo00.dat", "zeta vs x @ Field");
     WriteDemo(f.own / "demo05.dat", "Alpha vs x @ Field");
@@ -121,12 +124,13 @@ TEST(DemoSelectDlg, ListsDemosByDescriptionAndSkipsFilesThatAreNoDemos) {
     WriteDemo(f.kit / "demo00.dat", "Beta vs y @ Field");
     const Outcome out = RunDialog(f, {ClickButton(CDemoSelectDlg::kOk)});
     EXPECT_EQ(out.result, 1) << "the first row is selected when the list opens";
-    ASSERT_EQ(out.descriptions.size(), 4u);
+    ASSERT_EQ(out.descriptions.size(), 5u);
     // Equal without regard to case: in the order found (by file name).
     EXPECT_EQ(out.descriptions[0], "alpha vs x @ Field");
     EXPECT_EQ(out.descriptions[1], "Alpha vs x @ Field");
     EXPECT_EQ(out.descriptions[2], "Beta vs y @ Field");
-    EXPECT_EQ(out.descriptions[3], "zeta vs x @ Field");
+    EXPECT_EQ(out.descriptions[3], "Damaged: demo02.dat (does not begin as a demo)");
+    EXPECT_EQ(out.descriptions[4], "zeta vs x @ Field");
     EXPECT_NE(out.chosen.Find("own/demo01.dat"), -1);
     // Rows of one description (two battles of one session) are told apart
     // by their files; the others show their description alone.

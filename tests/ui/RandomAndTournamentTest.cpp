@@ -516,22 +516,32 @@ TEST(Tournament, ABattleLeftThroughTheOptionsIsNotRecorded) {
 
 // A tournament file that cannot be read no longer locks the tournament: the
 // player is told why and asked; Yes keeps the damaged file aside and opens
-// the dialog on a fresh tournament, No leaves everything as it was.
+// the dialog on a fresh tournament, No leaves everything as it was. A folder
+// in the file's place, a tournament running or not, is met the same way.
 TEST(Tournament, ADamagedTournamentFileIsKeptAsideAndAFreshOneOffered) {
     namespace fs = std::filesystem;
-    for (bool yes : {true, false}) {
-        SCOPED_TRACE(yes ? "Yes" : "No");
+    struct Case {
+        const char* what;
+        bool folder, running, yes;
+    } cases[] = {{"a damaged file, Yes", false, true, true},
+                 {"a damaged file, No", false, true, false},
+                 {"a folder, Yes", true, true, true},
+                 {"a folder with no tournament running, No", true, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool yes = c.yes;
         CGameRun run;
         ASSERT_TRUE(run.Start());
         CHistoricalBattleWay way;
         ASSERT_TRUE(way.ToMenu(run));
         CPlayerRoster& profile = run.View()->GetDocument()->GetRoster();
-        profile.TournamentClan = 5;
-        profile.TournamentOpponent = 6;
+        profile.TournamentClan = c.running ? 5 : 14;
+        profile.TournamentOpponent = c.running ? 6 : 14;
         profile.TournamentRestart = 0;
         const fs::path file = run.SavedDataFolder() / "Single Campaign.ssv";
         const std::string junk(300, '\xAB');
-        std::ofstream(file, std::ios::binary) << junk;
+        if (c.folder) fs::create_directories(file);
+        else std::ofstream(file, std::ios::binary) << junk;
         std::vector<std::string> asked;
         AfxSetMessageBoxHandler([&](const char* text, const char*, UINT type) {
             if ((type & 0xF) != MB_YESNO) return IDOK;
@@ -551,22 +561,34 @@ TEST(Tournament, ADamagedTournamentFileIsKeptAsideAndAFreshOneOffered) {
         AfxSetMessageBoxHandler(nullptr);
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_NE(asked[0].find("Start the tournament afresh?"), std::string::npos);
-        bool told = false;
-        for (const std::string& m : AfxGetShownMessages())
-            told = told || (m.rfind("ERROR: ", 0) == 0 && m.find(file.string() + " cannot be loaded!") != std::string::npos);
-        EXPECT_TRUE(told) << "the reason and the file's real place are told";
+        if (c.folder) {
+            EXPECT_NE(asked[0].find("A folder stands in the place of the tournament's file " + file.string()),
+                      std::string::npos)
+                << asked[0];
+        } else {
+            bool told = false;
+            for (const std::string& m : AfxGetShownMessages())
+                told = told ||
+                       (m.rfind("ERROR: ", 0) == 0 && m.find(file.string() + " cannot be loaded!") != std::string::npos);
+            EXPECT_TRUE(told) << "the reason and the file's real place are told";
+        }
         const fs::path kept = run.SavedDataFolder() / "Single Campaign damaged.ssv";
         EXPECT_EQ(opened, yes);
         EXPECT_EQ(fs::exists(kept), yes);
         if (yes) {
-            std::ifstream in(kept, std::ios::binary);
-            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), junk);
+            if (c.folder) {
+                EXPECT_TRUE(fs::is_directory(kept));
+            } else {
+                std::ifstream in(kept, std::ios::binary);
+                EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), junk);
+            }
             EXPECT_EQ(clan, 14);
             EXPECT_EQ(profile.TournamentClan, 14);
             EXPECT_TRUE(run.View()->GetDocument()->SerializeGameFile("Single Campaign.ssv", false));
         } else {
-            EXPECT_EQ(fs::file_size(file), junk.size());
-            EXPECT_EQ(profile.TournamentClan, 5);
+            EXPECT_EQ(fs::is_directory(file), c.folder);
+            if (!c.folder) EXPECT_EQ(fs::file_size(file), junk.size());
+            EXPECT_EQ(profile.TournamentClan, c.running ? 5 : 14);
         }
     }
 }

@@ -244,7 +244,9 @@ TEST(CastleEconomy, StoredFiguresAreCheckedBeforeAnySum) {
             }
         }
     }
-    // Numbers that are merely huge give the ends of the count's range.
+    // Numbers that are merely huge give the ends of the count's range; a
+    // castle's stock stays within what the game keeps in one.
+    const int32_t most = CCastleEconomy::kMostStock;
     struct Case {
         double rate;
         int32_t units;
@@ -252,10 +254,10 @@ TEST(CastleEconomy, StoredFiguresAreCheckedBeforeAnySum) {
         int32_t income;    // units plus the income of two such castles
         int32_t scaled;    // 7 horses scaled by the rate
     } cases[] = {
-        {1e300, 0, INT32_MAX, INT32_MAX, INT32_MAX},
-        {-1e300, 0, INT32_MIN, INT32_MIN, INT32_MIN},
-        {1.0, INT32_MAX, INT32_MAX, INT32_MAX, 7},
-        {-1.0, INT32_MIN, INT32_MIN, INT32_MIN, -7},
+        {1e300, 0, most, INT32_MAX, most},
+        {-1e300, 0, 0, INT32_MIN, 0},
+        {1.0, INT32_MAX, most, INT32_MAX, 7},
+        {-1.0, INT32_MIN, 0, INT32_MIN, 0},
         {0.5, 100, 150, 200, 3},
     };
     for (const Case& c : cases) {
