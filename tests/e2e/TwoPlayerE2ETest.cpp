@@ -1199,6 +1199,8 @@ protected:
     // wrong. `n` names their draw traces.
     std::string Meet(int n, const std::string& hostDisplay, const std::string& bobDisplay) {
         const int before = Failures();
+        // New games, new windows: a number the last ones had may come again.
+        raised.clear();
         const char* trace = std::getenv("VELMOR_STRESS_TRACE");
         auto env = [&](const char* who) {
             std::vector<std::pair<std::string, std::string>> e;
