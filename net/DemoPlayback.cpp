@@ -132,8 +132,10 @@ BOOL COrvaneView::PlayDemo(const char* path) {
     // did when the scenario was shared, before its armies were built.
     ReadyBattleGenerals(s.seed);
 
-    // Both armies, slot by slot, as they started.
+    // Both armies, slot by slot, as they started: a battle against a peer
+    // built them from no captain taken.
     Battle.reset();
+    if (s.connected) doc->m_persons.ClearAssigned();
     for (int side = 0; side < 2; ++side) {
         OwnedArmies[side] = std::make_unique<CArmy>(side, DemoFormat::kSlots - 1, true);
         CArmy& army = *OwnedArmies[side];

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <memory>
 
+#include "Units/Division.h"
 #include "army/Army.h"
 #include "core/Random.h"
 #include "net/NetMessages.h"
@@ -176,7 +177,29 @@ BOOL COrvaneView::StartNetTacticBattle() {
     WaitingForGenerals = 0;
     GameSrand(NetSeed);
     RandCallCount = 0;
+    RebuildNetBattleDivisions();
     return TRUE;
+}
+
+void COrvaneView::RebuildNetBattleDivisions() {
+    COrvaneDoc* doc = GetDocument();
+    if (!doc) return;
+    // Which captains a general takes for his battalions hangs on who is
+    // still marked as leading one elsewhere. Those marks outlive the armies
+    // that set them (an earlier battle of the session, a preview, a general
+    // built again in the deployment) and differ between the two games, so
+    // both build both armies again from none taken, side 0 first, slot by
+    // slot: the battalions every game fields, and a demo's playback too.
+    doc->m_persons.ClearAssigned();
+    for (int side = 0; side < 2; ++side) {
+        CArmy* army = Armies[side];
+        if (!army) continue;
+        for (int slot = 0; slot < kTacticSlots; ++slot) {
+            CDivision* d = army->GetDivision(slot, FALSE);
+            if (!d || !d->m_general) continue;
+            d->CreateBattalions(d->m_general->id, doc->m_persons);
+        }
+    }
 }
 
 BOOL COrvaneView::EnterNetBattle() {

@@ -1501,6 +1501,10 @@ public:
     // went meanwhile); then the host's call into the battle and the
     // joiner's answer (FALSE likewise).
     BOOL StartNetTacticBattle();
+    // Both armies' battalions built again, side 0 first and slot by slot,
+    // with no captain taken beforehand: the same on both games whatever
+    // each built before.
+    void RebuildNetBattleDivisions();
     BOOL EnterNetBattle();
     // The host's Back on the deployment screen: both games return to the
     // roster once the joiner has acknowledged.

@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -165,15 +166,30 @@ bool ClickButton(CGameProcess& game, int id) {
 int ResultsOkX() { return (g_screen.Wide() ? MenuPictures::kResultsOkAt.xLarge : MenuPictures::kResultsOkAt.x1024) + 40; }
 int ResultsOkY() { return (g_screen.Wide() ? MenuPictures::kResultsOkAt.yLarge : MenuPictures::kResultsOkAt.y1024) + 12; }
 
+// A portrait dragged from (x, y) to (toX, toY) on the deployment.
+void DragPortrait(CGameProcess& game, int x, int y, int toX, int toY) {
+    game.Down(x, y);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    game.Move((x + toX) / 2, (y + toY) / 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    game.Move(toX, toY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    game.Up(toX, toY);
+}
+
 // The commander's portrait dragged into the first slot of the deployment.
-void PlaceCommander(CGameProcess& game) {
-    game.Down(CommanderX(), CommanderY());
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    game.Move((CommanderX() + FirstSlotX()) / 2, (CommanderY() + FirstSlotY()) / 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    game.Move(FirstSlotX(), FirstSlotY());
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    game.Up(FirstSlotX(), FirstSlotY());
+void PlaceCommander(CGameProcess& game) { DragPortrait(game, CommanderX(), CommanderY(), FirstSlotX(), FirstSlotY()); }
+
+// The generals offered first on the deployment's page, dragged into the
+// second and third slots beside the commander's: three divisions.
+void PlaceTwoGenerals(CGameProcess& game) {
+    const bool wide = g_screen.Wide();
+    for (int k = 0; k < 2; ++k) {
+        const int x = wide ? 50 + 77 * k + 32 : 167 + 74 * k + 32, y = wide ? 820 : 547;
+        const int slotX = wide ? 380 : 332, slotY = k == 0 ? (wide ? 240 : 186) : (wide ? 110 : 76);
+        DragPortrait(game, x, y, slotX, slotY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
 }
 
 void ClickLobbyOk(CGameProcess& game) { game.Click(g_screen.w - 258 + 50, g_screen.h - 26 + 12); }
@@ -1090,36 +1106,146 @@ protected:
     int momentsPercent = 100;
     void Pause(int lo, int hi) { std::this_thread::sleep_for(std::chrono::milliseconds(Pick(lo, hi) * momentsPercent / 100)); }
 
-    // A division of the player's line sent by clicks: its portrait, a right
-    // click there for its panel, Move, then a point of the small map.
-    void SendADivision(CGameProcess& game) {
+    // Both games' screen when they share one X display: the players' input
+    // then goes through the X server as a player's does, into the window
+    // raised and given the focus first, which moves the focus between the
+    // two games. Otherwise (headless, or a screen each) it goes through
+    // each game's control channel.
+    std::string shared;
+    std::string XWindowOf(CGameProcess& game) {
+        const std::string found = RunQuiet("xdotool search --pid " + std::to_string(game.Pid()));
+        const size_t eol = found.find('\n');
+        return found.substr(0, eol);
+    }
+    std::string RunQuiet(const std::string& what) {
+        std::string out;
+        if (FILE* p = popen(("DISPLAY=" + shared + " " + what + " 2>/dev/null").c_str(), "r")) {
+            char buffer[256];
+            while (fgets(buffer, sizeof buffer, p)) out += buffer;
+            pclose(p);
+        }
+        return out;
+    }
+    void Raise(CGameProcess& game) {
+        const std::string w = XWindowOf(game);
+        if (w.empty() || w == raised) return;
+        RunQuiet("xdotool windowraise " + w + " windowfocus " + w + " sleep 0.05");
+        raised = w;
+    }
+    std::string raised;  // the window raised last
+    void PlayerClick(CGameProcess& game, int x, int y, int button = 1) {
+        if (shared.empty()) {
+            button == 1 ? game.Click(x, y) : game.RightClick(x, y);
+            return;
+        }
+        Raise(game);
+        // A window smaller than the desktop shows the game's screen scaled:
+        // the point is taken where the window shows it.
+        int wx = 0, wy = 0, ww = g_screen.w, wh = g_screen.h;
+        const std::string shape = RunQuiet("xdotool getwindowgeometry --shell " + raised);
+        for (const auto& [key, value] : {std::pair{"X=", &wx}, {"Y=", &wy}, {"WIDTH=", &ww}, {"HEIGHT=", &wh}})
+            if (const size_t at = shape.find(std::string("\n") + key); at != std::string::npos)
+                *value = std::atoi(shape.c_str() + at + 1 + std::strlen(key));
+            else if (shape.rfind(key, 0) == 0)
+                *value = std::atoi(shape.c_str() + std::strlen(key));
+        const int sx = wx + x * ww / g_screen.w, sy = wy + y * wh / g_screen.h;
+        // Not "--sync": a pointer already there never reports the move.
+        RunQuiet("xdotool mousemove " + std::to_string(sx) + " " + std::to_string(sy) + " sleep 0.05 click " +
+                 std::to_string(button));
+    }
+    // Letters, digits and the keys of the battle; `xkey` is the X name of a
+    // key that types no letter (Pause), `vk` its code.
+    void PlayerType(CGameProcess& game, const std::string& text) {
+        if (shared.empty()) {
+            game.Type(text);
+            return;
+        }
+        Raise(game);
+        RunQuiet("xdotool type '" + text + "'");
+    }
+    void PlayerKey(CGameProcess& game, const char* xkey, int vk) {
+        if (shared.empty()) {
+            game.Key(vk);
+            return;
+        }
+        Raise(game);
+        RunQuiet(std::string("xdotool key ") + xkey);
+    }
+    bool PlayerButton(CGameProcess& game, int id) {
+        std::istringstream in(game.State()["buttons"]);
+        std::string item;
+        while (in >> item) {
+            int b = 0, x = 0, y = 0;
+            if (std::sscanf(item.c_str(), "%d:%d,%d", &b, &x, &y) == 3 && b == id) {
+                PlayerClick(game, x, y);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // A division's order given on its panel: `open` opens the panel (a
+    // right click on the division's portrait, or a click on its order
+    // marker), then Move, then a point of the small map.
+    void MoveByPanel(CGameProcess& game, const std::function<bool(const GameState&)>& open, int fieldX, int fieldY) {
         const GameState s = game.State();
-        if (!s.count("markers")) return;
-        std::vector<int> slots;
-        const auto markers = Points(s.at("markers"), &slots);
-        if (markers.empty()) return;
-        const auto [mx, my] = markers[size_t(Pick(0, int(markers.size()) - 1))];
-        game.Click(mx, my);
-        Pause(50, 400);
-        game.RightClick(mx, my);
+        if (!s.count("minimap") || !open(s)) return;
         if (!game.WaitFor([](const GameState& g) { return g.count("move") && !g.at("move").empty(); }, 3000)) return;
         int bx = 0, by = 0;
         if (std::sscanf(game.State().at("move").c_str(), "%d,%d", &bx, &by) != 2) return;
-        game.Click(bx, by);
+        PlayerClick(game, bx, by);
         Pause(50, 400);
         int l = 0, t = 0, r = 0, b = 0;
         if (std::sscanf(s.at("minimap").c_str(), "%d,%d,%d,%d", &l, &t, &r, &b) != 4 || r <= l || b <= t) return;
-        game.Click(Pick(l + 2, r - 2), Pick(t + 2, b - 2));
+        PlayerClick(game, std::clamp(l + fieldX / 20, l + 1, r - 2), std::clamp(t + fieldY / 20, t + 1, b - 2));
     }
 
-    // One player's move at a random moment.
+    // A division of the player's line sent by clicks: its portrait, a right
+    // click there for its panel, Move, then a point of the small map.
+    void SendADivision(CGameProcess& game) {
+        MoveByPanel(game, [&](const GameState& s) {
+            const auto markers = Points(s.at("markers"));
+            if (markers.empty()) return false;
+            const auto [mx, my] = markers[size_t(Pick(0, int(markers.size()) - 1))];
+            PlayerClick(game, mx, my);
+            Pause(50, 400);
+            PlayerClick(game, mx, my, 3);
+            return true;
+        }, Pick(100, 2900), Pick(100, 1900));
+    }
+
+    // The player's second division's panel opened from its order marker
+    // (the lit one of the eight under its portrait), Move, and the small
+    // map's east end.
+    void SendTheSecondDivisionEast(CGameProcess& game) {
+        MoveByPanel(game, [&](const GameState& s) {
+            std::istringstream in(s.at("buttons"));
+            std::string item;
+            while (in >> item) {
+                int b = 0, x = 0, y = 0;
+                if (std::sscanf(item.c_str(), "%d:%d,%d", &b, &x, &y) == 3 && b >= 67 && b <= 74) {
+                    PlayerClick(game, x, y);
+                    return true;
+                }
+            }
+            return false;
+        }, 2920, 1000);
+    }
+
+    // One player's move at a random moment: the army's keys and buttons, a
+    // speed key, a pause held a moment, or a division sent by clicks.
     void RandomOrder(CGameProcess& game) {
-        switch (Pick(0, 6)) {
-        case 0: game.Type("F"); break;
-        case 1: game.Type("A"); Pause(20, 200); game.Type("F"); break;
-        case 2: ClickButton(game, kArmyForward); break;
-        case 3: ClickButton(game, kArmyBackward); break;
-        case 4: game.Type(std::to_string(Pick(1, 4))); break;
+        switch (Pick(0, 7)) {
+        case 0: PlayerType(game, "F"); break;
+        case 1: PlayerType(game, "A"); Pause(20, 200); PlayerType(game, "F"); break;
+        case 2: PlayerButton(game, kArmyForward); break;
+        case 3: PlayerButton(game, kArmyBackward); break;
+        case 4: PlayerType(game, std::to_string(Pick(0, 9))); break;
+        case 5:
+            PlayerKey(game, "Pause", VK_PAUSE);
+            Pause(200, 1500);
+            PlayerKey(game, "Pause", VK_PAUSE);
+            break;
         default: SendADivision(game); break;
         }
     }
@@ -1134,11 +1260,14 @@ protected:
         return failed;
     }
 
-    // `orders`: how many orders the players give, -1 for a few at random.
-    CStressOutcome OneBattle(int n, const std::string& hostDisplay, const std::string& bobDisplay, int orders = -1) {
-        CStressOutcome out;
+    std::unique_ptr<CGameProcess> host, bob;
+
+    // Ann hosts, Bob joins and both reach the battle menu: "" or what went
+    // wrong. `n` names their draw traces.
+    std::string Meet(int n, const std::string& hostDisplay, const std::string& bobDisplay) {
         const int before = Failures();
-        auto HasFailure = [&] { return Failures() > before; };
+        // New games, new windows: a number the last ones had may come again.
+        raised.clear();
         const char* trace = std::getenv("VELMOR_STRESS_TRACE");
         auto env = [&](const char* who) {
             std::vector<std::pair<std::string, std::string>> e;
@@ -1147,48 +1276,90 @@ protected:
         };
         CGameProcess::Options h = Game("Ann", {"-host", "-name", "Ann"}, port, hostDisplay);
         h.env = env("host");
-        auto host = std::make_unique<CGameProcess>(h);
+        host = std::make_unique<CGameProcess>(h);
         MakePlayer(*host, 1);
-        if (HasFailure()) return out.host = "no host", out;
+        if (Failures() > before) return "no host";
         if (!host->WaitFor([](const GameState& s) { return Is(s, "connected", "1") && Has(s, "lobby", "Started Host"); }))
-            return out.host = "no host", out;
+            return "no host";
         CGameProcess::Options j = Game("Bob", {"-join", address, "-name", "Bob"}, 0, bobDisplay);
         j.env = env("bob");
-        auto bob = std::make_unique<CGameProcess>(j);
+        bob = std::make_unique<CGameProcess>(j);
         MakePlayer(*bob, 4);
-        if (HasFailure()) return out.bob = "no joiner", out;
+        if (Failures() > before) return "no joiner";
         // Bob's game finds Ann's battle and joins it, and her OK takes both
         // to the battle menu.
         JoinsOrIsJoined(*bob);
-        const bool joined = Is(bob->State(), "connected", "1");
-        auto tail = [](CGameProcess& g) {
-            const std::string o = g.Output();
-            return o.substr(o.size() > 300 ? o.size() - 300 : 0);
-        };
-        if (!joined) return out.bob = "no join: " + tail(*bob), out;
+        if (!Is(bob->State(), "connected", "1")) return "no join: " + Tail(*bob);
         if (!host->WaitFor([](const GameState& s) { return Has(s, "lobby", "Push OK to continue"); }))
-            return out.host = "no joiner in the lobby: " + tail(*host), out;
+            return "no joiner in the lobby: " + Tail(*host);
         ClickLobbyOk(*host);
         for (CGameProcess* g : {host.get(), bob.get()}) {
             ReachTheMenu(*g, true, 30000);
-            if (HasFailure()) return out.host = "no menu: " + tail(*g), out;
+            if (Failures() > before) return "no menu: " + Tail(*g);
         }
+        return "";
+    }
+    static std::string Tail(CGameProcess& g) {
+        const std::string o = g.Output();
+        return o.substr(o.size() > 300 ? o.size() - 300 : 0);
+    }
+
+    // How a battle is fought.
+    struct CRoad {
+        int orders = -1;      // orders the players give at random, -1 for a few
+        bool record = false;  // either player, both or neither switch on the roster's record switch
+        // The joiner's second division sent east by its panel this many ms
+        // after the battle opens (-1: not), the army back by S 2 s later.
+        int eastAfterMs = -1;
+    };
+
+    // From the battle menu, where both games stand, into a battle (the
+    // `n`th of their session) fought as `road` says, to its end; with
+    // `again`, both press OK on the results and stand in the battle menu
+    // again.
+    CStressOutcome Fight(int n, const CRoad& road, bool again) {
+        CStressOutcome out;
+        const int before = Failures();
+        auto HasFailure = [&] { return Failures() > before; };
         ClickSpot(*host, Pick(0, 2));
         for (CGameProcess* g : {host.get(), bob.get()})
             if (!g->WaitFor([](const GameState& s) { return Is(s, "mode", "5"); }, 20000)) return out.host = "no roster", out;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        BuildArmy(*host, "Ann Guard", 1500 - 2 * 100);
-        BuildArmy(*bob, "Bob Guard", 1500 - 2 * 120);
+        if (n == 0) {
+            BuildArmy(*host, "Ann Guard", 1500 - 2 * 100);
+            BuildArmy(*bob, "Bob Guard", 1500 - 2 * 120);
+        } else {
+            // The army of the first battle, picked again.
+            for (CGameProcess* g : {host.get(), bob.get()}) {
+                if (!Is(g->State(), "picked", "0")) g->Click(RosterPictures::kSlotX + 100, Roster().slotY + 20);
+                if (!g->WaitFor([](const GameState& s) { return Is(s, "picked", "0"); }, 5000))
+                    return out.host = "no army picked", out;
+            }
+        }
         if (HasFailure()) return out.host = "no armies", out;
+        if (road.record)
+            if (const int who = Pick(0, 3); who != 0)
+                for (CGameProcess* g : {host.get(), bob.get()})
+                    if (who == 3 || (who == 1) == (g == host.get())) g->Click(Roster().recordX + 20, Roster().recordY + 20);
         PressRosterOk(*host, *bob);
         if (HasFailure()) return out.host = "no deployment", out;
+        // Each deploys three generals: the commander and two more.
+        for (CGameProcess* g : {host.get(), bob.get()}) PlaceTwoGenerals(*g);
         EnterTheBattle(*host, *bob);
         if (HasFailure()) return out.host = "no battle", out;
 
+        if (road.eastAfterMs >= 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(road.eastAfterMs));
+            SendTheSecondDivisionEast(*bob);
+        }
         // The fastest speed on both, then orders on both sides at random
         // moments until the joiner's army leaves the field.
-        for (CGameProcess* g : {host.get(), bob.get()}) g->Type("0");
-        if (orders < 0) orders = Pick(3, 8);
+        for (CGameProcess* g : {host.get(), bob.get()}) PlayerType(*g, "0");
+        if (road.eastAfterMs >= 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+            PlayerType(*bob, "S");
+        }
+        const int orders = road.orders < 0 ? Pick(3, 8) : road.orders;
         for (int i = 0; i < orders; ++i) {
             Pause(0, 2500);
             RandomOrder(Pick(0, 1) ? *host : *bob);
@@ -1198,10 +1369,10 @@ protected:
         // Off the field: the question is answered once it is up (a
         // message of the battle's that was up instead goes by itself).
         for (int i = 0; i < 5; ++i) {
-            ClickButton(*bob, kArmyRetreat);
+            PlayerButton(*bob, kArmyRetreat);
             if (bob->WaitFor([](const GameState& s) { return !s.at("modal").empty(); }, 5000)) break;
         }
-        bob->Key('Y');
+        PlayerKey(*bob, "y", 'Y');
         for (CGameProcess* g : {host.get(), bob.get()})
             g->WaitFor([](const GameState& s) { return Is(s, "mode", "16") || Is(s, "connected", "0") || OutOfSync(s); },
                        180000);
@@ -1214,10 +1385,32 @@ protected:
         out.host = end(a);
         out.bob = end(b);
         out.diverged = OutOfSync(a) || OutOfSync(b) || (Is(a, "mode", "16") && Is(b, "mode", "16") && out.host != out.bob);
+        if (!again || out.diverged || out.host != out.bob) return out;
+        // OK on the results, the joiner first: both stand in the battle
+        // menu again.
+        bob->Click(ResultsOkX(), ResultsOkY());
+        bob->WaitFor([](const GameState& s) { return Has(s, "waiting", "Waiting for the opponent"); }, 10000);
+        host->Click(ResultsOkX(), ResultsOkY());
+        for (CGameProcess* g : {host.get(), bob.get()}) ReachTheMenu(*g, true, 30000);
+        if (HasFailure()) out.bob += " (no menu after the results)";
         return out;
+    }
+
+    // `orders`: how many orders the players give, -1 for a few at random.
+    CStressOutcome OneBattle(int n, const std::string& hostDisplay, const std::string& bobDisplay, int orders = -1) {
+        CStressOutcome out;
+        if (const std::string failed = Meet(n, hostDisplay, bobDisplay); !failed.empty()) return out.host = failed, out;
+        return Fight(0, CRoad{.orders = orders}, false);
     }
 };
 
+// VELMOR_STRESS_SESSION=K: K battles in each session of two games, the
+// next begun from the results of the last; with VELMOR_STRESS_WINDOWED=1
+// both windows stand on one X display and the players' input goes through
+// it, the focus moving to whichever game is used; either player, both or
+// neither record each battle. VELMOR_STRESS_ROAD=east: in each battle the
+// joiner sends his second division east by its panel and the small map
+// between 0 and 2 s after the battle opens, then his army back.
 TEST_F(LockstepStress, BattlesUnderLoadStayInStep) {
     const int battles = EnvInt("VELMOR_STRESS_BATTLES", 0);
     if (battles <= 0) GTEST_SKIP() << "set VELMOR_STRESS_BATTLES (scripts/lockstep-stress)";
@@ -1225,46 +1418,70 @@ TEST_F(LockstepStress, BattlesUnderLoadStayInStep) {
     const bool windowed = EnvInt("VELMOR_STRESS_WINDOWED", 0) != 0;
     // VELMOR_STRESS_LAYOUT=1280: both windows on screens of 1280 x 1024.
     const bool wide = EnvInt("VELMOR_STRESS_LAYOUT", 1024) == 1280;
+    const int perSession = std::max(1, EnvInt("VELMOR_STRESS_SESSION", 1));
+    const char* road = std::getenv("VELMOR_STRESS_ROAD");
+    const bool east = road && std::string(road) == "east";
     CScreenInUse screen(wide ? 1280 : 1024, wide ? 1024 : 768);
+    const char* size = wide ? "1280x1024x24" : "1024x768x24";
     int diverged = 0, unfinished = 0;
-    for (int n = 0; n < battles; ++n) {
+    for (int n = 0; n < battles;) {
         std::unique_ptr<CXvfbServer> hostScreen, bobScreen;
         if (windowed) {
-            hostScreen = std::make_unique<CXvfbServer>(wide ? "1280x1024x24" : "1024x768x24");
-            bobScreen = std::make_unique<CXvfbServer>(wide ? "1280x1024x24" : "1024x768x24");
+            hostScreen = std::make_unique<CXvfbServer>(size);
+            if (perSession == 1) bobScreen = std::make_unique<CXvfbServer>(size);
         }
+        const std::string hostDisplay = windowed ? hostScreen->display : "";
+        const std::string bobDisplay = bobScreen ? bobScreen->display : hostDisplay;
+        shared = windowed && perSession > 1 ? hostDisplay : "";
         port = FreePort();
         address = "127.0.0.1:" + std::to_string(port);
-        const CStressOutcome o =
-            OneBattle(n, windowed ? hostScreen->display : "", windowed ? bobScreen->display : "");
-        const bool ended = !o.diverged && o.host == o.bob && !o.host.empty() && std::isdigit(o.host[0]);
-        diverged += o.diverged;
-        unfinished += !o.diverged && !ended;
-        std::printf("battle %d: host %s | joiner %s%s\n", n + 1, o.host.c_str(), o.bob.c_str(),
-                    o.diverged ? "  DIVERGED" : ended ? "" : "  UNFINISHED");
-        std::fflush(stdout);
+        const std::string met = Meet(n, hostDisplay, bobDisplay);
+        for (int k = 0; k < perSession && n < battles; ++k, ++n) {
+            CStressOutcome o;
+            if (!met.empty()) {
+                o.host = met;
+            } else {
+                CRoad r;
+                r.record = perSession > 1;
+                if (east) r.eastAfterMs = Pick(0, 2000), r.orders = Pick(0, 2);
+                o = Fight(k, r, k + 1 < perSession);
+            }
+            const bool ended = !o.diverged && o.host == o.bob && !o.host.empty() && std::isdigit(o.host[0]);
+            diverged += o.diverged;
+            unfinished += !o.diverged && !ended;
+            std::printf("battle %d: host %s | joiner %s%s\n", n + 1, o.host.c_str(), o.bob.c_str(),
+                        o.diverged ? "  DIVERGED" : ended ? "" : "  UNFINISHED");
+            std::fflush(stdout);
+            if (!ended) {
+                ++n;  // the session is over: the next battles begin one of their own
+                break;
+            }
+        }
+        host.reset();
+        bob.reset();
     }
     std::printf("battles %d, divergences %d, unfinished %d\n", battles, diverged, unfinished);
     EXPECT_EQ(diverged, 0);
     EXPECT_EQ(unfinished, 0);
 }
 
-// Two real games, each in a window of its own on an X server of its own, in
-// either layout: from the lobby through both rosters and deployments into
-// a battle where both give orders by clicks and keys, to the joiner's
-// retreat; both battles end alike, tick, draws and units.
+// Two real games, each in a window of its own, both on one X display, in
+// either layout: from the lobby through both rosters and deployments (three
+// generals each) into a battle where both give orders by clicks and keys
+// through the X server, the focus moving to whichever window is used, to
+// the joiner's retreat; both battles end alike, tick, draws and units.
 class TwoWindowBattle : public LockstepStress, public ::testing::WithParamInterface<CScreenLayout> {};
 
 TEST_P(TwoWindowBattle, BothWindowsFightOneBattleInStepToItsEnd) {
     const CScreenLayout& layout = GetParam();
     CScreenInUse screen(layout.width, layout.height);
     const std::string size = std::to_string(layout.width) + "x" + std::to_string(layout.height) + "x24";
-    CXvfbServer hostScreen(size.c_str()), bobScreen(size.c_str());
-    ASSERT_FALSE(hostScreen.display.empty()) << "Xvfb did not start";
-    ASSERT_FALSE(bobScreen.display.empty()) << "Xvfb did not start";
+    CXvfbServer display(size.c_str());
+    ASSERT_FALSE(display.display.empty()) << "Xvfb did not start";
+    shared = display.display;
     random = 0x9E3779B97F4A7C15ull * 3;
     momentsPercent = 30;
-    const CStressOutcome o = OneBattle(0, hostScreen.display, bobScreen.display, 2);
+    const CStressOutcome o = OneBattle(0, display.display, display.display, 2);
     ASSERT_FALSE(HasFailure());
     EXPECT_FALSE(o.diverged) << "host " << o.host << " | joiner " << o.bob;
     ASSERT_FALSE(o.host.empty());
@@ -1272,3 +1489,5 @@ TEST_P(TwoWindowBattle, BothWindowsFightOneBattleInStepToItsEnd) {
     EXPECT_EQ(o.host, o.bob) << "tick, draws and units at the end differ";
 }
 INSTANTIATE_TEST_SUITE_P(BothLayouts, TwoWindowBattle, ::testing::ValuesIn(kScreenLayouts));
+
+

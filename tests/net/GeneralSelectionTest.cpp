@@ -73,3 +73,48 @@ TEST(GeneralSelection, APeersBlockIsTakenWholeOrNotAtAll) {
     EXPECT_EQ(doc.m_persons.FindByID(ids[1])->state, 4);
     EXPECT_EQ(view.NetSeed, 4242u);
 }
+
+// The captains a general takes for his battalions are those no division
+// has taken: marks an earlier battle of the session left (its armies are
+// gone, the marks stay) took battalions from a division on one game only.
+// At the battle's start both games build both armies again from no mark,
+// and field what a game fresh from its start fields.
+TEST(GeneralSelection, TheBattlesArmiesAreBuiltAgainFromNoCaptainTaken) {
+    CGameRun run;
+    ASSERT_TRUE(run.Start());
+    COrvaneView& view = *run.View();
+    COrvaneDoc& doc = *view.GetDocument();
+    ASSERT_TRUE(view.LoadDefaultFormationLists(doc.GetDataPath() + "Default Formation Lists A.fed"));
+    // The kit's generals who have captains of their own to lead battalions.
+    std::vector<int32_t> ids;
+    for (POSITION pos = doc.m_persons.GetHeadPosition(); pos && ids.size() < 3;) {
+        CPerson* p = doc.m_persons.GetPerson(pos);
+        if (!p->IsVeteran() || !p->alive) continue;
+        for (POSITION c = doc.m_persons.GetHeadPosition(); c;)
+            if (CPerson* q = doc.m_persons.GetPerson(c); q->commanderId == p->id && q->merit >= 100 && q->merit <= 200) {
+                ids.push_back(p->id);
+                break;
+            }
+    }
+    ASSERT_EQ(ids.size(), 3u);
+    NetGeneralSelection sel;
+    sel.formation = view.FormationLists.army.GetFormation(-2)->m_nID;
+    sel.general.fill(-1);
+    for (size_t i = 0; i < ids.size(); ++i) sel.general[i] = ids[i];
+    const NetBytes block = BuildGeneralSelection(sel);
+    auto battalions = [&] {
+        std::vector<int> counts;
+        for (int slot = 0; slot < 3; ++slot) counts.push_back(view.Armies[1]->GetDivision(slot, FALSE)->m_battalions.GetCount());
+        return counts;
+    };
+    ASSERT_TRUE(view.ApplyOpponentGenerals(block.data(), DWORD(block.size())));
+    const std::vector<int> fresh = battalions();
+    ASSERT_GT(fresh[0] + fresh[1] + fresh[2], 3) << "no division here takes a captain: the case shows nothing";
+
+    // Built once more, as a deployment builds again: the first army's
+    // marks are left behind with it.
+    ASSERT_TRUE(view.ApplyOpponentGenerals(block.data(), DWORD(block.size())));
+    EXPECT_NE(battalions(), fresh) << "the left marks took nothing: the case shows nothing";
+    view.RebuildNetBattleDivisions();
+    EXPECT_EQ(battalions(), fresh);
+}

@@ -206,6 +206,7 @@ public:
     const std::filesystem::path& Folder() const { return m_folder.Path(); }
     std::filesystem::path DataFolder() const { return m_folder.Path() / "data"; }
     const std::string& Name() const { return m_options.name; }
+    pid_t Pid() const { return m_pid; }
 
 private:
     static std::chrono::steady_clock::time_point Deadline(int ms) {
