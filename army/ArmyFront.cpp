@@ -291,9 +291,12 @@ void CArmy::RepositionDivisions(CArmyFormation* formation, BOOL all) {
         // the computer's later orders to stand its ground become defence.
         Stance(d) = formation->GetOrderType(i) == ORDER_DEFENSE;
         CPoint slot = formation->GetSlotPoint(i, m_facing);
+        // An army near an edge would post its outer slots off the field:
+        // they stand on its edge instead.
+        const int sx = std::clamp(int(slot.x + m_x + m_frontOffset.x), 0, 3000);
+        const int sy = std::clamp(int(slot.y + m_y + m_frontOffset.y), 0, 2000);
         SendOrder(d,
-                  new CObjective(formation->GetOrderType(i), slot.x + m_x + m_frontOffset.x,
-                                 slot.y + m_y + m_frontOffset.y, formation->GetDivFormationID(i),
+                  new CObjective(formation->GetOrderType(i), sx, sy, formation->GetDivFormationID(i),
                                  formation->GetSlotValue(i, m_facing)),
                   TRUE, 1);
     }

@@ -498,7 +498,7 @@ bool AtAWork(const CBattleGrid& grid, const HeldOrder& o) {
 // one whose draw sends it to the general attack against the player's guns
 // (mode 1 for good) no longer shows mode 3's answer.
 TEST(ComputerInModeThree, HoldsTheWorksAndAnswersTheAttack) {
-    CBattleSetupSpec spec = Battle("A1M", 1);
+    CBattleSetupSpec spec = Battle("A1M", 4);
     spec.computer[kPlayer] = false;
     spec.computer[kComputer] = true;
     spec.aiMode[kComputer] = 3;

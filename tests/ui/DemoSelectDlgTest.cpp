@@ -134,11 +134,12 @@ TEST(DemoSelectDlg, ListsDemosByDescriptionAndFilesThatAreNoDemosAsDamaged) {
     EXPECT_NE(out.chosen.Find("own/demo01.dat"), -1);
     // Rows of one description (two battles of one session) are told apart
     // by their files; the others show their description alone.
-    ASSERT_EQ(out.labels.size(), 4u);
+    ASSERT_EQ(out.labels.size(), 5u);
     EXPECT_EQ(out.labels[0], "alpha vs x @ Field (demo01)");
     EXPECT_EQ(out.labels[1], "Alpha vs x @ Field (demo05)");
     EXPECT_EQ(out.labels[2], "Beta vs y @ Field");
-    EXPECT_EQ(out.labels[3], "zeta vs x @ Field");
+    EXPECT_EQ(out.labels[3], "Damaged: demo02.dat (does not begin as a demo)");
+    EXPECT_EQ(out.labels[4], "zeta vs x @ Field");
 }
 
 TEST(DemoSelectDlg, DeleteRemovesThePlayersDemoFromDiskButNeverTheKits) {
