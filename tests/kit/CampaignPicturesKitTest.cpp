@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/mkdata/BattleWords.h"
 #include "Animate/CampaignPictureNames.h"
 #include "Animate/DIB.h"
 #include "core/WorldNames.h"
@@ -118,12 +119,7 @@ TEST(CampaignPictures, EveryStageIntroduction) {
 // every clan's attack ("_pre" alone).
 TEST(CampaignPictures, EveryCatalogueBattleAndAttack) {
     CNationList nations;
-    for (int c = 1; c <= 13; ++c) {
-        CNation* n = new CNation;
-        n->id = c;
-        n->name = kClanNames[c];
-        nations.AddTail(n);
-    }
+    kit::FillKitNations(nations);
     CCampaign campaign;
     campaign.BuildCatalogue(&nations);
     ASSERT_EQ(campaign.m_lstCatalogue.GetCount(), 54);

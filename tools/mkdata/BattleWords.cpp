@@ -35,15 +35,18 @@ int DrawnFoe(int stage, int catalogueFoe) {
     return stage == kDefenceOfKai ? kQuarnith : catalogueFoe;
 }
 
-std::map<std::pair<int, int>, int> CatalogueOpponents() {
-    // The kit's world numbers its clans as the campaign's indices.
-    CNationList nations;
+void FillKitNations(CNationList& nations) {
     for (int c = 1; c <= kClanCount; ++c) {
         CNation* n = new CNation;
         n->id = c;
         n->name = kClanNames[c];
         nations.AddTail(n);
     }
+}
+
+std::map<std::pair<int, int>, int> CatalogueOpponents() {
+    CNationList nations;
+    FillKitNations(nations);
     CCampaign campaign;
     campaign.BuildCatalogue(&nations);
     std::map<std::pair<int, int>, int> opponents;

@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+class CNationList;
+
 namespace kit {
 
 // What the file's name and the map say of the field.
@@ -27,6 +29,10 @@ struct BattleWords {
 // The map a described battle is fought on: the catalogue's, else the one
 // its battle id always gives; -1 for an enemy attack (its map is drawn).
 int BattleMap(int stage, int battle);
+
+// Fills `nations` with the thirteen clans as the kit's world numbers them:
+// each clan's id is its campaign index.
+void FillKitNations(CNationList& nations);
 
 // The opponent (clan number) of each catalogue battle, by (stage, battle id).
 std::map<std::pair<int, int>, int> CatalogueOpponents();

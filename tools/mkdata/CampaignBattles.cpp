@@ -122,8 +122,6 @@ void SaveBattles(const KitContext& kit, int firstStage, int lastStage) {
 
 // ------------------------------------------------------------------ stages
 
-// A stage's introduction shows the clan its first battle is fought against.
-
 struct StageArt {
     const char* land;
     Place place;
@@ -146,6 +144,7 @@ const StageArt kStages[12] = {
     {"Ashgrove", Place::Field, Hour::Dawn, "The last great house waits on the field of Ashgrove", "The armies gather again at Ashgrove"},
 };
 
+// A stage's introduction shows the clan its first battle is fought against.
 void SaveStages(const KitContext& kit) {
     for (int stage = CP::kFirstStage; stage <= CP::kLastStage; ++stage) {
         const StageArt& a = kStages[stage - 1];
