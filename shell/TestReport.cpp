@@ -12,6 +12,7 @@
 #include "shell/OrvaneView.h"
 #include "Units/Unit.h"
 #include "world/Person.h"
+#include "world/PlayerRecord.h"
 
 namespace {
 
@@ -154,6 +155,13 @@ std::string DescribeViewForTest(COrvaneView& view) {
     put("army", army);
     const COrvaneDoc* worldDoc = view.GetDocument();
     put("generals", std::to_string(worldDoc ? worldDoc->m_persons.GetCount() : 0));
+    // The current player's record: wins, losses, battles begun, unfinished.
+    std::string record;
+    if (COrvaneDoc* doc = view.GetDocument())
+        if (const CPlayerRecord* me = doc->GetCurrentPlayer())
+            record = std::to_string(me->Wins) + "," + std::to_string(me->Losses) + "," +
+                     std::to_string(me->BattlesBegun) + "," + std::to_string(me->BattlesUnfinished);
+    put("record", record);
     put("seed", std::to_string(view.BattleSeed));
     put("clock", std::to_string(view.BattleClock.GetRaw()));
     // The battle clans' captains: how many generals under a clan's lord

@@ -1385,6 +1385,10 @@ protected:
         out.host = end(a);
         out.bob = end(b);
         out.diverged = OutOfSync(a) || OutOfSync(b) || (Is(a, "mode", "16") && Is(b, "mode", "16") && out.host != out.bob);
+        // Both players' records tell the same battles: one's wins are the
+        // other's losses, and neither has more left unfinished.
+        if (!out.diverged && out.host == out.bob && !RecordsAgree(a.at("record"), b.at("record")))
+            out.bob += " (records differ: host " + a.at("record") + ", joiner " + b.at("record") + ")";
         if (!again || out.diverged || out.host != out.bob) return out;
         // OK on the results, the joiner first: both stand in the battle
         // menu again.
@@ -1394,6 +1398,15 @@ protected:
         for (CGameProcess* g : {host.get(), bob.get()}) ReachTheMenu(*g, true, 30000);
         if (HasFailure()) out.bob += " (no menu after the results)";
         return out;
+    }
+
+    // Two players' records, "wins,losses,begun,unfinished", after the same
+    // battles against each other.
+    static bool RecordsAgree(const std::string& host, const std::string& bob) {
+        int h[4] = {}, b[4] = {};
+        if (std::sscanf(host.c_str(), "%d,%d,%d,%d", &h[0], &h[1], &h[2], &h[3]) != 4) return false;
+        if (std::sscanf(bob.c_str(), "%d,%d,%d,%d", &b[0], &b[1], &b[2], &b[3]) != 4) return false;
+        return h[0] == b[1] && h[1] == b[0] && h[2] == b[2] && h[3] == b[3];
     }
 
     // `orders`: how many orders the players give, -1 for a few at random.
