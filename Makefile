@@ -3,7 +3,10 @@
 BUILD      ?= build
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
-FUZZ_SECONDS ?= 10
+# `make fuzz` runs the fixed pass of CI (the same inputs on every machine);
+# `make fuzz FUZZ_SECONDS=300` fuzzes each target for that long to find new
+# failures.
+FUZZ_SECONDS ?=
 
 ASAN_BUILD ?= build-asan
 
@@ -38,12 +41,13 @@ fuzz-build: deps
 fuzz: fuzz-build
 	@scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-# The unit tests, then the fuzzers. The fuzz build runs meanwhile at the
-# lowest priority: it takes only the CPU time the tests leave idle while
-# they wait on the game's processes, windows and sockets, and so slows none
-# of them, and most of it is done by the time the tests end. Its log is
-# printed after the tests'.
-test: kit
+# The build, the kit and the unit tests, then the fuzzers. The fuzz build
+# runs meanwhile, from the start, at the lowest priority: it takes only the
+# CPU time the build, the kit generation and the tests leave idle (linking,
+# the kit's single-threaded steps, tests waiting on the game's processes,
+# windows and sockets), and so slows none of them; most of it is done by
+# the time the tests end. Its log is printed after the tests'.
+test: deps
 	@log=$$(mktemp); \
 	nice -n 19 $(MAKE) --no-print-directory fuzz-build > $$log 2>&1 & fuzz_build=$$!; \
 	status=0; $(MAKE) --no-print-directory unit || status=$$?; \
@@ -60,17 +64,16 @@ sanitize: deps
 	scripts/make-kit $(ASAN_BUILD)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) --timeout 1200
 
-# The speed benchmarks of bench/ (not part of `make test`): path searches and
-# every field's path database on one thread, composing, presenting a small
-# change against the whole screen (headless and on Xvfb), the kit's time on
-# the CPUs allowed. Each prints its time against its goal.
+# The speed benchmarks of bench/ (not part of `make test`): every program of
+# bench/ (path searches, every field's path database on one thread, the
+# battle's tick, composing and presenting the screen, sound mixing, demo
+# loading...), then the kit's time on the CPUs allowed. Each prints its
+# figures against its goal; the run exits non-zero when any benchmark could
+# not time what it names.
+BENCHES := $(patsubst bench/%.cpp,bench_%,$(wildcard bench/*.cpp))
 bench: kit
-	cmake --build $(BUILD) -j $(JOBS) --target bench_pathsearch bench_pathdatabase bench_compose bench_present
-	cd $(BUILD) && bench/bench_pathsearch
-	cd $(BUILD) && bench/bench_compose
-	bench/present.sh $(BUILD)
-	cd $(BUILD) && bench/bench_pathdatabase
-	bench/kit-time.sh $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS) --target $(BENCHES)
+	bench/run-all.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD) $(ASAN_BUILD)

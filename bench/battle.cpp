@@ -9,11 +9,11 @@
 // field, so the growth can be read against them. Run from the build
 // folder, or with VELMOR_KIT naming the kit.
 //
-// The seed is one whose battles all last past the last timed tick (1,100)
-// at every size, scripted and under the computer (the shortest, the
-// scripted four divisions a side, ends at tick 1,259): a battle that ends
-// sooner cannot time its ticks, and the benchmark then fails saying at
-// which tick it ended, rather than timing a finished battle.
+// Each size plays the seed whose battle lasted longest past the last timed
+// tick (1,100) when it was picked, for a wide margin as the battle's rules
+// change: a battle that ends sooner cannot time its ticks. The benchmark
+// then fails naming the battle and the tick it ended at, and lists the
+// seeds whose battles of that size still last, to pick from.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -24,35 +24,90 @@
 namespace {
 constexpr uint32_t kEngaged = 600;
 constexpr uint32_t kTimedTicks = 500;
-constexpr uint32_t kSeed = 1;
+constexpr uint32_t kLastTimed = kEngaged + kTimedTicks;
+// The seeds looked at for a battle that lasts, when the chosen one does not.
+constexpr uint32_t kSeedsToTry = 12;
 
-void TimeTicks(benchmark::State& state, bool computer) {
-    CBattleRunner run;
+struct Battle {
+    int divisions;
+    bool computer;
+    uint32_t seed;
+};
+
+// When picked, these battles ended at ticks 1,803, 1,704 and 1,499
+// (scripted) and 3,452, 2,791 and 2,723 (under the computer).
+constexpr Battle kBattles[] = {{4, false, 4}, {8, false, 1}, {15, false, 1},
+                               {4, true, 4},  {8, true, 4},  {15, true, 2}};
+
+const Battle& BattleOf(int divisions, bool computer) {
+    for (const Battle& b : kBattles)
+        if (b.divisions == divisions && b.computer == computer) return b;
+    return kBattles[0];
+}
+
+std::string Describe(const Battle& b) {
+    return "the battle of " + std::to_string(b.divisions) + " divisions a side on A1M " +
+           (b.computer ? "under the computer" : "attacking across") + ", seed " + std::to_string(b.seed);
+}
+
+bool Load(CBattleRunner& run, const Battle& b, std::string& error) {
     CBattleSetupSpec spec;
     std::string data = bench::KitData();  // the kit's "Data/" folder
     spec.kitFolder = data.empty() ? "" : data.substr(0, data.size() - 6);
-    spec.divisionsPerSide = int(state.range(0));
-    spec.seed = kSeed;
-    spec.computer[0] = spec.computer[1] = computer;
-    std::string error;
-    if (!run.Load(spec, error)) {
-        state.SkipWithError(error.c_str());
-        return;
+    spec.divisionsPerSide = b.divisions;
+    spec.seed = b.seed;
+    spec.computer[0] = spec.computer[1] = b.computer;
+    if (!run.Load(spec, error)) return false;
+    if (!b.computer) run.ScriptAttackAcross(1);
+    return true;
+}
+
+// The seeds whose battle of this size and command lasts past the last
+// timed tick, with the tick each ended at ("3 (ended at 1,323)").
+std::string LastingSeeds(Battle b) {
+    std::string found;
+    for (b.seed = 1; b.seed <= kSeedsToTry; ++b.seed) {
+        CBattleRunner run;
+        std::string error;
+        if (!Load(run, b, error)) break;
+        const CBattleResult r = run.Run(kLastTimed + 1000);
+        if (r.ticks <= kLastTimed) continue;
+        found += (found.empty() ? "" : ", ") + std::to_string(b.seed) +
+                 (r.ended ? " (ended at " + std::to_string(r.ticks) + ")" : " (still on at " + std::to_string(r.ticks) + ")");
     }
-    if (!computer) run.ScriptAttackAcross(1);
-    if (run.Run(kEngaged).ended) {
-        state.SkipWithError("the battle ended before the lines met");
-        return;
-    }
-    for (auto _ : state) {
-        if (!run.Step()) {
-            const std::string ended = "the battle ended at tick " + std::to_string(run.Result().ticks);
-            state.SkipWithError(ended.c_str());
+    return found.empty() ? "none of seeds 1 to " + std::to_string(kSeedsToTry) : found;
+}
+
+void TimeTicks(benchmark::State& state, bool computer) {
+    const Battle& battle = BattleOf(int(state.range(0)), computer);
+    // Every run reports the same counters, failed or not (the CSV report
+    // needs them all).
+    state.counters["units"] = 0;
+    state.counters["on field"] = 0;
+    state.SetLabel("seed " + std::to_string(battle.seed));
+    std::string failure;
+    {
+        CBattleRunner run;
+        std::string error;
+        if (!Load(run, battle, error)) {
+            state.SkipWithError(error.c_str());
             return;
         }
+        CBattleResult opening = run.Run(kEngaged);
+        if (opening.ended) failure = " ended at tick " + std::to_string(opening.ticks) + ", before the lines met";
+        for (auto _ : state) {
+            if (!failure.empty()) break;
+            if (!run.Step())
+                failure = " ended at tick " + std::to_string(run.Result().ticks) + ", before the last timed tick " +
+                          std::to_string(kLastTimed);
+        }
+        state.counters["units"] = run.UnitCount();
+        state.counters["on field"] = run.UnitsOnField();
     }
-    state.counters["units"] = run.UnitCount();
-    state.counters["on field"] = run.UnitsOnField();
+    if (failure.empty()) return;
+    const std::string message = Describe(battle) + failure + "; seeds whose battle lasts: " + LastingSeeds(battle) +
+                                " (set it in kBattles of bench/battle.cpp)";
+    state.SkipWithError(message.c_str());
 }
 
 void BM_BattleTick(benchmark::State& state) { TimeTicks(state, false); }

@@ -83,6 +83,9 @@ public:
     static constexpr int kColumns = 60;
     static constexpr int kRows = 40;
     static constexpr int kCellSize = 50;
+    // The field's extent in field units.
+    static constexpr int kFieldWidth = kColumns * kCellSize;
+    static constexpr int kFieldHeight = kRows * kCellSize;
 
     CBattleGrid();
     ~CBattleGrid() override;

@@ -5,6 +5,19 @@
 #include "core/GameTables.h"
 #include "core/Helpers.h"
 
+// A feature stands on the field, faces one of the eight ways or none (-1),
+// and holds a key point's worth the armies can add up: the battle works
+// out its anchor, regions and routes from its place, and a feature placed
+// anywhere else is a damaged file, not ground to fight over.
+static const char* WhyNotAFeature(const CTerrain& t) {
+    constexpr int kMostWorth = 1000000;
+    if (t.m_x < 0 || t.m_x >= CBattleGrid::kFieldWidth || t.m_y < 0 || t.m_y >= CBattleGrid::kFieldHeight)
+        return "a feature off the field";
+    if (t.m_facing < -1 || t.m_facing > 7) return "a feature facing no way the game knows";
+    if (t.m_value < -kMostWorth || t.m_value > kMostWorth) return "a key point of impossible worth";
+    return nullptr;
+}
+
 BOOL LoadTerrainBytes(const std::vector<BYTE>& bytes, const char* name, CTerrainFileInfo& info, CTerrainList& list) {
     CTerrainFileInfo readInfo;
     CTerrainList readList;
@@ -22,6 +35,13 @@ BOOL LoadTerrainBytes(const std::vector<BYTE>& bytes, const char* name, CTerrain
     } catch (const CException& e) {
         ShowMessage("ERROR: Cannot read the terrain file %s: %s", name, e.GetErrorText().GetString());
         return FALSE;
+    }
+    for (POSITION pos = readList.GetHeadPosition(); pos;) {
+        const CTerrain* t = readList.GetTerrain(pos);
+        if (const char* why = WhyNotAFeature(*t)) {
+            ShowMessage("ERROR: The terrain file %s is damaged: %s, at (%d, %d).", name, why, t->m_x, t->m_y);
+            return FALSE;
+        }
     }
     info = readInfo;
     list.DeleteAll();

@@ -145,6 +145,12 @@ BOOL CTerrainRectRecord::Read(CTerrainReader& in) {
     if (version >= 4) {
         int routeCount = version >= 7 ? 3 : 2;
         if (!ReadRoutes(in, routes, routeCount, version >= 7)) return FALSE;
+        // Route points are offsets like the rectangles.
+        for (int i = 0; i < routeCount; ++i)
+            for (POSITION pos = routes[i].GetHeadPosition(); pos;) {
+                CPoint p = routes[i].GetNext(pos);
+                if (!Near(p.x) || !Near(p.y)) return FALSE;
+            }
     }
     return TRUE;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "field/ArmyElement.h"
 #include "field/AltitudeMap.h"
 #include "field/BattleGrid.h"
+#include "field/BattlefieldFiles.h"
 #include "field/Terrain.h"
 #include "field/TerrainDB.h"
 #include "field/TerrainList.h"
@@ -133,7 +135,8 @@ TEST(TerrainDB, TheCurrentRecordFormatFieldByField) {
 
     // Coordinates, origins or frame counts beyond a million are damage: the
     // record is refused before a feature placed by it could overflow.
-    for (size_t at : {size_t(4 + 3 + 12), size_t(4 + 3 + 28 + 3 + 24 + 8)}) {
+    // The last is route 0's first point.
+    for (size_t at : {size_t(4 + 3 + 12), size_t(4 + 3 + 28 + 3 + 24 + 8), size_t(4 + 3 + 28 + 5 * 191 + 8 + 2)}) {
         std::vector<BYTE> far = v;
         far[at + 3] = 0x80;
         CTerrainRectRecord refused;
@@ -329,6 +332,46 @@ TEST(TerrainList, StoresKeyPointsAsThemselvesAndDetaches) {
     std::vector<BYTE> cut(bytes.begin(), bytes.end() - 3);
     EXPECT_THROW(LoadBytes(cut, [&](CArchive& ar) { back.Serialize(ar); }), CArchiveException);
     EXPECT_EQ(back.GetCount(), 0);
+}
+
+// A terrain file whose feature stands off the field, faces no way or holds
+// an impossible worth is refused whole with its message: the battle would
+// work the feature's anchor and routes out from it and overflow.
+TEST(TerrainFile, FeaturesOffTheFieldAreRefused) {
+    struct Case {
+        int x, y, facing, value;
+        bool loads;
+    } cases[] = {{0, 0, -1, 0, true},          {2999, 1999, 7, 5, true},         {1500, INT32_MIN, 4, 0, false},
+                 {-1, 500, 0, 0, false},       {3000, 500, 0, 0, false},         {500, 2000, 0, 0, false},
+                 {500, 500, 8, 0, false},      {500, 500, -2, 0, false},         {500, 500, 0, INT32_MAX, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " facing " << c.facing << " worth " << c.value);
+        CTerrainList list;
+        list.AddTail(new CTerrain(10001, 1, -1, 100, 100, -1000, -1000));
+        auto* t = new CTerrain(10001, c.value, c.facing, c.x, c.y, -1000, -1000);
+        t->m_facing = c.facing;
+        list.AddTail(t);
+        std::vector<BYTE> bytes = StoreBytes([&](CArchive& ar) {
+            ar << DWORD(1) << DWORD(0) << CString("b") << CString("a") << CString("c");
+            list.Serialize(ar);
+        });
+        CTerrainFileInfo info;
+        CTerrainList loaded;
+        loaded.AddTail(new CTerrain(10001, 1, -1, 7, 7, -1000, -1000));
+        AfxClearShownMessages();
+        EXPECT_EQ(LoadTerrainBytes(bytes, "T.TED", info, loaded), c.loads ? TRUE : FALSE);
+        if (c.loads) {
+            EXPECT_TRUE(AfxGetShownMessages().empty());
+            ASSERT_EQ(loaded.GetCount(), 2);
+            EXPECT_EQ(static_cast<CTerrain*>(loaded.GetTail())->m_facing, c.facing);
+            continue;
+        }
+        ASSERT_EQ(AfxGetShownMessages().size(), 1u);
+        EXPECT_EQ(AfxGetShownMessages()[0].rfind("ERROR: The terrain file T.TED is damaged: ", 0), 0u)
+            << AfxGetShownMessages()[0];
+        ASSERT_EQ(loaded.GetCount(), 1);  // the list on hand is kept
+        EXPECT_EQ(static_cast<CTerrain*>(loaded.GetHead())->m_x, 7);
+    }
 }
 
 TEST(BattleGrid, FilingAndQueries) {
