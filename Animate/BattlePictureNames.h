@@ -63,6 +63,11 @@ inline constexpr const char* kFlagPicturePrefix = "Terrain\\Flag";
 inline constexpr int kFlagVariants = 4;
 inline constexpr int kFlagFrames = 18;
 
+// The screen row of the order markers (narrow, then wide layout), 22 high
+// from there. The strength bar under a division's portrait stands clear
+// above it: at its place under the portrait's foot when that is clear,
+// else on the foot, as near as it can be.
+inline constexpr int kOrderMarkerRow[2] = {738, 994};
 // The eight order markers of every division's panel column, in the order of
 // the order kinds (move, formations, all-out attack, attack, defence, stand
 // ground, regroup, retreat).

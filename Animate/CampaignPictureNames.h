@@ -238,9 +238,15 @@ inline constexpr int kRegionPages = 6;
 inline constexpr const char* kRegionFlag = "flag";
 inline constexpr Size kRegionPictureSize{800, 600};
 inline constexpr Size kRegionPageSize{160, 130};
-// A chosen page's picture drawn large, laid over the middle of the region's
-// picture (the first page's is the region's own).
-inline constexpr Size kRegionViewSize{640, 480};
+// A chosen page's picture drawn large, laid over the region's picture
+// between the foot of its title band (kRegionTitleFoot, from its top) and
+// the top of its line of text (kRegionLineTop), so that both stay whole;
+// the first page's is the region's own. It stands at kRegionViewTop from
+// the region picture's top, centred across it: the place nearest the
+// picture's middle where it covers neither.
+inline constexpr Size kRegionViewSize{560, 420};
+inline constexpr int kRegionTitleFoot = 86, kRegionLineTop = 537;
+inline constexpr int kRegionViewTop = (kRegionTitleFoot + kRegionLineTop - kRegionViewSize.height) / 2;
 // The picture shown for page `page` (1..6): the region's own (`label`) for
 // the first page, else the page's picture (`pageName`) drawn large, named
 // after it.

@@ -128,6 +128,14 @@ inline constexpr int kSaveSlots = 6;
 // (10 to spare at the right), and at most 45 high, so that the sixth slot
 // ends above OK and Cancel.
 inline constexpr int kSaveSlotWidth = 360, kSaveSlotHeight = 45;
+// A saved game's two lines of 18-pixel letters stand 6 pixels below the
+// slot's top, clear of its rim's rule (3 pixels down), and end at 42,
+// above the rule along its foot.
+inline constexpr int kSaveSlotTextTop = 6;
+// The options dialog's pages, 484 high: OK (425 on the graphics and sound
+// pages, 428 on the save page, 32 high) ends at least 15 pixels above the
+// inside of the gold frame along its foot (9 pixels in from the bottom).
+inline constexpr int kOptionsWidth = 600, kOptionsHeight = 484;
 // The save page's OK and Cancel, a few pixels below the sixth slot (which
 // ends at 422) rather than against it.
 inline constexpr OptionPagePlace kSavePageOkAt = {153, 428}, kSavePageCancelAt = {330, 428};

@@ -18,8 +18,8 @@ struct ButtonLayout {
     int panelLeft, panelRow, blockX, blockY, columnStep;
 };
 ButtonLayout LayoutFor(int screenWidth) {
-    if (screenWidth <= 1024) return {174, 738, 960, 658, 66};
-    return {238, 994, 1115, 912, 68};
+    if (screenWidth <= 1024) return {174, kOrderMarkerRow[0], 960, 658, 66};
+    return {238, kOrderMarkerRow[1], 1115, 912, 68};
 }
 }  // namespace
 

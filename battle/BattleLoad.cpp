@@ -501,22 +501,26 @@ void COrvaneView::PlaceBattleMarkers() {
             slot.RedX = AddIcon(redX, x, 12, 540 + k, FALSE, 0, 24, 40, 29, 42, &GetFrameIcons());
             slot.RedX->m_bEnabled = FALSE;
         }
-        // The strength bar: sixty segments a column apart, under the
-        // portrait.
+        // The strength bar: sixty segments a column apart, each one
+        // column of the bar's picture, under the portrait and clear above
+        // the column's order markers (which a redrawn bar would paint
+        // over).
         if (bottom) y += bottom->GetHeight();
         CArmy* army = Armies[LocalSide & 1];
         CDivision* division = army ? army->GetDivision(k, FALSE) : nullptr;
         if (!bar || !division) continue;
         constexpr int kSegments = 60;
+        const int markers = kOrderMarkerRow[narrow ? 0 : 1] - m_frameOffset.y;
+        const int barTop = std::min(y + 2, markers - 1 - bar->GetHeight());
         slot.Meter = std::make_unique<CDivisionMeter>(kSegments, 0, 0, 0, 0, division);
         for (int i = 0; i < kSegments; ++i) {
-            auto* segment = new CIcon(bar, CRect(24, 40, 29, 42), 0, bar->GetWidth(), bar->GetHeight());
-            segment->SetPosition(x + 3 + i, y + 2, FALSE);
+            auto* segment = new CIcon(bar, CRect(24, 40, 29, 42), 0, 1, bar->GetHeight());
+            segment->SetPosition(x + 3 + i, barTop, FALSE);
             segment->m_bStatic = FALSE;
             segment->m_nId = 600 + k;
             slot.Meter->SetMeter(segment, i);
         }
-        slot.MeterRect = CRect(x + 3, y + 2, x + 3 + kSegments + bar->GetWidth(), y + 2 + bar->GetHeight());
+        slot.MeterRect = CRect(x + 3, barTop, x + 3 + kSegments, barTop + bar->GetHeight());
         slot.Meter->Update();
     }
 }

@@ -12,8 +12,8 @@ constexpr int kPictureSprite = 1, kPictureIcon = 0;
 constexpr int kPageSprite = 200, kPageIcon = 206;
 constexpr int kFlagSprite = 213, kFlagIcon = 212;
 constexpr int kFlagDepth = 32766;
-// The chosen page's large picture, over the middle of the region's (a
-// greater depth lies above), under the flag.
+// The chosen page's large picture, over the region's between its title
+// and its line (a greater depth lies above), under the flag.
 constexpr int kViewSprite = 214, kViewIcon = 213, kViewDepth = 32765;
 
 // Where the pages stand. The wide layout's row lies below its 800 x 600
@@ -122,7 +122,7 @@ void COrvaneView::SelectRegionPage(int page) {
                                                                   GetRegionText(*clan, page + 1).GetString(), page + 1);
         if (CSprite* sprite = LoadSpriteSet(GetPicturesFolder() + name.c_str() + ".giz", TRUE, kViewSprite, 1, 1, -1)) {
             const int x = shown.left + (shown.Width() - sprite->GetWidth()) / 2;
-            const int y = shown.top + (shown.Height() - sprite->GetHeight()) / 2;
+            const int y = shown.top + CampaignPictures::kRegionViewTop;
             if (CIcon* icon = AddIcon(sprite, x, y, kViewIcon, TRUE, 0, 0, 0, 0, 0, &GetIcons())) {
                 icon->SetDepth(kViewDepth, FALSE);
                 GetIcons().Resort();

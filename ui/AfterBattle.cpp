@@ -582,14 +582,19 @@ void COrvaneView::ClearResultsHighlight(int division) {
     Render();
 }
 
-void COrvaneView::DrawResultLine(const CPerson* general, int x, int y, const CBattalionResult& record) {
-    std::string name = std::string(general->familyName.GetString()) + ", " + general->givenName.GetString();
+std::string ResultLineText(const std::string& name, const CBattalionResult& record) {
     char flags[32], heads[32];
     std::snprintf(flags, sizeof flags, "FLAGS TAKEN:%d ", std::clamp(record.flagsTaken, 0, 99));
     std::snprintf(heads, sizeof heads, "HEADS TAKEN:%d ",
                   std::clamp(record.headsTaken[0] + record.headsTaken[1], 0, 99));
-    std::string line = Fit(name, 20) + "\n " + Fit(flags, 14) + Fit(heads, 14);
-    DrawLetterText(line.c_str(), x, y, FALSE, 0.75);
+    // A long name runs on over the figures' width rather than be cut at 20.
+    const std::string figures = " " + Fit(flags, 14) + Fit(heads, 14);
+    return Fit(name, std::clamp(name.size(), size_t(20), figures.size())) + "\n" + figures;
+}
+
+void COrvaneView::DrawResultLine(const CPerson* general, int x, int y, const CBattalionResult& record) {
+    const std::string name = std::string(general->familyName.GetString()) + ", " + general->givenName.GetString();
+    DrawLetterText(ResultLineText(name, record).c_str(), x, y, FALSE, 0.75);
 }
 
 void COrvaneView::OnLButtonDownAfterBattle(UINT, CPoint point) {

@@ -90,6 +90,12 @@ double CasualtyFactor(int n);
 // side led, those lost, the flags and heads its battalions took, its score.
 std::string ResultFigures(const CSideResult& own, const char* enemy);
 
+// The two lines over a battalion's row while its division is under the
+// mouse: its commander's full name ("FAMILY, GIVEN") in a column of at
+// least 20, never cut inside the width of the figures under it, then the
+// flags and heads its battalion took.
+std::string ResultLineText(const std::string& name, const CBattalionResult& record);
+
 // The results screen's own pictures, in the view's sprite list (not owned
 // here; null when not loaded): each clan's panel, the heading, the
 // campaign's strength panel (or a tournament player's performance), the

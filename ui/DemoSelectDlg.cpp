@@ -19,6 +19,8 @@ constexpr int kButtonRowAbove = 39;
 
 // The surface's pixel value of a colour.
 DWORD PixelOf(COLORREF c) { return DWORD(GetBValue(c)) | (DWORD(GetGValue(c)) << 8) | (DWORD(GetRValue(c)) << 16); }
+// The letters of the selected row, dark on its light fill.
+constexpr const char* kSelectedLetters = "Letter Sets Black";
 }  // namespace
 
 CDemoSelectDlg::CDemoSelectDlg(CWnd* parent) : CGameDialog(101, parent) {}
@@ -94,12 +96,16 @@ void CDemoSelectDlg::Redraw() {
         const int index = TopRow + row;
         if (index >= int(Entries.size())) break;
         const int y = ListArea.top + row * lh;
-        if (index == SelectedRow)
-            FillSurfaceRect(ListArea.left, y, ListArea.right, y + lh, PixelOf(SelectedFill));
+        const bool selected = index == SelectedRow;
+        if (selected) FillSurfaceRect(ListArea.left, y, ListArea.right, y + lh, PixelOf(SelectedFill));
         const CDemoEntry& entry = Entries[size_t(index)];
         const CString& text = entry.label.IsEmpty() ? entry.description : entry.label;
         LongestDescription = std::max(LongestDescription, int32_t(text.GetLength()));
+        // The light letters would fade into the selected row's light fill:
+        // it is written in the black ones.
+        const bool black = selected && LoadLetterSet(kSelectedLetters);
         DrawLetterText(text.Mid(HorizontalOffset, letters), ListArea.left, y);
+        if (black) LoadLetterSet();
     }
     if (!Title.IsEmpty()) DrawLetterText(Title, ListArea.left, std::max(0, ListArea.top - lh - 4));
     FillSurfaceRect(Thumb.left, Thumb.top, Thumb.right, Thumb.bottom, PixelOf(ThumbFill));

@@ -109,7 +109,7 @@ void CLoadGameDlg::DrawSlot(int slot, BOOL up) {
     const CString text = FitSlotText(GetSlotText(slot), GetLetterWidth());
     if (IsText(text, "Empty")) DrawLetterText(text, r.left + 10, r.top + 12, nullptr, 0.6);
     else if (IsText(text, "Autosave")) DrawLetterText(text, r.left + 10, r.top + 12, nullptr, 1.0);
-    else DrawLetterText(text, r.left + 10, r.top + 2, nullptr, 1.0);
+    else DrawLetterText(text, r.left + 10, r.top + kSaveSlotTextTop, nullptr, 1.0);
 }
 
 void CLoadGameDlg::Redraw() {

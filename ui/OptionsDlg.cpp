@@ -1,6 +1,7 @@
 #include "ui/OptionsDlg.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 
 #include "Animate/DialogPictureNames.h"
@@ -34,6 +35,8 @@ const int kOptionsSlotLeft = 146;
 const CPoint kBarAt[4] = {{118, 65}, {118, 130}, {229, 359}, {229, 405}};
 const int kBarHeight = 40;
 const CPoint kTopicAt{82, 58};
+// How far the version keeps inside the help page's right edge.
+constexpr int kVersionInset = 10;
 const int kTopicSpriteBase = 100;
 const int kBarSpriteId = 50;
 
@@ -287,8 +290,16 @@ void COptionsDlg::Redraw() {
         // A help button under the mouse shows its other picture.
         for (int id = 22; id <= 47; ++id) draw(id, id != m_nHover);
         if (m_nHelpTopic == 1 && m_pTopic && LoadLetterSet("Letter Sets Black")) {
-            DrawLetterTextFormat(m_pTopic->m_x + 401, m_pTopic->m_y + 3, 1.0, nullptr, "%d.%0*d", kProgramVersionWord >> 8,
-                                 2, kProgramVersionWord & 0xFF);
+            // The version stands in the page's top right corner, inside
+            // the page by a few pixels, clear of the well's frame.
+            char version[16];
+            std::snprintf(version, sizeof version, "%d.%02d", kProgramVersionWord >> 8, kProgramVersionWord & 0xFF);
+            const int right = m_pTopic->m_x + m_pTopic->GetRect().Width() - kVersionInset;
+            if (const CRect* drawn =
+                    DrawLetterText(version, right - LetterTextRect(version, 0, 0).Width(), m_pTopic->m_y + 3)) {
+                VersionDrawn = *drawn;
+                VersionPage = m_pTopic->GetRect();
+            }
             LoadLetterSet();
         }
         break;
@@ -299,7 +310,7 @@ void COptionsDlg::Redraw() {
             draw(16 + i, m_nSelectedSlot != i);
             bool plain = m_slotLabels[i] == "Empty" || m_slotLabels[i] == "Autosave";
             DrawLetterText(CLoadGameDlg::FitSlotText(m_slotLabels[i], GetLetterWidth()), kOptionsSlotLeft + 10,
-                           kOptionsSlotTops[i] + (plain ? 12 : 2), nullptr,
+                           kOptionsSlotTops[i] + (plain ? 12 : kSaveSlotTextTop), nullptr,
                            i == 0 ? 0.5 : 1.0);
         }
         break;

@@ -40,6 +40,9 @@ public:
     int GetSelectedSlot() const { return m_nSelectedSlot; }
     int GetHelpTopic() const { return m_nHelpTopic; }
     const CString& GetSlotLabel(int slot) const { return m_slotLabels[slot]; }
+    // Where the About page wrote the version last, and the page's own
+    // rectangle then; empty before.
+    CRect VersionDrawn, VersionPage;
 
     // The settings edited (filled by the creator).
     BYTE MusicOn = 1, SoundOn = 1;

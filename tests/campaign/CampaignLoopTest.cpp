@@ -29,6 +29,7 @@
 #include "ui/LoadGameDlg.h"
 #include "ui/OptionsDlg.h"
 #include "world/SaveGameInfo.h"
+#include "Animate/CampaignPictureNames.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -387,14 +388,27 @@ TEST_F(CampaignLoop, TheClanPanelOpensItsRegionAndAClickReturns) {
     ASSERT_NE(flag, nullptr);
     EXPECT_EQ(view->regionPage, 0);
     EXPECT_EQ(flag->GetRect().left, view->GetIcons().FindById(206)->GetRect().left) << "the flag is not on the first page";
-    // The flag goes to the page clicked, and the picture shows that page.
+    // The flag goes to the page clicked, and the picture shows that page
+    // between the region's title and its line.
     const auto shown = [&] {
         std::vector<uint32_t> pixels;
-        for (int y = frame.top + 20; y < frame.bottom - 20; y += 37)
-            for (int x = frame.left + 20; x < frame.right - 20; x += 41) pixels.push_back(run->ScreenPixel(x, y));
+        for (int y = frame.top + CampaignPictures::kRegionViewTop + 10; y < frame.top + CampaignPictures::kRegionLineTop - 20; y += 37)
+            for (int x = frame.left + 130; x < frame.right - 130; x += 41) pixels.push_back(run->ScreenPixel(x, y));
         return pixels;
     };
     const std::vector<uint32_t> first = shown();
+    // The title band along the picture's top and its line of text near its
+    // foot, row by row: a page's picture leaves both whole.
+    const auto words = [&] {
+        std::vector<uint32_t> pixels;
+        const int title = frame.top + CampaignPictures::kRegionTitleFoot;
+        const int line = frame.top + CampaignPictures::kRegionLineTop;
+        for (int row = frame.top + 4; row < frame.bottom - 4; row += 2)
+            if (row < title || (row >= line && row < line + 40))
+                for (int x = frame.left + 12; x < frame.right - 12; x += 3) pixels.push_back(run->ScreenPixel(x, row));
+        return pixels;
+    };
+    const std::vector<uint32_t> titleAndLine = words();
     const uint32_t beforeFlag = run->ScreenPixel(flag->GetRect().CenterPoint().x, flag->GetRect().CenterPoint().y);
     way->ClickAt(view->GetIcons().FindById(210)->GetRect().CenterPoint(), "page");
     EXPECT_EQ(view->GameMode, MODE_REGION);
@@ -405,6 +419,7 @@ TEST_F(CampaignLoop, TheClanPanelOpensItsRegionAndAClickReturns) {
               beforeFlag) << "the flag still shows over the first page";
     const std::vector<uint32_t> fifth = shown();
     KeepScreenShot(AfxGetScreen(), "region-fifth-page");
+    EXPECT_TRUE(words() == titleAndLine) << "the page's picture covers the region's title or its line";
     size_t differ = 0;
     for (size_t i = 0; i < first.size(); ++i) differ += first[i] != fifth[i];
     EXPECT_GT(differ, first.size() / 2) << "the picture did not change with the page";

@@ -1,7 +1,8 @@
 // Words written on the kit's buttons, read from their pictures as the
 // screens load them: the letters of the wide layout's army commands are of
 // one size, two long commands on two lines; the tournament's clan tiles name
-// their clans in letters tall enough to read.
+// their clans, and the formation buttons their formations, in letters tall
+// enough to read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,16 +19,16 @@ namespace captions_kit_test {
 namespace {
 
 // Which pixels are a caption's letters: gold on black lacquer (red well
-// above blue), pale gold on a clan's colour (light red with some blue).
+// above blue).
 bool GoldOnLacquer(const BYTE* p) { return p[2] > 90 && p[2] - p[0] > 40; }
-bool PaleGold(const BYTE* p) { return p[2] > 150 && p[0] > 90; }
 
 // The rows, from the top, of a picture's caption: its letters' pixels
 // inside the `inset` pixels of rim round the plaque, from row `from` down.
 // Empty when the picture cannot be read.
-std::vector<bool> CaptionRows(const std::string& name, bool (*letter)(const BYTE*), int inset, int from = 0) {
+std::vector<bool> CaptionRows(const std::string& name, bool (*letter)(const BYTE*), int inset, int from = 0,
+                              const std::string& folder = "Cmb") {
     CDIB dib;
-    const std::string path = KitFolder().string() + "\\Pictures\\Cmb\\" + name + " Up.giz";
+    const std::string path = KitFolder().string() + "\\Pictures\\" + folder + "\\" + name + " Up.giz";
     if (!dib.Load(path.c_str())) return {};
     if (dib.GetBitCount() == 8 && !dib.ConvertTo24Bit()) return {};
     std::vector<bool> rows(size_t(dib.GetHeight()), false);
@@ -73,13 +74,67 @@ TEST(KitCaptions, WideArmyCommandsShareOneLetterSize) {
 
 // The tournament's clan tiles write each clan's name under its crest in
 // letters at least 7 pixels tall (the longest names set narrower, not
-// smaller).
-TEST(KitCaptions, TournamentClanTilesNameTheirClansLegibly) {
+// smaller), pale gold on a dark clan's colour and ink on a light one, and
+// keep two pixels of the clan's colour between the name and the tile's
+// border (4 pixels in) on either side.
+TEST(KitCaptions, TournamentClanTilesNameTheirClansLegiblyInsideTheirBorders) {
     for (const TournamentClanButton& b : kTournamentClanButtons) {
-        // Below the crest, which ends 20 pixels down.
-        const std::vector<int> lines = LineHeights(CaptionRows(b.picture, PaleGold, 6, 23));
-        ASSERT_EQ(lines.size(), 1u) << b.picture;
-        EXPECT_GE(lines[0], 7) << b.picture;
+        SCOPED_TRACE(b.picture);
+        CDIB dib;
+        ASSERT_TRUE(dib.Load((KitFolder().string() + "\\Pictures\\Cmb\\" + b.picture + " Up.giz").c_str()));
+        if (dib.GetBitCount() == 8) ASSERT_TRUE(dib.ConvertTo24Bit());
+        // The clan's colour, beside the crest; a letter's pixel stands out
+        // from it by far.
+        const BYTE* field = dib.GetPixelAddress(8, 14);
+        ASSERT_NE(field, nullptr);
+        const int ground = field[0] + field[1] + field[2];
+        std::vector<bool> rows(size_t(dib.GetHeight()), false);
+        int left = dib.GetWidth(), right = -1;
+        // Below the crest, which ends 20 pixels down, inside the border.
+        for (int y = 23; y < dib.GetHeight() - 5; ++y)
+            for (int x = 4; x < dib.GetWidth() - 4; ++x) {
+                const BYTE* p = dib.GetPixelAddress(x, y);
+                if (std::abs(p[0] + p[1] + p[2] - ground) < 150) continue;
+                rows[size_t(y)] = true;
+                // Above the field's rounded lower corners.
+                if (y < dib.GetHeight() - 10) left = std::min(left, x), right = std::max(right, x);
+            }
+        // The name's letters from the top of its tallest to its foot (an
+        // engraved letter's thin middle may stand out less than its edges).
+        std::string seen;
+        for (bool on : rows) seen += on ? '#' : '.';
+        const size_t first = seen.find('#'), last = seen.rfind('#');
+        ASSERT_NE(first, std::string::npos) << "no name read";
+        EXPECT_GE(int(last - first) + 1, 7) << seen;
+        EXPECT_LE(int(last - first) + 1, 12) << "more than the name: " << seen;
+        EXPECT_GE(left, 4 + 2) << "the name against the tile's left border";
+        EXPECT_LE(right, dib.GetWidth() - 4 - 3) << "the name against the tile's right border";
+    }
+}
+
+// The army formations' buttons and the division formations' buttons write
+// each name in letters at least 7 pixels tall: a long name is set narrower
+// to fit, never so small that it cannot be read.
+TEST(KitCaptions, FormationButtonsNameTheirFormationsLegibly) {
+    struct Case {
+        const char* folder;
+        const char* name;
+    } cases[] = {
+        {"Cmb", kFormationButtons[3]},                // "Dragon"
+        {"Cmb", kFormationButtons[13]},               // "Crescent"
+        {"Formation Cmb", kFormationCommandButtons[1]},  // "Crescent"
+        {"Formation Cmb", kFormationCommandButtons[5]},  // "Spear II"
+        {"Formation Cmb", kFormationCommandButtons[6]},  // "Cross II"
+        {"Formation Cmb", kFormationCommandButtons[8]},  // "Column"
+        {"Formation Cmb", kFormationCommandButtons[9]},  // "Standby"
+    };
+    for (const Case& c : cases) {
+        const std::vector<bool> rows = CaptionRows(c.name, GoldOnLacquer, 6, 0, c.folder);
+        std::string seen;
+        for (bool on : rows) seen += on ? '#' : '.';
+        const std::vector<int> lines = LineHeights(rows);
+        ASSERT_FALSE(lines.empty()) << c.name << ": no caption read";
+        EXPECT_GE(*std::max_element(lines.begin(), lines.end()), 7) << c.name << ": " << seen;
     }
 }
 

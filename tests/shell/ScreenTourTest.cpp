@@ -1,12 +1,12 @@
 // Walks through every screen in one screen layout, as a player takes them,
 // one road a test:
-// - battle: the introduction, the main menu, the options dialog with each
-//   of its pages and help topics, a message box, the volume screen, the
-//   historical battle map with a spot's picture, the deployment with the
-//   division dialog, the battle with its panels, a popup of each kind, the
-//   options and the retreat's question over it, the results (a division's
-//   figures under the mouse, the strength panel opened and closed) and the
-//   credits;
+// - battle: the introduction, the main menu, the demos' list, the options
+//   dialog with each of its pages and help topics, a message box, the
+//   volume screen, the historical battle map with a spot's picture, the
+//   deployment with the division dialog, the battle with its panels, a
+//   popup of each kind, the options and the retreat's question over it,
+//   the results (a division's figures under the mouse, the strength panel
+//   opened and closed) and the credits;
 // - campaign: the setting screen (a choice, and again after Cancel), the
 //   title, the world map with every picture the campaign puts up, a clan's
 //   panel and its region, the options' save page and the load dialog, the
@@ -183,6 +183,14 @@ TEST_P(ScreenTour, EveryScreenOfTheSingleBattle) {
     ASSERT_EQ(view->GameMode, MODE_MAIN_MENU);
     run.Run(500);
     Shot("main-menu");
+
+    // The demos' list, its first demo chosen.
+    if (CCommandButton* demos = view->GetButtons().FindById(2)) {
+        const CPoint at = demos->GetRect().CenterPoint();
+        InDialog(run, {ShotOf("demo-list"), Key(VK_ESCAPE)}, [&] { run.Click(at.x, at.y); });
+        ASSERT_EQ(view->GameMode, MODE_MAIN_MENU);
+        run.Run(300);
+    }
 
     // The options dialog, page by page, and the help's topics.
     const auto ok = At(452, 430), contents = At(86, 431), back = At(86, 401);

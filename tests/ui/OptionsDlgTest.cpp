@@ -156,7 +156,11 @@ TEST(OptionsDlg, AMessageBoxLeavesItsPageButtonReleased) {
     EXPECT_TRUE(afterExit == fresh) << "Exit stays drawn pressed after its question";
 }
 
-TEST(OptionsDlg, EveryPagesButtonsLieInsideTheDialog) {
+// Every page's buttons lie inside the dialog, and OK and Cancel stand
+// clear above the gold frame along its foot (9 pixels in from the bottom)
+// by 8 pixels at least; the About page writes the version inside its page,
+// clear of the well's frame round it.
+TEST(OptionsDlg, EveryPagesButtonsLieInsideTheDialogClearOfItsFrame) {
     CScratchFolder saved;
     COptionsDlg dlg(TRUE, TRUE, FALSE, (saved.Path().string() + "/").c_str(), nullptr, nullptr);
     std::vector<std::string> outside;
@@ -167,21 +171,33 @@ TEST(OptionsDlg, EveryPagesButtonsLieInsideTheDialog) {
             CDIBSurface* s = d.GetSurface();
             if (!s) return outside.push_back(std::string(page) + ": no surface");
             const CRect inside(0, 0, s->GetWidth(), s->GetHeight());
+            const int frameFoot = s->GetHeight() - 9;
             for (POSITION pos = d.GetButtons().GetHeadPosition(); pos;) {
                 auto* b = static_cast<CCommandButton*>(d.GetButtons().GetNext(pos));
                 CRect r = b->GetRect(), both;
                 both.IntersectRect(&r, &inside);
-                if (b->m_bEnabled && both != r)
-                    outside.push_back(std::string(page) + ": button " + std::to_string(b->GetId()));
+                if (!b->m_bEnabled) continue;
+                if (both != r) outside.push_back(std::string(page) + ": button " + std::to_string(b->GetId()));
+                if ((b->GetId() == 6 || b->GetId() == 7) && r.bottom > frameFoot - 8)
+                    outside.push_back(std::string(page) + ": button " + std::to_string(b->GetId()) + " ends " +
+                                      std::to_string(frameFoot - r.bottom) + " px above the frame");
             }
         };
     };
     RunOptions(dlg, {check("main"), Click(27, 27), check("graphic"), Click(452, 430), Click(409, 5), check("sound"),
-                     Click(452, 430), Click(307, 319), check("help"), Click(86, 102), check("getting ready"),
-                     Click(86, 431), Click(86, 142), check("control"), Click(86, 431), Click(86, 182),
-                     check("tactics"), Click(452, 430), Click(25, 325), check("save"), Key(VK_ESCAPE)});
-    EXPECT_EQ(pages, 8);
+                     Click(452, 430), Click(307, 319), check("help"), Click(86, 62), check("about"), Click(86, 431),
+                     Click(86, 102), check("getting ready"), Click(86, 431), Click(86, 142), check("control"),
+                     Click(86, 431), Click(86, 182), check("tactics"), Click(452, 430), Click(25, 325),
+                     check("save"), Key(VK_ESCAPE)});
+    EXPECT_EQ(pages, 9);
     EXPECT_TRUE(outside.empty()) << ::testing::PrintToString(outside);
+    CRect page = dlg.VersionPage;
+    page.DeflateRect(4, 2);
+    CRect both;
+    ASSERT_FALSE(dlg.VersionDrawn.IsRectEmpty()) << "no version on the About page";
+    EXPECT_TRUE(both.IntersectRect(&dlg.VersionDrawn, &page) && both == dlg.VersionDrawn)
+        << "the version at " << dlg.VersionDrawn.left << ".." << dlg.VersionDrawn.right << " past the page's "
+        << page.right;
 }
 
 // The save page: OK and Cancel stand clear below the sixth slot, and a

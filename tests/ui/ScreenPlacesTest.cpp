@@ -74,6 +74,33 @@ TEST(ScreenPlaces, ResultFiguresNameTheWinnerAndStandInAColumn) {
     }
 }
 
+// The line over a battalion's row on the results: a commander's name is
+// written whole, as long as it fits over the figures under it, and keeps
+// its column of 20 when shorter.
+TEST(ScreenPlaces, ResultLinesWriteACommandersNameWhole) {
+    CBattalionResult record;
+    record.flagsTaken = 3;
+    record.headsTaken[0] = 2;
+    record.headsTaken[1] = 3;
+    const std::string figures = " FLAGS TAKEN:3 HEADS TAKEN:5 ";
+    struct Case {
+        const char* name;
+        const char* first;
+        const char* fault;
+    } cases[] = {
+        {"ODA, NOBU", "ODA, NOBU           ", "a short name out of its column"},
+        {"WAKABAYASHI, NAGAHIDE", "WAKABAYASHI, NAGAHIDE", "a name of 21 letters cut at 20"},
+        {"A NAME FAR TOO LONG FOR ANY LINE", "A NAME FAR TOO LONG FOR ANY L", "a name past the figures' width"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> lines = Lines(ResultLineText(c.name, record));
+        ASSERT_EQ(lines.size(), 2u) << c.fault;
+        EXPECT_EQ(lines[0], c.first) << c.fault;
+        EXPECT_EQ(lines[1], figures) << c.fault;
+        EXPECT_LE(lines[0].size(), lines[1].size()) << c.fault;
+    }
+}
+
 // The roster: "Points Left" stands clear of the first recruit row, and an
 // army's slot names its arms so that no two look alike.
 TEST(ScreenPlaces, RosterPointsLabelAndArmLettersStandApart) {
@@ -272,6 +299,47 @@ TEST(ScreenPlaces, TwoPlayerNoticesAndRankTitlesStandWholeAndClear) {
             }
         }
         view->DumpPlayerRecord("", 0, 1);
+    }
+}
+
+// The battle's panel in both layouts: each division's strength bar stands
+// whole in its own portrait's column, sixty pixels long, and clear of every
+// order marker, so that a bar redrawn as the division's strength changes
+// paints over none.
+TEST(ScreenPlaces, StrengthBarsStandInTheirColumnClearOfTheOrderMarkers) {
+    for (const CScreenLayout& layout : kScreenLayouts) {
+        SCOPED_TRACE(layout.width);
+        const std::unique_ptr<CGameRun> game = StartedIn(layout);
+        CGameRun& run = *game;
+        COrvaneView* view = run.View();
+        ASSERT_NE(view, nullptr);
+        CHistoricalBattleWay way;
+        ASSERT_TRUE(way.ToBattle(run));
+        run.Run(500);
+        const int step = layout.width <= 1024 ? 66 : 68;
+        int bars = 0;
+        for (int k = 0; k < 15; ++k) {
+            const COrvaneView::CDivisionSlot& slot = view->DivisionSlots[k];
+            if (!slot.Meter) continue;
+            ++bars;
+            CRect bar = slot.MeterRect;
+            bar.OffsetRect(view->m_frameOffset);
+            EXPECT_EQ(bar.Width(), 60) << "division " << k;
+            const CIcon* portrait = slot.PortraitIcon;
+            ASSERT_NE(portrait, nullptr);
+            // The portrait and the bar both stand on the panel's own surface.
+            EXPECT_GE(slot.MeterRect.left, portrait->m_x) << "division " << k << ": left of its column";
+            EXPECT_LE(slot.MeterRect.right, portrait->m_x + step) << "division " << k << ": into the next column";
+            for (int id = 59; id < 59 + 8 * 15; ++id) {
+                const CCommandButton* marker = view->GetButtons().FindById(id);
+                if (!marker) continue;
+                const CRect m = marker->GetRect();
+                CRect both;
+                EXPECT_FALSE(both.IntersectRect(&bar, &m)) << "division " << k << "'s bar under marker " << id;
+            }
+        }
+        EXPECT_GT(bars, 0);
+        KeepScreenShot(AfxGetScreen(), "strength-bars-" + std::to_string(layout.width));
     }
 }
 

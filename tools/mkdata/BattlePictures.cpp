@@ -525,12 +525,14 @@ void DrawButtons(const KitContext& kit) {
                              "Snake", "Spear", "Tiger", "Square", "Yoke",  "Wave", "Crescent"};
     std::vector<ButtonSpec> formations;
     for (int i = 0; i < 14; ++i) formations.push_back({kFormationButtons[i], forms[i]});
-    Buttons(kit, formations, 58, 56, 12);
+    // Letters of 13 and 12 pixels: the longest names are set narrower to
+    // fit, never so small that they cannot be read.
+    Buttons(kit, formations, 58, 56, 13);
     const char* targets[12] = {"Spear", "Crescent", "Inner", "Line", "Square", "Spear II",
                                "Cross II", "Cross",  "Column", "Standby", "Arc",    "Box"};
     std::vector<ButtonSpec> targetButtons;
     for (int i = 0; i < 12; ++i) targetButtons.push_back({kFormationCommandButtons[i], targets[i]});
-    Buttons(kit, targetButtons, 46, 46, 10, kPictures + "Formation Cmb\\");
+    Buttons(kit, targetButtons, 46, 46, 12, kPictures + "Formation Cmb\\");
 }
 
 // ------------------------------------------------------------ tactic map

@@ -910,12 +910,15 @@ void PaintHourOver(Picture& p, const Scene& sc, const Stage& st) {
 }
 
 // The lacquer band of the title above and the paper strip of the line
-// below.
+// below, its top kLineRise (at the scale of a 600 x 420 scene) above the
+// scene's foot.
+constexpr double kLineRise = 46;
 void PaintCaptions(Picture& p, const Scene& sc, const Stage& st) {
     cairo_t* cr = p.cr();
     const double W = st.W, H = st.H, s = st.s;
     const double band = st.titleFoot - 12 * s;
-    PaintLacquerPanel(cr, 14 * s, 12 * s, W - 28 * s, band, 8 * s, 3 * s, ink::Lacquer, 0.94);
+    // Solid lacquer: nothing of the scene (a keep's flag) shows through.
+    PaintLacquerPanel(cr, 14 * s, 12 * s, W - 28 * s, band, 8 * s, 3 * s, ink::Lacquer, 1.0);
     TextStyle t;
     t.face = Face::SerifBold;
     t.fill = ink::GoldLight;
@@ -944,7 +947,7 @@ void PaintCaptions(Picture& p, const Scene& sc, const Stage& st) {
             l.size -= 1;
             SelectFace(cr, l.face, l.size);
         }
-        const double w = TextWidth(cr, sc.line) + 40 * s, y = H - 46 * s;
+        const double w = TextWidth(cr, sc.line) + 40 * s, y = H - kLineRise * s;
         RoundedRect(cr, (W - w) / 2, y, w, 30 * s, 5 * s);
         SetColour(cr, ink::Washi, 0.92);
         cairo_fill_preserve(cr);
@@ -1017,6 +1020,11 @@ void SaveSceneSprite(const KitContext& kit, const std::string& gameName, int wid
     cairo_restore(cr);
     RoundOffCorners(p, 10);
     SavePicture(kit, gameName, p, PictureFormat::Giz8Dithered);
+}
+
+double SceneLineTop(double width, double height) {
+    const double s = std::min(width / 600.0, height / 420.0);
+    return height - kLineRise * s - 0.75 * s;
 }
 
 void PaintScene(Picture& p, const Scene& sc) {

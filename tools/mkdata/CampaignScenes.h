@@ -60,6 +60,10 @@ struct Scene {
 // Paints the whole scene into an opaque picture of any size (the figures
 // scale with its height), title band and frame included.
 void PaintScene(Picture& p, const Scene& scene);
+// Where, in a scene `height` high and `width` wide, the paper strip of its
+// line of text begins (its rim included): what is laid over the scene ends
+// above it.
+double SceneLineTop(double width, double height);
 
 // Paints a scene as a picture the screens show as a sprite (its corners
 // rounded off and clear, 8-bit with its own palette) and saves it under a

@@ -176,7 +176,7 @@ void SaveCampaignTexts(const KitContext& kit) {
         Wrapped(cr, kCampaigns[n - 1].story, w / 2, 186, w - 44, Ink(18), 25);
         TextStyle against = Ink(15, Face::SerifBold, ink::VermilionDark);
         DrawText(cr, std::string("Against the ") + kClanNames[CampaignFoe(n)], w / 2, h - 58, Align::Centre, against);
-        DrawMon(cr, CampaignFoe(n), w / 2, h - 30, 14, ClanColour(CampaignFoe(n)));
+        DrawMon(cr, CampaignFoe(n), w / 2, h - 30, 14, ReadableOn(ClanColour(CampaignFoe(n)), ink::Washi));
         PaintGoldFrame(cr, 3, 3, w - 6, h - 6, 4);
         RoundOffCorners(p, 8);
         Save(kit, CP::kCampaignText + std::to_string(n), p, PictureFormat::Giz8Dithered);
@@ -198,7 +198,7 @@ void DrawNewCampaign(Picture& p, const ScreenLayout& L, int n) {
     PaintScene(p, s);
     cairo_t* cr = p.cr();
     const double W = p.Width(), H = p.Height(), sc = L.s();
-    PaintLacquerPanel(cr, W * 0.2, H * 0.14, W * 0.6, 70 * sc, 10 * sc, 3 * sc, ink::Lacquer, 0.85);
+    PaintLacquerPanel(cr, W * 0.2, H * 0.14, W * 0.6, 70 * sc, 10 * sc, 3 * sc, ink::Lacquer, 1.0);
     DrawText(cr, "A NEW CAMPAIGN", W / 2, H * 0.14 + 46 * sc, Align::Centre, GoldTitle(32 * sc));
 }
 

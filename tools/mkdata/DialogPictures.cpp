@@ -394,7 +394,28 @@ void DrawDivInfo(const KitContext& kit) {
         DialogGround(p, 2900);
         cairo_t* cr = p.cr();
         Well(cr, 12, 41, 64, 80);
-        Well(cr, 90, 60, 476, 330);
+        // The list's well, with a foot reaching left under the general's
+        // portrait's well so that the captains' portraits (at x 76, from
+        // the second row, 133 down, to the fourth, 397 at its foot) stand
+        // inside it rather than across its edge.
+        const auto list = [cr](double grow) {
+            const double top = 60 - grow, left = 72 - grow, step = 90 - grow, foot = 128 - grow;
+            const double right = 566 + grow, bottom = 402 + grow;
+            cairo_move_to(cr, step, top);
+            cairo_line_to(cr, right, top);
+            cairo_line_to(cr, right, bottom);
+            cairo_line_to(cr, left, bottom);
+            cairo_line_to(cr, left, foot);
+            cairo_line_to(cr, step, foot);
+            cairo_close_path(cr);
+        };
+        list(0);
+        SetColour(cr, ink::WashiShade, 0.5);
+        cairo_fill(cr);
+        list(0.5);
+        SetColour(cr, ink::Sumi, 0.8);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
         DrawText(cr, "Division", 12, 30, Align::Left, Ink(18, Face::SerifBold));
         SavePainted(kit, kDivInfoBackground, p);
     }
@@ -630,7 +651,7 @@ const int kOptionMainPaperTop = 70, kOptionMainPaperBottom = 428;
 void DrawOptions(const KitContext& kit) {
     const char* titles[5] = {"Options", "Graphics", "Sound", "Help", "Save Game"};
     for (int i = 0; i < 5; ++i) {
-        Picture p(600, 470);
+        Picture p(kOptionsWidth, kOptionsHeight);
         DialogGround(p, 3000 + i);
         cairo_t* cr = p.cr();
         if (i == 0) {
@@ -638,15 +659,19 @@ void DrawOptions(const KitContext& kit) {
             // bottom: there the frame gives way to lacquer bands that carry
             // them, the gold running between.
             const double top = kOptionMainPaperTop, bottom = kOptionMainPaperBottom;
-            cairo_rectangle(cr, 0, 0, 600, top);
-            cairo_rectangle(cr, 0, bottom, 600, 470 - bottom);
+            cairo_rectangle(cr, 0, 0, kOptionsWidth, top);
+            cairo_rectangle(cr, 0, bottom, kOptionsWidth, kOptionsHeight - bottom);
             SetColour(cr, ink::Lacquer);
             cairo_fill(cr);
-            PaintGoldFrame(cr, 6, top - 3, 588, bottom - top + 6, 3);
-            PaintGoldFrame(cr, 0, 0, 600, 470, 3);
+            PaintGoldFrame(cr, 6, top - 3, kOptionsWidth - 12, bottom - top + 6, 3);
+            PaintGoldFrame(cr, 0, 0, kOptionsWidth, kOptionsHeight, 3);
         }
         TextStyle t = Ink(28, Face::SerifBold);
-        DrawText(cr, titles[i], 300, i == 0 ? 200 : 44, Align::Centre, t);
+        // The save page's slots stand 146 in, off the middle: its title
+        // stands over them and a seal fills the wider margin on their left.
+        constexpr double kSlotColumnMiddle = 146 + kSaveSlotWidth / 2.0;
+        DrawText(cr, titles[i], i == 4 ? kSlotColumnMiddle : kOptionsWidth / 2, i == 0 ? 200 : 44, Align::Centre, t);
+        if (i == 4) PaintSeal(cr, 73, 240, 44, 1, 0.8);
         if (i == 0) {
             PaintLandscape(cr, 9, 230, 582, kOptionMainPaperBottom - 3 - 230, 250, 400, 0.5, 3010);
             // The page buttons show only under the mouse: their places carry

@@ -109,7 +109,7 @@ void SaveLogo(const KitContext& kit, int clan) {
     cairo_arc(cr, n / 2.0, n / 2.0, n / 2.0 - 0.5, 0, 6.2832);
     SetColour(cr, ClanColour(clan));
     cairo_fill(cr);
-    DrawMon(cr, clan, n / 2.0, n / 2.0, n * 0.36, ink::GoldLight);
+    DrawMon(cr, clan, n / 2.0, n / 2.0, n * 0.36, ReadableOn(ink::GoldLight, ClanColour(clan)));
     FlattenOnto(p, ink::Lacquer, 0.5);
     SavePicture(kit, std::string("Pictures\\") + LobbyPictures::kLogoPrefix + kClanNames[clan] +
                          LobbyPictures::kLogoSuffix + ".giz",

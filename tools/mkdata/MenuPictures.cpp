@@ -97,7 +97,7 @@ void SaveResultPanel(const KitContext& kit, int clan) {
     Picture p(w, h, true);
     cairo_t* cr = p.cr();
     PaintLacquerPanel(cr, 1, 1, w - 2, h - 2, 8, 3, ink::Lacquer, 1.0);
-    DrawMon(cr, clan, 40, h / 2.0, 26, ClanColour(clan).Mix(ink::GoldLight, 0.3));
+    DrawMon(cr, clan, 40, h / 2.0, 26, ReadableOn(ClanColour(clan).Mix(ink::GoldLight, 0.3), ink::Lacquer));
     TextStyle st;
     st.face = Face::SerifBold;
     st.size = 22;

@@ -68,21 +68,29 @@ void SaveCrestButton(const KitContext& kit, const std::string& base, int clan, b
         DrawPlaque(p, "", PlaqueKind::Lacquer, pressed, 1);
         cairo_t* cr = p.cr();
         const double dy = pressed ? 1 : 0;
+        // The clan's colour nearly whole, and the crest and name in the
+        // gold or the ink that reads on it.
+        const double field = pressed ? 1.0 : 0.85;
         RoundedRect(cr, 4, 4, s - 8, h - 8, 5);
-        SetColour(cr, ClanColour(clan), pressed ? 0.85 : 0.6);
+        SetColour(cr, ClanColour(clan), field);
         cairo_fill(cr);
-        DrawMon(cr, clan, s / 2.0, (named ? 12 : s / 2.0) + dy, named ? 8 : 16, pressed ? ink::Washi : ink::GoldLight);
+        const Rgb ground = ClanColour(clan).Mix(ink::Lacquer, 1 - field);
+        const Rgb mark = ReadableOn(pressed ? ink::Washi : ink::GoldLight, ground);
+        const bool dark = mark.r + mark.g + mark.b < 1.5;
+        DrawMon(cr, clan, s / 2.0, (named ? 12 : s / 2.0) + dy, named ? 8 : 16, mark);
         if (named) {
             // Every name in the same 11-pixel letters, the longest set a
-            // little narrower, so that each stays inside the tile's frame.
+            // little narrower, so that each keeps a few pixels of the clan's
+            // colour either side, off the tile's rim and its ink line.
             constexpr double kNameSize = 11;
-            const double room = s - 10;
+            const double room = s - 2 * (4 + 4);
             SelectFace(cr, Face::SerifBold, kNameSize);
             const double squeeze = std::min(1.0, room / TextWidth(cr, kClanNames[clan]));
             cairo_save(cr);
             cairo_translate(cr, s / 2.0, h - 8 + dy);
             cairo_scale(cr, squeeze, 1.0);
-            DrawEngraved(cr, kClanNames[clan], 0, 0, Face::SerifBold, kNameSize, ink::GoldLight, ink::Sumi, ink::Gold);
+            DrawEngraved(cr, kClanNames[clan], 0, 0, Face::SerifBold, kNameSize, mark, dark ? ink::GoldLight : ink::Sumi,
+                         dark ? ink::GoldLight : ink::Gold);
             cairo_restore(cr);
         }
         SavePicture(kit, kCmb + base + (pressed ? " Dn" : " Up") + ".giz", p, PictureFormat::Giz8);
@@ -135,7 +143,7 @@ void DrawPlayerList(const KitContext& kit) {
         SetColour(lc, ink::Gold);
         cairo_set_line_width(lc, 1.5);
         cairo_stroke(lc);
-        DrawMon(lc, clan, cx, s / 2.0, s / 2.0 - 5, ink::GoldLight);
+        DrawMon(lc, clan, cx, s / 2.0, s / 2.0 - 5, ReadableOn(ink::GoldLight, ClanColour(clan)));
     }
     SavePicture(kit, kPictures + kClanLogos + ".giz", logos, PictureFormat::Giz8);
 

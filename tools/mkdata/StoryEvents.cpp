@@ -202,7 +202,9 @@ void SaveQuestion(const KitContext& kit, const std::string& name, Scene scene, u
         }
     }
     cairo_t* cr = p.cr();
-    RoundedRect(cr, l - 14, t - 34, r - l + 28, b - t + 48, 6);
+    // The plate ends above the scene's line of text, never over it.
+    const double foot = std::min(b + 14, SceneLineTop(size.width, size.height) - 3);
+    RoundedRect(cr, l - 14, t - 34, r - l + 28, foot - (t - 34), 6);
     SetColour(cr, ink::Washi, 0.95);
     cairo_fill_preserve(cr);
     SetColour(cr, ink::Sumi, 0.7);

@@ -818,7 +818,9 @@ void DrawPlaque(Picture& p, const std::string& caption, PlaqueKind kind, bool pr
     // Small gold studs at both ends, as on a temple plaque; a plaque too
     // low for them, or whose caption would have to shrink to pass between
     // them, keeps its width for the caption.
-    const double air = std::max(4.0, h * 0.18);
+    // The air is a share of the plaque's narrower side: a square button
+    // must not give half its width away to it.
+    const double air = std::max(w > 2 * h ? 4.0 : 2.0, std::min(h, w / 3) * 0.18);
     // A caption may come in lines ("War\nDrum"), stacked round the middle.
     std::vector<std::string> lines;
     for (size_t from = 0;;) {
@@ -827,9 +829,11 @@ void DrawPlaque(Picture& p, const std::string& caption, PlaqueKind kind, bool pr
         if (end == std::string::npos) break;
         from = end + 1;
     }
+    // The engraving spaces the letters a little (a twenty-fifth of the
+    // size): that counts in a caption's width.
     auto widest = [&] {
         double most = 0;
-        for (const std::string& l : lines) most = std::max(most, TextWidth(cr, l));
+        for (const std::string& l : lines) most = std::max(most, TextWidth(cr, l) + fontSize * 0.04 * double(l.size()));
         return most;
     };
     SelectFace(cr, face, fontSize);
@@ -841,14 +845,21 @@ void DrawPlaque(Picture& p, const std::string& caption, PlaqueKind kind, bool pr
             cairo_fill(cr);
         }
     }
-    // Caption, centred on the cap height, and made smaller where it would
-    // run past the rim (and the studs) of a narrow plaque.
+    // Caption, centred on the cap height. Where it would run past the rim
+    // (and the studs) of a narrow plaque it is first set narrower, down to
+    // four fifths, and only then smaller, so that its letters keep their
+    // height.
     SelectFace(cr, face, fontSize);
     // The caption keeps clear of the studs and the rim by a little air.
     const double room = w - 2 * rim - 2 * air - (studs ? 2 * h * 0.42 : 0);
+    constexpr double kNarrowest = 0.8;
+    double squeeze = 1.0;
     if (const double tw = widest(); tw > room && tw > 0) {
-        fontSize *= room / tw;
-        SelectFace(cr, face, fontSize);
+        squeeze = std::max(kNarrowest, room / tw);
+        if (tw * squeeze > room) {
+            fontSize *= room / (tw * squeeze);
+            SelectFace(cr, face, fontSize);
+        }
     }
     cairo_text_extents_t e;
     cairo_text_extents(cr, "H", &e);
@@ -856,8 +867,11 @@ void DrawPlaque(Picture& p, const std::string& caption, PlaqueKind kind, bool pr
     double baseline = h / 2 - (e.y_bearing / 2) - lineStep * double(lines.size() - 1) / 2 + (pressed ? 1 : 0);
     Rgb fill = pressed && kind != PlaqueKind::Lacquer ? captionFill.Scaled(0.82) : captionFill;
     for (const std::string& line : lines) {
-        DrawEngraved(cr, line, w / 2 + (pressed ? 1 : 0), baseline, face, fontSize, fill, captionDark, captionLight,
-                     fontSize * 0.04);
+        cairo_save(cr);
+        cairo_translate(cr, w / 2 + (pressed ? 1 : 0), baseline);
+        cairo_scale(cr, squeeze, 1.0);
+        DrawEngraved(cr, line, 0, 0, face, fontSize, fill, captionDark, captionLight, fontSize * 0.04);
+        cairo_restore(cr);
         baseline += lineStep;
     }
     cairo_restore(cr);
@@ -915,6 +929,22 @@ void Ring(cairo_t* cr, double cx, double cy, double r, double width) {
 
 Rgb ClanColour(int clan) { return Look(clan).colour; }
 Rgb ClanAccent(int clan) { return Look(clan).accent; }
+
+Rgb ReadableOn(const Rgb& wanted, const Rgb& ground) {
+    // The contrast of two colours as the eye takes it: their luminances
+    // from linear light, the lighter over the darker, both lifted by a
+    // little stray light.
+    const auto luminance = [](const Rgb& c) {
+        return 0.2126 * std::pow(c.r, 2.2) + 0.7152 * std::pow(c.g, 2.2) + 0.0722 * std::pow(c.b, 2.2);
+    };
+    const auto contrast = [&](const Rgb& a) {
+        const double la = luminance(a), lb = luminance(ground);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    constexpr double kLeast = 4.5;
+    if (contrast(wanted) >= kLeast) return wanted;
+    return contrast(ink::GoldLight) >= contrast(ink::Sumi) ? ink::GoldLight : ink::Sumi;
+}
 
 void DrawMon(cairo_t* cr, int clan, double cx, double cy, double r, const Rgb& colour, double alpha) {
     cairo_save(cr);

@@ -334,6 +334,10 @@ void SavePlaqueButton(const KitContext& kit, const std::string& folder, const st
 inline constexpr int kClanCount = 13;
 Rgb ClanColour(int clan);
 Rgb ClanAccent(int clan);  // the second colour of its banners
+// A crest's colour that reads on `ground`: `wanted` when the two differ
+// enough in lightness, else light gold on a dark ground and ink on a light
+// one (a gold clan's crest on its own gold, a black one on black lacquer).
+Rgb ReadableOn(const Rgb& wanted, const Rgb& ground);
 
 // Draws the clan's crest (a geometric mon) centred at (cx, cy) with outer
 // radius r in the given colour; the ground shows through its gaps.

@@ -312,7 +312,7 @@ void DrawFlip(const KitContext& kit, int clan) {
         SetColour(cr, ClanColour(clan), 0.55);
         cairo_fill(cr);
         const double dy = pressed ? 1 : 0;
-        DrawMon(cr, clan, w / 2.0, h / 2.0 + dy, 13, ink::GoldLight);
+        DrawMon(cr, clan, w / 2.0, h / 2.0 + dy, 13, ReadableOn(ink::GoldLight, ClanColour(clan).Mix(ink::Lacquer, 0.45)));
         for (int s : {-1, 1}) {
             const double x = w / 2.0 + s * 34;
             cairo_move_to(cr, x + s * 8, h / 2.0 + dy);

@@ -198,12 +198,36 @@ void DrawWorldMap(Picture& p, const ScreenLayout& L) {
     prov.fill = ink::SumiWash;
     prov.fillLow = ink::SumiWash;
     prov.tracking = 6 * s;
+    // Whether a name written at (x, y) would lie, even in part, under a
+    // clan's logo or strength panel.
+    const auto underClan = [&](const std::string& text, double x, double y) {
+        SelectFace(cr, prov.face, prov.size);
+        const double half = (TextWidth(cr, text) + prov.tracking * double(text.size())) / 2 + 2 * s;
+        for (int c = 1; c < int(std::size(CP::kClanBasePoints)); ++c) {
+            const CP::BasePoint& b = CP::kClanBasePoints[c];
+            const double bx = li ? b.x1280 : b.x1024, by = li ? b.y1280 : b.y1024;
+            const double right = bx + (li ? 70 : 56) + CP::kStrengthPanelSize.width;
+            const double bottom = by + std::max(CP::kLogoSize.height, CP::kStrengthPanelSize.height);
+            if (x + half > bx && x - half < right && y + 4 * s > by && y - prov.size < bottom) return true;
+        }
+        return false;
+    };
     for (const Province& pr : kProvinces) {
         auto [x, y] = proj(pr.at);
         // A name that would lie under a castle moves below it.
         for (const CP::CastleSite& c : CP::kCastleSites) {
             const double cx = CP::CastleX(c, li) + 12, cy = CP::CastleY(c, li) + 30;
             if (std::fabs(cx - x) < 70 * s && y > cy - 40 * s && y < cy + 24 * s) y = cy + 46 * s;
+        }
+        // One under a clan's logo or panel moves to the nearest place
+        // clear of them, down, up, then to either side.
+        for (double d = 4 * s; underClan(pr.name, x, y) && d <= 160 * s; d += 4 * s) {
+            const std::pair<double, double> tries[4] = {{x, y + d}, {x, y - d}, {x + d, y}, {x - d, y}};
+            for (const auto& [tx, ty] : tries)
+                if (!underClan(pr.name, tx, ty)) {
+                    x = tx, y = ty;
+                    break;
+                }
         }
         if (x > 20 * s && x < W - 60 * s && y > 20 * s && y < H - 20 * s) DrawText(cr, pr.name, x, y, Align::Centre, prov);
     }
@@ -264,12 +288,13 @@ void SaveLogo(const KitContext& kit, int index) {
     cairo_rectangle(cr, 5, h - 22, w - 10, 16);
     SetColour(cr, ClanColour(c));
     cairo_fill(cr);
-    DrawMon(cr, c, w / 2, h * 0.4, w * 0.36, ClanColour(c).Mix(ink::GoldLight, 0.55));
+    DrawMon(cr, c, w / 2, h * 0.4, w * 0.36, ReadableOn(ClanColour(c).Mix(ink::GoldLight, 0.55), ink::Lacquer));
     TextStyle st;
     st.face = Face::SansBold;
     st.size = 9;
-    st.fill = ClanAccent(c);
-    st.fillLow = ClanAccent(c);
+    // The name in the clan's second colour, unless that fades into its
+    // first (the Monks' gold on their grey).
+    st.fill = st.fillLow = ReadableOn(ClanAccent(c), ClanColour(c));
     // A name too long for the strip goes by its last word: the Warrior
     // Monks are the "Monks".
     SelectFace(cr, st.face, st.size);
@@ -356,7 +381,7 @@ void SaveClanInfo(const KitContext& kit, int index) {
     cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
     PaintLacquerPanel(cr, 14, 14, w - 28, 64, 8, 3, ink::Lacquer, 0.95);
-    DrawMon(cr, c, 50, 46, 22, ClanColour(c).Mix(ink::GoldLight, 0.4));
+    DrawMon(cr, c, 50, 46, 22, ReadableOn(ClanColour(c).Mix(ink::GoldLight, 0.4), ink::Lacquer));
     TextStyle t;
     t.face = Face::SerifBold;
     t.size = 28;
