@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cairo.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -333,6 +334,23 @@ CPlayerRecord StoredPlayer(const CGameProcess& game) {
     return roster.CurrentPlayer >= 0 && roster.CurrentPlayer < 10 ? roster.Players[roster.CurrentPlayer] : CPlayerRecord{};
 }
 
+// The pixels of `r` in a picture the game wrote of its screen; empty when
+// it cannot be read.
+std::vector<uint32_t> ShotPixels(const std::string& path, const RosterPictures::Rect& r) {
+    std::vector<uint32_t> pixels;
+    cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS && r.right <= cairo_image_surface_get_width(s) &&
+        r.bottom <= cairo_image_surface_get_height(s)) {
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                pixels.push_back(reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride))[x] & 0xFFFFFF);
+    }
+    cairo_surface_destroy(s);
+    return pixels;
+}
+
 std::vector<char> FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -417,12 +435,17 @@ protected:
     // The roster's OK on both, the joiner first: both deploy one scenario
     // with the same seed, clock and draws.
     void PressOkIntoTheDeployment(CGameProcess& hostGame, CGameProcess& bobGame) {
+        PressRosterOk(hostGame, bobGame);
+        ASSERT_FALSE(HasFailure());
+        ExpectOneDeployment(hostGame, bobGame);
+    }
+    // Both on the deployment of one scenario, with the same seed, clock
+    // and draws.
+    void ExpectOneDeployment(CGameProcess& hostGame, CGameProcess& bobGame) {
         CGameProcess* host = &hostGame;
         CGameProcess* bob = &bobGame;
-        PressRosterOk(*host, *bob);
-        ASSERT_FALSE(HasFailure());
-
         const GameState a = host->State(), b = bob->State();
+        ASSERT_TRUE(Is(a, "mode", "14") && Is(b, "mode", "14")) << Describe(*host) << "\nthe joiner: " << Describe(*bob);
         EXPECT_EQ(a.at("seed"), b.at("seed"));
         EXPECT_NE(a.at("seed"), "0");
         EXPECT_EQ(a.at("clock"), b.at("clock"));
@@ -886,6 +909,93 @@ TEST_F(TwoPlayerE2E, AHostWhoseExchangeEndsAfterTheMergeKeepsOnlyItsOwnArmy) {
     EXPECT_TRUE(host->WaitFor([&](const GameState& s) {
         return Is(s, "mode", "5") && Is(s, "generals", before.at("generals")) && Is(s, "army", before.at("army"));
     }, 10000)) << "the joiner's army stayed in the host's world: " << Describe(*host);
+}
+
+// On the roster the joiner sends a line of chat: the buttons under the
+// line he typed it on are whole again while the chat is up. Then the
+// host's exchange fails after the joiner's army came (a folder stands
+// where its scenario file goes): the joiner is told at once instead of
+// waiting for a file that will not come, and neither game waits for the
+// other without end. The folder goes and the host presses OK again, at
+// each moment of the table; his switch into the deployment is never lost,
+// whether it comes before the joiner's next OK or while it waits, and both
+// deploy one scenario. The host's Back then brings both to the roster for
+// the next moment.
+TEST_F(TwoPlayerE2E, ARosterChatLeavesTheButtonsAndAFailedExchangeTellsTheJoinerAndLosesNoOk) {
+    std::unique_ptr<CGameProcess> host, bob;
+    ReachTheRoster(host, bob, false);
+    ASSERT_FALSE(HasFailure());
+    const std::filesystem::path scenario = host->Folder() / "cache" / "velmor" / "host.tmp";
+    enum class Moment { HostBackOnItsRoster, JoinerTold, JoinerWaitingAgain };
+    const std::pair<Moment, const char*> moments[] = {
+        {Moment::HostBackOnItsRoster, "the host presses OK as soon as its own exchange ended"},
+        {Moment::JoinerTold, "the host presses OK once the joiner was told, before the joiner's OK"},
+        {Moment::JoinerWaitingAgain, "the host presses OK while the joiner's next OK waits for it"},
+    };
+    // First a line of chat from the roster: the last recruit row's + and -
+    // stand under the line it is typed on, and are whole again once it is
+    // sent, while the chat is still up.
+    {
+        const RosterPictures::Layout& r = Roster();
+        const int y = RosterPictures::RowButtonY(r, 4);
+        const RosterPictures::Rect buttons{r.plusX, y, r.minusX + RosterPictures::kPlusSize, y + RosterPictures::kPlusSize};
+        const std::string before = ShotPath(*bob, "roster-before-chat.png"), after = ShotPath(*bob, "roster-chat.png");
+        ASSERT_TRUE(bob->Shot(before));
+        bool seenWhileUp = false;
+        // The chat lasts four seconds: on a slow machine it may be gone
+        // before the picture is taken, and then the line is sent again.
+        for (int tries = 0; tries < 3 && !seenWhileUp; ++tries) {
+            const std::string line = "ready " + std::to_string(tries);
+            bob->Key('T');
+            bob->Type(line);
+            bob->Key(VK_RETURN);
+            ASSERT_TRUE(bob->WaitFor([&](const GameState& s) { return Has(s, "chat", "Bob: " + line); }, 10000))
+                << Describe(*bob);
+            ASSERT_TRUE(bob->Shot(after));
+            seenWhileUp = Has(bob->State(), "chat", "Bob: " + line);
+        }
+        ASSERT_TRUE(seenWhileUp) << "the chat never stayed up long enough for a picture";
+        const std::vector<uint32_t> was = ShotPixels(before, buttons), is = ShotPixels(after, buttons);
+        ASSERT_FALSE(was.empty());
+        EXPECT_TRUE(was == is) << "the chat's line took the last row's + and - away: see " << after;
+    }
+
+    auto out = [](const GameState& s) { return Is(s, "mode", "5") && Is(s, "exchange", "0"); };
+    auto waitsForTheHost = [](const GameState& s) { return Has(s, "waiting", "Waiting for opponent to select an army"); };
+    for (const auto& [moment, what] : moments) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove_all(scenario);
+        std::filesystem::create_directories(scenario / "in the way");
+        bob->Click(RosterOkX(), RosterOkY());
+        ASSERT_TRUE(bob->WaitFor(waitsForTheHost, 10000)) << Describe(*bob);
+        host->Click(RosterOkX(), RosterOkY());
+        // The joiner took the host's switch (his sign goes), then both
+        // exchanges end on the roster, the joiner's with a word why.
+        ASSERT_TRUE(bob->WaitFor([&](const GameState& s) { return !waitsForTheHost(s); }, 30000)) << Describe(*bob);
+        ASSERT_TRUE(host->WaitFor(out, 30000)) << Describe(*host);
+        EXPECT_TRUE(Has(host->State(), "message", "host.tmp")) << Describe(*host);
+        std::filesystem::remove_all(scenario);
+        if (moment == Moment::HostBackOnItsRoster) host->Click(RosterOkX(), RosterOkY());
+        ASSERT_TRUE(bob->WaitFor(out, 30000)) << Describe(*bob);
+        EXPECT_TRUE(Has(bob->State(), "message", "ended in the other player's game")) << Describe(*bob);
+        if (moment == Moment::JoinerTold) {
+            host->Click(RosterOkX(), RosterOkY());
+            ASSERT_TRUE(host->WaitFor(waitsForTheHost, 10000)) << Describe(*host);
+        }
+        bob->Click(RosterOkX(), RosterOkY());
+        if (moment == Moment::JoinerWaitingAgain) {
+            ASSERT_TRUE(bob->WaitFor(waitsForTheHost, 10000)) << Describe(*bob);
+            host->Click(RosterOkX(), RosterOkY());
+        }
+        for (CGameProcess* g : {host.get(), bob.get()})
+            ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "14"); }, 30000))
+                << g->Name() << ": " << Describe(*g) << "\nthe other: " << Describe(g == host.get() ? *bob : *host);
+        ExpectOneDeployment(*host, *bob);
+        ASSERT_FALSE(HasFailure());
+        host->Click(TacticBackX(), TacticOkY());
+        for (CGameProcess* g : {host.get(), bob.get()})
+            ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "5"); }, 20000)) << Describe(*g);
+    }
 }
 
 // The host's Back on the deployment takes both games to the roster, the
