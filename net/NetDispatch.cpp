@@ -229,6 +229,10 @@ int COrvaneView::ProcessNetMessages() {
             break;
         }
         case NET_ACK:
+            // The joiner answered the host's switch into the deployment: his
+            // army's file may follow in this very batch, and is taken.
+            if (msg.value == NET_MODE_SWITCH && NetSession->m_bIsHost && ExchangeUnderWay && ExchangeStage == 1)
+                ExchangeStage = 2;
             if (msg.value == NET_FILE_OFFER || msg.value == NET_FILE_REFUSED) FileAnswer = msg.value;
             if (msg.value == NET_MODE_SWITCH || msg.value == NET_FILE_OFFER || msg.value == NET_BUTTON ||
                 msg.value == NET_ALL_DONE)

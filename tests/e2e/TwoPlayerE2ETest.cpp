@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "Animate/LobbyPictureNames.h"
@@ -37,6 +39,9 @@
 #include "tests/support/XvfbServer.h"
 #include "world/PlayerRecord.h"
 #include "world/PlayerRoster.h"
+#include "shell/OrvaneView.h"
+#include "world/Person.h"
+#include "world/WorldLists.h"
 
 namespace {
 
@@ -890,6 +895,103 @@ TEST_F(TwoPlayerE2E, AfterARefusedArmyBothPressOkAgainAndDeployTogether) {
     std::filesystem::remove(cache);
     if (made) std::filesystem::rename(kept, cache);
     PressOkIntoTheDeployment(*host, *bob);
+}
+
+// The host's army was saved by an older game, whose ids stood where the
+// joiner's go in the battle (the test writes its slot so, with the very
+// ids the joiner's generals take there): at OK the host's army takes free
+// ids below them, in its slot too, and the battle's scenario holds both
+// armies whole.
+TEST_F(TwoPlayerE2E, AnArmySavedWithIdsWhereTheJoinersGoStillMeetsTheJoinersArmyWhole) {
+    std::unique_ptr<CGameProcess> host, bob;
+    ReachTheRoster(host, bob, false);
+    ASSERT_FALSE(HasFailure());
+    auto ids = [](const std::string& list) {
+        std::vector<int> out;
+        std::istringstream in(list);
+        for (std::string id; std::getline(in, id, ',');) out.push_back(std::stoi(id));
+        return out;
+    };
+    const std::vector<int> hostArmy = ids(host->State().at("army")), bobArmy = ids(bob->State().at("army"));
+    ASSERT_FALSE(hostArmy.empty());
+    ASSERT_FALSE(bobArmy.empty());
+    // A second army picked stores the first in its slot file.
+    const RosterPictures::Layout& r = Roster();
+    host->Click(r.newX + 10, r.newY + r.slotPitch + 10);
+    ASSERT_TRUE(host->WaitFor([](const GameState& s) { return Is(s, "picked", "1"); }, 10000)) << Describe(*host);
+    host->Type("Spare");
+    host->Key(VK_RETURN);
+    ASSERT_TRUE(host->WaitFor([](const GameState& s) { return Is(s, "picked", "1") && Is(s, "points", "1500"); }, 10000))
+        << Describe(*host);
+    std::filesystem::path slot;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(host->DataFolder()))
+        if (f.path().filename().string().size() > 6 && f.path().filename().string().ends_with("A0.sav")) slot = f.path();
+    ASSERT_FALSE(slot.empty()) << "no slot file of the first army";
+    // The first army's generals take the joiner's ids of the battle (and
+    // ids above them when it has more), their links with them.
+    int hostClan = -1;
+    {
+        CWorldLists world;
+        {
+            CFile in;
+            ASSERT_TRUE(in.Open(slot.c_str(), CFile::modeRead));
+            CArchive ar(&in, CArchive::load);
+            world.Serialize(ar);
+        }
+        std::map<int32_t, int32_t> moved;
+        if (CPerson* lord = world.persons.FindByID(hostArmy.front())) hostClan = lord->clan;
+        for (size_t i = 0; i < hostArmy.size(); ++i)
+            moved[hostArmy[i]] = i < bobArmy.size() ? bobArmy[i] + COrvaneView::kClientIdShift : 30000 + int(i);
+        for (POSITION pos = world.persons.GetHeadPosition(); pos;) {
+            CPerson* g = world.persons.GetPerson(pos);
+            if (moved.count(g->id)) g->id = moved[g->id];
+            if (moved.count(g->commanderId)) g->commanderId = moved[g->commanderId];
+        }
+        for (POSITION pos = world.nations.GetHeadPosition(); pos;) {
+            CNation* n = world.nations.GetNation(pos);
+            if (moved.count(n->group)) n->group = moved[n->group];
+        }
+        CFile out;
+        ASSERT_TRUE(out.Open(slot.c_str(), CFile::modeCreate | CFile::modeWrite));
+        CArchive ar(&out, CArchive::store);
+        world.Serialize(ar);
+        ar.Close();
+    }
+    host->Click(RosterPictures::kSlotX + 40, r.slotY + 20);
+    ASSERT_TRUE(host->WaitFor([](const GameState& s) { return Is(s, "picked", "0") && Is(s, "points", "1300"); }, 10000))
+        << Describe(*host);
+    ASSERT_GE(ids(host->State().at("army")).front(), COrvaneView::kClientIdShift) << "the old slot was not read";
+    PressOkIntoTheDeployment(*host, *bob);
+    ASSERT_FALSE(HasFailure());
+    // Both armies whole in the battle's scenario: the joiner's at its ids
+    // of the battle, the host's below them.
+    CWorldLists battle;
+    {
+        CFile in;
+        ASSERT_TRUE(in.Open(host->State().at("scenario").c_str(), CFile::modeRead));
+        CArchive ar(&in, CArchive::load);
+        battle.Serialize(ar);
+    }
+    std::set<int32_t> inBattle;
+    for (POSITION pos = battle.persons.GetHeadPosition(); pos;) inBattle.insert(battle.persons.GetPerson(pos)->id);
+    for (int id : bobArmy) EXPECT_TRUE(inBattle.count(id + COrvaneView::kClientIdShift)) << "the joiner's general " << id << " was left out";
+    // The host's slot holds its army below them now, and all of it fights.
+    CWorldLists stored;
+    {
+        CFile in;
+        ASSERT_TRUE(in.Open(slot.c_str(), CFile::modeRead));
+        CArchive ar(&in, CArchive::load);
+        stored.Serialize(ar);
+    }
+    int own = 0;
+    for (POSITION pos = stored.persons.GetHeadPosition(); pos;) {
+        const CPerson* g = stored.persons.GetPerson(pos);
+        if (g->clan != hostClan) continue;
+        ++own;
+        EXPECT_LT(g->id, COrvaneView::kClientIdShift);
+        EXPECT_TRUE(inBattle.count(g->id)) << "the host's general " << g->id << " was left out";
+    }
+    EXPECT_GE(own, int(hostArmy.size()));
 }
 
 // The host merges the joiner's army and then cannot write the battle's
