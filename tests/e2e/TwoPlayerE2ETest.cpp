@@ -20,7 +20,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <set>
 #include <sstream>
 
 #include "Animate/LobbyPictureNames.h"
@@ -880,7 +879,10 @@ TEST_F(TwoPlayerE2E, AfterARefusedArmyBothPressOkAgainAndDeployTogether) {
     host->Click(RosterOkX(), RosterOkY());
     ASSERT_TRUE(host->WaitFor([](const GameState& s) { return Has(s, "message", "it was refused"); }, 30000))
         << Describe(*host);
-    ASSERT_TRUE(bob->WaitFor([](const GameState& s) { return Has(s, "message", "refused or cancelled the file"); }, 30000))
+    // The joiner hears of the refusal (and then that the host's exchange
+    // ended too: the messages a headless game shows go to its output).
+    ASSERT_TRUE(bob->WaitFor([&](const GameState&) { return bob->Output().find("refused or cancelled the file") != std::string::npos; },
+                             30000))
         << Describe(*bob);
     // Each exchange is over: the army's points are back on its roster.
     for (auto [g, points] : {std::pair{host.get(), "1300"}, std::pair{bob.get(), "1260"}})
@@ -972,9 +974,15 @@ TEST_F(TwoPlayerE2E, AnArmySavedWithIdsWhereTheJoinersGoStillMeetsTheJoinersArmy
         CArchive ar(&in, CArchive::load);
         battle.Serialize(ar);
     }
-    std::set<int32_t> inBattle;
-    for (POSITION pos = battle.persons.GetHeadPosition(); pos;) inBattle.insert(battle.persons.GetPerson(pos)->id);
-    for (int id : bobArmy) EXPECT_TRUE(inBattle.count(id + COrvaneView::kClientIdShift)) << "the joiner's general " << id << " was left out";
+    std::map<int32_t, int> inBattle;  // id -> clan
+    for (POSITION pos = battle.persons.GetHeadPosition(); pos;) {
+        const CPerson* g = battle.persons.GetPerson(pos);
+        inBattle[g->id] = g->clan;
+    }
+    for (int id : bobArmy) {
+        const auto there = inBattle.find(id + COrvaneView::kClientIdShift);
+        EXPECT_TRUE(there != inBattle.end() && there->second != hostClan) << "the joiner's general " << id << " was left out";
+    }
     // The host's slot holds its army below them now, and all of it fights.
     CWorldLists stored;
     {
@@ -989,7 +997,7 @@ TEST_F(TwoPlayerE2E, AnArmySavedWithIdsWhereTheJoinersGoStillMeetsTheJoinersArmy
         if (g->clan != hostClan) continue;
         ++own;
         EXPECT_LT(g->id, COrvaneView::kClientIdShift);
-        EXPECT_TRUE(inBattle.count(g->id)) << "the host's general " << g->id << " was left out";
+        EXPECT_TRUE(inBattle.count(g->id) && inBattle[g->id] == hostClan) << "the host's general " << g->id << " was left out";
     }
     EXPECT_GE(own, int(hostArmy.size()));
 }

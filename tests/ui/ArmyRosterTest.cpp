@@ -468,6 +468,7 @@ TEST(ArmyRoster, TheJoinersWaitForTheScenarioIsSaidAndEndsOnEscapeOrItsTimeOut) 
             listen();
             if (sign.empty() && g.view->ExchangeStage == 2 && !g.view->WaitingBannerText.IsEmpty()) {
                 sign = g.view->WaitingBannerText.GetString();
+                KeepScreenShot(AfxGetScreen(), "roster-scenario-wait-1024");
                 if (cancel) {
                     AfxInputKey(VK_ESCAPE, true);
                     AfxInputKey(VK_ESCAPE, false);
