@@ -248,10 +248,10 @@ int COrvaneView::ProcessNetMessages() {
             else SetPeerHoldsPause(false);
             break;
         case NET_FILE_OFFER:
-            // The roster's files belong to an exchange that both games
-            // are in: one that came after ours ended is refused, so that
-            // its sender stops too.
-            if (GameMode == MODE_SINGLE_BATTLE && !(ExchangeUnderWay && ExchangeStage == 2)) {
+            // An exchange that waits for the other player's OK takes no
+            // file: one offered now belongs to a try that has ended, and
+            // its sender hears no.
+            if (ExchangeUnderWay && ExchangeStage < 2) {
                 NetBytes no = BuildFileRefused();
                 NetSession->SendRaw(no.data(), DWORD(no.size()), NetSession->m_remote.id, 0);
                 break;
