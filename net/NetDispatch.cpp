@@ -71,6 +71,7 @@ constexpr MessagePlace kMessagePlaces[] = {
     {NET_PAUSE, From::Either, {MODE_BATTLE, -1, -1}},
     {NET_BUTTON, From::Host, {MODE_SBTTL_MENU, -1, -1}},
     {NET_OUT_OF_SYNC, From::Either, {MODE_TACTIC, MODE_BATTLE, MODE_AFTER_BATTLE}},
+    {NET_EXCHANGE_ENDED, From::Either, {MODE_SINGLE_BATTLE, -1, -1}},
 };
 
 uint32_t TickOf(const NetQueuedMessage& q) { return q.size >= 12 ? AfxGetLE32(q.pBytes + 8) : 0; }
@@ -185,6 +186,9 @@ int COrvaneView::ProcessNetMessages() {
             // A file offered under a name with a folder, or too large: the
             // sender hears no, the player why.
             if (type == NET_FILE_OFFER) RefuseNetFileOffer(error.c_str());
+            // A damaged word on the exchange is said: the exchange's own
+            // waits end on their time-out or the player's Cancel.
+            if (type == NET_EXCHANGE_ENDED) AddMessage(error.c_str());
             continue;
         }
         switch (msg.type) {
@@ -201,8 +205,15 @@ int COrvaneView::ProcessNetMessages() {
                 WaitingForAck = 0;
                 FileTransferWanted = 0;
                 // The host's switch into the deployment has come (the
-                // joiner's OK waits for exactly this).
-                if (current == MODE_SINGLE_BATTLE && requested == MODE_TACTIC) HostSwitchWanted = 0;
+                // joiner's OK waits for exactly this). It is kept for the
+                // next OK whenever it comes: one that comes while our
+                // exchange waits for the host's last try means that try is
+                // over, and our wait ends.
+                if (current == MODE_SINGLE_BATTLE && requested == MODE_TACTIC && !NetSession->m_bIsHost) {
+                    HostSwitchWanted = 0;
+                    ++HostSwitchCount;
+                    EndExchangeForPeer();
+                }
                 // The host has left the results: our OK follows it at once.
                 if (current == MODE_AFTER_BATTLE) PeerLeftResults = 1;
                 break;
@@ -218,6 +229,10 @@ int COrvaneView::ProcessNetMessages() {
             break;
         }
         case NET_ACK:
+            // The joiner answered the host's switch into the deployment: his
+            // army's file may follow in this very batch, and is taken.
+            if (msg.value == NET_MODE_SWITCH && NetSession->m_bIsHost && ExchangeUnderWay && ExchangeStage == 1)
+                ExchangeStage = 2;
             if (msg.value == NET_FILE_OFFER || msg.value == NET_FILE_REFUSED) FileAnswer = msg.value;
             if (msg.value == NET_MODE_SWITCH || msg.value == NET_FILE_OFFER || msg.value == NET_BUTTON ||
                 msg.value == NET_ALL_DONE)
@@ -233,6 +248,14 @@ int COrvaneView::ProcessNetMessages() {
             else SetPeerHoldsPause(false);
             break;
         case NET_FILE_OFFER:
+            // An exchange that waits for the other player's OK takes no
+            // file: one offered now belongs to a try that has ended, and
+            // its sender hears no.
+            if (ExchangeUnderWay && ExchangeStage < 2) {
+                NetBytes no = BuildFileRefused();
+                NetSession->SendRaw(no.data(), DWORD(no.size()), NetSession->m_remote.id, 0);
+                break;
+            }
             if (NetFileOfferHandler) NetFileOfferHandler(msg.value, CString(msg.text.c_str()));
             break;
         case NET_FILE_REFUSED:
@@ -254,6 +277,7 @@ int COrvaneView::ProcessNetMessages() {
             break;
         }
         case NET_OPPONENT_LEFT: OnPeerLeft(); break;
+        case NET_EXCHANGE_ENDED: OnPeerExchangeEnded(); break;
         case NET_OUT_OF_SYNC: AskAboutPeerOutOfSync(msg.text.c_str()); break;
         default: break;  // 3, 4 and 5 carry nothing for us
         }

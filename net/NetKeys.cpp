@@ -38,8 +38,9 @@ bool COrvaneView::OnNetTypedKey(int character) {
         if (Recording) RecordDemoChat(line);
     }
     ChatOpen = 0;
-    // The entry's line goes; what stood under it comes back.
-    RedrawWindowRect(CRect(0, EntryY, m_nScreenWidth, EntryY + GetLetterHeight()));
+    // The entry's line goes; what stood under it comes back, the screen's
+    // buttons and writing with its ground.
+    RedrawScreenRect(CRect(0, EntryY, m_nScreenWidth, EntryY + GetLetterHeight()));
     return true;
 }
 

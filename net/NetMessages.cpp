@@ -127,6 +127,12 @@ NetBytes BuildAllDone() {
 NetBytes BuildPauseEnd() { return Control(NET_PAUSE_END, 0); }
 NetBytes BuildOpponentLeft() { return Control(NET_OPPONENT_LEFT, 0); }
 
+NetBytes BuildExchangeEnded() {
+    NetBytes m = Control(NET_EXCHANGE_ENDED, 0);
+    PutText(m, 8, 56, "army exchange ended");
+    return m;
+}
+
 NetBytes BuildOutOfSync(const char* text) {
     NetBytes m = Control(NET_OUT_OF_SYNC, 0);
     PutText(m, 8, 56, text);
@@ -172,6 +178,12 @@ bool NetCheckControl(const BYTE* bytes, size_t size, NetControlMessage& out, std
     case NET_BUTTON:
         // Either a text or a second value: keep the text only when it ends.
         if (!FieldText(bytes + 8, 56, out.text)) out.text.clear();
+        return true;
+    case NET_EXCHANGE_ENDED:
+        // It says one thing only: a value or a text without an end is not
+        // that message.
+        if (out.value != 0) return Fail(error, "An end of the army exchange with value " + std::to_string(out.value) + ".");
+        if (!FieldText(bytes + 8, 56, out.text)) return Fail(error, "A control message's text has no end.");
         return true;
     case NET_FILE_REFUSED:
     case NET_PAUSE_END:

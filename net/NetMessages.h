@@ -32,6 +32,8 @@ enum NetMessageType : uint32_t {
     NET_PROBE = 15,
     NET_PAUSE_END = 16,
     NET_OPPONENT_LEFT = 17,
+    // The army exchange this game was in ended short of the deployment.
+    NET_EXCHANGE_ENDED = 18,
     NET_OUT_OF_SYNC = 666,
 };
 
@@ -87,6 +89,8 @@ NetBytes BuildButtonPair(uint32_t value, uint32_t second);
 NetBytes BuildAllDone();
 NetBytes BuildPauseEnd();
 NetBytes BuildOpponentLeft();
+// Type 18: "army exchange ended", nothing else (value 0).
+NetBytes BuildExchangeEnded();
 // Type 666: the reason, at most 55 characters.
 NetBytes BuildOutOfSync(const char* text);
 

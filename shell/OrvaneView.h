@@ -170,9 +170,18 @@ public:
     // keepalive, at most a few milliseconds; 0 when it is due again at once.
     DWORD IdleWaitMs(std::vector<pollfd>& handles) const;
     // Pumps the queue until *flag is cleared; FALSE when it ended otherwise
-    // (time-out, a lost session with no text entry open, a mode change). A
-    // negative time-out waits without limit.
-    bool WaitWhileFlag(BYTE* flag, int timeoutSeconds);
+    // (time-out, a lost session with no text entry open, a mode change, the
+    // player's cancel). A negative time-out waits without limit. Clicks made
+    // meanwhile are lost. A wait with a `cancelButton` (0: none) is
+    // cancelled by Escape, and by a click on that button where the screen
+    // shows one; WaitCancelled says so.
+    bool WaitWhileFlag(BYTE* flag, int timeoutSeconds, int cancelButton = 0);
+    // The last WaitWhileFlag ended on its cancel button.
+    BYTE WaitCancelled = 0;
+    // Whether `msg` (a button of the mouse) pressed and released the
+    // button `id`; its press and release are drawn.
+    bool TakeCancelClick(const MSG& msg, int id);
+    BYTE CancelHeld = 0;
     // The on-screen text entry (used for chat lines): edits `text` at (x, y)
     // up to `maximum` characters, never shorter than `minimum` (its prompt);
     // returns when Enter ends it. The edited text is copied back only when
@@ -1127,11 +1136,33 @@ public:
     // Where received and exchanged files go: the document's cache folder,
     // the user's cache folder without a document.
     CString GetCacheFolder() const;
-    // Merges the remote side's army of a world file into the document.
-    void LoadArmyStateFile(const char* path);
+    // Merges the remote side's army of a world file into the document;
+    // false, said and nothing merged, when it cannot be taken whole.
+    bool LoadArmyStateFile(const char* path);
     // The exchange after OK and the host's Cancel.
     void RunArmyExchange();
     void CancelRoster();
+    // The other game said its exchange ended (NET_EXCHANGE_ENDED): a
+    // joiner's last switch from the host is spent, and an exchange of ours
+    // that answered it ends.
+    void OnPeerExchangeEnded();
+    // Ends our exchange when it is past the joiner's answer: the other
+    // game's part of it is over.
+    void EndExchangeForPeer();
+    // Gives the waiting sign's place back to what the screen shows there.
+    void ClearWaitingBanner();
+    // The exchange's stage: 0 none; 1 the host's switch into the
+    // deployment is out (host) or awaited (joiner); 2 the joiner has
+    // answered it, and the files cross. From stage 2 on, whichever game's
+    // exchange ends short of the deployment tells the other.
+    BYTE ExchangeStage = 0;
+    // The other game ended its part of the exchange (it said so, or the
+    // host began another): ours ends too, and says why.
+    BYTE ExchangePeerEnded = 0;
+    // The joiner's count of the host's switches into the deployment and of
+    // the host's ends of an exchange, in the order they came: the switch
+    // an exchange took is spent at its end only when nothing came since.
+    uint32_t HostSwitchCount = 0;
     struct CNetFileOffer {
         uint32_t size = 0;
         DWORD sender = 0;
@@ -1335,6 +1366,11 @@ public:
     // Shows the window's rectangle `r`, the battle's open panels over it.
     void ShowWindowRect(const CRect& r);
     void RedrawWindowRect(const CRect& r);
+    // Puts back and shows everything the screen shows under the window's
+    // rectangle `r`: off the battle's field also its buttons as they are
+    // shown, the waiting sign and the texts the screen writes over its
+    // pictures (what a line drawn over them for a while covered).
+    void RedrawScreenRect(const CRect& r);
     // The chat's lines in the battle, on the field at their place in the
     // window; again when the field under them was drawn or moved.
     void DrawBattleChatLines(bool fieldDrawn);

@@ -1,5 +1,6 @@
 #include "shell/TestReport.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/Random.h"
@@ -137,6 +138,9 @@ std::string DescribeViewForTest(COrvaneView& view) {
     put("joining", view.LobbyJoining ? "1" : "0");
     // The sign of a wait for the other player, while one is up.
     put("waiting", Flat(view.WaitingBannerText));
+    // The army exchange: 0 none, 1 waiting for the other's OK (the host's
+    // switch out or awaited), 2 the files crossing.
+    put("exchange", std::to_string(view.ExchangeUnderWay ? std::max<int>(1, view.ExchangeStage) : 0));
     put("player", Flat(view.LobbyName));
     put("clans", std::to_string(view.SideClan[0]) + "," + std::to_string(view.SideClan[1]));
     char ghost[48];

@@ -106,9 +106,11 @@ DWORD COrvaneView::IdleWaitMs(std::vector<pollfd>& handles) const {
     return wait;
 }
 
-bool COrvaneView::WaitWhileFlag(BYTE* flag, int timeoutSeconds) {
+bool COrvaneView::WaitWhileFlag(BYTE* flag, int timeoutSeconds, int cancelButton) {
     DWORD start = GetTickCount();
     int mode = GameMode;
+    WaitCancelled = 0;
+    CancelHeld = 0;
     if (!*flag) return true;
     while (*flag) {
         if (timeoutSeconds >= 0 && int32_t(GetTickCount() - start) > timeoutSeconds * 1000) break;
@@ -133,13 +135,39 @@ bool COrvaneView::WaitWhileFlag(BYTE* flag, int timeoutSeconds) {
             PostQuitMessage(int(msg.wParam));
             break;
         }
-        // Clicks made while waiting are lost; keys and timers go through.
+        if (cancelButton && msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && !TextEntryActive) {
+            WaitCancelled = 1;
+            break;
+        }
+        // Clicks made while waiting are lost, but for the wait's own
+        // Cancel; keys and timers go through.
         if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MBUTTONDBLCLK &&
-            !(msg.message == WM_MOUSEMOVE && GameMode == MODE_SBTTL_MENU))
+            !(msg.message == WM_MOUSEMOVE && GameMode == MODE_SBTTL_MENU)) {
+            if (cancelButton && TakeCancelClick(msg, cancelButton)) {
+                WaitCancelled = 1;
+                break;
+            }
             continue;
+        }
         DispatchMessage(&msg);
     }
+    if (CancelHeld) SetButtonState(cancelButton, TRUE, FALSE, TRUE);
+    CancelHeld = 0;
     return !*flag;
+}
+
+bool COrvaneView::TakeCancelClick(const MSG& msg, int id) {
+    const int x = int16_t(LOWORD(msg.lParam)), y = int16_t(HIWORD(msg.lParam));
+    const bool over = GetButtons().HitTestId(x, y, TRUE) == id;
+    if (msg.message == WM_LBUTTONDOWN && over) {
+        CancelHeld = 1;
+        SetButtonState(id, FALSE, FALSE, TRUE);
+    } else if (msg.message == WM_LBUTTONUP && CancelHeld) {
+        CancelHeld = 0;
+        SetButtonState(id, TRUE, FALSE, TRUE);
+        return over;
+    }
+    return false;
 }
 
 bool COrvaneView::DrawsOnField() const { return GameMode == MODE_BATTLE && !m_bFullWindow; }
@@ -171,6 +199,21 @@ void COrvaneView::ShowWindowRect(const CRect& r) {
 }
 
 void COrvaneView::RedrawWindowRect(const CRect& r) { ShowWindowRect(RestoreWindowRect(r)); }
+
+void COrvaneView::RedrawScreenRect(const CRect& r) {
+    CRect shown = RestoreWindowRect(r);
+    if (!DrawsOnField() && !shown.IsRectEmpty()) {
+        SetButtonState(-1, TRUE, FALSE, FALSE);
+        CRect both;
+        if (!WaitingBannerText.IsEmpty() && both.IntersectRect(&shown, &WaitingBannerRect)) {
+            WaitingBannerRect = DrawNotice(WaitingBannerText);
+            shown |= WaitingBannerRect;
+        }
+        const CRect texts = RedrawScreenTextsUnder(shown);
+        if (!texts.IsRectEmpty()) shown |= texts;
+    }
+    ShowWindowRect(shown);
+}
 
 void COrvaneView::DrawTextEntry() {
     int lw = GetLetterWidth(), lh = GetLetterHeight();

@@ -4,7 +4,9 @@
 // load that same file, take the host's seed and clock and enter the
 // deployment together. Also the roster's button-up, the host's Cancel and
 // the dispatcher of the messages the roster and the file transfer take.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -15,8 +17,10 @@
 #include "net/NetMessages.h"
 #include "net/NetSession.h"
 #include "platform/afx/PathResolver.h"
+#include "platform/win/TestControl.h"
 #include "shell/OrvaneView.h"
 #include "ui/ArmyStateFile.h"
+#include "world/ArmyState.h"
 
 namespace {
 
@@ -28,6 +32,20 @@ constexpr DWORD kGuaranteed = 1;
 // OK: the transfer itself gives up sooner when it stalls.
 constexpr int kFileWaitSeconds = 120;
 constexpr const char* kWaitingBanner = "Waiting for opponent to select an army [Push 'T' to chat]...";
+// The joiner's army has gone; the host sends the battle back.
+constexpr const char* kScenarioBanner = "Waiting for the battle's scenario from the opponent [Escape: cancel]...";
+constexpr const char* kPeerEnded =
+    "ERROR: The exchange of armies ended in the other player's game; both armies stay on the roster. Press OK to try "
+    "again.";
+
+// How long a wait for the other player's file lasts: a test that drives
+// the game may shorten it (VELMOR_EXCHANGE_WAIT, in seconds).
+int FileWaitSeconds() {
+    if (!AfxIsTestControlOpen()) return kFileWaitSeconds;
+    const char* shorter = std::getenv("VELMOR_EXCHANGE_WAIT");
+    const int seconds = shorter ? std::atoi(shorter) : 0;
+    return seconds > 0 && seconds < kFileWaitSeconds ? seconds : kFileWaitSeconds;
+}
 
 }  // namespace
 
@@ -93,6 +111,10 @@ void COrvaneView::RunArmyExchange() {
     BattleClock = CGameTime(2028, month + 1, day + 1, 8, 0);
     if (CGameInfoRecord* rec = doc->GetCurrentPlayerSlot(PickedArmy)) rec->PointsB = RosterPoints;
     RebuildRosterSlots();
+    // An army saved by an older game may stand where the joiner's ids go
+    // in the battle: it takes free ids below them, in its slot too, so
+    // that the two armies cannot share an id when they meet.
+    if (MoveGeneralsBelow(doc->m_persons, doc->m_nations, kClientIdShift) > 0) FindRosterArmy(RosterClanId());
     doc->SerializePlayerSlot(PickedArmy, true);
     // The points go with the army into the battle; an exchange that never
     // gets there (timed out, refused, the link lost) leaves them with the
@@ -101,37 +123,65 @@ void COrvaneView::RunArmyExchange() {
     RosterPoints = 0;
     ExchangeUnderWay = 1;
     ExchangeFileFailed = 0;
+    ExchangeStage = 0;
+    ExchangePeerEnded = 0;
     // The scenario files always cross: a file of the same name and size in
     // the cache may be an older battle's.
     AlwaysTransfer = 1;
+    const bool host = NetSession->m_bIsHost;
     struct Done {
         COrvaneView& v;
         int32_t points;
+        bool host;
         // The world took the other player's army (the host's merge, the
         // scenario loaded): an exchange that ends short of the deployment
         // gives the roster its own army back, as its slot holds it.
         bool worldTaken = false;
+        // The joiner took the host's switch when the count stood here.
+        bool switchTaken = false;
+        uint32_t switchCount = 0;
         ~Done() {
+            const bool peerEnded = v.ExchangePeerEnded != 0;
+            const bool reached = v.GameMode == MODE_TACTIC;
+            // Past the joiner's answer the other game waits on ours: it
+            // hears that our part is over (unless it ended first).
+            if (!reached && v.ExchangeStage >= (host ? 1 : 2) && !peerEnded && v.IsConnected()) {
+                NetBytes end = BuildExchangeEnded();
+                v.NetSession->SendToAll(end.data(), DWORD(end.size()), kGuaranteed, 0);
+            }
             v.ExchangeUnderWay = 0;
+            v.ExchangeStage = 0;
+            v.ExchangePeerEnded = 0;
             v.AlwaysTransfer = 0;
             v.FileWait = 0;
-            if (v.GameMode != MODE_TACTIC) {
+            if (reached) return;
+            v.ClearWaitingBanner();
+            v.RosterPoints = points;
+            // The next OK of a joiner waits for the host's next switch: the
+            // one taken belongs to a failed try. A switch or an end that
+            // came since has said so already.
+            if (switchTaken && v.HostSwitchCount == switchCount) v.HostSwitchWanted = 1;
+            if (worldTaken && v.GameMode == MODE_SINGLE_BATTLE && v.PickedArmy >= 0) {
+                const int slot = v.PickedArmy;
+                v.PickedArmy = -1;
+                v.PickRosterSlot(slot);
                 v.RosterPoints = points;
-                // The next OK of a joiner waits for the host's next switch:
-                // the last one's seed and clock belong to a failed try.
-                if (v.IsConnected() && !v.NetSession->m_bIsHost) v.HostSwitchWanted = 1;
-                if (worldTaken && v.GameMode == MODE_SINGLE_BATTLE && v.PickedArmy >= 0) {
-                    const int slot = v.PickedArmy;
-                    v.PickedArmy = -1;
-                    v.PickRosterSlot(slot);
-                    v.RosterPoints = points;
-                }
             }
+            if (peerEnded && v.IsConnected() && v.GameMode == MODE_SINGLE_BATTLE) ShowMessage("%s", kPeerEnded);
         }
-    } done{*this, points};
+    } done{*this, points, host};
     const CString cache = GetCacheFolder();
-    const bool host = NetSession->m_bIsHost;
-    auto banner = [&] { DrawWaitingBanner(kWaitingBanner); };
+    const int fileWait = FileWaitSeconds();
+    auto onRoster = [&] { return IsConnected() && GameMode == MODE_SINGLE_BATTLE; };
+    // Waits while `flag` is set, with the sign after a second; Escape (and
+    // the host's Cancel) ends it. True when the flag was cleared.
+    auto waitWithSign = [&](BYTE* flag, int seconds, const char* sign) {
+        const bool endless = seconds < 0;
+        if (WaitWhileFlag(flag, endless ? 1 : std::min(seconds, 1), kCancel)) return true;
+        if (WaitCancelled || !onRoster() || (!endless && seconds <= 1)) return false;
+        DrawWaitingBanner(sign);
+        return WaitWhileFlag(flag, endless ? -1 : seconds - 1, kCancel);
+    };
     // The newest scenario file of this battle, de-duplicated in the list.
     auto listFile = [&](const CString& name) {
         for (int i = 0; i < TempFiles.GetCount(); ++i) {
@@ -144,17 +194,19 @@ void COrvaneView::RunArmyExchange() {
     };
 
     if (!host) {
-        if (!WaitWhileFlag(&HostSwitchWanted, 1)) {
-            banner();
-            WaitWhileFlag(&HostSwitchWanted, -1);
-        }
-        if (!IsConnected() || GameMode != MODE_SINGLE_BATTLE || HostSwitchWanted) return;
+        ExchangeStage = 1;
+        waitWithSign(&HostSwitchWanted, -1, kWaitingBanner);
+        if (!onRoster() || HostSwitchWanted) return;
+        done.switchTaken = true;
+        done.switchCount = HostSwitchCount;
+        ClearWaitingBanner();
         // The host's mode switch brought its seed and clock.
         StoredClock.Assign(int32_t(BattleStartTime));
         char text[56];
         std::snprintf(text, sizeof text, "TACTIC_MODE switch return from <%d>", int(NetSession->m_local.id));
         NetBytes ack = BuildAck(NET_MODE_SWITCH, text);
         NetSession->SendToPeer(ack.data(), DWORD(ack.size()), kGuaranteed, 0);
+        ExchangeStage = 2;
         RebuildRosterSlots();
         CString name;
         name.Format("%sclient%X.tmp", (const char*)cache, unsigned(NetSession->m_local.id));
@@ -165,13 +217,12 @@ void COrvaneView::RunArmyExchange() {
         // ids cannot collide when the host merges them; the roster's own
         // army keeps its ids.
         if (!StoreJoinerArmyFile(name)) return;
-        if (SendNetFile(name, NetSession->m_remote.id) < 0) return;
-        if (!WaitWhileFlag(&FileWait, kFileWaitSeconds)) {
-            if (IsConnected() && GameMode == MODE_SINGLE_BATTLE)
-                ShowMessage("ERROR: The battle's scenario did not come from the other player.");
+        if (SendNetFile(name, NetSession->m_remote.id) < 0 || ExchangePeerEnded) return;
+        if (!waitWithSign(&FileWait, fileWait, kScenarioBanner)) {
+            if (!WaitCancelled && onRoster()) ShowMessage("ERROR: The battle's scenario did not come from the other player.");
             return;
         }
-        if (ExchangeFileFailed) return;
+        if (ExchangeFileFailed || ExchangePeerEnded) return;
         CString* last = TempFiles.IsEmpty() ? nullptr : TempFiles.GetAt(TempFiles.GetCount() - 1);
         if (!last) return;
         done.worldTaken = true;
@@ -188,31 +239,33 @@ void COrvaneView::RunArmyExchange() {
         FileWait = 1;
         WaitingForAck = 1;
         NetSession->SendToAll(m.data(), DWORD(m.size()), kGuaranteed, 0);
+        ExchangeStage = 1;
         GameSrand(BattleSeed);
         RandCallCount = 0;
-        if (!WaitWhileFlag(&WaitingForAck, 1)) {
-            banner();
-            WaitWhileFlag(&WaitingForAck, -1);
-        }
-        if (!IsConnected() || GameMode != MODE_SINGLE_BATTLE || WaitingForAck) return;
+        waitWithSign(&WaitingForAck, -1, kWaitingBanner);
+        if (!onRoster() || WaitingForAck) return;
+        ExchangeStage = 2;
+        ClearWaitingBanner();
         RebuildRosterSlots();
-        if (!WaitWhileFlag(&FileWait, kFileWaitSeconds)) {
-            if (IsConnected() && GameMode == MODE_SINGLE_BATTLE)
-                ShowMessage("ERROR: The other player's army did not come.");
+        if (!WaitWhileFlag(&FileWait, fileWait, kCancel)) {
+            if (!WaitCancelled && onRoster()) ShowMessage("ERROR: The other player's army did not come.");
             return;
         }
-        if (ExchangeFileFailed) return;
-        // Every file that came since the mode switch, newest first.
+        if (ExchangeFileFailed || ExchangePeerEnded) return;
+        // Every file that came since the mode switch, newest first; an army
+        // that cannot be taken whole ends the exchange (a battle without it
+        // would leave its player nothing to command).
         const int received = ReceivedFileCount - receivedBefore;
         done.worldTaken = true;
         for (int i = 0; i < received && i < TempFiles.GetCount(); ++i)
-            if (CString* f = TempFiles.GetAt(TempFiles.GetCount() - 1 - i)) LoadArmyStateFile(*f);
+            if (CString* f = TempFiles.GetAt(TempFiles.GetCount() - 1 - i))
+                if (!LoadArmyStateFile(*f)) return;
         CString name = cache + "host.tmp";
         ++SentFileCount;
         listFile(name);
         if (!doc->SerializeWorldFile(name, true)) return;
         if (!SetupBattle(BattleNumber, false, name)) return;
-        if (SendNetFile(name, NetSession->m_remote.id) < 0) return;
+        if (SendNetFile(name, NetSession->m_remote.id) < 0 || ExchangePeerEnded) return;
     }
     // A recorded battle keeps the scenario both games now hold.
     RecordExchangedScenario();
@@ -228,16 +281,41 @@ void COrvaneView::RunArmyExchange() {
     PressedButton = -1;
 }
 
+void COrvaneView::OnPeerExchangeEnded() {
+    // The host gave its try up: the switch it sent, taken or not, is spent.
+    if (!NetSession->m_bIsHost) {
+        HostSwitchWanted = 1;
+        ++HostSwitchCount;
+    }
+    EndExchangeForPeer();
+}
+
+void COrvaneView::EndExchangeForPeer() {
+    // Before the joiner's answer an end belongs to an earlier try (the
+    // answer to this one would have come after it).
+    if (!ExchangeUnderWay || ExchangeStage != 2) return;
+    ExchangePeerEnded = 1;
+    FileWait = 0;
+}
+
+void COrvaneView::ClearWaitingBanner() {
+    const CRect was = WaitingBannerRect;
+    WaitingBannerText.Empty();
+    WaitingBannerRect = CRect(0, 0, 0, 0);
+    if (!was.IsRectEmpty()) RedrawScreenRect(was);
+}
+
 CString COrvaneView::GetCacheFolder() const {
     if (const COrvaneDoc* doc = GetDocument()) return doc->GetCachePath();
     const std::string user = AfxGetUserCacheFolder();
     return user.empty() ? CString("cache\\") : CString(user.c_str()) + "\\";
 }
 
-void COrvaneView::LoadArmyStateFile(const char* path) {
+bool COrvaneView::LoadArmyStateFile(const char* path) {
     COrvaneDoc* doc = GetDocument();
-    if (!doc) return;
+    if (!doc) return false;
     CString error;
-    if (!MergeArmyStateFile(*doc, AfxResolvePath(path).c_str(), BattleClans[OtherSide & 1], error))
-        ShowMessage("%s", (const char*)error);
+    if (MergeArmyStateFile(*doc, AfxResolvePath(path).c_str(), BattleClans[OtherSide & 1], error)) return true;
+    ShowMessage("%s", (const char*)error);
+    return false;
 }

@@ -1,5 +1,7 @@
 #include "world/ArmyState.h"
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 #include "world/WorldLists.h"
@@ -22,6 +24,20 @@ bool MergeArmyState(CFile& file, int clan, int year, CPersonList& persons, CNati
         error = "ERROR: The file holds one record in two lists.";
         return false;
     }
+    // Two generals never share an id: an army that would lose one to
+    // another's id is refused whole, before anything changes.
+    std::set<int32_t> taken;
+    for (POSITION pos = persons.GetHeadPosition(); pos;)
+        if (const CPerson* g = persons.GetPerson(pos); g->clan != clan) taken.insert(g->id);
+    int collided = 0;
+    for (POSITION pos = world.persons.GetHeadPosition(); pos;)
+        if (const CPerson* g = world.persons.GetPerson(pos); g->clan == clan && !taken.insert(g->id).second) ++collided;
+    if (collided > 0) {
+        error.Format("ERROR: %d of the army's generals bear an id that another general already bears; the army was "
+                     "not taken.",
+                     collided);
+        return false;
+    }
     // The file's army is the clan's whole army now: what the clan held
     // before (an earlier battle's army of the same player) goes, so that no
     // stale division rides along into this battle.
@@ -32,12 +48,9 @@ bool MergeArmyState(CFile& file, int clan, int year, CPersonList& persons, CNati
         persons.RemoveAt(at);
         delete g;
     }
-    // Two armies never share an id: a general whose id is taken stays out.
-    std::set<int32_t> taken;
-    for (POSITION pos = persons.GetHeadPosition(); pos;) taken.insert(persons.GetPerson(pos)->id);
     while (!world.persons.IsEmpty()) {
         CPerson* g = static_cast<CPerson*>(world.persons.RemoveHead());
-        if (g->clan != clan || !taken.insert(g->id).second) {
+        if (g->clan != clan) {
             delete g;
             continue;
         }
@@ -52,4 +65,43 @@ bool MergeArmyState(CFile& file, int clan, int year, CPersonList& persons, CNati
         if (CNation* to = nations.FindByID(clan)) to->group = from->group;
     persons.Relink();
     return true;
+}
+
+int MoveGeneralsBelow(CPersonList& persons, CNationList& nations, int32_t limit) {
+    std::set<int32_t> used;
+    int32_t largest = 0;
+    int above = 0;
+    for (POSITION pos = persons.GetHeadPosition(); pos;) {
+        const int32_t id = persons.GetPerson(pos)->id;
+        used.insert(id);
+        if (id < limit) largest = std::max(largest, id);
+        else ++above;
+    }
+    if (above == 0) return 0;
+    // One above the largest below the limit while there is room for all,
+    // else the holes from 1 upwards.
+    int32_t next = int64_t(largest) + 1 + above <= limit ? largest + 1 : 1;
+    auto freeId = [&] {
+        while (used.count(next)) ++next;
+        used.insert(next);
+        return next;
+    };
+    std::map<int32_t, int32_t> moved;
+    for (POSITION pos = persons.GetHeadPosition(); pos;) {
+        CPerson* g = persons.GetPerson(pos);
+        if (g->id < limit || moved.count(g->id)) continue;
+        const int32_t to = freeId();
+        moved[g->id] = to;
+        g->id = to;
+    }
+    for (POSITION pos = persons.GetHeadPosition(); pos;) {
+        CPerson* g = persons.GetPerson(pos);
+        if (auto chief = moved.find(g->commanderId); chief != moved.end()) g->commanderId = chief->second;
+    }
+    for (POSITION pos = nations.GetHeadPosition(); pos;) {
+        CNation* n = nations.GetNation(pos);
+        if (auto lord = moved.find(n->group); lord != moved.end()) n->group = lord->second;
+    }
+    persons.Relink();
+    return int(moved.size());
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cairo.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 #include "Animate/LobbyPictureNames.h"
@@ -36,6 +38,9 @@
 #include "tests/support/XvfbServer.h"
 #include "world/PlayerRecord.h"
 #include "world/PlayerRoster.h"
+#include "shell/OrvaneView.h"
+#include "world/Person.h"
+#include "world/WorldLists.h"
 
 namespace {
 
@@ -333,6 +338,23 @@ CPlayerRecord StoredPlayer(const CGameProcess& game) {
     return roster.CurrentPlayer >= 0 && roster.CurrentPlayer < 10 ? roster.Players[roster.CurrentPlayer] : CPlayerRecord{};
 }
 
+// The pixels of `r` in a picture the game wrote of its screen; empty when
+// it cannot be read.
+std::vector<uint32_t> ShotPixels(const std::string& path, const RosterPictures::Rect& r) {
+    std::vector<uint32_t> pixels;
+    cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS && r.right <= cairo_image_surface_get_width(s) &&
+        r.bottom <= cairo_image_surface_get_height(s)) {
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                pixels.push_back(reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride))[x] & 0xFFFFFF);
+    }
+    cairo_surface_destroy(s);
+    return pixels;
+}
+
 std::vector<char> FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -417,12 +439,17 @@ protected:
     // The roster's OK on both, the joiner first: both deploy one scenario
     // with the same seed, clock and draws.
     void PressOkIntoTheDeployment(CGameProcess& hostGame, CGameProcess& bobGame) {
+        PressRosterOk(hostGame, bobGame);
+        ASSERT_FALSE(HasFailure());
+        ExpectOneDeployment(hostGame, bobGame);
+    }
+    // Both on the deployment of one scenario, with the same seed, clock
+    // and draws.
+    void ExpectOneDeployment(CGameProcess& hostGame, CGameProcess& bobGame) {
         CGameProcess* host = &hostGame;
         CGameProcess* bob = &bobGame;
-        PressRosterOk(*host, *bob);
-        ASSERT_FALSE(HasFailure());
-
         const GameState a = host->State(), b = bob->State();
+        ASSERT_TRUE(Is(a, "mode", "14") && Is(b, "mode", "14")) << Describe(*host) << "\nthe joiner: " << Describe(*bob);
         EXPECT_EQ(a.at("seed"), b.at("seed"));
         EXPECT_NE(a.at("seed"), "0");
         EXPECT_EQ(a.at("clock"), b.at("clock"));
@@ -852,7 +879,10 @@ TEST_F(TwoPlayerE2E, AfterARefusedArmyBothPressOkAgainAndDeployTogether) {
     host->Click(RosterOkX(), RosterOkY());
     ASSERT_TRUE(host->WaitFor([](const GameState& s) { return Has(s, "message", "it was refused"); }, 30000))
         << Describe(*host);
-    ASSERT_TRUE(bob->WaitFor([](const GameState& s) { return Has(s, "message", "refused or cancelled the file"); }, 30000))
+    // The joiner hears of the refusal (and then that the host's exchange
+    // ended too: the messages a headless game shows go to its output).
+    ASSERT_TRUE(bob->WaitFor([&](const GameState&) { return bob->Output().find("refused or cancelled the file") != std::string::npos; },
+                             30000))
         << Describe(*bob);
     // Each exchange is over: the army's points are back on its roster.
     for (auto [g, points] : {std::pair{host.get(), "1300"}, std::pair{bob.get(), "1260"}})
@@ -867,6 +897,109 @@ TEST_F(TwoPlayerE2E, AfterARefusedArmyBothPressOkAgainAndDeployTogether) {
     std::filesystem::remove(cache);
     if (made) std::filesystem::rename(kept, cache);
     PressOkIntoTheDeployment(*host, *bob);
+}
+
+// The host's army was saved by an older game, whose ids stood where the
+// joiner's go in the battle (the test writes its slot so, with the very
+// ids the joiner's generals take there): at OK the host's army takes free
+// ids below them, in its slot too, and the battle's scenario holds both
+// armies whole.
+TEST_F(TwoPlayerE2E, AnArmySavedWithIdsWhereTheJoinersGoStillMeetsTheJoinersArmyWhole) {
+    std::unique_ptr<CGameProcess> host, bob;
+    ReachTheRoster(host, bob, false);
+    ASSERT_FALSE(HasFailure());
+    auto ids = [](const std::string& list) {
+        std::vector<int> out;
+        std::istringstream in(list);
+        for (std::string id; std::getline(in, id, ',');) out.push_back(std::stoi(id));
+        return out;
+    };
+    const std::vector<int> hostArmy = ids(host->State().at("army")), bobArmy = ids(bob->State().at("army"));
+    ASSERT_FALSE(hostArmy.empty());
+    ASSERT_FALSE(bobArmy.empty());
+    // A second army picked stores the first in its slot file.
+    const RosterPictures::Layout& r = Roster();
+    host->Click(r.newX + 10, r.newY + r.slotPitch + 10);
+    ASSERT_TRUE(host->WaitFor([](const GameState& s) { return Is(s, "picked", "1"); }, 10000)) << Describe(*host);
+    host->Type("Spare");
+    host->Key(VK_RETURN);
+    ASSERT_TRUE(host->WaitFor([](const GameState& s) { return Is(s, "picked", "1") && Is(s, "points", "1500"); }, 10000))
+        << Describe(*host);
+    std::filesystem::path slot;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(host->DataFolder()))
+        if (f.path().filename().string().size() > 6 && f.path().filename().string().ends_with("A0.sav")) slot = f.path();
+    ASSERT_FALSE(slot.empty()) << "no slot file of the first army";
+    // The first army's generals take the joiner's ids of the battle (and
+    // ids above them when it has more), their links with them.
+    int hostClan = -1;
+    {
+        CWorldLists world;
+        {
+            CFile in;
+            ASSERT_TRUE(in.Open(slot.c_str(), CFile::modeRead));
+            CArchive ar(&in, CArchive::load);
+            world.Serialize(ar);
+        }
+        std::map<int32_t, int32_t> moved;
+        if (CPerson* lord = world.persons.FindByID(hostArmy.front())) hostClan = lord->clan;
+        for (size_t i = 0; i < hostArmy.size(); ++i)
+            moved[hostArmy[i]] = i < bobArmy.size() ? bobArmy[i] + COrvaneView::kClientIdShift : 30000 + int(i);
+        for (POSITION pos = world.persons.GetHeadPosition(); pos;) {
+            CPerson* g = world.persons.GetPerson(pos);
+            if (moved.count(g->id)) g->id = moved[g->id];
+            if (moved.count(g->commanderId)) g->commanderId = moved[g->commanderId];
+        }
+        for (POSITION pos = world.nations.GetHeadPosition(); pos;) {
+            CNation* n = world.nations.GetNation(pos);
+            if (moved.count(n->group)) n->group = moved[n->group];
+        }
+        CFile out;
+        ASSERT_TRUE(out.Open(slot.c_str(), CFile::modeCreate | CFile::modeWrite));
+        CArchive ar(&out, CArchive::store);
+        world.Serialize(ar);
+        ar.Close();
+    }
+    host->Click(RosterPictures::kSlotX + 40, r.slotY + 20);
+    ASSERT_TRUE(host->WaitFor([](const GameState& s) { return Is(s, "picked", "0") && Is(s, "points", "1300"); }, 10000))
+        << Describe(*host);
+    ASSERT_GE(ids(host->State().at("army")).front(), COrvaneView::kClientIdShift) << "the old slot was not read";
+    PressOkIntoTheDeployment(*host, *bob);
+    ASSERT_FALSE(HasFailure());
+    // Both armies whole in the battle's scenario: the joiner's at its ids
+    // of the battle, the host's below them.
+    CWorldLists battle;
+    {
+        CFile in;
+        ASSERT_TRUE(in.Open(host->State().at("scenario").c_str(), CFile::modeRead));
+        CArchive ar(&in, CArchive::load);
+        battle.Serialize(ar);
+    }
+    std::map<int32_t, int> inBattle;  // id -> clan
+    for (POSITION pos = battle.persons.GetHeadPosition(); pos;) {
+        const CPerson* g = battle.persons.GetPerson(pos);
+        inBattle[g->id] = g->clan;
+    }
+    for (int id : bobArmy) {
+        const auto there = inBattle.find(id + COrvaneView::kClientIdShift);
+        EXPECT_TRUE(there != inBattle.end() && there->second != hostClan) << "the joiner's general " << id << " was left out";
+    }
+    // The host's slot holds its army below them now, and all of it fights.
+    CWorldLists stored;
+    {
+        CFile in;
+        ASSERT_TRUE(in.Open(slot.c_str(), CFile::modeRead));
+        CArchive ar(&in, CArchive::load);
+        stored.Serialize(ar);
+    }
+    int own = 0;
+    for (POSITION pos = stored.persons.GetHeadPosition(); pos;) {
+        const CPerson* g = stored.persons.GetPerson(pos);
+        if (g->clan != hostClan) continue;
+        ++own;
+        EXPECT_LT(g->id, COrvaneView::kClientIdShift);
+        EXPECT_TRUE(inBattle.count(g->id) && inBattle[g->id] == hostClan) << "the host's general " << g->id << " was left out";
+    }
+    EXPECT_GE(own, int(hostArmy.size()));
 }
 
 // The host merges the joiner's army and then cannot write the battle's
@@ -886,6 +1019,93 @@ TEST_F(TwoPlayerE2E, AHostWhoseExchangeEndsAfterTheMergeKeepsOnlyItsOwnArmy) {
     EXPECT_TRUE(host->WaitFor([&](const GameState& s) {
         return Is(s, "mode", "5") && Is(s, "generals", before.at("generals")) && Is(s, "army", before.at("army"));
     }, 10000)) << "the joiner's army stayed in the host's world: " << Describe(*host);
+}
+
+// On the roster the joiner sends a line of chat: the buttons under the
+// line he typed it on are whole again while the chat is up. Then the
+// host's exchange fails after the joiner's army came (a folder stands
+// where its scenario file goes): the joiner is told at once instead of
+// waiting for a file that will not come, and neither game waits for the
+// other without end. The folder goes and the host presses OK again, at
+// each moment of the table; his switch into the deployment is never lost,
+// whether it comes before the joiner's next OK or while it waits, and both
+// deploy one scenario. The host's Back then brings both to the roster for
+// the next moment.
+TEST_F(TwoPlayerE2E, ARosterChatLeavesTheButtonsAndAFailedExchangeTellsTheJoinerAndLosesNoOk) {
+    std::unique_ptr<CGameProcess> host, bob;
+    ReachTheRoster(host, bob, false);
+    ASSERT_FALSE(HasFailure());
+    const std::filesystem::path scenario = host->Folder() / "cache" / "velmor" / "host.tmp";
+    enum class Moment { HostBackOnItsRoster, JoinerTold, JoinerWaitingAgain };
+    const std::pair<Moment, const char*> moments[] = {
+        {Moment::HostBackOnItsRoster, "the host presses OK as soon as its own exchange ended"},
+        {Moment::JoinerTold, "the host presses OK once the joiner was told, before the joiner's OK"},
+        {Moment::JoinerWaitingAgain, "the host presses OK while the joiner's next OK waits for it"},
+    };
+    // First a line of chat from the roster: the last recruit row's + and -
+    // stand under the line it is typed on, and are whole again once it is
+    // sent, while the chat is still up.
+    {
+        const RosterPictures::Layout& r = Roster();
+        const int y = RosterPictures::RowButtonY(r, 4);
+        const RosterPictures::Rect buttons{r.plusX, y, r.minusX + RosterPictures::kPlusSize, y + RosterPictures::kPlusSize};
+        const std::string before = ShotPath(*bob, "roster-before-chat.png"), after = ShotPath(*bob, "roster-chat.png");
+        ASSERT_TRUE(bob->Shot(before));
+        bool seenWhileUp = false;
+        // The chat lasts four seconds: on a slow machine it may be gone
+        // before the picture is taken, and then the line is sent again.
+        for (int tries = 0; tries < 3 && !seenWhileUp; ++tries) {
+            const std::string line = "ready " + std::to_string(tries);
+            bob->Key('T');
+            bob->Type(line);
+            bob->Key(VK_RETURN);
+            ASSERT_TRUE(bob->WaitFor([&](const GameState& s) { return Has(s, "chat", "Bob: " + line); }, 10000))
+                << Describe(*bob);
+            ASSERT_TRUE(bob->Shot(after));
+            seenWhileUp = Has(bob->State(), "chat", "Bob: " + line);
+        }
+        ASSERT_TRUE(seenWhileUp) << "the chat never stayed up long enough for a picture";
+        const std::vector<uint32_t> was = ShotPixels(before, buttons), is = ShotPixels(after, buttons);
+        ASSERT_FALSE(was.empty());
+        EXPECT_TRUE(was == is) << "the chat's line took the last row's + and - away: see " << after;
+    }
+
+    auto out = [](const GameState& s) { return Is(s, "mode", "5") && Is(s, "exchange", "0"); };
+    auto waitsForTheHost = [](const GameState& s) { return Has(s, "waiting", "Waiting for opponent to select an army"); };
+    for (const auto& [moment, what] : moments) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove_all(scenario);
+        std::filesystem::create_directories(scenario / "in the way");
+        bob->Click(RosterOkX(), RosterOkY());
+        ASSERT_TRUE(bob->WaitFor(waitsForTheHost, 10000)) << Describe(*bob);
+        host->Click(RosterOkX(), RosterOkY());
+        // The joiner took the host's switch (his sign goes), then both
+        // exchanges end on the roster, the joiner's with a word why.
+        ASSERT_TRUE(bob->WaitFor([&](const GameState& s) { return !waitsForTheHost(s); }, 30000)) << Describe(*bob);
+        ASSERT_TRUE(host->WaitFor(out, 30000)) << Describe(*host);
+        EXPECT_TRUE(Has(host->State(), "message", "host.tmp")) << Describe(*host);
+        std::filesystem::remove_all(scenario);
+        if (moment == Moment::HostBackOnItsRoster) host->Click(RosterOkX(), RosterOkY());
+        ASSERT_TRUE(bob->WaitFor(out, 30000)) << Describe(*bob);
+        EXPECT_TRUE(Has(bob->State(), "message", "ended in the other player's game")) << Describe(*bob);
+        if (moment == Moment::JoinerTold) {
+            host->Click(RosterOkX(), RosterOkY());
+            ASSERT_TRUE(host->WaitFor(waitsForTheHost, 10000)) << Describe(*host);
+        }
+        bob->Click(RosterOkX(), RosterOkY());
+        if (moment == Moment::JoinerWaitingAgain) {
+            ASSERT_TRUE(bob->WaitFor(waitsForTheHost, 10000)) << Describe(*bob);
+            host->Click(RosterOkX(), RosterOkY());
+        }
+        for (CGameProcess* g : {host.get(), bob.get()})
+            ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "14"); }, 30000))
+                << g->Name() << ": " << Describe(*g) << "\nthe other: " << Describe(g == host.get() ? *bob : *host);
+        ExpectOneDeployment(*host, *bob);
+        ASSERT_FALSE(HasFailure());
+        host->Click(TacticBackX(), TacticOkY());
+        for (CGameProcess* g : {host.get(), bob.get()})
+            ASSERT_TRUE(g->WaitFor([](const GameState& s) { return Is(s, "mode", "5"); }, 20000)) << Describe(*g);
+    }
 }
 
 // The host's Back on the deployment takes both games to the roster, the

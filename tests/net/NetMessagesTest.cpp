@@ -59,6 +59,7 @@ TEST(NetMessages, ControlMessagesAreLaidOutByteForByte) {
         {BuildAllDone(), Control64(14, 0, "all done from sender")},
         {BuildPauseEnd(), Control64(16, 0)},
         {BuildOpponentLeft(), Control64(17, 0)},
+        {BuildExchangeEnded(), Control64(18, 0, "army exchange ended")},
         {BuildOutOfSync("Rand mismatch: L<5> R<6>"), Control64(666, 0, "Rand mismatch: L<5> R<6>")},
     };
     for (const auto& c : cases) {
@@ -162,6 +163,8 @@ TEST(NetMessages, ControlCheckRefusesTextsWithoutEndAndNamesThatArePaths) {
     NetBytes huge = withName("army.tmp");
     Put(huge, 4, kNetMaxOfferedFile + 1);
     NetBytes badMode = Control64(1, 21);
+    NetBytes endNoEnd = Control64(18, 0);
+    std::memset(endNoEnd.data() + 8, 'e', 56);
     struct Case {
         const char* what;
         NetBytes message;
@@ -180,6 +183,8 @@ TEST(NetMessages, ControlCheckRefusesTextsWithoutEndAndNamesThatArePaths) {
         {"text without end", noEnd, false},
         {"mode beyond the last", badMode, false},
         {"unknown type", Control64(99, 0), false},
+        {"end of the exchange with a value", Control64(18, 3, "army exchange ended"), false},
+        {"end of the exchange with a text without end", endNoEnd, false},
         {"ignored type 4", Control64(4, 0), true},
     };
     for (const auto& c : cases) {

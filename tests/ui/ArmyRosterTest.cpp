@@ -6,6 +6,8 @@
 // army asks a real yes/no question.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +17,9 @@
 #include "Animate/DialogPictureNames.h"
 #include "Animate/RosterPictureNames.h"
 #include "core/WorldNames.h"
+#include "platform/afx/MessageBox.h"
 #include "platform/afx/PathResolver.h"
+#include "platform/win/MessageQueue.h"
 #include "net/NetMessages.h"
 #include "net/NetSession.h"
 #include "tests/net/NetTestSupport.h"
@@ -417,6 +421,79 @@ TEST(ArmyRoster, AJoinersOkAfterAFailedExchangeWaitsForTheHostsNextSwitch) {
     EXPECT_EQ(acksWhileWaiting, 0) << "a switch the host never sent was acknowledged";
     EXPECT_EQ(banner, "Waiting for opponent to select an army [Push 'T' to chat]...");
     EXPECT_NE(g.view->GameMode, MODE_TACTIC);
+}
+
+// The joiner's army has gone and he waits for the battle's scenario from
+// the host (here the test's session, which takes the army whole and keeps
+// its own file): the screen says what it waits for, and Escape ends the
+// wait (his roster has no Cancel), or its time-out does with a word why (the test's clock runs the
+// two minutes in a moment). Either way the host hears the exchange is over,
+// the army keeps its points and the next OK waits for a new switch.
+TEST(ArmyRoster, TheJoinersWaitForTheScenarioIsSaidAndEndsOnEscapeOrItsTimeOut) {
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "Escape" : "time-out");
+        CScopedEnv port("VELMOR_NET_PORT", "0");
+        CNetEnd host;
+        const WORD p = HostOnFreePort(host.session, "Ann|02");
+        RosterGame g(nullptr, false, &host.session, p);
+        ASSERT_EQ(g.view->NetSession->m_bIsHost, 0);
+        g.TypeAfter(60, "Ken");
+        g.ClickNew(0);
+        g.ClickPlus(3);
+        const int32_t points = g.view->RosterPoints;
+        int ends = 0;
+        auto listen = [&] {
+            host.session.Pump();
+            while (NetQueuedMessage* q = host.session.m_incoming.DetachHead()) {
+                std::unique_ptr<NetQueuedMessage> own(q);
+                NetControlMessage m;
+                std::string error;
+                if (!NetCheckControl(q->pBytes, q->size, m, error)) continue;
+                NetBytes answer;
+                if (m.type == NET_FILE_OFFER) answer = BuildFileAck(NET_FILE_OFFER, m.text.c_str());
+                if (m.type == NET_ALL_DONE) answer = BuildAllDoneAck();
+                if (!answer.empty()) host.session.SendRaw(answer.data(), DWORD(answer.size()), q->from, 0);
+                ends += m.type == NET_EXCHANGE_ENDED;
+            }
+        };
+        NetBytes go = BuildModeSwitchConfirm(MODE_TACTIC, 1700000000u, 4242u);
+        host.session.SendToAll(go.data(), DWORD(go.size()), 1, 0);
+        ASSERT_TRUE(PumpUntil({&host.session}, [&] {
+            g.view->PumpNetSession();
+            g.view->ProcessNetMessages();
+            return g.view->HostSwitchWanted == 0;
+        }));
+        std::string sign;
+        std::function<void()> serve = [&] {
+            listen();
+            if (sign.empty() && g.view->ExchangeStage == 2 && !g.view->WaitingBannerText.IsEmpty()) {
+                sign = g.view->WaitingBannerText.GetString();
+                KeepScreenShot(AfxGetScreen(), "roster-scenario-wait-1024");
+                if (cancel) {
+                    AfxInputKey(VK_ESCAPE, true);
+                    AfxInputKey(VK_ESCAPE, false);
+                }
+            }
+            if (g.view->ExchangeUnderWay) g.run->Display().After(20, serve);
+        };
+        g.run->Display().After(20, serve);
+        AfxClearShownMessages();
+        g.ClickOk();
+        ASSERT_TRUE(PumpUntil({}, [&] {
+            listen();
+            return ends > 0;
+        })) << "the host never heard";
+        EXPECT_EQ(ends, 1);
+        EXPECT_EQ(sign, "Waiting for the battle's scenario from the opponent [Escape: cancel]...");
+        EXPECT_EQ(g.view->GameMode, MODE_SINGLE_BATTLE);
+        EXPECT_EQ(g.view->ExchangeUnderWay, 0);
+        EXPECT_TRUE(g.view->WaitingBannerText.IsEmpty()) << "the sign outlived its wait";
+        EXPECT_EQ(g.view->RosterPoints, points);
+        EXPECT_EQ(g.view->HostSwitchWanted, 1);
+        const std::vector<std::string> said = AfxGetShownMessages();
+        const bool timedOut = std::count(said.begin(), said.end(), "ERROR: The battle's scenario did not come from the other player.");
+        EXPECT_EQ(timedOut, !cancel);
+    }
 }
 
 // The record switch opens the demo's file at once; switched off again, or

@@ -2,6 +2,8 @@
 // sorts and command links.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "world/ArmyState.h"
 #include "world/PersonList.h"
 #include "world/WorldLists.h"
@@ -449,4 +451,67 @@ TEST(Person, TheOtherPlayersArmyReplacesWhatHisClanHeldBefore) {
     EXPECT_FALSE(MergeArmyState(broken, 3, 1600, host, nations, error));
     EXPECT_EQ(Ids(host), (std::vector<int>{1, 2, 10001, 10002}));
     host.DeleteAll(true);
+}
+
+// An army that would lose a general to another's id (a slot saved by an
+// older game can hold ids where the joiner's go) is refused whole and said,
+// never taken short of a general.
+TEST(Person, AnArmyWhoseIdsAreTakenIsRefusedWholeAndSaid) {
+    struct Case {
+        const char* what;
+        std::vector<int> sent;  // the joiner's generals of clan 3
+        int hostsOwn;           // an id of the host's clan 1 besides 1
+    };
+    const Case cases[] = {
+        {"a host's general bears one of its ids", {10001, 10002}, 10002},
+        {"two of its own generals bear one id", {10001, 10001}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CWorldLists sent;
+        for (int id : c.sent) Add(sent.persons, id, 1500, 3);
+        const std::vector<BYTE> file = StoreBytes([&](CArchive& ar) { sent.Serialize(ar); });
+        CPersonList host(true);
+        CNationList nations;
+        Add(host, 1, 2000, 1);
+        Add(host, c.hostsOwn, 1500, 1, 1);
+        Add(host, 10009, 1500, 3);  // the clan's earlier army stays while nothing is taken
+        CMemFile in(file.data(), file.size());
+        CString error;
+        EXPECT_FALSE(MergeArmyState(in, 3, 1600, host, nations, error));
+        EXPECT_EQ(error.Find("ERROR: 1 of the army's generals bear an id"), 0) << error.GetString();
+        EXPECT_EQ(Ids(host), (std::vector<int>{1, c.hostsOwn, 10009}));
+        host.DeleteAll(true);
+    }
+}
+
+// Generals at or above the joiner's range take free ids below it, and the
+// links to them follow: one above the largest while there is room for all,
+// else the lowest holes.
+TEST(Person, GeneralsAboveTheJoinersRangeMoveBelowItWithTheirLinks) {
+    struct Case {
+        std::vector<int> ids;   // the last two: a lord and his officer
+        std::vector<int> after;
+    };
+    const Case cases[] = {
+        {{1, 2, 10002, 10005}, {1, 2, 3, 4}},
+        {{1, 9998, 10000, 12000}, {1, 9998, 2, 3}},
+        {{4, 7}, {4, 7}},
+    };
+    for (const Case& c : cases) {
+        CPersonList list(true);
+        CNationList nations;
+        const size_t n = c.ids.size();
+        for (size_t i = 0; i < n; ++i) Add(list, c.ids[i], 1500, 1, i + 1 == n ? c.ids[n - 2] : 0);
+        auto* clan = new CNation;
+        clan->id = 1;
+        clan->group = c.ids[n - 2];
+        nations.AddTail(clan);
+        const int moved = MoveGeneralsBelow(list, nations, 10000);
+        EXPECT_EQ(Ids(list), c.after);
+        EXPECT_EQ(moved, int(std::count_if(c.ids.begin(), c.ids.end(), [](int id) { return id >= 10000; })));
+        EXPECT_EQ(list.FindByID(c.after[n - 1])->commanderId, c.after[n - 2]) << "the officer lost his lord";
+        EXPECT_EQ(clan->group, c.after[n - 2]) << "the clan lost its lord";
+        list.DeleteAll(true);
+    }
 }
