@@ -20,7 +20,7 @@ const size_t kKeywordLength = 7;
 // Function keys by their codes.
 const UINT kKeyF3 = VK_F1 + 2, kKeyF4 = VK_F1 + 3, kKeyF5 = VK_F1 + 4, kKeyF7 = VK_F1 + 6, kKeyF8 = VK_F1 + 7,
            kKeyF9 = VK_F1 + 8;
-const UINT kKeyPrintScreen = 0x2C, kKeyApps = 0x5D;
+const UINT kKeyPrintScreen = 0x2C, kKeyApps = VK_APPS;
 
 // Arrow keys: their bit and the velocity they set (x, y, in scroll steps).
 struct ArrowKey {
