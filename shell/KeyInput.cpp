@@ -140,10 +140,10 @@ void COrvaneView::OnTypedKey(int character, int, int) {
 
 void COrvaneView::SayGameSpeed() {
     // The pace shows nowhere else while a battle runs: the key's effect is
-    // told in the options' own words.
+    // told as the options name it, by its word alone (they show no number,
+    // and the levels' own run from 0).
     if (GameMode != MODE_TACTIC && GameMode != MODE_BATTLE) return;
-    const int level = EffectiveSpeedLevel();
-    PrintMessage("GAME SPEED %d: %s", level, COptionsDlg::SpeedLevelMeaning(level));
+    PrintMessage("GAME SPEED: %s", COptionsDlg::SpeedLevelMeaning(EffectiveSpeedLevel()));
 }
 
 int COrvaneView::EffectiveSpeedLevel() const {

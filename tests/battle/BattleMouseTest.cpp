@@ -778,20 +778,29 @@ TEST_P(BattleMouse, ASpeedKeySaysTheNewSpeedOnTheField) {
     const struct {
         int key;
         const char* said;
-    } cases[] = {{'+', "GAME SPEED 7: Brisk"}, {'-', "GAME SPEED 6: Normal"}, {'0', "GAME SPEED 9: Fastest"},
-                 {'-', "GAME SPEED 8: Fast"}};
+    } cases[] = {{'+', "GAME SPEED: Brisk"}, {'-', "GAME SPEED: Normal"}, {'0', "GAME SPEED: Fastest"},
+                 {'-', "GAME SPEED: Fast"}};
     for (const auto& c : cases) {
         view->OnTypedKey(c.key, 1, 0);
         CLinkList<CLogEntry>& log = view->GetMessageLog();
         ASSERT_FALSE(log.IsEmpty());
         EXPECT_EQ(std::string(log.GetAt(log.GetCount() - 1)->Text.GetString()), c.said);
     }
-    // The line stands on the field, over its bottom edge.
+    // The line stands on the field, on the log's plate ruled in gold, in
+    // from the field's left edge and clear of the panel below it.
     const int before = view->GetMessageLog().GetCount();
     game->run.Run(100);
     EXPECT_EQ(view->GetMessageLog().GetCount(), before);
     EXPECT_EQ(view->LogChanged, 1);
     EXPECT_EQ(view->LogDrawnOver, view->m_rcVisible) << "the log was not drawn on the field";
+    const CRect plate = view->GetLogArea();
+    const CRect& f = view->m_rcFieldArea;
+    EXPECT_GT(plate.left, f.left) << "flush against the screen's edge";
+    EXPECT_LT(plate.bottom, f.bottom) << "on the panel's top line";
+    EXPECT_GE(plate.top, f.top);
+    const uint32_t rule = 0xB08A3C;
+    EXPECT_EQ(game->Screen(plate.left, plate.top) & 0xFFFFFF, rule) << "no plate under the line";
+    EXPECT_EQ(game->Screen(plate.right - 1, plate.bottom - 1) & 0xFFFFFF, rule) << "no plate under the line";
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, BattleMouse, ::testing::ValuesIn(kScreenLayouts));
