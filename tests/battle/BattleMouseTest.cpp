@@ -20,6 +20,7 @@
 #include "battle/BattleScreen.h"
 #include "Units/Unit.h"
 #include "tests/support/BattleGame.h"
+#include "tests/support/ScreenShot.h"
 #include "ui/PopupMessageDlg.h"
 
 namespace {
@@ -853,6 +854,8 @@ TEST_P(BattleMouse, AnOrderFromThePanelOfOneOfSeveralSelectedDivisionsGoesToThem
             ASSERT_NE(marker, nullptr);
             EXPECT_TRUE(marker->m_bEnabled) << "division " << each->m_number << " does not show the order";
         }
+        KeepScreenShot(AfxGetScreen(), std::string("battle-several-") + (road.fromMen ? "defend-" : "attack-") +
+                                           std::to_string(view->GetScreenWidth()));
     }
 }
 
@@ -870,6 +873,7 @@ TEST_P(BattleMouse, TheArmysRetreatAsksAtTheFirstClickAfterADivisionsFormation) 
         CWnd* question = CWnd::GetCapture();
         if (!question || question == view) return;
         asked = true;
+        KeepScreenShot(AfxGetScreen(), "battle-retreat-after-formation-" + std::to_string(view->GetScreenWidth()));
         AfxInputKey('N', true), AfxInputKey('N', false);
     });
     ClickNow(Button(32));
