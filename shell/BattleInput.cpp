@@ -43,6 +43,9 @@ const int kOrderBox = 150;
 const int kBandArea = 10;
 
 bool IsDivisionButton(int id) { return id >= 59 && id <= 186; }
+// The army's orders beside the small map and on its order and formation
+// panels.
+bool IsArmyButton(int id) { return id >= 29 && id <= 57; }
 // The order type that waits for a target point, by order button; 0 for
 // orders that need none (regroup, retreat).
 int TargetedOrderType(int id) {
@@ -117,7 +120,7 @@ void COrvaneView::SelectAllDivisions() {
         }
 }
 
-void COrvaneView::FocusDivision(int index) {
+void COrvaneView::FocusDivision(int index, BOOL keepSelection) {
     CArmy* army = Armies[LocalSide & 3];
     if (!army) return;
     int i = 0;
@@ -125,7 +128,7 @@ void COrvaneView::FocusDivision(int index) {
         CDivision* d = army->m_divisions.GetDivision(pos);
         if (i != index) continue;
         if (!d->m_active) return;
-        SelectDivision(d, TRUE, FALSE);
+        if (!keepSelection || !IsDivisionSelected(d)) SelectDivision(d, TRUE, FALSE);
         FocusedDivision = index;
         // The view goes to the man who leads the division, or to the
         // division's own place when none does.
@@ -278,7 +281,7 @@ void COrvaneView::ToggleDivisionPanel(CDivision* division) {
         FocusedDivision = -1;
         return;
     }
-    FocusDivision(DivisionIndexOf(division->m_number));
+    FocusDivision(DivisionIndexOf(division->m_number), TRUE);
     PlaceDivisionPanel(TRUE, division->m_number, -1000, -1000);
 }
 
@@ -302,9 +305,12 @@ void COrvaneView::OnLButtonDownBattle(UINT flags, CPoint point) {
     const BOOL ctrl = ((flags & MK_CONTROL) || CtrlHeld) && !((flags & MK_SHIFT) || ShiftHeld);
     CCommandButton* button = GetButtons().HitTest(point.x, point.y, FALSE);
     if (button && CommandPending) {
-        // A button click only gives up the order that waits.
+        // A button click gives up the order that waits. The army's buttons
+        // then do their own work as well, as their keys do: a division's
+        // new formation waits for a point the player may not mean to give,
+        // and the army's Retreat clicked after it must not go unheard.
         CancelPendingCommand();
-        return;
+        if (!IsArmyButton(button->GetId())) return;
     }
     if (button) {
         int id = button->GetId();
@@ -339,7 +345,7 @@ void COrvaneView::OnLButtonDownBattle(UINT flags, CPoint point) {
             for (int i = 0; i < SelectedDivisions.GetCount(); ++i)
                 QueueDivisionAction(SelectedDivisions.GetAt(i)->m_number, id);
             CloseBattlePanels();
-        } else if (id >= 29 && id <= 57) {
+        } else if (IsArmyButton(id)) {
             PressedOrderButton = -1;
             // The army leaves the field only on the player's yes.
             if (id == 32 && !AskArmyRetreat()) return;
@@ -529,8 +535,10 @@ void COrvaneView::OnRButtonDownBattle(UINT flags, CPoint point) {
         if (m_rcFieldArea.PtInRect(point)) d = DivisionAtPoint(point);
     }
     if (d) {
+        // One of several selected divisions keeps them selected: the order
+        // chosen on its panel goes to them all.
         BOOL shift = (flags & MK_SHIFT) || ShiftHeld;
-        SelectDivision(d, !shift, FALSE);
+        if (!IsDivisionSelected(d)) SelectDivision(d, !shift, FALSE);
         // Its panel opens at the pointer, kept inside the field view.
         CloseBattlePanels();
         const CRect& f = m_rcFieldArea;

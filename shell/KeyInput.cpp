@@ -20,7 +20,7 @@ const size_t kKeywordLength = 7;
 // Function keys by their codes.
 const UINT kKeyF3 = VK_F1 + 2, kKeyF4 = VK_F1 + 3, kKeyF5 = VK_F1 + 4, kKeyF7 = VK_F1 + 6, kKeyF8 = VK_F1 + 7,
            kKeyF9 = VK_F1 + 8;
-const UINT kKeyPrintScreen = 0x2C, kKeyApps = 0x5D;
+const UINT kKeyPrintScreen = 0x2C, kKeyApps = VK_APPS;
 
 // Arrow keys: their bit and the velocity they set (x, y, in scroll steps).
 struct ArrowKey {
@@ -140,10 +140,10 @@ void COrvaneView::OnTypedKey(int character, int, int) {
 
 void COrvaneView::SayGameSpeed() {
     // The pace shows nowhere else while a battle runs: the key's effect is
-    // told in the options' own words.
+    // told as the options name it, by its word alone (they show no number,
+    // and the levels' own run from 0).
     if (GameMode != MODE_TACTIC && GameMode != MODE_BATTLE) return;
-    const int level = EffectiveSpeedLevel();
-    PrintMessage("GAME SPEED %d: %s", level, COptionsDlg::SpeedLevelMeaning(level));
+    PrintMessage("GAME SPEED: %s", COptionsDlg::SpeedLevelMeaning(EffectiveSpeedLevel()));
 }
 
 int COrvaneView::EffectiveSpeedLevel() const {

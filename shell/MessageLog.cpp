@@ -14,6 +14,9 @@ namespace {
 const int32_t kLifetimeMs = 4001;
 // How often the log is drawn again while it shows lines.
 const UINT kLogRedrawMs = 50;
+// The log's plate on the battle field stands this far in from the field's
+// left and bottom edges.
+const int kFieldLogInset = 4;
 // How often the link's statistics are drawn again over the battle's field.
 const DWORD kStatisticsRedrawMs = 250;
 
@@ -47,14 +50,14 @@ CLogEntry* MakeEntry(const CString& text, int letterHeight) {
 
 void COrvaneView::AddMessage(const char* text) {
     CString rest = text ? text : "";
-    int lw = std::max(1, GetLetterWidth());
-    int lh = GetLetterHeight();
-    if (rest.GetLength() * lw <= m_nScreenWidth) {
+    // A line keeps two letters' room across the screen for its plate.
+    const int perLine = std::max(1, m_nScreenWidth / std::max(1, GetLetterWidth()) - 2);
+    const int lh = GetLetterHeight();
+    if (rest.GetLength() <= perLine) {
         m_messages.AddTail(MakeEntry(rest, lh));
     } else {
         // Wrapped parts go to the front in reading order, so they stand at
         // the bottom of the log, the first part above the later ones.
-        int perLine = std::max(1, m_nScreenWidth / lw - 2);
         while (rest.GetLength() > perLine) {
             int cut = perLine;
             while (cut >= 0 && rest[cut] != ' ') --cut;
@@ -114,14 +117,9 @@ void COrvaneView::DrawMessages() {
     // roster, the results, the lobby) draw again what the log covered.
     const CRect textsAgain = field ? CRect(0, 0, 0, 0) : RedrawScreenTextsUnder(m_lastLogArea);
     if (!m_messages.IsEmpty()) {
-        CString text;
         std::vector<std::string> lines;
-        int height = 0;
         for (int i = m_messages.GetCount() - 1; i >= 0; --i) {
             CLogEntry* e = m_messages.GetAt(i);
-            height += e->Height;
-            text += e->Text;
-            text += "\n";
             std::string entry = e->Text.GetString();
             for (size_t cut; (cut = entry.find('\n')) != std::string::npos; entry.erase(0, cut + 1))
                 lines.push_back(entry.substr(0, cut));
@@ -136,10 +134,12 @@ void COrvaneView::DrawMessages() {
             m_lastLogArea = drawn;
             return;
         }
-        const int bottom = int(m_rcFieldArea.bottom), top = bottom - height;
-        const CPoint at = WindowToBuffer(CPoint(0, top));
-        CRect drawn = DrawLetterText(text, at.x, at.y);
-        drawn.OffsetRect(-at.x, top - at.y);
+        // On the field the log stands on the same plate, its corner a few
+        // pixels in from the field's bottom left, clear of the panel's edge.
+        const CPoint corner(int(m_rcFieldArea.left) + kFieldLogInset, int(m_rcFieldArea.bottom) - kFieldLogInset);
+        const CPoint at = WindowToBuffer(corner);
+        CRect drawn = DrawNoticePlate(lines, at.x, at.y);
+        drawn.OffsetRect(corner.x - at.x, corner.y - at.y);
         const CRect both = Union(drawn, m_lastLogArea);
         ShowWindowRect(both & m_rcFieldArea);
         m_lastLogArea = drawn;

@@ -779,8 +779,10 @@ public:
     void OnMouseMoveBattle(UINT flags, CPoint point);
     // Every division of the local side still in the battle, selected.
     void SelectAllDivisions();
-    // The local side's division `index`: selected alone and centred.
-    void FocusDivision(int index);
+    // The local side's division `index`: selected alone and centred. With
+    // `keepSelection`, a division already among the selected ones leaves
+    // them all selected.
+    void FocusDivision(int index, BOOL keepSelection = FALSE);
     // The list index of the local side's division numbered `number`, or -1.
     int DivisionIndexOf(int number) const;
     // Centres the visible field on a field point, as far as the field
@@ -830,7 +832,9 @@ public:
     // Closes whichever battle panels are open.
     void CloseBattlePanels();
     // A division's panel: opened beside its portrait with the division
-    // focused and selected alone, or, when its panel is open, closed.
+    // focused, or, when its panel is open, closed. The division is selected
+    // alone unless it was one of several selected: those stay selected, and
+    // an order chosen on the panel goes to them all.
     void ToggleDivisionPanel(CDivision* division);
     // The army's retreat asked of the player: TRUE on yes while the battle
     // goes on; FALSE at once when the army has already left the field.

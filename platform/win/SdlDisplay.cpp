@@ -56,6 +56,9 @@ UINT VirtualKeyOf(SDL_Keycode k) {
     case SDLK_LALT:
     case SDLK_RALT: return VK_MENU;
     case SDLK_PAUSE: return VK_PAUSE;
+    // The Menu key: X calls it Menu, SDL the Application key.
+    case SDLK_APPLICATION:
+    case SDLK_MENU: return VK_APPS;
     case SDLK_CAPSLOCK: return VK_CAPITAL;
     case SDLK_ESCAPE: return VK_ESCAPE;
     case SDLK_SPACE: return VK_SPACE;

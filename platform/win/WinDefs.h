@@ -117,6 +117,7 @@ enum : UINT {
     VK_SNAPSHOT = 0x2C,
     VK_INSERT = 0x2D,
     VK_DELETE = 0x2E,
+    VK_APPS = 0x5D,  // the Menu (Application) key
     VK_NUMPAD0 = 0x60,
     VK_MULTIPLY = 0x6A,
     VK_ADD = 0x6B,

@@ -20,6 +20,7 @@
 #include "battle/BattleScreen.h"
 #include "Units/Unit.h"
 #include "tests/support/BattleGame.h"
+#include "tests/support/ScreenShot.h"
 #include "ui/PopupMessageDlg.h"
 
 namespace {
@@ -778,20 +779,109 @@ TEST_P(BattleMouse, ASpeedKeySaysTheNewSpeedOnTheField) {
     const struct {
         int key;
         const char* said;
-    } cases[] = {{'+', "GAME SPEED 7: Brisk"}, {'-', "GAME SPEED 6: Normal"}, {'0', "GAME SPEED 9: Fastest"},
-                 {'-', "GAME SPEED 8: Fast"}};
+    } cases[] = {{'+', "GAME SPEED: Brisk"}, {'-', "GAME SPEED: Normal"}, {'0', "GAME SPEED: Fastest"},
+                 {'-', "GAME SPEED: Fast"}};
     for (const auto& c : cases) {
         view->OnTypedKey(c.key, 1, 0);
         CLinkList<CLogEntry>& log = view->GetMessageLog();
         ASSERT_FALSE(log.IsEmpty());
         EXPECT_EQ(std::string(log.GetAt(log.GetCount() - 1)->Text.GetString()), c.said);
     }
-    // The line stands on the field, over its bottom edge.
+    // The line stands on the field, on the log's plate ruled in gold, in
+    // from the field's left edge and clear of the panel below it.
     const int before = view->GetMessageLog().GetCount();
     game->run.Run(100);
     EXPECT_EQ(view->GetMessageLog().GetCount(), before);
     EXPECT_EQ(view->LogChanged, 1);
     EXPECT_EQ(view->LogDrawnOver, view->m_rcVisible) << "the log was not drawn on the field";
+    const CRect plate = view->GetLogArea();
+    const CRect& f = view->m_rcFieldArea;
+    EXPECT_GT(plate.left, f.left) << "flush against the screen's edge";
+    EXPECT_LT(plate.bottom, f.bottom) << "on the panel's top line";
+    EXPECT_GE(plate.top, f.top);
+    const uint32_t rule = 0xB08A3C;
+    EXPECT_EQ(game->Screen(plate.left, plate.top) & 0xFFFFFF, rule) << "no plate under the line";
+    EXPECT_EQ(game->Screen(plate.right - 1, plate.bottom - 1) & 0xFFFFFF, rule) << "no plate under the line";
+}
+
+// With several divisions selected (A, the whole army), the panel of one of
+// them, opened from its marker or from its men, leaves them all selected;
+// the order chosen there, given its point on the small map, goes to every
+// one of them, and each marker shows it.
+TEST_P(BattleMouse, AnOrderFromThePanelOfOneOfSeveralSelectedDivisionsGoesToThemAll) {
+    CDivision* d = Division(1);
+    ASSERT_NE(d, nullptr);
+    const CRect map = view->MinimapWindowRect();
+    const struct {
+        bool fromMen;
+        int button, type;
+        CPoint onMap;  // a fraction of the small map, in hundredths
+    } roads[] = {{false, 12, ORDER_ATTACK, CPoint(50, 50)}, {true, 13, ORDER_DEFENSE, CPoint(40, 60)}};
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.fromMen ? "the panel from the division's men" : "the panel from its marker");
+        view->CloseBattlePanels();
+        KeyNow('A');
+        std::vector<CDivision*> all;
+        for (int i = 0; i < view->SelectedDivisions.GetCount(); ++i) all.push_back(view->SelectedDivisions.GetAt(i));
+        ASSERT_GT(all.size(), 2u) << "A selected too few";
+        if (road.fromMen) {
+            const CUnit* lead = d->GetLeadUnit();
+            ASSERT_NE(lead, nullptr);
+            view->ScrollBattleTo(lead->m_x, lead->m_y);
+            ClickNow(OnScreen(CPoint(lead->m_x, lead->m_y)), 1);
+        } else {
+            ClickNow(Marker(1), 1);
+        }
+        ASSERT_EQ(view->PanelDivision, 1) << "no panel";
+        EXPECT_EQ(view->SelectedDivisions.GetCount(), int(all.size())) << "the panel took the others' selection";
+        ClickNow(Button(road.button));
+        ASSERT_EQ(view->CommandPending, 1);
+        const CPoint at(map.left + map.Width() * road.onMap.x / 100, map.top + map.Height() * road.onMap.y / 100);
+        const CPoint target = view->MinimapToField(at);
+        ClickNow(at);
+        EXPECT_EQ(view->CommandPending, 0);
+        for (const CDivision* each : all) {
+            const TargetOrderRecord* r = Queued(each, &target);
+            ASSERT_NE(r, nullptr) << "division " << each->m_number << " got no order";
+            EXPECT_EQ(r->target->m_type, road.type) << each->m_number;
+            EXPECT_EQ(r->tick, view->BattleTick) << each->m_number;
+        }
+        game->run.Run(200);
+        const int kind = road.button;
+        for (const CDivision* each : all) {
+            EXPECT_EQ(each->GetStandingOrder(), road.type) << "division " << each->m_number;
+            const CCommandButton* marker = view->GetButtons().FindById(each->m_number * 8 + 50 + kind);
+            ASSERT_NE(marker, nullptr);
+            EXPECT_TRUE(marker->m_bEnabled) << "division " << each->m_number << " does not show the order";
+        }
+        KeepScreenShot(AfxGetScreen(), std::string("battle-several-") + (road.fromMen ? "defend-" : "attack-") +
+                                           std::to_string(view->GetScreenWidth()));
+    }
+}
+
+// After a division's formation is chosen on its panel the same order waits
+// for a point; the army's Retreat, clicked then, asks its question at the
+// first click, as it does without an order waiting.
+TEST_P(BattleMouse, TheArmysRetreatAsksAtTheFirstClickAfterADivisionsFormation) {
+    ClickNow(Marker(0), 1);
+    ASSERT_EQ(view->PanelDivision, 0);
+    ClickNow(Button(10));
+    ClickNow(Button(20));  // Line
+    ASSERT_EQ(view->CommandPending, 1) << "the formation's order waits for no point";
+    bool asked = false;
+    game->run.Display().After(200, [&] {
+        CWnd* question = CWnd::GetCapture();
+        if (!question || question == view) return;
+        asked = true;
+        KeepScreenShot(AfxGetScreen(), "battle-retreat-after-formation-" + std::to_string(view->GetScreenWidth()));
+        AfxInputKey('N', true), AfxInputKey('N', false);
+    });
+    ClickNow(Button(32));
+    game->run.Run(400);
+    EXPECT_TRUE(asked) << "the first click on Retreat was lost";
+    EXPECT_EQ(view->CommandPending, 0) << "the waiting order stays";
+    EXPECT_EQ(view->GameMode, MODE_BATTLE);
+    for (int i = 0; i < view->UnitOrders.GetCount(); ++i) EXPECT_NE(view->UnitOrders.GetAt(i)->commandId, 32);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, BattleMouse, ::testing::ValuesIn(kScreenLayouts));

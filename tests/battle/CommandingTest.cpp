@@ -162,8 +162,8 @@ TEST_F(Commanding, OrderButtonsAndKeysGiveTheirOrders) {
     CDivision* d = Division(0, 0);
     Click(OnDivision(d));
     // Defence is given where the division stands, at once, and then waits
-    // for a point to hold instead; a button gives that up and does nothing
-    // else.
+    // for a point to hold instead; an army button gives that up and gives
+    // its own order as well, as its key would.
     int queued = View().TargetOrders.GetCount();
     ClickButton(13);
     ASSERT_EQ(View().TargetOrders.GetCount(), queued + 1);
@@ -171,7 +171,8 @@ TEST_F(Commanding, OrderButtonsAndKeysGiveTheirOrders) {
     EXPECT_EQ(View().Command.orderType, ORDER_DEFENSE);
     ClickButton(29);
     EXPECT_EQ(View().CommandPending, 0);
-    EXPECT_EQ(View().UnitOrders.GetCount(), 0);
+    EXPECT_EQ(View().TargetOrders.GetCount(), queued + 1) << "the waiting order was given";
+    EXPECT_EQ(View().UnitOrders.GetCount(), 1) << "the army button's click was lost";
     // Army orders by button and by key, each at the current tick.
     ClickButton(29);
     ClickButton(30);
@@ -182,7 +183,7 @@ TEST_F(Commanding, OrderButtonsAndKeysGiveTheirOrders) {
         ids.push_back(View().UnitOrders.GetAt(i)->commandId);
     }
     std::sort(ids.begin(), ids.end());
-    EXPECT_EQ(ids, (std::vector<int>{29, 29, 30, 30, 31, 34}));
+    EXPECT_EQ(ids, (std::vector<int>{29, 29, 29, 30, 30, 31, 34}));
     // "a" selects every division; digits with Ctrl focus one.
     View().OnTypedKey('a', 1, 0);
     EXPECT_EQ(View().SelectedDivisions.GetCount(), run.Army(0)->m_divisions.GetCount());

@@ -1455,10 +1455,12 @@ void SaveViewShot(const Shot& shot, const char* what, int width) {
 // A battle in the game's SDL window on Xvfb, in each screen layout, played
 // with xdotool: a held arrow key and the pointer at the screen's edges
 // scroll the view; a click on a division's portrait brings it into view
-// with its marks on the field; after Move from its panel the order's pointer
-// goes with the mouse, and held at a point it turns with it. Each time the
-// window shows what the game drew. With VELMOR_VIEW_SHOT set, the marks, the
-// order's pointer, its turning and the formation panel are written as PNGs.
+// with its marks on the field; the Menu key opens and closes its panel;
+// after Move from its panel the order's pointer goes with the mouse, and
+// held at a point it turns with it. Each time the window shows what the game
+// drew. With VELMOR_VIEW_SHOT set, the marks, the panel the Menu key opened,
+// the order's pointer, its turning and the formation panel are written as
+// PNGs.
 TEST_P(WindowView, KeysAndEdgesScrollAndASelectedDivisionShowsItsMarksAndTheOrdersPointer) {
     const CScreenLayout& layout = GetParam();
     CWindowBattle game(layout.width == 1280 ? "1280x1024x24" : "1024x768x24");
@@ -1518,6 +1520,20 @@ TEST_P(WindowView, KeysAndEdgesScrollAndASelectedDivisionShowsItsMarksAndTheOrde
     ASSERT_TRUE(TakeShot(display, shot));
     EXPECT_LT(Mismatch(shot, AfxGetScreen()), 0.05);
     SaveViewShot(shot, "marks", layout.width);
+
+    // The keyboard's Menu key opens the selected division's panel beside
+    // it, and closes it again: the window's key table passes it on.
+    Xdo(display, "key Menu");
+    until([&] { return view->PanelDivision == 1; });
+    pump(100);
+    EXPECT_EQ(view->PanelDivision, 1) << "the Menu key opened no panel";
+    EXPECT_EQ(view->OverlayFlags, 8);
+    ASSERT_TRUE(TakeShot(display, shot));
+    EXPECT_LT(Mismatch(shot, AfxGetScreen()), 0.05);
+    SaveViewShot(shot, "menu-key", layout.width);
+    Xdo(display, "key Menu");
+    until([&] { return view->OverlayFlags == 0; });
+    EXPECT_EQ(view->OverlayFlags, 0) << "the Menu key left the panel open";
 
     // Move from its panel: the panel closes as the order is chosen, and the
     // pointer goes with the mouse over the field.

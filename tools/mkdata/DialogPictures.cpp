@@ -485,7 +485,9 @@ const char* const kHelpTexts[25][2] = {
     {"Getting Ready",
      "Before each battle the deployment screen shows the field, the two armies' zones and your generals.\n"
      "Place a general in each slot you want to fill, choose the arm each division fights with, and pick the "
-     "army's formation. OK starts the battle; Cancel goes back to the menu."},
+     "army's formation. OK starts the battle.\n"
+     "To leave without fighting, press Escape and choose Exit: the game goes back to the main menu. Against "
+     "another player the host also has Cancel beside OK, which takes both players back to the army roster."},
     {"Placing Generals",
      "Your clan's generals stand in the list beside the map, page after page. Drag a general's portrait into "
      "a division slot to give him that division; drag him out again to free the slot, or onto another slot "

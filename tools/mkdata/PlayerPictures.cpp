@@ -169,12 +169,21 @@ void DrawTournament(const KitContext& kit) {
         SetColour(cr, ink::Lacquer, 0.88);
         cairo_fill(cr);
         PaintGoldFrame(cr, 50, 176, kTournamentWidth - 70, 64, 1.5);
+        // What the figures are, and why a clan that did not fight has
+        // others after a battle: beside the performance panel, under the
+        // strip's right end.
+        const char* note[] = {"The figure under each clan", "is its troops. Between battles",
+                              "a year passes: every clan's", "castles raise new men, so the",
+                              "troops of clans that did not", "fight change too."};
+        for (int line = 0; line < 6; ++line)
+            DrawText(cr, note[line], 334, 262 + 17 * line, Align::Left, InkText(12.5));
         // The player's own clan and its troops.
         cairo_rectangle(cr, 20, 28, 80, 80);
         SetColour(cr, ink::Lacquer, 0.88);
         cairo_fill(cr);
         PaintGoldFrame(cr, 20, 28, 80, 80, 1.5);
-        if (k == 2) PaintSeal(cr, kTournamentWidth - 60, 300, 40, 1, 0.5);
+        // The seal of defeat stands beside the title, clear of the note.
+        if (k == 2) PaintSeal(cr, kTournamentWidth - 56, 112, 32, 1, 0.5);
         SavePainted(kit, names[k], p);
     }
     for (const TournamentClanButton& b : kTournamentClanButtons) SaveCrestButton(kit, b.picture, b.clan, true);
