@@ -1583,7 +1583,8 @@ class WindowLeft : public ::testing::TestWithParam<CScreenLayout> {};
 // other windows beside it: the pointer pushed against the field's right
 // edge scrolls the view; carried on across the edge, out of the window, it
 // scrolls no more, nor when dragged out with the button held. The view
-// stays short of the field's right edge.
+// stays short of the field's right edge. With VELMOR_VIEW_SHOT set, the
+// screen with the pointer out of the window is written as a PNG.
 TEST_P(WindowLeft, ThePointerOutOfTheWindowScrollsTheViewNoMore) {
     const CScreenLayout& layout = GetParam();
     CScopedEnv windowed("VELMOR_WINDOWED", "1");
@@ -1618,6 +1619,7 @@ TEST_P(WindowLeft, ThePointerOutOfTheWindowScrollsTheViewNoMore) {
     pump(600);
     EXPECT_EQ(view->m_rcVisible, before) << "the view scrolls with the pointer out of the window";
     EXPECT_LT(view->m_rcVisible.right, fieldRight) << "the view ran off to the field's right edge";
+    if (Shot shot; std::getenv("VELMOR_VIEW_SHOT") && TakeShot(display, shot)) SaveViewShot(shot, "left-window", layout.width);
 
     // Dragged out with the button held: the window still hears of the
     // pointer, now beyond its edge, and the view stays.

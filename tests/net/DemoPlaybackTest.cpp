@@ -700,41 +700,41 @@ std::pair<std::pair<int, int>, std::pair<int, int>> RecordersHeadquartersWarning
 }  // namespace
 
 // A demo shows its recorder's reports as he had them: the threat his own
-// men make to the enemy's headquarters is his general's news, never the
-// other player's cry for his own headquarters in another clan's voice. Only
-// the showing changes: the playback keeps the recorded battle tick for tick.
+// men make to the enemy's headquarters is his general's news, as it was in
+// his battle, never the other player's cry for his own headquarters in
+// another clan's voice. Only the showing follows the recorder: the playback
+// keeps the recorded battle tick for tick, and the report draws nothing
+// from the battle's generator.
 TEST_P(DemoRun, TheRecordersReportsComeBackAsHeHadThem) {
     const CDemoScript script;
     StartRecording(script);
     COrvaneView& v = *view;
     const CString path = v.DemoPath;
-    const std::vector<CTickState> recorded = RunSteps(v, 30, [&] { GiveScriptedOrders(v, script); });
-    const auto live = RecordersHeadquartersWarning(v);
-    RunSteps(v, 30, [&] { GiveScriptedOrders(v, script); });
-    EXPECT_EQ(live.first.first, kMsgEnemyHqInDanger);
-    EXPECT_EQ(live.second.first, -1);
+    const std::vector<CTickState> recorded = RunSteps(v, 60, [&] { GiveScriptedOrders(v, script); });
     v.ChangeMode(MODE_MAIN_MENU);
 
     ASSERT_TRUE(v.PlayDemo(path));
     const std::vector<CTickState> played = RunSteps(v, 30);
-    ASSERT_EQ(played.size(), recorded.size());
-    EXPECT_EQ(played.back(), recorded.back());
-    EXPECT_EQ(RecordersHeadquartersWarning(v), live);
+    ASSERT_EQ(played.size(), 30u);
+    EXPECT_EQ(played.back(), recorded[29]);
+    CArmy* own = v.Armies[v.LocalSide & 1];
+    ASSERT_EQ(v.LocalSide, 0) << "the recorder played side 0";
+    const auto [ownReport, otherReport] = RecordersHeadquartersWarning(v);
+    EXPECT_EQ(ownReport, std::make_pair(int(kMsgEnemyHqInDanger), FirstBattalion(own)->m_division->m_general->id));
+    EXPECT_EQ(otherReport.first, -1) << "the other player's report shown as the recorder's";
 
     // On the screen: the popup of the recorder's news.
-    CArmy* own = v.Armies[v.LocalSide & 1];
     own->SetMessageCounter(0);
     v.ArmyMessageTick = -1;
-    CBattalion* b = FirstBattalion(own);
-    b->WarnHeadquartersInDanger();
+    FirstBattalion(own)->WarnHeadquartersInDanger();
     int shown = -1;
-    for (int t = 1; t < 400 && shown < 0; t += 10)
+    for (int t = 1; t < 400; t += 10)
         run->Display().After(DWORD(t), [&shown] {
             if (auto* popup = dynamic_cast<CPopupMessageDlg*>(AfxGetModal()); popup && shown < 0) shown = popup->m_nMessage;
         });
     run->Run(400);
     EXPECT_EQ(shown, kMsgEnemyHqInDanger);
-    v.OnTypedKey('`', 1, 0);
+    if (v.DemoPlayback) v.OnTypedKey('`', 1, 0);
 }
 
 // A demo that ends while a popup of its battle is up (it plays on behind
