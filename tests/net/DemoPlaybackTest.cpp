@@ -729,8 +729,11 @@ TEST_P(DemoRun, TheRecordersReportsComeBackAsHeHadThem) {
     FirstBattalion(own)->WarnHeadquartersInDanger();
     int shown = -1;
     for (int t = 1; t < 400; t += 10)
-        run->Display().After(DWORD(t), [&shown] {
-            if (auto* popup = dynamic_cast<CPopupMessageDlg*>(AfxGetModal()); popup && shown < 0) shown = popup->m_nMessage;
+        run->Display().After(DWORD(t), [&shown, width = GetParam().width] {
+            if (auto* popup = dynamic_cast<CPopupMessageDlg*>(AfxGetModal()); popup && shown < 0) {
+                shown = popup->m_nMessage;
+                KeepScreenShot(AfxGetScreen(), "demo-recorders-report-" + std::to_string(width));
+            }
         });
     run->Run(400);
     EXPECT_EQ(shown, kMsgEnemyHqInDanger);
