@@ -597,7 +597,9 @@ BOOL CBattalion::AssaultHeadquarters() {
 void CBattalion::WarnHeadquartersInDanger() {
     IUnitsArmy* army = m_division ? m_division->m_army : nullptr;
     if (!army) return;
-    if (army->ShowsBattleMessages()) {
+    // Told to the side that watches: the threat its own men make, or the
+    // one made to it.
+    if (army->IsWatchersArmy()) {
         if (army->GetMessageCounter() <= 0) army->AddBattleMessage(17, -2, m_division->m_number);
         army->SetMessageCounter(1);
     } else if (IUnitsArmy* enemy = GetOpposingArmy()) {

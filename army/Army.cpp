@@ -98,6 +98,7 @@ void CArmy::InitMembers() {
     m_holding = 0;
     m_withdrawn = 0;
     m_messageFlags[0] = m_messageFlags[1] = 0;
+    m_watchersArmy = -1;
     m_strengthTotal = 0;
     m_casualties = 0;
     m_weakestRow = m_strongestRow = 0;

@@ -132,6 +132,7 @@ public:
     // the second message flag, set as the armies are placed); the first
     // flag has no part in it.
     bool ShowsBattleMessages() const override { return m_messageFlags[1] != 0; }
+    bool IsWatchersArmy() const override { return m_watchersArmy < 0 ? ShowsBattleMessages() : m_watchersArmy != 0; }
     // Queues a message; -2 speaks with the army's own voice, a division
     // index other than -1 with that division's general.
     void AddBattleMessage(int messageId, int speaker, int divisionIndex) override;
@@ -217,6 +218,10 @@ public:
     int32_t m_aiLevel = 1;
     BYTE m_withdrawn = 0;
     BYTE m_messageFlags[2] = {0, 0};
+    // For a played-back demo, set as the armies are placed: 1 on the side
+    // its recorder played; -1 in a live battle, where the message flag
+    // says it. Display only.
+    int8_t m_watchersArmy = -1;
     int32_t m_strengthTotal = 0;
     int32_t m_casualties = 0;
     CPoint m_armyPoint{0, 0};

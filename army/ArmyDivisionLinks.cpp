@@ -35,7 +35,7 @@ void CArmy::AssignRearGuard() {
         if (!d->m_active || d->m_rearGuard || d->m_number == 0 || !lead || lead->m_headCount <= 150 ||
             !GeneralFigures::HasFlag(d->m_general, 3) || d->m_battalions.GetCount(TRUE) <= 5)
             continue;
-        if (m_humanControlled && ShowsBattleMessages()) AddBattleMessage(27, -2, d->m_number);
+        if (m_humanControlled && IsWatchersArmy()) AddBattleMessage(27, -2, d->m_number);
         d->UpdateBattalionUnits(30.0 * GeneralFigures::Leadership(d->m_general));
         d->m_rearGuard = 1;
         --m_budgets.rearGuards;

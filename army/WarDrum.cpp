@@ -57,7 +57,7 @@ int CWarDrum::Beat() {
 
 int CArmy::BeatDrum() {
     const int r = m_warDrum.Beat();
-    if (!ShowsBattleMessages()) return r;
+    if (!IsWatchersArmy()) return r;
     int id = -1;
     if (r > 700) id = kMsgMoraleUpSignificantly;
     else if (r > 300) id = kMsgMoraleUp;

@@ -34,6 +34,7 @@ BOOL COrvaneView::SetupBattleArmies() {
         // The player's own army tells him of its battle; a played-back demo
         // keeps what it was recorded with.
         if (!DemoPlayback) army->m_messageFlags[1] = s == LocalSide ? 1 : 0;
+        army->m_watchersArmy = DemoPlayback ? int8_t(s == LocalSide ? 1 : 0) : int8_t(-1);
         if (s == LocalSide || IsConnected() || DemoPlayback) army->m_humanControlled = 1;
         int di = 0;
         for (POSITION dp = army->m_divisions.GetHeadPosition(); dp; ++di) {

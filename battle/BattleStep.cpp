@@ -77,7 +77,7 @@ void COrvaneView::BattleStep() {
                 if (connected)
                     BeginNetBattleEnd();
                 else if (DemoPlayback)
-                    LeaveDemoPlayback(TRUE);
+                    EndDemoPlayback();
                 else
                     ChangeMode(MODE_AFTER_BATTLE);
                 return;
@@ -85,7 +85,7 @@ void COrvaneView::BattleStep() {
             if (connected && !host) SendNetReceipt(tick);
             StepDemoPlayback();
             if (last) {
-                LeaveDemoPlayback(TRUE);
+                EndDemoPlayback();
                 return;
             }
         }

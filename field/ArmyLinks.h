@@ -27,6 +27,12 @@ public:
     virtual int GetTick() const = 0;
     // Both of the army's message flags are set: its battle messages show.
     virtual bool ShowsBattleMessages() const = 0;
+    // The army of whoever watches the battle on this machine: the player's
+    // own, or in a played-back demo its recorder's. It decides only whose
+    // report a message is, never what the battle does: a demo plays back
+    // with the message flags it always had, and its recorder still hears
+    // what he heard.
+    virtual bool IsWatchersArmy() const { return ShowsBattleMessages(); }
     virtual void AddBattleMessage(int id, int speaker, int division) = 0;
     virtual void AdjustMorale(double delta) = 0;
     virtual IBattleArmy* GetOpposingArmy() const = 0;

@@ -157,7 +157,7 @@ void CTerrain::Update(int ticks, CArmyElement* unit) {
     IBattleDivision* division = battalion ? battalion->GetDivisionLink() : nullptr;
     IBattleArmy* army = division ? division->GetArmyLink() : nullptr;
     if (!army) return;
-    if (army->ShowsBattleMessages()) division->AddBattleMessage(24, -2, division->GetIndex());
+    if (army->IsWatchersArmy()) division->AddBattleMessage(24, -2, division->GetIndex());
     if (IBattleArmy* enemy = army->GetOpposingArmy()) enemy->AdjustMorale(-double(m_moralePenalty));
 }
 
@@ -348,12 +348,13 @@ void CKeyPoint::Update(int ticks, CArmyElement* unit) {
         return hq && (hq->m_nextState == 3 || hq->m_nextState == 4);
     };
     if (!lost(0) || !lost(1)) return;
-    if (army->ShowsBattleMessages()) {
+    // The side that watches hears of it; the rear guard is the battle's
+    // own business and follows the army's message flags.
+    if (army->IsWatchersArmy())
         army->AddBattleMessage(15, -2, division->GetIndex());
-    } else {
+    else
         enemy->AddBattleMessage(14, -2, 0);
-        enemy->AssignRearGuard();
-    }
+    if (!army->ShowsBattleMessages()) enemy->AssignRearGuard();
 }
 
 BOOL CKeyPoint::IsReady() const {

@@ -256,7 +256,19 @@ void COrvaneView::StepDemoPlayback() {
     }
 }
 
+void COrvaneView::EndDemoPlayback() {
+    // The step that ended it may run inside a popup of its battle (a demo
+    // plays on behind one): the popup goes first, and the main menu or the
+    // next demo is drawn once it has gone, never under it.
+    if (CloseBattlePopupsForLeaving()) {
+        DemoOver = 1;
+        return;
+    }
+    LeaveDemoPlayback(TRUE);
+}
+
 void COrvaneView::LeaveDemoPlayback(BOOL next) {
+    DemoOver = 0;
     DemoPlayback = 0;
     ClearOrderQueues();
     DemoChats.RemoveAll();

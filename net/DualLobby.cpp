@@ -126,6 +126,13 @@ BOOL COrvaneView::InitDualLobby() {
     std::memset(ChosenSession, 0, sizeof ChosenSession);
     ListScroll = 0;
     JoinedPlayerIndex = -1;
+    // A host back from the screens of the battle with his opponent still
+    // connected finds him picked with his record shown, as when he joined.
+    if (IsConnected() && NetSession->m_bIsHost) {
+        const CPtrQueue<CNetListEntry>& players = NetSession->m_playerList;
+        for (int i = 0; i < players.GetCount() && JoinedPlayerIndex < 0; ++i)
+            if (players.GetAt(i)->id == NetSession->m_remote.id) JoinedPlayerIndex = i;
+    }
     CPlayerRecord* current = doc ? doc->GetRoster().GetCurrent() : nullptr;
     if (current && !JoinRequested) LobbyName = current->Name;
 
@@ -703,7 +710,16 @@ CRect COrvaneView::DrawDualPlayerEntry(BYTE dimmed, BYTE blank) {
             logo->Move(x, y, FALSE);
             logo->Draw(GetBackBuffer(), nullptr, scale);
         }
-    CRect drawn = DrawLetterText(text, x + 25, y + 2, FALSE, scale);
+    CRect drawn;
+    if (!current && scale < 1.0) {
+        // Letters written smaller stand closer as well, or the line would
+        // keep its full length; they stand in the middle of the line.
+        SetLetterCellSize(std::max(1, int(lw * scale)), lh);
+        drawn = DrawLetterText(text, x + 25, y + 2 + int(lh * (1.0 - scale) / 2), FALSE, scale);
+        SetLetterCellSize(lw, lh);
+    } else {
+        drawn = DrawLetterText(text, x + 25, y + 2, FALSE, scale);
+    }
     if (!drawn.IsRectEmpty()) cleared.UnionRect(&cleared, &drawn);
     Render(&cleared);
     PlayerEntryDrawn = drawn;
@@ -718,17 +734,25 @@ CRect COrvaneView::DrawDualPlayerEntry(BYTE dimmed, BYTE blank) {
 // A record panel's rank title ends inside the panel's border (the
 // panel's outer edge is 6 px left of `panelRight`, its border 3 px wide)
 // and is always written whole: in the screen's letters after the line's
-// colon when it fits there, else in the small letters; a title too long
-// even for those (the widest titles in the small layout) takes the colon's
-// place after the "Rank" label, its letters drawn closer as far as needed.
+// colon when it fits there, else in the small letters, drawn closer as far
+// as needed, in the values' column or just after the colon; a title too
+// long even so (the widest in the small layout) takes the colon's place
+// after the "Rank" label.
 COrvaneView::RankTitlePlace COrvaneView::PlaceRankTitle(int length, int recordX, int panelRight, int lw, int smallW) {
     const int limit = panelRight - 11, value = recordX + 17 * lw;
     if (length * lw <= limit - value) return {value, lw, false, false};
-    if (length * smallW <= limit - value) return {value, smallW, true, false};
+    // The small letters' advance that ends the title at the limit from x,
+    // never wider than their own.
+    auto advanceFrom = [&](int x) {
+        return length > 1 ? std::min(smallW, (limit - x - smallW) / (length - 1)) : smallW;
+    };
+    // In the value's column, else just after the colon (the colon's cell
+    // is the 16th letter), both with the colon kept.
+    for (int x : {value, recordX + 16 * lw + 2})
+        if (advanceFrom(x) >= kTightestAdvance) return {x, advanceFrom(x), true, false};
     // The labels end 14 letters in (the background right-aligns them there).
     const int x = recordX + 14 * lw + lw / 2;
-    const int advance = length > 1 ? (limit - x - smallW) / (length - 1) : smallW;
-    return {x, std::clamp(advance, kTightestAdvance, smallW), true, true};
+    return {x, std::clamp(advanceFrom(x), kTightestAdvance, smallW), true, true};
 }
 
 CRect COrvaneView::DrawRankTitle(const CString& title, int y, const RankTitlePlace& place) {

@@ -623,10 +623,14 @@ void COrvaneView::OnMouseMoveBattle(UINT flags, CPoint point) {
     int margin = m_nScreenWidth > 1024 ? 20 : 15;
     ScrollVelocityX = ScrollVelocityY = 0;
     const CRect& f = m_rcFieldArea;
-    if (point.x >= f.right - margin) ScrollVelocityX = ScrollStep;
-    else if (point.x < f.left + margin) ScrollVelocityX = -ScrollStep;
-    if (point.y >= f.bottom - margin && point.y < f.bottom) ScrollVelocityY = ScrollStep;
-    else if (point.y < f.top + margin) ScrollVelocityY = -ScrollStep;
+    // The edges are bands inside the field view: a pointer beyond them
+    // (dragged out of a window with the button held) is on no edge.
+    if (f.PtInRect(point)) {
+        if (point.x >= f.right - margin) ScrollVelocityX = ScrollStep;
+        else if (point.x < f.left + margin) ScrollVelocityX = -ScrollStep;
+        if (point.y >= f.bottom - margin) ScrollVelocityY = ScrollStep;
+        else if (point.y < f.top + margin) ScrollVelocityY = -ScrollStep;
+    }
     bool overPanel = PanelRects[0].PtInRect(point) || PanelRects[1].PtInRect(point);
     if (overPanel) ScrollVelocityX = ScrollVelocityY = 0;
     // No scrolling past the field's limits.
@@ -637,4 +641,12 @@ void COrvaneView::OnMouseMoveBattle(UINT flags, CPoint point) {
         ScrollVelocityY = 0;
     Scrolling = (ScrollVelocityX || ScrollVelocityY) ? 1 : 0;
     if (Scrolling && DemoPlayback) ReleaseDemoCamera();
+}
+
+void COrvaneView::OnMouseLeaveBattle() {
+    // The pointer went over another window: the edge it last touched no
+    // longer pushes the view; a held arrow key still does.
+    if (ArrowBits) return;
+    ScrollVelocityX = ScrollVelocityY = 0;
+    Scrolling = 0;
 }

@@ -171,3 +171,8 @@ void COrvaneView::OnMouseMove(UINT flags, CPoint point) {
     if (GameMode == MODE_AFTER_BATTLE) OnMouseMoveAfterBattle(flags, point);
     COrvaneViewBase::OnMouseMove(flags, point);
 }
+
+void COrvaneView::OnMouseLeave() {
+    if (GameMode == MODE_BATTLE && BattleReady) OnMouseLeaveBattle();
+    COrvaneViewBase::OnMouseLeave();
+}

@@ -777,6 +777,8 @@ public:
     void OnLButtonUpBattle(UINT flags, CPoint point);
     void OnRButtonDownBattle(UINT flags, CPoint point);
     void OnMouseMoveBattle(UINT flags, CPoint point);
+    // The pointer left the game's window: the edge scroll stops.
+    void OnMouseLeaveBattle();
     // Every division of the local side still in the battle, selected.
     void SelectAllDivisions();
     // The local side's division `index`: selected alone and centred. With
@@ -1807,6 +1809,10 @@ public:
     // Playback stopped (by its end, a beaten side, "~" or Esc): the battle
     // let go and the main menu, or, in the loop, the next demo.
     void LeaveDemoPlayback(BOOL next);
+    // The played-back battle is over: left at once, or, while one of its
+    // popups is up, once the popup has closed (DemoOver meanwhile).
+    void EndDemoPlayback();
+    BYTE DemoOver = 0;
     // Whether the battle makes the draws of a battle over the network: when
     // connected, and when playing a demo recorded so.
     BOOL MakesConnectedDraws() const;
@@ -1850,6 +1856,7 @@ protected:
     void OnRButtonDblClk(UINT flags, CPoint point) override;
     void OnRButtonUp(UINT flags, CPoint point) override;
     void OnMouseMove(UINT flags, CPoint point) override;
+    void OnMouseLeave() override;
     void OnKeyDown(UINT ch, UINT repeat, UINT flags) override;
     void OnKeyUp(UINT ch, UINT repeat, UINT flags) override;
     BOOL OnEraseBkgnd(CDC*) override { return TRUE; }

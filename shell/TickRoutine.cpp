@@ -27,9 +27,14 @@ void COrvaneView::OnTimerStep(int channel) {
     // asked for) takes its popups with it first: the pause box never stands
     // over the next screen, which is drawn once the box is gone, with the
     // game's own letters.
-    if ((NetReturnToLobby || PendingNetMode >= 0 || NetNextMode != -1) && CloseBattlePopupsForLeaving()) return;
+    if ((NetReturnToLobby || PendingNetMode >= 0 || NetNextMode != -1 || DemoOver) && CloseBattlePopupsForLeaving())
+        return;
     if (TickGuard) return;
     TickGuard = 1;
+    if (DemoOver) {
+        if (GameMode == MODE_BATTLE && DemoPlayback) LeaveDemoPlayback(TRUE);
+        DemoOver = 0;
+    }
     if (NetReturnToLobby) {
         NetReturnToLobby = 0;
         // Already there, the lobby goes back to its first screen.

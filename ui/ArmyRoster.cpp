@@ -305,7 +305,10 @@ BOOL COrvaneView::OnRosterButton(int row, int) {
     if (!g) {
         g = doc->NameNewGenerals(clan, 1000, 1.0, false, true);
         if (!g) {
-            ShowMessage("ERROR: The clan has no leader to raise a new general under.");
+            // A rule of the game, not a fault: new generals serve under
+            // the clan's leader.
+            ShowMessage("Every general of this army already leads a division. New generals are raised under the "
+                        "clan's leader, who is not with this army.");
             return FALSE;
         }
         for (int a = 0; a < 5; ++a) g->armSnapshot[a] = uint8_t(g->workTableB.GetArmAttribute(a));

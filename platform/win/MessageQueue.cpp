@@ -40,6 +40,7 @@ struct QueueState {
     int cursorCount = 0;
     HCURSOR cursor = nullptr;
     POINT mouse{0, 0};
+    HWND hover = nullptr;  // the window the last mouse move went to
     bool keys[256] = {};
     bool buttons[3] = {};
     // Double-click detection: the last press.
@@ -394,6 +395,7 @@ void AfxInputMouseMove(int x, int y) {
     QueueState& q = Q();
     q.mouse = POINT{x, y};
     HWND target = MouseTarget(q.mouse);
+    q.hover = target;
     if (!target) return;
     POINT c = q.mouse;
     target->ScreenToClient(&c);
@@ -402,6 +404,13 @@ void AfxInputMouseMove(int x, int y) {
     if (!q.posted.empty() && q.posted.back().message == WM_MOUSEMOVE && q.posted.back().hwnd == target)
         q.posted.pop_back();
     Post(target, WM_MOUSEMOVE, MouseFlags(), PackPoint(c.x, c.y));
+}
+
+void AfxInputMouseLeave() {
+    QueueState& q = Q();
+    HWND last = q.hover;
+    q.hover = nullptr;
+    if (last && AfxIsWindow(last)) Post(last, WM_MOUSELEAVE, 0, 0);
 }
 
 void AfxInputMouseButton(int button, bool down, int x, int y) {

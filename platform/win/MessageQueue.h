@@ -76,6 +76,10 @@ UINT GetDoubleClickTime();
 // 0 left, 1 right, 2 middle. A press close in time and place to the last
 // press of the same button becomes a double click.
 void AfxInputMouseMove(int x, int y);
+// The pointer left the program's window: the window the last move went to
+// gets WM_MOUSELEAVE. Moves that come later (the pointer back in) are
+// delivered as ever.
+void AfxInputMouseLeave();
 void AfxInputMouseButton(int button, bool down, int x, int y);
 void AfxInputWheel(int delta, int x, int y);
 void AfxInputKey(UINT vk, bool down);

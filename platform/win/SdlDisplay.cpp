@@ -322,6 +322,9 @@ void CSdlDisplay::HandleEvent(const void* ev) {
             if (static_cast<unsigned char>(*c) < 128) AfxInputChar(UINT(static_cast<unsigned char>(*c)));
         break;
     case SDL_WINDOWEVENT:
+        // The pointer went over another window or the desktop: the game
+        // hears no more of it until it comes back.
+        if (e.window.event == SDL_WINDOWEVENT_LEAVE) AfxInputMouseLeave();
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED && m->direct && m->lastScreen) {
             SDL_UpdateWindowSurface(m->window);
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED && m->lastScreen && m->texture) {

@@ -139,6 +139,7 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE: OnClose(); break;
     case WM_TIMER: OnTimer(UINT_PTR(wParam)); break;
     case WM_MOUSEMOVE: OnMouseMove(UINT(wParam), PointOf(lParam)); break;
+    case WM_MOUSELEAVE: OnMouseLeave(); break;
     case WM_LBUTTONDOWN: OnLButtonDown(UINT(wParam), PointOf(lParam)); break;
     case WM_LBUTTONUP: OnLButtonUp(UINT(wParam), PointOf(lParam)); break;
     case WM_LBUTTONDBLCLK: OnLButtonDblClk(UINT(wParam), PointOf(lParam)); break;
@@ -213,6 +214,7 @@ void CWnd::OnKeyUp(UINT, UINT, UINT) { Default(); }
 void CWnd::OnChar(UINT, UINT, UINT) { Default(); }
 BOOL CWnd::OnCommand(WPARAM, LPARAM) { return FALSE; }
 void CWnd::OnCaptureChanged(CWnd*) { Default(); }
+void CWnd::OnMouseLeave() { Default(); }
 
 void CWnd::GetClientRect(LPRECT rect) const {
     if (rect) *rect = RECT{0, 0, m_rect.Width(), m_rect.Height()};

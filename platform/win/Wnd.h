@@ -185,6 +185,8 @@ protected:
     virtual void OnChar(UINT ch, UINT repeat, UINT flags);
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     virtual void OnCaptureChanged(CWnd* wnd);
+    // The pointer left the program's window (see AfxInputMouseLeave).
+    virtual void OnMouseLeave();
 
     // Leaves the window tree and queue; used by DestroyWindow.
     void DetachWindow();

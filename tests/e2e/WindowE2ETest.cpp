@@ -1592,6 +1592,72 @@ TEST_P(WindowView, KeysAndEdgesScrollAndASelectedDivisionShowsItsMarksAndTheOrde
 INSTANTIATE_TEST_SUITE_P(Layouts, WindowView, ::testing::ValuesIn(kScreenLayouts));
 
 namespace {
+class WindowLeft : public ::testing::TestWithParam<CScreenLayout> {};
+}  // namespace
+
+// The game in a window smaller than the Xvfb screen, as on a desktop with
+// other windows beside it: the pointer pushed against the field's right
+// edge scrolls the view; carried on across the edge, out of the window, it
+// scrolls no more, nor when dragged out with the button held. The view
+// stays short of the field's right edge. With VELMOR_VIEW_SHOT set, the
+// screen with the pointer out of the window is written as a PNG.
+TEST_P(WindowLeft, ThePointerOutOfTheWindowScrollsTheViewNoMore) {
+    const CScreenLayout& layout = GetParam();
+    CScopedEnv windowed("VELMOR_WINDOWED", "1");
+    CWindowBattle game("1600x1200x24");
+    std::string error;
+    ASSERT_TRUE(game.Start(CBattleChoice{}, error, layout.width == 1280)) << error;
+    COrvaneView* view = game.view;
+    ASSERT_EQ(view->GetScreenWidth(), layout.width);
+    const std::string& display = game.display;
+    std::string window = RunCommand("DISPLAY=" + display + " xdotool search --name '^Velmor$' | head -1");
+    window.erase(std::remove_if(window.begin(), window.end(), ::isspace), window.end());
+    ASSERT_FALSE(window.empty()) << "no game window";
+    // Points in the game's window, which sits in the middle of the screen.
+    auto move = [&](CPoint p) {
+        Xdo(display, "mousemove --window " + window + " " + std::to_string(p.x) + " " + std::to_string(p.y));
+    };
+    auto pump = [&](int ms) { RunRealTime(game.run, ms); };
+    auto until = [&](const std::function<bool()>& done) { return RunRealTimeUntil(game.run, done, 20000); };
+    const CRect f = view->m_rcFieldArea;
+    const int fieldRight = (view->m_rcMinimap.Width() + 1) * 20;
+    move(f.CenterPoint());
+    pump(300);
+
+    // Against the right edge, inside the window: the view follows.
+    CRect before = view->m_rcVisible;
+    move(CPoint(f.right - 3, f.CenterPoint().y));
+    ASSERT_TRUE(until([&] { return view->m_rcVisible.left > before.left; })) << "the right edge did not scroll";
+    // On across the edge onto the screen beside the window.
+    move(CPoint(f.right + 80, f.CenterPoint().y));
+    until([&] { return view->Scrolling == 0; });
+    before = view->m_rcVisible;
+    pump(600);
+    EXPECT_EQ(view->m_rcVisible, before) << "the view scrolls with the pointer out of the window";
+    EXPECT_LT(view->m_rcVisible.right, fieldRight) << "the view ran off to the field's right edge";
+    if (Shot shot; std::getenv("VELMOR_VIEW_SHOT") && TakeShot(display, shot)) SaveViewShot(shot, "left-window", layout.width);
+
+    // Dragged out with the button held: the window still hears of the
+    // pointer, now beyond its edge, and the view stays.
+    move(CPoint(f.CenterPoint().x, f.CenterPoint().y));
+    pump(300);
+    Xdo(display, "mousedown 1");
+    pump(200);
+    move(CPoint(f.right - 30, f.CenterPoint().y));
+    pump(200);
+    move(CPoint(f.right + 80, f.CenterPoint().y));
+    pump(200);
+    before = view->m_rcVisible;
+    pump(600);
+    Xdo(display, "mouseup 1");
+    pump(100);
+    EXPECT_EQ(view->m_rcVisible, before) << "the view scrolls with the pointer dragged out of the window";
+    EXPECT_LT(view->m_rcVisible.right, fieldRight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, WindowLeft, ::testing::ValuesIn(kScreenLayouts));
+
+namespace {
 class WindowDusk : public ::testing::TestWithParam<CScreenLayout> {};
 }  // namespace
 

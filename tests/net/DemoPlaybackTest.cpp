@@ -27,6 +27,7 @@
 #include "tests/support/ScreenLayouts.h"
 #include "tests/support/ScreenShot.h"
 #include "ui/DemoSelectDlg.h"
+#include "ui/PopupMessageDlg.h"
 #include "world/Person.h"
 
 namespace {
@@ -665,6 +666,107 @@ TEST_P(DemoRun, ADemoOfABattleBetweenTwoMachinesMakesTheirDrawsAgain) {
     EXPECT_NE(draws[1], draws[0]);
     EXPECT_GT(otherOpening[1], otherOpening[0]);
     EXPECT_FALSE(v.MakesConnectedDraws()) << "only while the demo plays";
+}
+
+namespace {
+// The message `army` has queued next: (id, speaker), or (-1, 0) for none.
+std::pair<int, int> NextMessage(CArmy* army) {
+    CBattleMessage m;
+    if (!army || !army->TakeBattleMessage(m)) return {-1, 0};
+    return {m.messageId, m.speaker};
+}
+
+CBattalion* FirstBattalion(CArmy* army) {
+    POSITION dp = army->m_divisions.GetHeadPosition();
+    CDivision* d = army->m_divisions.GetDivision(dp);
+    POSITION bp = d->m_battalions.GetHeadPosition();
+    return d->m_battalions.GetBattalion(bp);
+}
+
+// The recorder's first battalion warns of the enemy's headquarters in
+// danger, as its assault on them would; what each army then queues.
+std::pair<std::pair<int, int>, std::pair<int, int>> RecordersHeadquartersWarning(COrvaneView& v) {
+    CArmy* own = v.Armies[v.LocalSide & 1];
+    CArmy* other = v.Armies[v.OtherSide & 1];
+    // What the battle had told so far (the drum's news) is shown already.
+    while (NextMessage(own).first >= 0 || NextMessage(other).first >= 0) {
+    }
+    CBattalion* b = FirstBattalion(own);
+    const int32_t calls = RandCallCount;
+    b->WarnHeadquartersInDanger();
+    EXPECT_EQ(RandCallCount, calls);
+    return {NextMessage(own), NextMessage(other)};
+}
+}  // namespace
+
+// A demo shows its recorder's reports as he had them: the threat his own
+// men make to the enemy's headquarters is his general's news, as it was in
+// his battle, never the other player's cry for his own headquarters in
+// another clan's voice. Only the showing follows the recorder: the playback
+// keeps the recorded battle tick for tick, and the report draws nothing
+// from the battle's generator.
+TEST_P(DemoRun, TheRecordersReportsComeBackAsHeHadThem) {
+    const CDemoScript script;
+    StartRecording(script);
+    COrvaneView& v = *view;
+    const CString path = v.DemoPath;
+    const std::vector<CTickState> recorded = RunSteps(v, 60, [&] { GiveScriptedOrders(v, script); });
+    v.ChangeMode(MODE_MAIN_MENU);
+
+    ASSERT_TRUE(v.PlayDemo(path));
+    const std::vector<CTickState> played = RunSteps(v, 30);
+    ASSERT_EQ(played.size(), 30u);
+    EXPECT_EQ(played.back(), recorded[29]);
+    CArmy* own = v.Armies[v.LocalSide & 1];
+    ASSERT_EQ(v.LocalSide, 0) << "the recorder played side 0";
+    const auto [ownReport, otherReport] = RecordersHeadquartersWarning(v);
+    EXPECT_EQ(ownReport, std::make_pair(int(kMsgEnemyHqInDanger), FirstBattalion(own)->m_division->m_general->id));
+    EXPECT_EQ(otherReport.first, -1) << "the other player's report shown as the recorder's";
+
+    // On the screen: the popup of the recorder's news.
+    own->SetMessageCounter(0);
+    v.ArmyMessageTick = -1;
+    FirstBattalion(own)->WarnHeadquartersInDanger();
+    int shown = -1;
+    for (int t = 1; t < 400; t += 10)
+        run->Display().After(DWORD(t), [&shown, width = GetParam().width] {
+            if (auto* popup = dynamic_cast<CPopupMessageDlg*>(AfxGetModal()); popup && shown < 0) {
+                shown = popup->m_nMessage;
+                KeepScreenShot(AfxGetScreen(), "demo-recorders-report-" + std::to_string(width));
+            }
+        });
+    run->Run(400);
+    EXPECT_EQ(shown, kMsgEnemyHqInDanger);
+    if (v.DemoPlayback) v.OnTypedKey('`', 1, 0);
+}
+
+// A demo that ends while a popup of its battle is up (it plays on behind
+// one) takes the popup with it: the main menu is never drawn under it.
+TEST_P(DemoRun, APopupUpAtTheDemosEndGoesWithIt) {
+    const CDemoScript script;
+    StartRecording(script);
+    COrvaneView& v = *view;
+    const CString path = v.DemoPath;
+    RunSteps(v, 40, [&] { GiveScriptedOrders(v, script); });
+    v.ChangeMode(MODE_MAIN_MENU);
+    ASSERT_TRUE(v.PlayDemo(path));
+    RunSteps(v, 36);
+    ASSERT_EQ(v.GameMode, MODE_BATTLE);
+    // Four steps before the end the watcher's army cries out; the game's
+    // own loop shows it and runs the demo on to its end behind it.
+    v.Armies[v.LocalSide & 1]->AddBattleMessage(kMsgFriendlyHqInDanger, -2, 0);
+    bool popupSeen = false, popupOverMenu = false;
+    for (DWORD t = 1; t < 6000; t += 5)
+        run->Display().After(t, [&] {
+            const bool popup = v.PopupOpen || AfxGetModal();
+            popupSeen = popupSeen || (popup && v.GameMode == MODE_BATTLE);
+            popupOverMenu = popupOverMenu || (popup && v.GameMode != MODE_BATTLE);
+        });
+    run->Run(6000);
+    EXPECT_TRUE(popupSeen) << "no popup came up";
+    EXPECT_EQ(v.GameMode, MODE_MAIN_MENU);
+    EXPECT_FALSE(v.DemoPlayback);
+    EXPECT_FALSE(popupOverMenu) << "the popup stood over the main menu";
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, DemoRun, ::testing::ValuesIn(kScreenLayouts));

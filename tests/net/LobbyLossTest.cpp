@@ -5,6 +5,7 @@
 // of a command-line start is asked for while there is none.
 #include <gtest/gtest.h>
 
+#include "Animate/LobbyPictureNames.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/MessageQueue.h"
 #include "tests/net/NetTestSupport.h"
@@ -16,6 +17,7 @@ namespace {
 
 // The lobby's areas and buttons on the small layout.
 constexpr int kJoinX = 721 + 40, kJoinY = 251 + 40;
+constexpr int kHostX = 226 + 40, kHostY = 250 + 40;
 constexpr int kOkX = 1024 - 268 + 20, kOkY = 768 - 44 + 12;
 
 class LobbyRoad : public ::testing::Test {
@@ -115,6 +117,46 @@ TEST_F(LobbyRoad, ARatedBattleShowsThePeerTheNewRecord) {
     EXPECT_TRUE(PumpUntil({&host.session, view->NetSession.get()},
                           [&] { return host.session.m_playerList.GetHead()->name == after; }))
         << "the peer still reads " << host.session.m_playerList.GetHead()->name.GetString();
+}
+
+// The host back in the lobby from the battle map (its Cancel) with his
+// opponent still connected: the opponent's row stays picked and his record
+// stands in its panel as before, without a click on the row.
+TEST_F(LobbyRoad, TheHostBackFromTheBattleMapShowsHisOpponentsRecord) {
+    run->Click(kHostX, kHostY);
+    ASSERT_TRUE(RunUntil([&] { return view->IsConnected() && view->NetSession->m_bIsHost; }));
+    CNetEnd joiner;
+    CNetListEntry* battle = FindBattle(joiner.session, view->NetSession->GetDirectPlay()->GetPort(), {view->NetSession.get()});
+    ASSERT_NE(battle, nullptr);
+    CPlayerRecord ann;
+    ann.Name = "Ann";
+    ann.Clan = 2;
+    ann.Rating = 985;
+    CString identity;
+    ann.GetIdentityString(identity);
+    ASSERT_TRUE(joiner.session.Join(battle->guid, identity));
+    ASSERT_TRUE(RunUntil([&] { return view->SelectedRow == 0 && view->OpponentRating == 985; }, 5000, &joiner.session));
+    run->Run(200);
+    // The other player's record panel as the join showed it.
+    const LobbyPictures::Layout& lay = LobbyPictures::LayoutFor(1024);
+    const CRect panel(lay.remoteX, lay.remoteY, 1024 - 12, lay.remoteY + 7 * view->GetLetterHeight());
+    auto pixels = [&] {
+        std::vector<uint32_t> p;
+        for (int y = panel.top; y < panel.bottom; ++y)
+            for (int x = panel.left; x < panel.right; ++x) p.push_back(AfxGetScreen().GetPixel(x, y));
+        return p;
+    };
+    const std::vector<uint32_t> shown = pixels();
+
+    view->ChangeMode(MODE_SBTTL_MENU);
+    RunUntil([&] { return false; }, 300, &joiner.session);
+    ASSERT_EQ(view->GameMode, MODE_SBTTL_MENU);
+    view->OpponentRating = 0;
+    view->ChangeMode(MODE_DUAL);
+    ASSERT_EQ(view->GameMode, MODE_DUAL);
+    EXPECT_TRUE(RunUntil([&] { return pixels() == shown; }, 2000, &joiner.session)) << "the opponent's panel is blank";
+    EXPECT_EQ(view->SelectedRow, 0);
+    EXPECT_EQ(view->OpponentRating, 985);
 }
 
 // A start from the command line with a "-name" no player bears asks for

@@ -296,9 +296,36 @@ TEST(ScreenPlaces, TwoPlayerNoticesAndRankTitlesStandWholeAndClear) {
                 EXPECT_LE(t.right, panel.right) << "past the panel's border";
                 // Every letter written, none closer than 7 pixels.
                 EXPECT_GE(t.Width(), (title.GetLength() - 1) * 7 + 1);
+                // After the colon (its cell the 16th letter), which stays:
+                // only the widest title of the small layout takes its place.
+                // The player's own title after a lost first battle stands
+                // in the values' column.
+                if (title != "supreme being") EXPECT_GE(t.left, x + 16 * lw) << "over the colon";
+                if (title == "mercenary" && local) EXPECT_EQ(t.left, x + 17 * lw) << "out of the values' column";
             }
         }
         view->DumpPlayerRecord("", 0, 1);
+
+        // Without a player the invitation to make one stands whole inside
+        // the player line's frame: beside it the screen stays as it was.
+        CPlayerRoster& roster = view->GetDocument()->GetRoster();
+        const int32_t player = roster.CurrentPlayer;
+        roster.CurrentPlayer = -1;
+        view->DrawDualPlayerEntry(0, 1);
+        const CRect line(lay.player.left, lay.player.top, lay.player.right, lay.player.bottom);
+        const CRect beside(line.right + 1, line.top, std::min(W, line.right + 120), line.bottom);
+        const CPixelSurface before = AfxGetScreen();
+        view->DrawDualPlayerEntry(0, 0);
+        const CRect invitation = view->PlayerEntryDrawn;
+        EXPECT_FALSE(invitation.IsRectEmpty());
+        EXPECT_LE(invitation.right, line.right - 4) << "the invitation runs past its frame";
+        int changed = 0;
+        for (int py = beside.top; py < beside.bottom; ++py)
+            for (int px = beside.left; px < beside.right; ++px) changed += AfxGetScreen().GetPixel(px, py) != before.GetPixel(px, py);
+        EXPECT_EQ(changed, 0) << "the invitation is written beside its frame";
+        KeepScreenShot(AfxGetScreen(), "lobby-no-player-" + std::to_string(W));
+        roster.CurrentPlayer = player;
+        view->DrawDualPlayerEntry(0, 0);
     }
 }
 

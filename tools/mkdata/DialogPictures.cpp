@@ -523,7 +523,8 @@ const char* const kHelpTexts[25][2] = {
      "The pages on the left explain the kinds of soldiers, their morale, the orders, how to choose "
      "divisions, how to send them, the orders for one division and for the whole army, and the reports "
      "your generals send you.\n"
-     "Escape opens these options at any time; the battle waits while they are open."},
+     "Escape opens these options at any time. A battle against the computer waits while they are open; a "
+     "battle against another player goes on."},
     {"Unit Types",
      "Every division is made of battalions, and every battalion of units of one kind:\n"
      "Infantry: foot soldiers with sword and spear, steady in attack and defence.\n"
