@@ -424,12 +424,14 @@ BOOL COrvaneView::LoadPathDatabase() {
     }
     PlaceHeadquarters(placeholders);
     GetIcons().Resort();
-    // A battlefield without its path database gets one now, from the grid
-    // built without it: the same bytes on every machine that builds it, so
-    // two players of a battle still search alike.
+    // A battlefield without its path database gets one now, from a fine
+    // grid built without it: the same bytes on every machine that builds
+    // it, so two players of a battle still search alike. Only that grid is
+    // built for it: the field's grids and features are then set up once,
+    // below, exactly as on a machine that had the file.
     const CString database = GetPathDBName(data, BattleMap);
     if (!CFile::Exists(database)) {
-        b.grid.BuildPathGrids("");
+        b.grid.BuildFinePathGrid("");
         BuildPathDB(database);
     }
     // Both machines of a battle must search the same paths: a database

@@ -152,9 +152,9 @@ void COrvaneView::DoSoldierInfoPopup(int message, int person, CArmyElement* elem
 
     if (networked) NetworkPopup = 1;
     PopupOpen = 1;
-    // A pending order waits no longer: it is dropped whole, its cursor put
-    // away, so the next click after the popup is an ordinary one.
-    if (CommandPending) CancelPendingCommand();
+    // An order waiting for its point waits on behind the popup: the popup
+    // shows its own cursor, and the order's cursor and pointer are the
+    // battle's again once it is gone. A band being drawn is let go.
     if (BandActive || ButtonDownOnField) {
         BandActive = 0;
         ButtonDownOnField = 0;

@@ -170,7 +170,12 @@ public:
     // Builds both path grids from the terrain list and zone grid (an empty
     // name: no path database), snaps the features' points onto passable
     // ground and sorts the features into lists A, B and C.
+    // Runs once per battlefield: a second run would sort the features'
+    // slot points about their anchors as already snapped, and the battle
+    // would differ from one set up once.
     void BuildPathGrids(const char* databaseName);
+    // The fine grid alone, as BuildPathGrids makes it (the grid a path
+    // database is built from); the features are left as they are.
     void BuildFinePathGrid(const char* databaseName);
     void BuildCoarsePathGrid();
     void FixTerrainPoints();

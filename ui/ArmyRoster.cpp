@@ -21,12 +21,6 @@ constexpr int kStartingPoints = 1500;
 // An army takes at most this many divisions.
 constexpr int kMaxDivisions = 30;
 
-// The arm attribute of CTable::GetArmAttribute, as a writable byte.
-int8_t& ArmSkill(CTable& table, int arm) {
-    static const int kSkillOf[5] = {2, 1, 3, 4, 5};
-    return table.skills[kSkillOf[arm < 0 || arm > 4 ? 0 : arm]];
-}
-
 // What a general's division is worth: its men, horses and rifles at the
 // clan's prices, each term truncated.
 int DivisionWorth(const int32_t prices[3], const CPerson& g) {
@@ -38,12 +32,12 @@ int DivisionWorth(const int32_t prices[3], const CPerson& g) {
 void FitDivision(CPerson& g, int arm) {
     g.state = arm;
     g.InitAbilities(1.5);
-    for (int a = 0; a < 5; ++a) ArmSkill(g.workTableB, a) = int8_t(g.armSnapshot[a]);
+    for (int a = 0; a < 5; ++a) g.workTableB.ArmAttributeRef(a) = int8_t(g.armSnapshot[a]);
     g.version = 11;
     g.SetPercent(0.3);
     g.units = 30;
-    ArmSkill(g.workTableA, arm) = int8_t(40 + CountedRand() % 40);
-    ArmSkill(g.workTableB, arm) = int8_t(40 + CountedRand() % 40);
+    g.workTableA.ArmAttributeRef(arm) = int8_t(40 + CountedRand() % 40);
+    g.workTableB.ArmAttributeRef(arm) = int8_t(40 + CountedRand() % 40);
     g.horses = arm == 1 ? 30 : 0;
     g.rifles = arm == 4 ? 30 : 0;
 }

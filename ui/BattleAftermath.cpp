@@ -87,28 +87,42 @@ int COrvaneView::AwardGeneral(const CSideResultEntry& entry, int score, int tota
     return award;
 }
 
-void SpendAwardOnSkills(CPerson& commander, int kind, int points) {
-    if (points <= 0) return;
-    const int cost = std::max(1, kSkillPrices[kind >= 0 && kind <= 4 ? kind : 0] / 30);
+int SpendAwardOnSkills(CPerson& commander, int kind, int points) {
+    const int arm = kind >= 0 && kind <= 4 ? kind : 0;
+    const int cost = std::max(1, kSkillPrices[arm] / 30);
     CTable& skills = commander.workTableB;
-    // His first level rises to 40 while the points last.
-    while (points >= cost && skills.skills[0] < kFirstSkillCap) {
-        ++skills.skills[0];
-        points -= cost;
-    }
-    // Each further level bought is a chance at his arm's trait: a missile
-    // arm's aim, else his foot or his horse skill by the coin.
     auto draw = [] {
         if (StreamIndex1 >= 0 && RandomStreams.GetAt(StreamIndex1)) return StreamRand(StreamIndex1);
         return CountedRand();
     };
-    for (int level = 0; level < kFurtherSkillLevels && points >= cost; ++level) {
-        points -= cost;
+    // One level on one figure of his arm, the two draws choosing which.
+    auto furtherLevel = [&]() -> int8_t& {
         const int roll = draw() % 11;
         const int coin = draw() % 2;
-        int8_t& trait = kind == 2 || kind == 4 ? skills.traits[4] : skills.traits[1 + coin];
-        if (roll >= 5 && trait < 99) ++trait;
+        if (roll < kArmAttributeRoll) return skills.ArmAttributeRef(arm);
+        return arm == 2 || arm == 4 ? skills.traits[4] : skills.traits[1 + coin];
+    };
+    if (points <= -cost) {
+        int8_t& figure = furtherLevel();
+        if (figure <= 1) return 0;
+        --figure;
+        return -1;
     }
+    int levels = 0;
+    // His first level rises to its cap while the points last.
+    while (points >= cost && skills.skills[0] < kFirstSkillCap) {
+        ++skills.skills[0];
+        points -= cost;
+        ++levels;
+    }
+    for (int level = 0; level < kFurtherSkillLevels && points >= cost; ++level) {
+        points -= cost;
+        int8_t& figure = furtherLevel();
+        if (figure >= 99) continue;
+        ++figure;
+        ++levels;
+    }
+    return levels;
 }
 
 void COrvaneView::FillSideResults() {
@@ -128,7 +142,6 @@ void COrvaneView::FillSideResults() {
             auto* e = new CSideResultEntry;
             e->commander = d->m_general;
             e->kind = d->m_type;
-            e->flag = d->m_contactCounter > 0 ? 1 : 0;
             int standing = 0, saved = 0, withdrew = 0, units = 0, struckDown = 0;
             for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
                 const CBattalion* b = d->m_battalions.GetBattalion(bp);
@@ -171,10 +184,14 @@ void COrvaneView::FillSideResults() {
             // A division that marched off the field is not lost: only one
             // with no man saved, or lost in the fight before any withdrew.
             // Its casualty figure: the enemy its units struck down (killed
-            // or put to flight) less the men it lost, so a division that gave
-            // more than it took earns its commander his award.
+            // or put to flight) less the men it lost, on its commander's
+            // scale of troops, so a division that gave more than it took
+            // earns its commander his award. One that neither struck nor
+            // lost a man kept out of the fight: its commander is docked his
+            // share of the army's score.
             e->menLost = units - saved;
-            e->count = struckDown - e->menLost;
+            e->count = (struckDown - e->menLost) * kTroopsPerMan;
+            e->flag = struckDown == 0 && e->menLost == 0 ? 1 : 0;
             e->lost = saved == 0 || (d->m_lostReported && withdrew == 0);
             live[side] += standing;
             r.slots[slot] = e;

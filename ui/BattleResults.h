@@ -29,10 +29,11 @@ struct CSideResultEntry {
     CPerson* commander = nullptr;  // the division's general, not owned; null when none
     int32_t kind = 0;              // the division's arm: 1 cavalry, 4 riflemen, ...
     // Casualty figure: the enemy men its units struck down (killed or
-    // routed) less its own men lost; negative for a division that lost more.
+    // routed) less its own men lost, counted in troops (kTroopsPerMan a
+    // man); negative for a division that lost more.
     int32_t count = 0;
     int32_t menLost = 0;           // its own men lost
-    int32_t flag = 0;              // set when the division took part in the fighting
+    int32_t flag = 0;              // set when the division kept out of the fight
     uint8_t lost = 0;              // the division was lost
     int32_t battalions = 0;        // battalions it led into the battle (0..4)
     CBattalionResult battalion[4];

@@ -137,6 +137,9 @@ BOOL COptionsDlg::DestroyWindow() {
 void COptionsDlg::OnSetFocus(CWnd* oldWnd) {
     CGameDialog::OnSetFocus(oldWnd);
     SetCapture();
+    // The dialog's own arrow, whatever the screen under it showed (an
+    // order's cursor in a battle).
+    ::SetCursor(LoadCursor(nullptr, MAKEINTRESOURCE(IDC_ARROW)));
 }
 
 void COptionsDlg::OnTimer(UINT_PTR id) {

@@ -30,12 +30,23 @@ int DivisionMenLost(const CSideResultEntry& entry);
 // division's figures and their labels. Emptied when the screen is left.
 const std::vector<std::pair<std::string, CRect>>& ResultScreenTexts();
 
-// A commander's award spent on his skill: his first level (skills[0] of his
-// working table) rises to kFirstSkillCap at a thirtieth of his arm's price
-// a level; what is left buys up to kFurtherSkillLevels further levels, each
-// two draws (random % 11, then a coin) and a chance of one point on a trait
-// of his arm. The draws come from the view's own stream when it has one,
-// else from the counted generator. Nothing for points of 0 or below.
+// A commander's award spent on his skill, a level at a thirtieth of his
+// arm's price (kSkillPrices). His first level (skills[0] of his working
+// table) rises to kFirstSkillCap while the points last; what is left buys
+// up to kFurtherSkillLevels further levels, each one point on one of his
+// figures of the arm, chosen by two draws: random % 11 under
+// kArmAttributeRoll puts it on his arm's attribute, else on a missile
+// arm's aim (traits[4]) or, by the coin, his leadership or his protection
+// (traits[1], traits[2]). A loss of a level's price or more takes one such
+// level away, chosen alike: one a battle, so a single lost fight does not
+// undo a career, and never his first level. Figures stay within 1..99.
+// The draws come from the view's own stream when it has one, else from
+// the counted generator. Returns the levels gained, negative for one lost.
 inline constexpr int kSkillPrices[5] = {300, 450, 360, 330, 600};  // by arm
-inline constexpr int kFirstSkillCap = 40, kFurtherSkillLevels = 10;
-void SpendAwardOnSkills(CPerson& commander, int kind, int points);
+inline constexpr int kFirstSkillCap = 40, kFurtherSkillLevels = 10, kArmAttributeRoll = 4;
+int SpendAwardOnSkills(CPerson& commander, int kind, int points);
+
+// A division's casualty figure on its commander's scale: a general fields
+// about a quarter of his troops as men, and the battle books them one a
+// man, so each man struck down or lost stands for this many of his troops.
+inline constexpr int kTroopsPerMan = 4;

@@ -39,6 +39,11 @@ int CTable::GetArmAttribute(int arm) const {
     }
 }
 
+int8_t& CTable::ArmAttributeRef(int arm) {
+    static const int kSkillOf[5] = {2, 1, 3, 4, 5};
+    return skills[kSkillOf[arm < 0 || arm > 4 ? 0 : arm]];
+}
+
 double CTable::GetAttributeFactor(int arm) const {
     if (arm < 0 || arm > 4) return 0.0;
     return GetArmAttribute(arm) * 0.02;

@@ -28,6 +28,8 @@ public:
 
     // The attribute of an arm; 0 outside 0..4.
     int GetArmAttribute(int arm) const;
+    // The attribute of an arm as a writable byte; arm 0's outside 0..4.
+    int8_t& ArmAttributeRef(int arm);
     // The arm attribute x 0.02; 0.0 outside 0..4.
     double GetAttributeFactor(int arm) const;
     // At least 1; see the rating rule in Table.cpp.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <cstdlib>
 #include <vector>
 
@@ -21,6 +22,8 @@
 #include "Units/Unit.h"
 #include "tests/support/BattleGame.h"
 #include "tests/support/ScreenShot.h"
+#include "Animate/GameDialog.h"
+#include "ui/OptionsDlg.h"
 #include "ui/PopupMessageDlg.h"
 
 namespace {
@@ -611,6 +614,75 @@ TEST_P(BattleMouse, ADivisionMovedWithTheOrientationArrowEndsFacingThatWay) {
         for (const CUnit* u : StandingUnits(d)) ++live, facing += u->m_facing == 4;
     }
     EXPECT_GT(facing * 2, live) << facing << " of " << live << " men face south";
+}
+
+// An order waiting for its point outlasts what comes up over the battle:
+// the pause, an army's news and the options each show their own arrow, and
+// once each is gone the order's cursor and its pointer are back. The next
+// click on the field then gives the order there.
+TEST_P(BattleMouse, AnOrderWaitingForItsPointOutlastsAPopup) {
+    CDivision* d = Division(1);
+    ASSERT_NE(d, nullptr);
+    ClickNow(Marker(1), 1);
+    ClickNow(Button(9));
+    ASSERT_EQ(view->CommandPending, 1);
+    CIcon* pointer = view->CommandCursor;
+    ASSERT_NE(pointer, nullptr);
+    const CPoint target(d->m_x + 250, d->m_y);
+    MoveNow(OnScreen(target));
+    ASSERT_TRUE(pointer->m_bEnabled);
+    const auto shape = [&] { return game->run.Display().GetCursorShape()->systemId; };
+    ASSERT_EQ(shape(), IDC_CROSS);
+
+    const auto press = [](UINT key) { AfxInputKey(key, true), AfxInputKey(key, false); };
+    // Each box closed the way a player closes it.
+    const auto close = [&](CGameDialog* box) {
+        if (dynamic_cast<COptionsDlg*>(box)) return press(VK_ESCAPE);
+        if (view->PauseRunning) return press(VK_PAUSE);
+        CRect r;
+        box->GetWindowRect(&r);
+        AfxInputMouseButton(0, true, r.left + 4, r.top + 4);
+        AfxInputMouseButton(0, false, r.left + 4, r.top + 4);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"the pause", [&] { press(VK_PAUSE); }},
+        {"an army's news", [&] { view->Armies[0]->AddBattleMessage(19, -2, -1); }},
+        {"the options", [&] { press(VK_ESCAPE); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The first box up is looked at and closed; any other (the battle's
+        // own news may come meanwhile) just closed.
+        bool up = false;
+        int whileUp = 0;
+        for (DWORD t = 200; t <= 3000; t += 200)
+            game->run.Display().After(t, [&] {
+                auto* box = dynamic_cast<CGameDialog*>(AfxGetModal());
+                if (!box) return;
+                if (!up) whileUp = shape();
+                up = true;
+                close(box);
+            });
+        c.open();
+        game->run.Run(3300);
+        ASSERT_TRUE(up) << "nothing came up";
+        EXPECT_EQ(AfxGetModal(), nullptr) << "it stayed up";
+        EXPECT_EQ(whileUp, IDC_ARROW) << "not its own cursor";
+        EXPECT_EQ(view->CommandPending, 1) << "the order was dropped";
+        EXPECT_EQ(shape(), IDC_CROSS) << "the order's cursor did not come back";
+        EXPECT_TRUE(pointer->m_bEnabled) << "the order's pointer went";
+        MoveNow(OnScreen(target));
+        EXPECT_EQ(pointer->GetRect().CenterPoint(), target);
+    }
+    ClickNow(OnScreen(target));
+    EXPECT_EQ(view->CommandPending, 0);
+    const TargetOrderRecord* r = Queued(d, &target);
+    ASSERT_NE(r, nullptr) << "no move to the clicked point";
+    EXPECT_EQ(r->target->m_type, ORDER_MOVE);
 }
 
 // Ctrl and a click on a man of either side shows his unit's information

@@ -3,6 +3,10 @@
 // the kit hold both clans with generals enough for two armies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 
@@ -13,6 +17,8 @@
 #include "core/WorldNames.h"
 #include "field/BattlefieldTables.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/TestFolders.h"
+#include "shell/OrvaneView.h"
 #include "ui/BattleResults.h"
 #include "ui/ResultFigures.h"
 #include "world/Campaign.h"
@@ -95,10 +101,19 @@ using MenuGame = CMenuGame;
 
 }  // namespace
 
+// The figures a commander's award moves, summed: his first level, his
+// leadership, protection and aim, and his arms' attributes.
+int LevelFigures(const CPerson& p) {
+    const CTable& t = p.workTableB;
+    int sum = t.skills[0] + t.traits[1] + t.traits[2] + t.traits[4];
+    for (int arm = 0; arm < 5; ++arm) sum += t.GetArmAttribute(arm);
+    return sum;
+}
+
 // A commander's award is spent on his skill: his first level rises at a
 // thirtieth of his arm's price a level up to 40, and what is left buys
-// further levels, each one drawn chance at a trait of his arm. A loss buys
-// nothing.
+// further levels, each a point on a figure of his arm. A loss of a level's
+// price or more takes one level, never his first.
 TEST(BattleResults, ACommandersAwardIsSpentOnHisSkill) {
     CMenuGame g;
     ASSERT_NE(g.view, nullptr);
@@ -117,22 +132,139 @@ TEST(BattleResults, ACommandersAwardIsSpentOnHisSkill) {
     EXPECT_EQ(commander.workTableB.traits[1], traits[0]) << "the first level takes it all";
     EXPECT_EQ(commander.workTableB.traits[2], traits[1]);
 
-    // At 40 the first level is full: the points go to the arm's traits.
+    // At 40 the first level is full: the other four levels go to the arm's
+    // figures, a point each.
     commander.workTableB.skills[0] = 38;
-    const int before = commander.workTableB.traits[1] + commander.workTableB.traits[2];
+    int before = LevelFigures(commander);
     const int32_t draws = RandCallCount;
     g.view->AwardGeneral(entry, 0, 0, 1);
     EXPECT_EQ(commander.workTableB.skills[0], 40);
-    const int gained = commander.workTableB.traits[1] + commander.workTableB.traits[2] - before;
-    EXPECT_GE(gained, 0);
-    EXPECT_LE(gained, award / cost - 2);
+    EXPECT_EQ(LevelFigures(commander) - before, award / cost);
     EXPECT_EQ(RandCallCount, draws) << "the view's own stream draws, not the battle's";
 
-    // A division that lost men earns nothing to spend.
-    entry.count = -50;
-    commander.workTableB.skills[0] = 10;
-    EXPECT_LT(g.view->AwardGeneral(entry, 0, 0, 1), 0);
-    EXPECT_EQ(commander.workTableB.skills[0], 10);
+    // A division that lost men costs its commander one level, never his
+    // first; one that lost less than a level's price costs none.
+    struct Loss {
+        int count, levels;
+    } losses[] = {{-50, -1}, {-400, -1}, {-8, 0}};
+    for (const Loss& l : losses) {
+        entry.count = l.count;
+        before = LevelFigures(commander);
+        EXPECT_LT(g.view->AwardGeneral(entry, 0, 0, 1), 0);
+        EXPECT_EQ(commander.workTableB.skills[0], 40);
+        EXPECT_EQ(LevelFigures(commander) - before, l.levels) << l.count;
+    }
+}
+
+// Two computer armies of the kit fought to the end on a castle field, each
+// commander's award rule applied: every one whose division clearly won
+// (an award of a level's price or more) rises, every one whose division
+// was beaten (a loss of that much) falls, the rest stay. A battle with
+// some of both is found within a few.
+TEST(BattleResults, AWholeKitBattleRaisesItsClearWinnersAndLowersItsBeaten) {
+    int rose = 0, fell = 0;
+    for (uint32_t seed : {47u, 29u, 11u}) {
+        if (rose && fell) break;
+        rose = fell = 0;
+        CBattleRunner run;
+        CBattleSetupSpec spec;
+        spec.kitFolder = KitFolder().string();
+        spec.battlefieldKey = "C7L";
+        spec.divisionsPerSide = 4;
+        spec.computer[0] = spec.computer[1] = true;
+        spec.aiMode[0] = spec.aiMode[1] = 3;
+        spec.seed = seed;
+        std::string error;
+        ASSERT_TRUE(run.Load(spec, error)) << error;
+        ASSERT_TRUE(run.Run(30000).ended);
+        COrvaneView& view = run.View();
+        view.GatherBattleStatus();
+        for (const CSideResult& r : view.SideResults) {
+            for (const CSideResultEntry* e : r.slots) {
+                if (!e || !e->commander) continue;
+                const int cost = kSkillPrices[std::clamp(e->kind, 0, 4)] / 30;
+                const int before = LevelFigures(*e->commander);
+                const int award = view.AwardGeneral(*e, r.score, 0, r.divisor);
+                const int moved = LevelFigures(*e->commander) - before;
+                SCOPED_TRACE("count " + std::to_string(e->count) + ", award " + std::to_string(award));
+                if (award >= cost) {
+                    EXPECT_GT(moved, 0);
+                    ++rose;
+                } else if (award <= -cost) {
+                    EXPECT_EQ(moved, -1);
+                    ++fell;
+                } else {
+                    EXPECT_EQ(moved, 0);
+                }
+            }
+        }
+    }
+    EXPECT_GT(rose, 0) << "no commander won his fight clearly enough to rise";
+    EXPECT_GT(fell, 0) << "no beaten commander fell";
+}
+
+// How the awards fall over many whole kit battles, run by hand:
+//   VELMOR_AWARD_PROBE=1 build/tests/test_ui --gtest_filter='BattleResults.AwardsOverManyKitBattles'
+// Computer armies of 4, 10 and 15 divisions of several clan pairs fight to
+// their end on kit fields; every commanded division's figures, award and
+// levels are printed, then the distribution.
+TEST(BattleResults, AwardsOverManyKitBattles) {
+    if (!std::getenv("VELMOR_AWARD_PROBE")) GTEST_SKIP() << "set VELMOR_AWARD_PROBE=1 to run";
+    struct Setup {
+        const char* field;
+        int clans[2];
+        int divisions;
+    };
+    const Setup setups[] = {
+        {"A1M", {-1, -1}, 4}, {"C5L", {-1, -1}, 10}, {"A4L", {-1, -1}, 15}, {"C17M", {-1, -1}, 4},
+        {"A7L", {1, 3}, 10},  {"C7L", {1, 3}, 4},    {"A1M", {2, 5}, 15},   {"C1M", {4, 6}, 10},
+    };
+    std::map<int, int> levelsSeen;
+    int entries = 0, positive = 0, flagged = 0, battles = 0, ended = 0;
+    for (const Setup& s : setups) {
+        for (uint32_t seed : {3u, 11u, 29u, 47u}) {
+            CBattleRunner run;
+            CBattleSetupSpec spec;
+            spec.kitFolder = KitFolder().string();
+            spec.battlefieldKey = s.field;
+            spec.clans[0] = s.clans[0];
+            spec.clans[1] = s.clans[1];
+            spec.divisionsPerSide = s.divisions;
+            spec.computer[0] = spec.computer[1] = true;
+            spec.aiMode[0] = spec.aiMode[1] = 3;
+            spec.seed = seed;
+            std::string error;
+            if (!run.Load(spec, error)) {
+                std::printf("%s clans %d/%d: %s\n", s.field, s.clans[0], s.clans[1], error.c_str());
+                continue;
+            }
+            ended += run.Run(30000).ended;
+            ++battles;
+            COrvaneView& view = run.View();
+            view.GatherBattleStatus();
+            for (int side = 0; side < 2; ++side) {
+                const CSideResult& r = view.SideResults[side];
+                for (const CSideResultEntry* e : r.slots) {
+                    if (!e || !e->commander) continue;
+                    const int before = LevelFigures(*e->commander);
+                    const int award = view.AwardGeneral(*e, r.score, 0, r.divisor);
+                    const int levels = LevelFigures(*e->commander) - before;
+                    ++entries;
+                    positive += award > 0;
+                    flagged += e->flag != 0;
+                    ++levelsSeen[levels];
+                    std::printf("%-5s %2d div seed %2u side %d kind %d score %6d divisor %2d net men %4d lost %3d "
+                                "count %5d flag %d award %5d levels %+d\n",
+                                s.field, s.divisions, seed, side, e->kind, r.score, r.divisor,
+                                e->count / kTroopsPerMan, e->menLost, e->count, e->flag, award, levels);
+                }
+            }
+        }
+    }
+    std::printf("\n%d battles (%d ended), %d commanded divisions; %d kept out of the fight; %d positive awards\n",
+                battles, ended, entries, flagged, positive);
+    for (const auto& [levels, n] : levelsSeen) std::printf("levels %+d: %d\n", levels, n);
+    EXPECT_GT(entries, 0);
 }
 
 TEST(BattleCatalogue, EachRowLoadsItsWorldClansClockAndYear) {

@@ -12,7 +12,10 @@
 #include "field/BattlefieldTables.h"
 #include "field/FileBytes.h"
 #include "field/RouteDatabase.h"
+#include "field/Terrain.h"
+#include "tests/support/BattleGame.h"
 #include "tests/support/HistoricalBattle.h"
+#include "tests/support/ScreenLayouts.h"
 
 namespace refused_battle_test {
 
@@ -128,6 +131,44 @@ TEST(RefusedBattle, ABattlefieldWithoutItsPathDatabaseHasItBuilt) {
     ASSERT_NE(fine, nullptr);
     ASSERT_NE(fine->GetDatabase(), nullptr) << "the battle searches without the database it built";
     EXPECT_TRUE(fine->GetDatabase()->IsLoaded());
+}
+
+// The battle on a castle field whose path database its load built is the
+// battle on the kit's own file: the works' anchors and slot points the
+// same, and a while of battle the same, man for man and draw for draw.
+TEST(RefusedBattle, ABattleOnAPathDatabaseItsLoadBuiltIsTheBattleOnTheKitsOwn) {
+    CBattleChoice choice;
+    choice.battlefield = 28;  // "C17M", a castle
+    std::vector<int> features[2], battle[2];
+    for (int built : {0, 1}) {
+        SCOPED_TRACE(built ? "built at load" : "the kit's");
+        CBattleGame game(kScreenLayouts[0], choice);
+        const std::string file = GetPathDBName("Data\\", choice.battlefield).GetString();
+        if (built) ReplaceKitFile(game.run.WorkFolder(), file, nullptr);
+        ASSERT_EQ(CFile::Exists(file.c_str()), !built);
+        game.view->GetDocument()->SetSpeedLevel(9);
+        const int32_t draws = RandCallCount;
+        ASSERT_TRUE(game.Enter());
+        ASSERT_TRUE(CFile::Exists(file.c_str()));
+        for (POSITION pos = game.view->GetBattleState().terrain.GetHeadPosition(); pos;) {
+            const CTerrain* t = game.view->GetBattleState().terrain.GetTerrain(pos);
+            features[built].insert(features[built].end(), {t->m_anchorX, t->m_anchorY, -1});
+            for (POSITION p = t->m_slotRoute.GetHeadPosition(); p;) {
+                const CPoint at = t->m_slotRoute.GetNext(p);
+                features[built].insert(features[built].end(), {at.x, at.y});
+            }
+        }
+        Fight(game.run, 8000);
+        ASSERT_EQ(game.view->GameMode, MODE_BATTLE);
+        battle[built] = {int(game.view->BattleTick), RandCallCount - draws};
+        for (POSITION pos = game.view->BattleUnits.GetHeadPosition(); pos;) {
+            const CUnit* u = game.view->BattleUnits.GetUnit(pos);
+            battle[built].insert(battle[built].end(), {u->m_x, u->m_y, int(u->m_dead)});
+        }
+    }
+    ASSERT_GT(features[0].size(), 100u) << "a castle field without works";
+    EXPECT_EQ(features[1], features[0]) << "the features were set up otherwise";
+    EXPECT_EQ(battle[1], battle[0]) << "the battle went otherwise";
 }
 
 TEST(RefusedBattle, ADamagedMenuPictureStillGivesTheMenusButtons) {

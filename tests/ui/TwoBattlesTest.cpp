@@ -180,9 +180,10 @@ TEST(TwoBattles, ABattleLeftThroughTheOptionsLeavesNothingToTheNext) {
     WinTheNextBattle(run, way);
 }
 
-// A popup that opens while an order waits for its target drops the order
-// whole: the next click is an ordinary one.
-TEST(TwoBattles, APopupDropsTheWaitingOrderAndTheNextClickCounts) {
+// A popup that opens while an order waits for its target leaves the order
+// waiting, its cursor with it; after it a right click gives the order up,
+// and the next opens the division's panel at once.
+TEST(TwoBattles, APopupLeavesTheWaitingOrderAndTheNextClicksCount) {
     CGameRun run;
     ASSERT_TRUE(run.Start());
     COrvaneView& view = *run.View();
@@ -190,12 +191,16 @@ TEST(TwoBattles, APopupDropsTheWaitingOrderAndTheNextClickCounts) {
     ASSERT_TRUE(way.ToBattle(run));
     Fight(run, 500);
     SelectAndChooseAnOrder(run);
+    const int division = view.Command.division;
     DismissPopupsFor(run, 1000);
     view.DoSoldierInfoPopup(17, -3, nullptr, -1, -1);
-    EXPECT_EQ(view.CommandPending, 0);
-    EXPECT_EQ(view.Command.division, -1);
-    EXPECT_EQ(view.OrderCursorShown, 0);
+    EXPECT_EQ(view.CommandPending, 1);
+    EXPECT_EQ(view.Command.division, division);
+    EXPECT_EQ(view.OrderCursorShown, 1);
     run.Run(1000);
+    RightClick(run, FirstMarker(view));
+    EXPECT_EQ(view.CommandPending, 0);
+    EXPECT_EQ(view.OrderCursorShown, 0);
     // A right click on the first division's marker opens (or closes) its
     // panel at once.
     const int panel = view.OverlayFlags & 8;
@@ -348,7 +353,7 @@ TEST(TwoBattles, ARatedBattleRaisesTheSkillOfAGeneralWhoGaveMoreThanHeTook) {
         if (e->commander == general) entry = e;
     }
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->count, 30 - entry->menLost);
+    EXPECT_EQ(entry->count, (30 - entry->menLost) * kTroopsPerMan);
     EXPECT_GT(entry->count, 0);
     EXPECT_GT(general->workTableB.skills[0], 30) << "the successful general gained nothing";
 }
