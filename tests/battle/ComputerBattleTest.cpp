@@ -682,14 +682,14 @@ TEST(ComputerPursuit, TakesTheHeadquartersAndPursuesTheBrokenArmy) {
 
 // ------------------------------------------- the commander's division pressed
 
-// Three divisions of the computer's against eight on A1M: its commander's
+// Three divisions of the computer's against eight on A4L: its commander's
 // division, worn below 0.6 of its men and pressed by more enemies than it
 // has men, puts the commander in danger, and soon after the whole army,
 // beaten four to one, withdraws off the field on its own side. The
 // division's contact byte, which only says whether its front is at blows,
 // never tells how hard it is pressed.
 TEST(ComputerCommanderPressed, PutsTheCommanderInDangerAndTheBeatenArmyWithdraws) {
-    CBattleSetupSpec spec = Battle("A1M", 2);
+    CBattleSetupSpec spec = Battle("A4L", 1);
     spec.computer[0] = spec.computer[1] = true;
     spec.divisionsOf[0] = 8;
     spec.divisionsOf[kComputer] = 3;
