@@ -132,12 +132,16 @@ double SizeFactor(int troops) {
 
 }  // namespace
 
-void CDivision::ReleaseGeneral() {
-    // The captains who led its battalions are free for the next build.
+void CDivision::ReleaseCaptains() {
     for (POSITION pos = m_battalions.GetHeadPosition(); pos;) {
         CBattalion* b = m_battalions.GetBattalion(pos);
         if (b->m_general && b->m_general != m_general) b->m_general->assigned = 0;
     }
+}
+
+void CDivision::ReleaseGeneral() {
+    // The captains who led its battalions are free for the next build.
+    ReleaseCaptains();
     DeleteBattalions();
     m_general = nullptr;
     m_battalionCount = 0;
@@ -146,6 +150,8 @@ void CDivision::ReleaseGeneral() {
 BOOL CDivision::CreateBattalions(int generalId, CPersonList& persons) {
     CPerson* general = persons.FindByID(generalId);
     if (!general) return FALSE;
+    // Built again, the division first gives back the captains it had.
+    ReleaseCaptains();
 
     // His captains who are free to command a battalion, in list order.
     std::vector<CPerson*> candidates;

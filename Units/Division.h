@@ -38,7 +38,8 @@ public:
     // the battalion formation and the facing the slot gives it (without a
     // formation, on the division's point, facing its way).
     void SetupBattalions(IBattFormationList* formations);
-    // Rebuilds the battalions from the general's command in `persons`.
+    // Rebuilds the battalions from the general's command in `persons`,
+    // the captains of the battalions it replaces free to lead again.
     // FALSE and nothing changed when the general is not in the list.
     BOOL CreateBattalions(int generalId, CPersonList& persons);
     // Empties the division: its battalions are deleted and it has no
@@ -277,5 +278,7 @@ private:
     // Through the army's order gate; without an army the division takes it.
     void SendOrderThroughArmy(CObjective* order);
     void DeleteBattalions();
+    // Clears the taken mark of every captain leading one of its battalions.
+    void ReleaseCaptains();
     void EmptyZoneLists(int zones);
 };

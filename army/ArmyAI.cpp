@@ -133,7 +133,7 @@ void CArmyAI::Think(CArmy& army) {
     const CDivision* first = army.GetDivision(0, FALSE);
     if (!army.m_withdrawn && army.m_battleJoined && army.m_tickCount >= 1500 && army.m_conditionValue <= 90 &&
         army.m_localRatio <= 1.2 && !HoldsFarQuarter(army, 0.6) && army.m_forceRatio <= 0.25f &&
-        !army.m_battlefieldFlag && first && !IsLost(first) && first->IsBelowStrength(0.6) && first->m_contact >= 3) {
+        !army.m_battlefieldFlag && first && !IsLost(first) && first->IsBelowStrength(0.6) && IsHeavilyEngaged(first)) {
         army.OrderAllWithdraw();
         return;
     }

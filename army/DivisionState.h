@@ -27,6 +27,11 @@ inline void ClearFlagBit(CDivision* d, int bit) { d->m_flags &= ~(1 << bit); }
 inline bool IsAttacking(const CDivision* d) {
     return (d->m_order.m_type == ORDER_ALLOUT_ATTACK || d->m_order.m_type == ORDER_ATTACK) && d->m_contact > 0;
 }
+// How hard the division's men are pressed: 0 with nobody at blows with
+// them, up to 3 when the enemies on them outnumber its own men. Its contact
+// byte only tells whether its front is at blows.
+inline int ContactLevel(const CDivision* d) { return d->m_pressure; }
+inline bool IsHeavilyEngaged(const CDivision* d) { return ContactLevel(d) >= 3; }
 // The group a division's list counts it in: its general's kind (4: the
 // riflemen).
 inline void UpdateGroupKey(CDivision* d) { d->m_groupKey = d->m_type; }

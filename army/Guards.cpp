@@ -69,7 +69,7 @@ void CArmyAI::CommandDivisionStep(CArmy& army) {
         army.OrderDivision(first, 512, first->m_x, first->m_y, 0x100, -1, TRUE, 50, 0);
     }
     const CDivision* live = army.GetDivision(0, TRUE);
-    army.m_commanderInDanger = live && live->IsBelowStrength(0.6) && live->m_contact >= 3;
+    army.m_commanderInDanger = live && live->IsBelowStrength(0.6) && IsHeavilyEngaged(live);
 }
 
 void CArmyAI::CommanderGuardStep(CArmy& army) {

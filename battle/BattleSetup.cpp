@@ -27,6 +27,17 @@ int COrvaneView::BattleUnitKind(int division, int battalion, int unit, int batta
     }
 }
 
+CArmy& COrvaneView::NewBattleArmy(int side, int lastSlot) {
+    // A captain's mark says he leads a battalion of a division being built.
+    // Nothing else clears it and no file keeps it: left over from an earlier
+    // build, it would leave his general short of battalions here that a
+    // loaded game gives him.
+    if (COrvaneDoc* doc = GetDocument()) doc->m_persons.ClearAssigned();
+    OwnedArmies[side] = std::make_unique<CArmy>(side, lastSlot, true);
+    Armies[side] = OwnedArmies[side].get();
+    return *OwnedArmies[side];
+}
+
 BOOL COrvaneView::SetupBattleArmies() {
     for (int s = 0; s < 2; ++s) {
         CArmy* army = Armies[s];

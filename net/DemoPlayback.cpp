@@ -132,14 +132,10 @@ BOOL COrvaneView::PlayDemo(const char* path) {
     // did when the scenario was shared, before its armies were built.
     ReadyBattleGenerals(s.seed);
 
-    // Both armies, slot by slot, as they started: a battle against a peer
-    // built them from no captain taken.
+    // Both armies, slot by slot, as they started.
     Battle.reset();
-    if (s.connected) doc->m_persons.ClearAssigned();
     for (int side = 0; side < 2; ++side) {
-        OwnedArmies[side] = std::make_unique<CArmy>(side, DemoFormat::kSlots - 1, true);
-        CArmy& army = *OwnedArmies[side];
-        Armies[side] = &army;
+        CArmy& army = NewBattleArmy(side, DemoFormat::kSlots - 1);
         const CDemoArmy& record = s.armies[side];
         army.m_formation = FormationLists.army.GetFormation(int(record.formation));
         if (!army.m_formation) return refuse("an army's formation is unknown");

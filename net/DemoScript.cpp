@@ -35,9 +35,7 @@ bool StartScriptedDemo(COrvaneView& v, const CDemoScript& script, CString& error
             if (p->clan == v.BattleClans[side] && p->alive && p->IsVeteran()) generals.push_back(p);
         }
         if (int(generals.size()) < script.divisions) return error = "a clan has too few generals", false;
-        v.OwnedArmies[side] = std::make_unique<CArmy>(side, 14, true);
-        CArmy& army = *v.OwnedArmies[side];
-        v.Armies[side] = &army;
+        CArmy& army = v.NewBattleArmy(side, 14);
         CArmyFormationList& list = v.FormationLists.army;
         if (list.IsEmpty()) return error = "no army formations", false;
         army.m_formation = list.At(list.GetHeadPosition());

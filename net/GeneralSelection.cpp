@@ -135,9 +135,7 @@ BOOL COrvaneView::ApplyOpponentGenerals(const BYTE* bytes, DWORD size, CString* 
             if (sel.general[other] == sel.general[slot]) return refuse("an opponent's general stands in two slots");
     }
     const int side = OtherSide & 1;
-    OwnedArmies[side] = std::make_unique<CArmy>(side, kTacticSlots - 1, true);
-    CArmy& army = *OwnedArmies[side];
-    Armies[side] = &army;
+    CArmy& army = NewBattleArmy(side, kTacticSlots - 1);
     army.m_formation = formation;
     army.m_formationList = &FormationLists.army;
     for (int slot = 0; slot < kTacticSlots; ++slot) {
@@ -184,13 +182,11 @@ BOOL COrvaneView::StartNetTacticBattle() {
 void COrvaneView::RebuildNetBattleDivisions() {
     COrvaneDoc* doc = GetDocument();
     if (!doc) return;
-    // Which captains a general takes for his battalions hangs on who is
-    // still marked as leading one elsewhere. Those marks outlive the armies
-    // that set them (an earlier battle of the session, a preview, a general
-    // built again in the deployment) and differ between the two games, so
-    // both build both armies again from none taken, side 0 first, slot by
-    // slot: the battalions every game fields, and a demo's playback too.
-    doc->m_persons.ClearAssigned();
+    // Each game built its own army on its deployment screen and the
+    // other's from the selection: both build both again, side 0 first,
+    // slot by slot, each division giving back its captains before it takes
+    // them again: the battalions every game fields, and a demo's playback
+    // too.
     for (int side = 0; side < 2; ++side) {
         CArmy* army = Armies[side];
         if (!army) continue;

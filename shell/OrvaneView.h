@@ -233,6 +233,12 @@ public:
     // The armies by side that the deployment screen builds; Armies[] points
     // at them. Kept until the next deployment or the way back to the menu.
     std::unique_ptr<CArmy> OwnedArmies[2];
+    // A new army of divisions 0..lastSlot for `side`, in place of the old
+    // one, owned here and pointed at by Armies[side]. Every army of a battle
+    // starts here, and starts from no captain taken: whatever battles,
+    // previews or demos the game went through before, the same battle
+    // gives the same generals the same battalions.
+    CArmy& NewBattleArmy(int side, int lastSlot);
     // ---- Deployment screen (ui/TacticScreen.cpp, TacticPictures.cpp, TacticEnemy.cpp)
     BOOL InitTacticMode();
     void ExitTacticMode();

@@ -76,9 +76,7 @@ void COrvaneView::SetupEnemyArmy(BOOL reset) {
     int field = BattleMap;
     int year = doc ? doc->GetCurrentYear() : 1572;
     int kind = PlayKind == 2 ? 2 : 1;
-    OwnedArmies[side] = std::make_unique<CArmy>(side, kTacticSlots - 1, true);
-    Armies[side] = OwnedArmies[side].get();
-    CArmy& army = *Armies[side];
+    CArmy& army = NewBattleArmy(side, kTacticSlots - 1);
     army.m_detachmentMode = 2;
     if (!doc) return;
 

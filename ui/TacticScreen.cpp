@@ -132,8 +132,7 @@ BOOL COrvaneView::InitTacticMode() {
     // A new army for the player: divisions 0..14, one per slot.
     int own = LocalSide & 1;
     SelectDivision(nullptr, TRUE, FALSE);
-    OwnedArmies[own] = std::make_unique<CArmy>(own, kTacticSlots - 1, true);
-    Armies[own] = OwnedArmies[own].get();
+    NewBattleArmy(own, kTacticSlots - 1);
     for (int slot = 0; slot < kTacticPreviewSlots; ++slot) CreateSlotSprites(slot, own);
     SetupEnemyArmy(FALSE);
 

@@ -680,6 +680,48 @@ TEST(ComputerPursuit, TakesTheHeadquartersAndPursuesTheBrokenArmy) {
     EXPECT_LE(pursued, outOfReach + 20) << "no pursuit at the thinks after the commander went out of reach";
 }
 
+// ------------------------------------------- the commander's division pressed
+
+// Three divisions of the computer's against eight on A4L: its commander's
+// division, worn below 0.6 of its men and pressed by more enemies than it
+// has men, puts the commander in danger, and soon after the whole army,
+// beaten four to one, withdraws off the field on its own side. The
+// division's contact byte, which only says whether its front is at blows,
+// never tells how hard it is pressed.
+TEST(ComputerCommanderPressed, PutsTheCommanderInDangerAndTheBeatenArmyWithdraws) {
+    CBattleSetupSpec spec = Battle("A4L", 1);
+    spec.computer[0] = spec.computer[1] = true;
+    spec.divisionsOf[0] = 8;
+    spec.divisionsOf[kComputer] = 3;
+    CBattleRunner run;
+    std::string error;
+    ASSERT_TRUE(run.Load(spec, error)) << error;
+    const CArmy& weak = *run.Army(kComputer);
+    uint32_t danger = 0;
+    int highestContactByte = 0;
+    while (!weak.m_withdrawn && run.View().BattleTick < 2500 && run.Step()) {
+        const CDivision* first = weak.GetDivision(0, TRUE);
+        if (first) highestContactByte = std::max(highestContactByte, int(first->m_contact));
+        if (danger || !weak.m_commanderInDanger) continue;
+        danger = run.View().BattleTick;
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(first->IsBelowStrength(0.6));
+        EXPECT_EQ(ContactLevel(first), 3);
+    }
+    EXPECT_LE(highestContactByte, 1);
+    EXPECT_GT(danger, 0u) << "the commander was never in danger";
+    ASSERT_TRUE(weak.m_withdrawn) << "the army never withdrew";
+    EXPECT_GE(run.View().BattleTick, 1500u) << "a withdrawal before the battle's first 1500 ticks";
+    EXPECT_LE(weak.m_forceRatio, 0.25f);
+    run.Run(run.View().BattleTick + 20);
+    for (POSITION pos = weak.m_divisions.GetHeadPosition(); pos;) {
+        const CDivision* d = weak.m_divisions.GetDivision(pos);
+        if (IsLost(d)) continue;
+        EXPECT_EQ(d->m_order.m_type, 256) << "division " << d->m_number;
+        EXPECT_GE(d->m_order.m_x, 2900) << "division " << d->m_number << " leaves on its own side";
+    }
+}
+
 // ------------------------------------------------- the army's zone lists
 
 // What a zone of `army`'s must list of `group` (1 its own men, 0 the

@@ -672,3 +672,59 @@ TEST_F(CampaignLoop, ASaveWhoseWorldNamesNoClanOrCastleOfTheGameIsRefused) {
     LoadFromMenu({3, CLoadGameDlg::kOkButton});
     EXPECT_EQ(view->GameMode, MODE_WORLD_MAP);
 }
+
+namespace {
+
+// The computer's army on the deployment screen: each division's general
+// and the number of battalions he leads, in slot order.
+std::vector<std::pair<int, int>> EnemyCommands(const COrvaneView& view) {
+    std::vector<std::pair<int, int>> commands;
+    const CArmy* army = view.Armies[view.OtherSide];
+    for (POSITION pos = army ? army->m_divisions.GetHeadPosition() : nullptr; pos;) {
+        const CDivision* d = army->m_divisions.GetDivision(pos);
+        if (d->m_general) commands.emplace_back(d->m_general->id, int(d->m_battalions.GetCount()));
+    }
+    return commands;
+}
+
+}  // namespace
+
+// A campaign battle fields the same armies however the player came to it:
+// played on from the battle before, or from a game saved in between and
+// loaded from the menu. Campaign 1's first battle (stage 1, battle 9) is
+// lost; the next, the enemy's attack of stage 10 (battle 13), sets some of
+// the same enemy generals against the player, who lead their captains'
+// battalions again.
+TEST_F(CampaignLoop, ABattleFieldsTheSameArmiesPlayedOnOrLoaded) {
+    ASSERT_TRUE(way->ToSetting());
+    ASSERT_TRUE(way->ToWorldMap());
+    ASSERT_TRUE(way->SettleMap());
+    ASSERT_TRUE(way->ToDeployment());
+    const auto before = EnemyCommands(*view);
+    FightBattle(false);
+    const CPoint ok = view->GetButtons().FindById(1)->GetRect().CenterPoint();
+    run->Run(300);
+    run->Click(ok.x, ok.y);
+    run->Run(1000);
+    ASSERT_TRUE(way->SettleMap());
+    ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);
+    CSaveGameInfo header(Campaign().m_nYear, Campaign().m_nBattleStage, 0);
+    ASSERT_EQ(Doc().SerializeGameSlot(2, true, header), 1);
+
+    ASSERT_TRUE(way->ToDeployment());
+    const int stage = Campaign().m_nBattleStage, battle = Campaign().m_nBattle;
+    const auto playedOn = EnemyCommands(*view);
+    int again = 0;
+    for (const auto& [general, battalions] : playedOn)
+        for (const auto& earlier : before) again += earlier.first == general;
+    EXPECT_GT(again, 0) << "no enemy general of the first battle comes again";
+
+    view->ChangeMode(MODE_MAIN_MENU);
+    LoadFromMenu({3, CLoadGameDlg::kOkButton});
+    ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);
+    ASSERT_TRUE(way->SettleMap());
+    ASSERT_TRUE(way->ToDeployment());
+    EXPECT_EQ(Campaign().m_nBattleStage, stage);
+    EXPECT_EQ(Campaign().m_nBattle, battle);
+    EXPECT_EQ(EnemyCommands(*view), playedOn) << "battle " << stage << "/" << battle;
+}

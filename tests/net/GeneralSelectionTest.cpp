@@ -77,8 +77,9 @@ TEST(GeneralSelection, APeersBlockIsTakenWholeOrNotAtAll) {
 // The captains a general takes for his battalions are those no division
 // has taken: marks an earlier battle of the session left (its armies are
 // gone, the marks stay) took battalions from a division on one game only.
-// At the battle's start both games build both armies again from no mark,
-// and field what a game fresh from its start fields.
+// Every army is built from no mark, and the rebuild at the battle's start
+// gives back each division's captains before it takes them again: both
+// field what a game fresh from its start fields.
 TEST(GeneralSelection, TheBattlesArmiesAreBuiltAgainFromNoCaptainTaken) {
     CGameRun run;
     ASSERT_TRUE(run.Start());
@@ -111,10 +112,15 @@ TEST(GeneralSelection, TheBattlesArmiesAreBuiltAgainFromNoCaptainTaken) {
     const std::vector<int> fresh = battalions();
     ASSERT_GT(fresh[0] + fresh[1] + fresh[2], 3) << "no division here takes a captain: the case shows nothing";
 
+    int marked = 0;
+    for (POSITION pos = doc.m_persons.GetHeadPosition(); pos;) marked += doc.m_persons.GetPerson(pos)->assigned;
+    ASSERT_GT(marked, 0) << "the first army marked no captain: the case shows nothing";
     // Built once more, as a deployment builds again: the first army's
-    // marks are left behind with it.
+    // marks, left behind with it, take nothing from the new one.
     ASSERT_TRUE(view.ApplyOpponentGenerals(block.data(), DWORD(block.size())));
-    EXPECT_NE(battalions(), fresh) << "the left marks took nothing: the case shows nothing";
+    EXPECT_EQ(battalions(), fresh);
     view.RebuildNetBattleDivisions();
     EXPECT_EQ(battalions(), fresh);
+    view.RebuildNetBattleDivisions();
+    EXPECT_EQ(battalions(), fresh) << "a second rebuild";
 }
