@@ -578,7 +578,7 @@ void PaintArmy(cairo_t* cr, int clan, double x0, double x1, double baseY, double
 }
 
 // An army of `clan`, or when `second` is a clan, of both: the first on the
-// near half of the span, the second on the far half.
+// rear half of the span, the second on the front half, nearer the foe.
 void PaintHost(cairo_t* cr, int clan, int second, double x0, double x1, double baseY, double h, int facing, int rows,
                bool riders, int banners, uint32_t seed) {
     if (second == 0) {
@@ -588,8 +588,8 @@ void PaintHost(cairo_t* cr, int clan, int second, double x0, double x1, double b
     const double mid = (x0 + x1) / 2;
     const int half = std::max(1, (banners + 1) / 2);
     const bool nearLeft = facing > 0;
-    PaintArmy(cr, nearLeft ? second : clan, x0, mid, baseY, h, facing, rows, riders, half, seed);
-    PaintArmy(cr, nearLeft ? clan : second, mid, x1, baseY, h, facing, rows, riders, half, seed + 101);
+    PaintArmy(cr, nearLeft ? clan : second, x0, mid, baseY, h, facing, rows, riders, half, seed);
+    PaintArmy(cr, nearLeft ? second : clan, mid, x1, baseY, h, facing, rows, riders, half, seed + 101);
 }
 
 // A stream of arrows over the field.
