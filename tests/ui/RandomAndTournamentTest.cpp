@@ -277,7 +277,8 @@ TEST(Tournament, ABattleFoughtIsShownAgainAndResignStartsAfresh) {
                          ClickDialogButton(CTournamentDlg::kOk);
                      }});
     EXPECT_EQ(shownClan, 4);
-    EXPECT_EQ(shownOpponent, 3);
+    EXPECT_EQ(shownOpponent, 14) << "the beaten player's clan is out: it has no opponent";
+    EXPECT_EQ(shownTroops[4 - 1], 0);
     EXPECT_TRUE(std::equal(std::begin(after), std::end(after), shownTroops)) << "the troops the battle left";
     EXPECT_TRUE(std::equal(std::begin(stats), std::end(stats), shownStats)) << "the statistics of the battle";
     EXPECT_EQ(resignedClan, 14);
@@ -475,7 +476,11 @@ TEST(Tournament, TheYearBetweenTwoBattlesIsStoredAndFoughtOn) {
     ChooseLaskAgainstDorneth(run, initial);
     ASSERT_EQ(view.GameMode, MODE_TACTIC);
     const std::vector<int32_t> before = CastleMen(doc);
-    RetreatAtOnce(run, way);
+    // Won: the Lask go on, the Dorneth are out.
+    ASSERT_TRUE(way.PlaceCommander(run));
+    ASSERT_TRUE(way.StartBattle(run));
+    Fight(run, 1000);
+    EndBattleLostBy(run, view.OtherSide);
     const std::vector<int32_t> afterResults = CastleMen(doc);
     EXPECT_NE(afterResults, before) << "no year passed after the battle";
 
@@ -484,7 +489,7 @@ TEST(Tournament, TheYearBetweenTwoBattlesIsStoredAndFoughtOn) {
     run.Run(1000);
     run.Click(ok->GetRect().CenterPoint().x, ok->GetRect().CenterPoint().y);
     ASSERT_EQ(view.GameMode, MODE_SBTTL_MENU);
-    ChooseLaskAgainstDorneth(run, initial);
+    ClickWithDialog(run, kCampaignButton, {[] { ClickDialogButton(5); }, [] { ClickDialogButton(CTournamentDlg::kOk); }});
     ASSERT_EQ(view.GameMode, MODE_TACTIC);
     EXPECT_EQ(CastleMen(doc), afterResults) << "the second battle is not fought on what the first left";
 }
@@ -717,9 +722,9 @@ Shown OpenTheTournament(CGameRun& run) {
 }
 
 // The tournament can be won and lost on the kit's own world, through the
-// menus: a clan whose army is struck down is put out (shown as 0, and a
-// player beaten so is defeated); the player who beats each clan in turn
-// puts all seven out and is declared the victor, his own clan standing.
+// menus: a beaten clan is put out (shown as 0, and a beaten player is
+// defeated), whatever the battle cost it; the player who beats each clan in
+// turn puts all seven out and is declared the victor, his own clan standing.
 TEST(Tournament, BeatenClansArePutOutAndSevenOutWinTheTournament) {
     {
         SCOPED_TRACE("the player's army struck down");

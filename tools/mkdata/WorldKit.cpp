@@ -160,11 +160,11 @@ public:
     // garrison the game stocks and lets yield between battles, and every
     // clan's veterans lead the same troops, kTournamentTroops, whichever
     // clan the player takes. A seat's garrison never takes the field, and a
-    // beaten clan loses it, so what decides whether a clan stays in after a
-    // defeat is the men its generals still lead: few enough that a clan
-    // beaten once or twice falls below the tournament's minimum, while a
-    // clan that keeps winning keeps its seat and grows.
-    static constexpr int kTournamentTroops = 100;
+    // beaten clan loses it: what its generals lead and one year's yield
+    // (129) stay below the tournament's minimum (200), so a defeat, however
+    // few men it cost, puts a clan out, and a clan that keeps winning keeps
+    // its seat and grows. The tournament is played out in seven victories.
+    static constexpr int kTournamentTroops = 60;
     void MakeTournament() {
         struct Seat {
             const char* castle;
