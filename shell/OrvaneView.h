@@ -1019,17 +1019,11 @@ public:
     // "Campaign": the tournament dialog over "Single Campaign.ssv"; 1 when
     // a tournament battle (57) goes on to mode 5, else 0.
     int InitTournament();
-    // What the two clans of a tournament battle had before the battle was
-    // booked on their generals: each side's clan's troops.
-    struct CTournamentMuster {
-        COrvaneDoc::CTroopFigures clans[2];
-    };
-    CTournamentMuster MusterTournamentClans() const;
     // After a tournament battle, its status booked on its generals: the
-    // battle recorded in the tournament's campaign, the weak clans
-    // refilled and the tournament and the profile stored. No refill gives
-    // a loser more than the battle cost it: losing never adds men.
-    void RecordTournamentBattle(const CTournamentMuster& before);
+    // battle recorded in the tournament's campaign, the beaten clan's seat
+    // emptied, the victor refilled when weak, and the tournament and the
+    // profile stored. A defeat never adds men to the beaten clan.
+    void RecordTournamentBattle();
     // Whether the battle just fought is the tournament's.
     bool TournamentResults() const { return SingleCampaign && BattleNumber == 57; }
     // The battle number of a spot of the map (9 for an unknown spot).

@@ -242,9 +242,8 @@ bool COrvaneView::ComputeBattleAftermath() {
     // menu) is not recorded, as a campaign battle is not.
     if (TournamentResults()) {
         if (RequestedMode == MODE_AFTER_BATTLE) {
-            const CTournamentMuster before = MusterTournamentClans();
             BookBattleOnGenerals();
-            RecordTournamentBattle(before);
+            RecordTournamentBattle();
         }
         return false;
     }

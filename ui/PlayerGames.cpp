@@ -25,9 +25,17 @@ constexpr int kMinimumTroops = 200;
 // A clan of the tournament weaker than this is brought up towards it after
 // each of its battles.
 constexpr int kWeakClanStrength = 5000;
-// The refill amount of a beaten clan per troop the battle cost it.
-constexpr int64_t kRefillPerTroopLost = 16;
 constexpr const char* kTournamentFile = "Single Campaign.ssv";
+
+// The refill amount (negative) that takes every stock from `seat`: the
+// refill adds a thirtieth of it to the men, a hundredth to the horses and a
+// five-hundredth to the rifles, each kept at 0 or above. 0 without a seat.
+int SeatCost(const CCastle* seat) {
+    if (!seat) return 0;
+    const CCastleEconomy& e = seat->economy;
+    const int64_t need = std::max({int64_t(e.units) * 30, int64_t(e.horses) * 100, int64_t(e.rifles) * 500});
+    return -int(std::min<int64_t>(need, INT32_MAX));
+}
 constexpr const char* kTournamentDefault = "Single Campaign Default.STE";
 }  // namespace
 
@@ -162,15 +170,7 @@ int COrvaneView::InitTournament() {
     return 1;
 }
 
-COrvaneView::CTournamentMuster COrvaneView::MusterTournamentClans() const {
-    CTournamentMuster muster;
-    const COrvaneDoc* doc = GetDocument();
-    if (!doc) return muster;
-    for (int side = 0; side < 2; ++side) muster.clans[side] = doc->CountTroopFigures(BattleClans[side]);
-    return muster;
-}
-
-void COrvaneView::RecordTournamentBattle(const CTournamentMuster& before) {
+void COrvaneView::RecordTournamentBattle() {
     COrvaneDoc* doc = GetDocument();
     if (!doc) return;
     const int own = LocalSide >= 0 && LocalSide <= 1 ? LocalSide : 0;
@@ -178,25 +178,23 @@ void COrvaneView::RecordTournamentBattle(const CTournamentMuster& before) {
     SummariseBattle(sides);
     doc->m_campaign.CreateStageBattle(sides[own], sides[1 - own], 0, 1);
     // The time until the next battle passes now and is stored with this
-    // one: the two clans that fought are reinforced when weak, every castle
-    // yields its year, clans too weak to go on are emptied and dead leaders
-    // succeeded. The next battle is set up from the file, so what is not
+    // one: the beaten clan pays for the battle and the victor is reinforced
+    // when weak, every castle yields its year, clans too weak to go on are
+    // emptied and dead leaders succeeded. The next battle is set up from the file, so what is not
     // stored here never happens.
     for (int side : {own, 1 - own}) {
         const int clan = BattleClans[side];
         if (clan < 1 || clan > 8) continue;
-        const bool won = SideResults[side].won != 0;
-        const int strength = doc->GetNationStrength(clan);
-        if (strength >= kWeakClanStrength) continue;
-        int amount = kWeakClanStrength - strength;
-        // A beaten clan is brought up towards its strength, never past what
-        // it had before the battle: the refill gives at most 0.06 of its
-        // amount in troops, so an amount of 16 a troop lost stays below.
-        if (!won) {
-            const int lost = before.clans[side].Total() - doc->CountTroops(clan);
-            amount = int(std::min<int64_t>(amount, kRefillPerTroopLost * std::max(lost, 0)));
+        // A beaten clan's seat sends its garrison after the army and loses
+        // it: the battle costs the clan every stock of its seat, so a clan
+        // that keeps losing is left with what its generals lead and falls.
+        if (SideResults[side].won == 0) {
+            doc->RefillWeakNations2(clan, SeatCost(doc->m_castles.FindLinked(clan)));
+            continue;
         }
-        if (amount > 0) doc->RefillWeakNations2(clan, amount);
+        // A victor weaker than kWeakClanStrength is brought up towards it.
+        const int strength = doc->GetNationStrength(clan);
+        if (strength < kWeakClanStrength) doc->RefillWeakNations2(clan, kWeakClanStrength - strength);
     }
     doc->m_castles.UpdateEconomy(doc->GetCurrentYear() > 1549);
     doc->RefillWeakNations();

@@ -7,6 +7,7 @@
 // the autosave, and a damaged file refused with nothing lost.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -727,4 +728,42 @@ TEST_F(CampaignLoop, ABattleFieldsTheSameArmiesPlayedOnOrLoaded) {
     EXPECT_EQ(Campaign().m_nBattleStage, stage);
     EXPECT_EQ(Campaign().m_nBattle, battle);
     EXPECT_EQ(EnemyCommands(*view), playedOn) << "battle " << stage << "/" << battle;
+}
+
+// By hand, for a look at the real screen: campaign 2 (northern Shinano)
+// from the menus, rested year by year until the time-out brings the
+// defence of Kai; its introduction is kept (VELMOR_SHOTS) as it stands.
+TEST(CampaignRoads, DISABLED_TheDefenceOfKaiFromNorthernShinanoByHand) {
+    CGameRun run;
+    ASSERT_TRUE(run.Start());
+    CCampaignWay way(run);
+    way.campaign = 2;
+    ASSERT_TRUE(way.ToSetting());
+    ASSERT_TRUE(way.ToWorldMap());
+    way.WatchPictures();
+    COrvaneView* view = run.View();
+    const CPoint middle(AfxGetScreen().GetWidth() / 2, AfxGetScreen().GetHeight() / 2);
+    for (int year = 0; year < 30 && view->GameMode == MODE_WORLD_MAP; ++year) {
+        for (int guard = 0; guard < 200 && view->GameMode == MODE_WORLD_MAP; ++guard) {
+            run.Run(100);
+            if (view->stageIntro == 10 && view->stageIntroSettled) {
+                KeepScreenShot(AfxGetScreen(), "stage-10-intro");
+                CCampaign& c = view->GetDocument()->m_campaign;
+                CNextEvent next;
+                c.GetNextEvent(next, TRUE);
+                std::printf("stage 10 in %d; Quarnith hold castles: %d\n", c.m_nYear, int(c.IsFlagSet(8)));
+                return;
+            }
+            if (view->stageIntro != 0) way.ClickAt(middle, "intro");
+            else if (view->eventResultShown) way.ClickAt(middle, "result");
+            else if (view->currentEvent.eventNumber != 0) {
+                CCommandButton* yes = view->GetButtons().FindById(1);
+                if (view->currentEvent.GetFlag() && yes && yes->m_bEnabled) way.ClickAt(yes->GetRect().CenterPoint());
+                else if (!view->Channels[0].Active) way.ClickAt(middle, "event");
+            } else break;
+        }
+        std::printf("year %d\n", view->GetDocument()->m_campaign.m_nYear);
+        way.Rest();
+    }
+    FAIL() << "never came to the defence of Kai (mode " << view->GameMode << ")";
 }

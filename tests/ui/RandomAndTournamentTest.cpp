@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -98,18 +100,20 @@ void ChooseLaskAgainstDorneth(CGameRun& run, int32_t initial[8], int32_t yield[8
 // The troops of the eight clans after a battle of the Lask (4) and the
 // Dorneth (3) against those before: the year that follows the battle has
 // passed, so every clan has what its castles yielded; the clans that did
-// not fight have that and nothing else, the two that fought have it less
-// what the battle cost them, and no refill lifts the loser above it.
+// not fight have that and nothing else, and the `beaten` clan has it less
+// what the battle cost it.
 // `yield` holds each clan's year, taken before the battle. Returns the
 // troops.
-std::vector<int32_t> ExpectTheYearPassed(COrvaneDoc* doc, const int32_t initial[8], const int32_t yield[8]) {
+std::vector<int32_t> ExpectTheYearPassed(COrvaneDoc* doc, const int32_t initial[8], const int32_t yield[8],
+                                         int beaten) {
     std::vector<int32_t> after;
     bool grew = false;
     for (int c = 1; c <= 8; ++c) {
         after.push_back(doc->CountTroops(c) < 200 ? 0 : doc->CountTroops(c));
         const int32_t year = initial[c - 1] + yield[c - 1];
         grew = grew || yield[c - 1] > 0;
-        if (c == 3 || c == 4) EXPECT_LE(after.back(), year) << "clan " << c << " gained men by its battle";
+        if (c == beaten) EXPECT_LE(after.back(), year) << "clan " << c << " gained men by its defeat";
+        else if (c == 3 || c == 4) continue;  // the victor may be reinforced
         else EXPECT_EQ(after.back(), year) << "clan " << c << " did not fight";
     }
     EXPECT_TRUE(grew) << "the castles yielded nothing";
@@ -243,7 +247,7 @@ TEST(Tournament, ABattleFoughtIsShownAgainAndResignStartsAfresh) {
     doc->m_campaign.GetBattleStats(stats, 0);
     EXPECT_EQ(stats[1], 1) << "one battle lost";
     // The figures are what the battle and the year after it left.
-    const std::vector<int32_t> after = ExpectTheYearPassed(doc, initial, yield);
+    const std::vector<int32_t> after = ExpectTheYearPassed(doc, initial, yield, 4);
 
     // Back on the menu the dialog shows the tournament as the battle left it.
     CCommandButton* ok = view.GetButtons().FindById(1);
@@ -273,7 +277,8 @@ TEST(Tournament, ABattleFoughtIsShownAgainAndResignStartsAfresh) {
                          ClickDialogButton(CTournamentDlg::kOk);
                      }});
     EXPECT_EQ(shownClan, 4);
-    EXPECT_EQ(shownOpponent, 3);
+    EXPECT_EQ(shownOpponent, 14) << "the beaten player's clan is out: it has no opponent";
+    EXPECT_EQ(shownTroops[4 - 1], 0);
     EXPECT_TRUE(std::equal(std::begin(after), std::end(after), shownTroops)) << "the troops the battle left";
     EXPECT_TRUE(std::equal(std::begin(stats), std::end(stats), shownStats)) << "the statistics of the battle";
     EXPECT_EQ(resignedClan, 14);
@@ -294,7 +299,7 @@ TEST(Tournament, ABattleFoughtIsShownAgainAndResignStartsAfresh) {
 // read the same heads, flags, commanders lost and score; the generals'
 // careers take what their battalions counted (the heads to the striker's,
 // the loss to the fallen general's, never a reward for it); the battle is
-// won: neither clan that fought gains men by it.
+// won: the beaten clan gains no men by it.
 TEST(Tournament, AWonBattleCountsItsHeadsAlikeOnEveryScreen) {
     CGameRun run;
     ASSERT_TRUE(run.Start());
@@ -392,7 +397,7 @@ TEST(Tournament, AWonBattleCountsItsHeadsAlikeOnEveryScreen) {
     EXPECT_EQ(stats[6], commandersLost[enemy]) << "Their cmd.";
     EXPECT_EQ(stats[7], commandersLost[own]) << "Own cmd.";
     EXPECT_EQ(stats[8], result.score) << "the merit of one battle is its score";
-    ExpectTheYearPassed(doc, initial, yield);
+    ExpectTheYearPassed(doc, initial, yield, 3);
 
     // The careers: the striker's general took his battalion's heads and
     // flags; the general struck down has his leader lost among his men and
@@ -471,7 +476,11 @@ TEST(Tournament, TheYearBetweenTwoBattlesIsStoredAndFoughtOn) {
     ChooseLaskAgainstDorneth(run, initial);
     ASSERT_EQ(view.GameMode, MODE_TACTIC);
     const std::vector<int32_t> before = CastleMen(doc);
-    RetreatAtOnce(run, way);
+    // Won: the Lask go on, the Dorneth are out.
+    ASSERT_TRUE(way.PlaceCommander(run));
+    ASSERT_TRUE(way.StartBattle(run));
+    Fight(run, 1000);
+    EndBattleLostBy(run, view.OtherSide);
     const std::vector<int32_t> afterResults = CastleMen(doc);
     EXPECT_NE(afterResults, before) << "no year passed after the battle";
 
@@ -480,7 +489,7 @@ TEST(Tournament, TheYearBetweenTwoBattlesIsStoredAndFoughtOn) {
     run.Run(1000);
     run.Click(ok->GetRect().CenterPoint().x, ok->GetRect().CenterPoint().y);
     ASSERT_EQ(view.GameMode, MODE_SBTTL_MENU);
-    ChooseLaskAgainstDorneth(run, initial);
+    ClickWithDialog(run, kCampaignButton, {[] { ClickDialogButton(5); }, [] { ClickDialogButton(CTournamentDlg::kOk); }});
     ASSERT_EQ(view.GameMode, MODE_TACTIC);
     EXPECT_EQ(CastleMen(doc), afterResults) << "the second battle is not fought on what the first left";
 }
@@ -591,6 +600,208 @@ TEST(Tournament, ADamagedTournamentFileIsKeptAsideAndAFreshOneOffered) {
             EXPECT_EQ(profile.TournamentClan, c.running ? 5 : 14);
         }
     }
+}
+
+// ---- The whole road of a tournament, played through the menus.
+
+// Men of `army` standing (active and not destroyed), and all it fielded.
+std::pair<int, int> ArmyMen(const CArmy& army) {
+    int standing = 0, fielded = 0;
+    ForEachUnit(army, [&](const CUnit* u) {
+        ++fielded;
+        standing += u->m_active && !u->m_destroyed;
+    });
+    return {standing, fielded};
+}
+
+// The generals offered on the deployment's first page dragged, in turn,
+// into the free slots, as many as the battlefield takes.
+void PlaceTheOtherGenerals(CGameRun& run) {
+    COrvaneView& view = *run.View();
+    CTacticState& t = view.GetTacticState();
+    const std::vector<int32_t> offered = t.pageGenerals;
+    for (int32_t id : offered) {
+        if (id == t.commanderId) continue;
+        int slot = -1;
+        for (int i = 0; i < kTacticSlots && slot < 0; ++i)
+            if (t.slotGenerals[i] < 0 && !t.slotRects[i].IsRectEmpty()) slot = i;
+        CIcon* portrait = view.GetIcons().FindById(kPortraitIconBase + id);
+        if (slot < 0 || !portrait) break;
+        run.Drag(portrait->GetRect().CenterPoint(), t.slotRects[slot].CenterPoint());
+        if (t.slotGenerals[slot] != id) break;
+    }
+}
+
+// How a battle of the road is decided.
+enum class Play { ComputerForPlayer, PlayerStands, PlayerRetreats, EnemyStruckDown, PlayerStruckDown };
+
+// Every man of `army` struck down by a man of `by`.
+void StrikeDown(CArmy& army, CArmy& by) {
+    CUnit* striker = nullptr;
+    ForEachUnit(by, [&](CUnit* u) {
+        if (!striker && u->m_active) striker = u;
+    });
+    ForEachUnit(army, [&](CUnit* u) {
+        for (int blow = 0; blow < 200 && striker && u->m_active && !u->m_destroyed; ++blow) u->TakeBlow(1000.0, striker);
+    });
+}
+
+struct RoadBattle {
+    int opponent = 0;
+    bool won = false;
+    int fielded[2] = {}, standing[2] = {};
+    int32_t troops[8] = {};
+};
+
+// One tournament battle from the single-battle menu back to it: the
+// dialog (the player's clan chosen first when none is), the deployment,
+// the battle played as `play` says until it ends, the results' OK. The
+// troops the dialog shows next are the battle's.
+bool PlayRoadBattle(CGameRun& run, CHistoricalBattleWay& way, int clan, int opponent, Play play, RoadBattle& out) {
+    COrvaneView& view = *run.View();
+    COrvaneDoc* doc = view.GetDocument();
+    const bool first = doc->GetRoster().TournamentClan == CTournamentDlg::kNone;
+    std::vector<std::function<void()>> steps;
+    if (first) steps.push_back([clan] { ClickDialogButton(clan); });
+    steps.push_back([opponent] { ClickDialogButton(opponent); });
+    steps.push_back([] { ClickDialogButton(CTournamentDlg::kOk); });
+    ClickWithDialog(run, kCampaignButton, steps);
+    if (view.GameMode != MODE_TACTIC) return false;
+    out.opponent = opponent;
+    if (play == Play::PlayerRetreats) {
+        RetreatAtOnce(run, way);
+    } else {
+        if (!way.PlaceCommander(run)) return false;
+        PlaceTheOtherGenerals(run);
+        if (!way.StartBattle(run)) return false;
+        if (play == Play::ComputerForPlayer) view.Armies[view.LocalSide]->m_humanControlled = 0;
+        if (play == Play::EnemyStruckDown || play == Play::PlayerStruckDown) {
+            const int beaten = play == Play::EnemyStruckDown ? view.OtherSide : view.LocalSide;
+            Fight(run, 1000);
+            for (int side = 0; side < 2; ++side) out.fielded[side] = ArmyMen(*view.Armies[side]).second;
+            StrikeDown(*view.Armies[beaten], *view.Armies[1 - beaten]);
+            for (int side = 0; side < 2; ++side) out.standing[side] = ArmyMen(*view.Armies[side]).first;
+            // Their fall played out: an army struck down leaves the field.
+            for (int s = 0; s < 60 && view.GameMode == MODE_BATTLE; ++s) Fight(run, 500);
+        }
+        for (int s = 0; s < 240 && view.GameMode == MODE_BATTLE; ++s) {
+            for (int side = 0; side < 2; ++side) {
+                auto men = ArmyMen(*view.Armies[side]);
+                out.standing[side] = men.first;
+                out.fielded[side] = men.second;
+            }
+            Fight(run, 5000);
+        }
+    }
+    if (view.GameMode != MODE_AFTER_BATTLE) return false;
+    out.won = view.SideResults[view.LocalSide].won != 0;
+    for (int c = 1; c <= 8; ++c) out.troops[c - 1] = doc->CountTroops(c);
+    CCommandButton* ok = view.GetButtons().FindById(1);
+    if (!ok) return false;
+    run.Run(1000);
+    run.Click(ok->GetRect().CenterPoint().x, ok->GetRect().CenterPoint().y);
+    return view.GameMode == MODE_SBTTL_MENU;
+}
+
+// What the tournament's dialog shows when opened from the menu: each
+// clan's troops and whether victory or defeat is declared. Cancelled.
+struct Shown {
+    int32_t troops[8] = {};
+    bool ended = false;
+};
+Shown OpenTheTournament(CGameRun& run) {
+    Shown shown;
+    ClickWithDialog(run, kCampaignButton, {[&] {
+                                               auto* dlg = dynamic_cast<CTournamentDlg*>(Modal());
+                                               ASSERT_NE(dlg, nullptr);
+                                               std::copy(std::begin(dlg->Troops), std::end(dlg->Troops), shown.troops);
+                                               shown.ended = dlg->Ended != 0;
+                                               ClickDialogButton(CTournamentDlg::kCancel);
+                                           }});
+    return shown;
+}
+
+// The tournament can be won and lost on the kit's own world, through the
+// menus: a beaten clan is put out (shown as 0, and a beaten player is
+// defeated), whatever the battle cost it; the player who beats each clan in
+// turn puts all seven out and is declared the victor, his own clan standing.
+TEST(Tournament, BeatenClansArePutOutAndSevenOutWinTheTournament) {
+    {
+        SCOPED_TRACE("the player's army struck down");
+        CGameRun run;
+        ASSERT_TRUE(run.Start());
+        CHistoricalBattleWay way;
+        ASSERT_TRUE(way.ToMenu(run));
+        RoadBattle b;
+        ASSERT_TRUE(PlayRoadBattle(run, way, 4, 1, Play::PlayerStruckDown, b));
+        EXPECT_FALSE(b.won);
+        const Shown shown = OpenTheTournament(run);
+        EXPECT_EQ(shown.troops[4 - 1], 0) << "the beaten player's clan is out";
+        EXPECT_TRUE(shown.ended) << "the player's defeat is declared";
+        for (int c = 1; c <= 8; ++c)
+            if (c != 4) EXPECT_GE(shown.troops[c - 1], 200) << "clan " << c;
+    }
+    SCOPED_TRACE("every enemy army struck down");
+    CGameRun run;
+    ASSERT_TRUE(run.Start());
+    CHistoricalBattleWay way;
+    ASSERT_TRUE(way.ToMenu(run));
+    const int own = 6;  // the Wenmarch, who hold no castle in the campaign's opening
+    for (int opponent = 1; opponent <= 8; ++opponent) {
+        if (opponent == own) continue;
+        SCOPED_TRACE("against clan " + std::to_string(opponent));
+        RoadBattle b;
+        ASSERT_TRUE(PlayRoadBattle(run, way, own, opponent, Play::EnemyStruckDown, b));
+        EXPECT_TRUE(b.won);
+        EXPECT_EQ(b.troops[opponent - 1] < 200 ? 0 : b.troops[opponent - 1], 0) << "the beaten clan stands";
+        EXPECT_GE(b.troops[own - 1], 200) << "the victor fell";
+    }
+    const Shown shown = OpenTheTournament(run);
+    EXPECT_TRUE(shown.ended) << "the victory is declared";
+    for (int c = 1; c <= 8; ++c) EXPECT_EQ(shown.troops[c - 1] > 0, c == own) << "clan " << c;
+}
+
+// The whole road of a tournament, run by hand for its counts: the player's
+// clan against each clan still in, in turn, until the tournament ends.
+TEST(Tournament, DISABLED_TheWholeRoadByHand) {
+    const int clan = std::getenv("ROAD_CLAN") ? std::atoi(std::getenv("ROAD_CLAN")) : 4;
+    const char* how = std::getenv("ROAD_PLAY") ? std::getenv("ROAD_PLAY") : "computer";
+    const std::string h = how;
+    const Play play = h == "retreat" ? Play::PlayerRetreats
+                      : h == "stand" ? Play::PlayerStands
+                      : h == "win"   ? Play::EnemyStruckDown
+                      : h == "lose"  ? Play::PlayerStruckDown
+                                     : Play::ComputerForPlayer;
+    CGameRun run;
+    ASSERT_TRUE(run.Start());
+    CHistoricalBattleWay way;
+    ASSERT_TRUE(way.ToMenu(run));
+    COrvaneDoc* doc = run.View()->GetDocument();
+    std::vector<int32_t> troops;
+    ClickWithDialog(run, kCampaignButton, {[&] {
+                                               auto* dlg = dynamic_cast<CTournamentDlg*>(Modal());
+                                               troops.assign(std::begin(dlg->Troops), std::end(dlg->Troops));
+                                               ClickDialogButton(CTournamentDlg::kCancel);
+                                           }});
+    std::printf("start:");
+    for (int32_t t : troops) std::printf(" %d", t);
+    std::printf("\n");
+    for (int n = 1; n <= 40; ++n) {
+        int opponent = 0;
+        for (int c = 1; c <= 8 && !opponent; ++c)
+            if (c != clan && troops[c - 1] >= 200) opponent = c;
+        if (!opponent || troops[clan - 1] < 200) break;
+        RoadBattle b;
+        ASSERT_TRUE(PlayRoadBattle(run, way, clan, opponent, play, b)) << "battle " << n;
+        std::printf("battle %d vs %d: %s, men %d/%d against %d/%d; troops:", n, opponent, b.won ? "won" : "lost",
+                    b.standing[run.View()->LocalSide], b.fielded[run.View()->LocalSide],
+                    b.standing[run.View()->OtherSide], b.fielded[run.View()->OtherSide]);
+        for (int c = 0; c < 8; ++c) std::printf(" %d", b.troops[c]);
+        std::printf("\n");
+        std::fflush(stdout);
+        troops.assign(std::begin(b.troops), std::end(b.troops));
+    }
+    (void)doc;
 }
 
 }  // namespace random_and_tournament_test

@@ -30,9 +30,17 @@ int BattleMap(int stage, int battle) {
     return battle >= 9 ? CCampaign::getHostileATtackID(battle) : -1;
 }
 
-int DrawnFoe(int stage, int catalogueFoe) {
-    constexpr int kDefenceOfKai = 10, kQuarnith = 8;
-    return stage == kDefenceOfKai ? kQuarnith : catalogueFoe;
+namespace {
+constexpr int kDefenceOfKai = 10, kKarsin = 2, kQuarnith = 8;
+}  // namespace
+
+int DrawnFoe(int stage, int catalogueFoe) { return stage == kDefenceOfKai ? kQuarnith : catalogueFoe; }
+
+int SecondFoe(int stage) { return stage == kDefenceOfKai ? kKarsin : 0; }
+
+std::string FoeWords(int stage, int foe) {
+    const int second = SecondFoe(stage);
+    return second ? std::string(kClanNames[foe]) + " or the " + kClanNames[second] : std::string(kClanNames[foe]);
 }
 
 void FillKitNations(CNationList& nations) {

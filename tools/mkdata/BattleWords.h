@@ -38,11 +38,21 @@ void FillKitNations(CNationList& nations);
 std::map<std::pair<int, int>, int> CatalogueOpponents();
 
 // The clan a described battle's pictures show as the enemy, given the
-// catalogue's opponent: the defence of Kai (stage 10) is fought against the
-// clan the campaign picks when the battle is chosen, Quarnith while it
-// holds a castle (as it does when the stage can come), so its pictures
-// show Quarnith whatever the catalogue names.
+// catalogue's opponent. The defence of Kai (stage 10) is fought against the
+// clan the campaign picks when the battle is chosen: the Quarnith while they
+// hold a castle, else the Karsin. Come to from Shinano the Quarnith still
+// hold Merrowby; come to from northern Shinano, the stage's opening hands
+// their last castles to the Karsin. So its pictures show the Quarnith and,
+// beside them, the Karsin (SecondFoe), and their words name both.
 int DrawnFoe(int stage, int catalogueFoe);
+
+// The clan a stage's battles are fought against, on some roads into it, in
+// the place of DrawnFoe's: the Karsin for stage 10; 0 for every other stage.
+int SecondFoe(int stage);
+
+// How the words of a stage's pictures name the clan fought: its name, or
+// both where the stage has a second foe ("Quarnith or the Karsin").
+std::string FoeWords(int stage, int foe);
 
 // The clan a stage's introduction shows as the enemy: the one its first
 // battle is fought against (as the battle's own pictures draw it). Stage 9

@@ -72,7 +72,7 @@ void SaveJpeg(const KitContext& kit, const std::string& name, Scene scene) {
 void SaveBattle(const KitContext& kit, const Described& d) {
     const int map = BattleMap(d.stage, d.battle);
     const BattleField f = ReadField(d.stem, map);
-    const BattleWords words = WordsOf(d.stage, d.stem, kClanNames[d.opponent], map);
+    const BattleWords words = WordsOf(d.stage, d.stem, FoeWords(d.stage, d.opponent), map);
     const bool attacked = f.attack || f.defence;
     const uint32_t seed = 20000 + 97 * uint32_t(d.stage) + 13 * uint32_t(d.battle);
     Scene s;
@@ -82,6 +82,8 @@ void SaveBattle(const KitContext& kit, const Described& d) {
     s.act = f.siege ? Act::Siege : attacked ? Act::Siege : Act::Standoff;
     s.a = attacked ? d.opponent : 1;
     s.b = attacked ? 1 : d.opponent;
+    const int second = d.stage == CP::kEnemyAttackStage ? 0 : SecondFoe(d.stage);
+    (attacked ? s.a2 : s.b2) = second;
     if (d.stage == CP::kEnemyAttackStage) {
         s.hour = Hour::Dusk;
         s.line = words.firstLine;
@@ -102,6 +104,8 @@ void SaveBattle(const KitContext& kit, const Described& d) {
     won.act = lost.act = Act::Victory;
     won.a = lost.b = 1;
     won.b = lost.a = d.opponent;
+    won.a2 = lost.b2 = 0;
+    won.b2 = lost.a2 = second;
     if (f.siege && !attacked) won.act = Act::Burning;
     won.hour = Hour::Day;
     lost.hour = Hour::Dusk;
@@ -139,7 +143,7 @@ const StageArt kStages[12] = {
     {"the road home", Place::Pass, Hour::Dusk, "The army falls back to hold the border castles", "The retreat goes on, castle by castle"},
     {"the road to Kyoto", Place::Temple, Hour::Dawn, "The capital lies ahead, and Zem bars the road", "The capital is near; the road is still contested"},
     {"Honoji", Place::Temple, Hour::Night, "The lord is trapped in the Honoji temple", "The siege of the temple goes on"},
-    {"Kai", Place::Castle, Hour::Dusk, "The enemy marches on Kai while the clan is young", "Kai must be held a little longer"},
+    {"Kai", Place::Castle, Hour::Dusk, "The Quarnith, or the Karsin in their lands, march on Kai", "Kai must be held a little longer"},
     {"Kai", Place::Castle, Hour::Snow, "After long years of war, Kai itself is threatened", "The home castles stand, but the enemy is near"},
     {"Ashgrove", Place::Field, Hour::Dawn, "The last great house waits on the field of Ashgrove", "The armies gather again at Ashgrove"},
 };
@@ -157,8 +161,10 @@ void SaveStages(const KitContext& kit) {
             s.hour = again && a.hour == Hour::Dawn ? Hour::Day : a.hour;
             s.act = again ? Act::Standoff : (stage == 7 ? Act::Homeward : stage >= 9 && stage <= 11 ? Act::Siege : Act::Arrival);
             const int foe = StageFoe(stage);
-            s.a = stage >= 9 && stage <= 11 && !again ? foe : 1;
-            s.b = stage >= 9 && stage <= 11 && !again ? 1 : foe;
+            const bool besieged = stage >= 9 && stage <= 11 && !again;
+            s.a = besieged ? foe : 1;
+            s.b = besieged ? 1 : foe;
+            (besieged ? s.a2 : s.b2) = SecondFoe(stage);
             s.seed = 30000 + 41 * uint32_t(stage) + uint32_t(again);
             SaveSceneSprite(kit, "Pictures\\" + stem + CP::kStageIntroSuffix[again] + ".giz", CP::kStageIntroSize.width,
                             CP::kStageIntroSize.height, s);

@@ -577,6 +577,21 @@ void PaintArmy(cairo_t* cr, int clan, double x0, double x1, double baseY, double
     }
 }
 
+// An army of `clan`, or when `second` is a clan, of both: the first on the
+// rear half of the span, the second on the front half, nearer the foe.
+void PaintHost(cairo_t* cr, int clan, int second, double x0, double x1, double baseY, double h, int facing, int rows,
+               bool riders, int banners, uint32_t seed) {
+    if (second == 0) {
+        PaintArmy(cr, clan, x0, x1, baseY, h, facing, rows, riders, banners, seed);
+        return;
+    }
+    const double mid = (x0 + x1) / 2;
+    const int half = std::max(1, (banners + 1) / 2);
+    const bool nearLeft = facing > 0;
+    PaintArmy(cr, nearLeft ? clan : second, x0, mid, baseY, h, facing, rows, riders, half, seed);
+    PaintArmy(cr, nearLeft ? second : clan, mid, x1, baseY, h, facing, rows, riders, half, seed + 101);
+}
+
 // A stream of arrows over the field.
 void PaintArrows(cairo_t* cr, double x0, double y0, double x1, double y1, int count, double len, uint32_t seed) {
     KitRandom rnd(seed);
@@ -695,6 +710,8 @@ void PaintAct(Picture& p, const Scene& sc, const Stage& st, std::vector<std::pai
     const double W = st.W, H = st.H, s = st.s, g = st.ground;
     KitRandom rnd(sc.seed + 11);
     const int a = sc.a, b = sc.b;
+    // The k-th figure of b's side, taken in turn from both its clans.
+    auto bOf = [&](int k) { return sc.b2 != 0 && k % 2 == 1 ? sc.b2 : b; };
     const double fig = H * 0.36;  // a standing man near the front
     switch (sc.act) {
     case Act::Council:
@@ -811,7 +828,7 @@ void PaintAct(Picture& p, const Scene& sc, const Stage& st, std::vector<std::pai
         PaintArrows(cr, W * 0.85, g - H * 0.3, W * 0.55, H * 0.75, 20, H * 0.04, sc.seed + 6);
         break;
     case Act::Siege:
-        PaintArmy(cr, a, -W * 0.05, W * 0.45, H * 0.92, fig * 0.8, 1, 3, false, 4, sc.seed + 1);
+        PaintHost(cr, a, sc.a2, -W * 0.05, W * 0.45, H * 0.92, fig * 0.8, 1, 3, false, 4, sc.seed + 1);
         PaintBanner(cr, b, W * 0.64, g - H * 0.36, H * 0.28, sc.seed + 2);
         PaintArrows(cr, W * 0.3, H * 0.6, W * 0.62, g - H * 0.2, 18, H * 0.035, sc.seed + 3);
         break;
@@ -880,14 +897,15 @@ void PaintAct(Picture& p, const Scene& sc, const Stage& st, std::vector<std::pai
         PaintBrokenBanner(cr, a, W * 0.12, H * 0.95, H * 0.4);
         break;
     case Act::Victory:
-        PaintArmy(cr, a, -W * 0.05, W * 0.55, H * 0.9, fig * 0.9, 1, 3, true, 5, sc.seed + 1);
-        for (int k = 0; k < 3; ++k) PaintFallen(cr, b, W * (0.62 + 0.12 * k), H * (0.92 + 0.02 * (k % 2)), fig * 0.6);
+        PaintHost(cr, a, sc.a2, -W * 0.05, W * 0.55, H * 0.9, fig * 0.9, 1, 3, true, 5, sc.seed + 1);
+        for (int k = 0; k < 3; ++k) PaintFallen(cr, bOf(k), W * (0.62 + 0.12 * k), H * (0.92 + 0.02 * (k % 2)), fig * 0.6);
         PaintBrokenBanner(cr, b, W * 0.76, H * 0.9, H * 0.4);
-        for (int k = 0; k < 2; ++k) PaintRider(cr, b, W * (0.85 + 0.1 * k), g + H * 0.06, fig * 0.45, 1, false, sc.seed + 20 + k);
+        for (int k = 0; k < 2; ++k)
+            PaintRider(cr, bOf(k + 1), W * (0.85 + 0.1 * k), g + H * 0.06, fig * 0.45, 1, false, sc.seed + 20 + k);
         break;
     case Act::Standoff:
-        PaintArmy(cr, a, -W * 0.05, W * 0.36, H * 0.9, fig * 0.8, 1, 3, true, 3, sc.seed + 1);
-        PaintArmy(cr, b, W * 0.64, W * 1.05, H * 0.9, fig * 0.8, -1, 3, true, 3, sc.seed + 2);
+        PaintHost(cr, a, sc.a2, -W * 0.05, W * 0.36, H * 0.9, fig * 0.8, 1, 3, true, 3, sc.seed + 1);
+        PaintHost(cr, b, sc.b2, W * 0.64, W * 1.05, H * 0.9, fig * 0.8, -1, 3, true, 3, sc.seed + 2);
         break;
     }
     (void)rnd;
@@ -928,7 +946,7 @@ void PaintCaptions(Picture& p, const Scene& sc, const Stage& st) {
     t.tracking = 1.2 * s;
     t.size = 30 * s;
     SelectFace(cr, t.face, t.size);
-    const double room = W - 110 * s;
+    const double room = W - (sc.a2 || sc.b2 ? 190 : 110) * s;
     while (TextWidth(cr, sc.title) + t.tracking * double(sc.title.size()) > room && t.size > 14 * s) {
         t.size -= 1;
         SelectFace(cr, t.face, t.size);
@@ -936,6 +954,9 @@ void PaintCaptions(Picture& p, const Scene& sc, const Stage& st) {
     DrawText(cr, sc.title, W / 2, 12 * s + band / 2 + t.size * 0.34, Align::Centre, t);
     DrawMon(cr, sc.a, 42 * s, 12 * s + band / 2, 15 * s, ClanColour(sc.a).Mix(ink::GoldLight, 0.35));
     if (sc.b != sc.a) DrawMon(cr, sc.b, W - 42 * s, 12 * s + band / 2, 15 * s, ClanColour(sc.b).Mix(ink::GoldLight, 0.35));
+    // A second clan's crest stands inward of its side's.
+    if (sc.a2) DrawMon(cr, sc.a2, 78 * s, 12 * s + band / 2, 13 * s, ClanColour(sc.a2).Mix(ink::GoldLight, 0.35));
+    if (sc.b2) DrawMon(cr, sc.b2, W - 78 * s, 12 * s + band / 2, 13 * s, ClanColour(sc.b2).Mix(ink::GoldLight, 0.35));
     if (!sc.line.empty()) {
         TextStyle l;
         l.face = Face::Serif;

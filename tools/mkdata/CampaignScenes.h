@@ -50,6 +50,9 @@ struct Scene {
     Hour hour = Hour::Day;
     Act act = Act::Clash;
     int a = 1, b = 13;  // clan numbers of the kit's style
+    // A second clan that marches with a (or with b) where either may be
+    // met: its men and crest stand beside the first's. 0: none.
+    int a2 = 0, b2 = 0;
     uint32_t seed = 1;
     // A question's picture: its right middle (about 0.57..0.86 of the
     // width, from the middle down) is the answer plate's, so the figures

@@ -155,6 +155,53 @@ public:
         persons.Relink();
     }
 
+    // The tournament's world: each of the eight great clans holds one seat
+    // (the Wenmarch Okazaki, the Sabe Osaka, as the story gives them), whose
+    // garrison the game stocks and lets yield between battles, and every
+    // clan's veterans lead the same troops, kTournamentTroops, whichever
+    // clan the player takes. A seat's garrison never takes the field, and a
+    // beaten clan loses it: what its generals lead and one year's yield
+    // (129) stay below the tournament's minimum (200), so a defeat, however
+    // few men it cost, puts a clan out, and a clan that keeps winning keeps
+    // its seat and grows. The tournament is played out in seven victories.
+    static constexpr int kTournamentTroops = 60;
+    void MakeTournament() {
+        struct Seat {
+            const char* castle;
+            int clan;
+        };
+        static const Seat kSeats[8] = {{"Iwadono", 1}, {"Kasugayamajo", 2}, {"Sunpu", 3}, {"Brenmoor", 4},
+                                       {"Gifu", 5},    {"Okazaki", 6},      {"Osaka", 7}, {"Merrowby", 8}};
+        for (POSITION pos = castles.GetHeadPosition(); pos;) castles.GetCastle(pos)->isHome = 0;
+        for (const Seat& seat : kSeats)
+            if (CCastle* c = castles.FindByName(seat.castle)) {
+                c->owner = seat.clan;
+                c->isHome = 1;
+            }
+        for (int clan = 1; clan <= 8; ++clan) {
+            int troops = 0;
+            for (POSITION pos = persons.GetHeadPosition(); pos;) {
+                const CPerson* p = persons.GetPerson(pos);
+                if (p->clan == clan && p->IsVeteran()) troops += p->units + 2 * p->horses + 3 * p->rifles;
+            }
+            if (troops <= 0) continue;
+            const double f = double(kTournamentTroops) / troops;
+            int left = kTournamentTroops;
+            CPerson* last = nullptr;
+            for (POSITION pos = persons.GetHeadPosition(); pos;) {
+                CPerson* p = persons.GetPerson(pos);
+                if (p->clan != clan || !p->IsVeteran()) continue;
+                p->units = std::max(1, int(p->units * f));
+                p->horses = int(p->horses * f);
+                p->rifles = int(p->rifles * f);
+                left -= p->units + 2 * p->horses + 3 * p->rifles;
+                last = p;
+            }
+            // What the rounding left goes to the last veteran's men.
+            if (last) last->units = std::max(1, last->units + left);
+        }
+    }
+
     std::vector<uint8_t> Store() {
         CMemFile file;
         CArchive ar(&file, CArchive::store);
@@ -339,7 +386,7 @@ KIT_GENERATOR(World) {
     world.Build();
     std::vector<uint8_t> bytes = world.Store();
     kit.WriteBytes("Data\\Default.STE", bytes);
-    kit.WriteBytes("Data\\Single Campaign Default.STE", bytes);
+    kit.WriteBytes("Data\\Single Campaign Default.STE", TournamentWorldBytes());
     // Profiles and saved games are written here at run time.
     kit.PathFor("Data\\Saved Data\\Profile.VLM");
 }
@@ -347,5 +394,12 @@ KIT_GENERATOR(World) {
 std::vector<uint8_t> DefaultWorldBytes() {
     WorldBuilder world;
     world.Build();
+    return world.Store();
+}
+
+std::vector<uint8_t> TournamentWorldBytes() {
+    WorldBuilder world;
+    world.Build();
+    world.MakeTournament();
     return world.Store();
 }

@@ -6,3 +6,7 @@
 #include <vector>
 
 std::vector<uint8_t> DefaultWorldBytes();
+
+// The tournament's world "Single Campaign Default.STE": the campaign's, with
+// the figures of a tournament that can be won and lost.
+std::vector<uint8_t> TournamentWorldBytes();
