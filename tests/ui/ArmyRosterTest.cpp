@@ -46,6 +46,19 @@ bool WriteOnePlayerProfile(bool wide) {
     return WriteProfile(roster);
 }
 
+// Hands every control message the test's host has received to `take`,
+// with the player who sent it; anything else is dropped.
+template <class Take>
+void TakeHostControls(CNetEnd& host, Take take) {
+    host.session.Pump();
+    while (NetQueuedMessage* q = host.session.m_incoming.DetachHead()) {
+        std::unique_ptr<NetQueuedMessage> own(q);
+        NetControlMessage m;
+        std::string error;
+        if (NetCheckControl(q->pBytes, q->size, m, error)) take(m, q->from);
+    }
+}
+
 // What a popup was and how it was answered.
 struct Seen {
     std::string picture;  // the question's or the notice's picture, "" when none came
@@ -364,18 +377,13 @@ TEST(ArmyRoster, AJoinersOkAfterAFailedExchangeWaitsForTheHostsNextSwitch) {
     // (refused at once).
     int acks = 0;
     auto listen = [&] {
-        host.session.Pump();
-        while (NetQueuedMessage* q = host.session.m_incoming.DetachHead()) {
-            std::unique_ptr<NetQueuedMessage> own(q);
-            NetControlMessage m;
-            std::string error;
-            if (!NetCheckControl(q->pBytes, q->size, m, error)) continue;
+        TakeHostControls(host, [&](const NetControlMessage& m, DPID from) {
             if (m.type == NET_ACK && m.value == NET_MODE_SWITCH) ++acks;
             if (m.type == NET_FILE_OFFER) {
                 NetBytes no = BuildFileRefused();
-                host.session.SendRaw(no.data(), DWORD(no.size()), q->from, 0);
+                host.session.SendRaw(no.data(), DWORD(no.size()), from, 0);
             }
-        }
+        });
     };
     // The host's OK: its switch into the deployment, with seed and clock.
     NetBytes go = BuildModeSwitchConfirm(MODE_TACTIC, 1700000000u, 4242u);
@@ -443,18 +451,13 @@ TEST(ArmyRoster, TheJoinersWaitForTheScenarioIsSaidAndEndsOnEscapeOrItsTimeOut) 
         const int32_t points = g.view->RosterPoints;
         int ends = 0;
         auto listen = [&] {
-            host.session.Pump();
-            while (NetQueuedMessage* q = host.session.m_incoming.DetachHead()) {
-                std::unique_ptr<NetQueuedMessage> own(q);
-                NetControlMessage m;
-                std::string error;
-                if (!NetCheckControl(q->pBytes, q->size, m, error)) continue;
+            TakeHostControls(host, [&](const NetControlMessage& m, DPID from) {
                 NetBytes answer;
                 if (m.type == NET_FILE_OFFER) answer = BuildFileAck(NET_FILE_OFFER, m.text.c_str());
                 if (m.type == NET_ALL_DONE) answer = BuildAllDoneAck();
-                if (!answer.empty()) host.session.SendRaw(answer.data(), DWORD(answer.size()), q->from, 0);
+                if (!answer.empty()) host.session.SendRaw(answer.data(), DWORD(answer.size()), from, 0);
                 ends += m.type == NET_EXCHANGE_ENDED;
-            }
+            });
         };
         NetBytes go = BuildModeSwitchConfirm(MODE_TACTIC, 1700000000u, 4242u);
         host.session.SendToAll(go.data(), DWORD(go.size()), 1, 0);
