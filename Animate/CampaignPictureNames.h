@@ -215,9 +215,12 @@ struct Place {
 };
 // The answers' buttons over a question's picture (their top-left corners
 // on the screen, by layout index: 1024, then 1280) and their size: the
-// picture keeps that corner clear for them.
-inline constexpr Place kAnswerYesAt[2] = {{580, 450}, {700, 600}};
-inline constexpr Place kAnswerNoAt[2] = {{580, 480}, {700, 630}};
+// picture keeps that corner clear for them. On the wide screen they are
+// moved 8 right and 22 up, to stand where they stand on the narrow one over
+// the centred picture: one answer plate then holds both layouts' buttons
+// and ends well above the picture's line of text.
+inline constexpr Place kAnswerYesAt[2] = {{580, 450}, {708, 578}};
+inline constexpr Place kAnswerNoAt[2] = {{580, 480}, {708, 608}};
 inline constexpr Size kAnswerButtonSize{110, 30};
 // The slots' places: on the wide screen where the slots stand; the narrow
 // screen has them in two rows of three.

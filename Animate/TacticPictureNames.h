@@ -47,6 +47,20 @@ struct TacticPlace {
 inline constexpr TacticPlace kCommanderPortraitAt[2] = {{38, 564}, {358, 655}};
 inline constexpr int kCommanderFrameOut = 6, kCommanderLabelBaseline = 24;
 
+// Where the name of the general under the pointer stands, moved from under
+// his portrait to the nearest place clear of the frames: in the gallery
+// under a first-row portrait and over a second-row one, in the gap between
+// the rows (under the second row is the panel's frame); for a general in a
+// slot, in the board's free corner below slot 12, left of slot 15 and above
+// the Strike button (up to 1024 wide; wider), since no gap between the
+// slots holds a name.
+struct TacticNameArea {
+    int left, top, right, bottom;
+};
+inline constexpr TacticNameArea kSlotNameArea[2] = {{19, 350, 133, 386}, {35, 424, 176, 501}};
+// The gallery's panel, its gold rim included.
+inline constexpr TacticNameArea kGalleryPanel[2] = {{157, 487, 611, 724}, {40, 760, 740, 976}};
+
 // The two lines beside the rows of generals on narrow screens.
 inline constexpr const char* kTacticLinePictures[] = {"Line Top", "Line Bottom"};
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <string>
 
 #include "Animate/BattlePictureNames.h"
 #include "Animate/LetterSet.h"
@@ -202,24 +203,42 @@ void ShowTacticGeneralName(COrvaneView& view, int generalId) {
     const CPerson* general = doc && generalId != -1 ? doc->m_persons.FindByID(generalId) : nullptr;
     CIcon* portrait = general ? icons.FindById(kPortraitIconBase + generalId) : nullptr;
     if (!portrait) return;
-    // Small, centred under the portrait, kept on the screen; the
-    // commander in his own frame is named above the frame, since under it
-    // stand the "Commander" label and the gallery.
+    // Small, in two lines, each letter advancing by its own smaller width
+    // (the full cell would spread a long name across three portraits).
     constexpr double kScale = 0.75;
-    const CString name = general->familyName + "\n" + general->givenName;
-    const CRect size = LetterTextRect(name, 0, 0);
-    const int w = int(size.Width() * kScale), h = int(size.Height() * kScale) + 1;
+    const int advance = int(GetLetterWidth() * kScale + 0.5), lineHeight = GetLetterHeight();
+    const std::string lines[2] = {general->familyName.GetString(), general->givenName.GetString()};
+    const int longest = int(std::max(lines[0].size(), lines[1].size()));
+    const int w = std::max(1, advance * longest), h = lineHeight + int(lineHeight * kScale + 0.5);
     const CRect r = portrait->GetRect();
-    const TacticPlace& commander = kCommanderPortraitAt[view.GetScreenWidth() <= 1024 ? 0 : 1];
+    const bool wide = view.GetScreenWidth() > 1024;
+    const TacticPlace& commander = kCommanderPortraitAt[wide ? 1 : 0];
     const bool framed = r.TopLeft() == CPoint(commander.x, commander.y);
-    const int x = std::clamp(int(r.CenterPoint().x) - w / 2, 0, std::max(0, view.GetScreenWidth() - w));
-    // (Above the frame the full-size rectangle, which the name reports as
-    // drawn, ends clear of it.)
-    const int y = std::clamp(framed ? int(r.top) - kCommanderFrameOut - 2 - size.Height() : int(r.bottom + 2), 0,
-                             std::max(0, view.GetScreenHeight() - h));
-    // The letters' own rectangle at full size holds them drawn smaller.
-    t.nameRect = view.DrawLetterText(name, x, y, FALSE, kScale) &
-                 CRect(0, 0, view.GetScreenWidth(), view.GetScreenHeight());
+    const bool inSlot = std::find(std::begin(t.slotGenerals), std::end(t.slotGenerals), generalId) !=
+                        std::end(t.slotGenerals);
+    int x = int(r.CenterPoint().x) - w / 2, y = 0;
+    if (framed) {
+        // The commander in his own frame is named above it: under it stand
+        // the "Commander" label and the gallery.
+        y = int(r.top) - kCommanderFrameOut - 2 - h;
+    } else if (inSlot) {
+        const TacticNameArea& a = kSlotNameArea[wide ? 1 : 0];
+        x = (a.left + a.right - w) / 2;
+        y = (a.top + a.bottom - h) / 2;
+    } else {
+        // Between the gallery's rows, inside its panel's rim.
+        const TacticNameArea& a = kGalleryPanel[wide ? 1 : 0];
+        const bool secondRow = r.top > (a.top + a.bottom) / 2;
+        y = secondRow ? int(r.top) - 2 - h : int(r.bottom) + 2;
+        x = std::clamp(x, a.left + 9, std::max(a.left + 9, a.right - 9 - w));
+    }
+    x = std::clamp(x, 0, std::max(0, view.GetScreenWidth() - w));
+    y = std::clamp(y, 0, std::max(0, view.GetScreenHeight() - h));
+    for (int line = 0; line < 2; ++line)
+        for (size_t i = 0; i < lines[line].size(); ++i)
+            view.DrawLetterText(lines[line].substr(i, 1).c_str(), x + int(i) * advance, y + line * lineHeight, FALSE,
+                                kScale);
+    t.nameRect = CRect(x, y, x + w, y + h) & CRect(0, 0, view.GetScreenWidth(), view.GetScreenHeight());
     t.nameShown = generalId;
     CRect shown = t.nameRect;
     view.Render(&shown, FALSE);

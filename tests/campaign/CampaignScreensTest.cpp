@@ -7,6 +7,7 @@
 // drawn again in a new layout without moving the campaign on.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include "platform/afx/MessageBox.h"
 #include "tests/support/CampaignDriver.h"
 #include "tests/support/CampaignWay.h"
+#include "tests/support/ScreenShot.h"
 #include "ui/TacticScreen.h"
 #include "world/Castle.h"
 
@@ -330,6 +332,53 @@ TEST_P(CampaignScreens, EveryCastleAndItsNameStandClearOfTheClansAndTheButtons) 
                 ink += (p >> 16 & 0xFF) < 110 && (p >> 8 & 0xFF) < 110 && (p & 0xFF) < 110;
             }
         EXPECT_GE(ink, 20) << site.name << "'s name is not in its box";
+    }
+}
+
+// The alliance question, its picture slid into place: Yes and No stand on
+// the answer plate, on the plate's own paper, clear of the picture's line
+// of text at its foot.
+TEST_P(CampaignScreens, TheAnswersOfAQuestionStandOnTheirPlate) {
+    ASSERT_TRUE(way->ToSetting());
+    ASSERT_TRUE(way->ToWorldMap());
+    ASSERT_TRUE(way->SettleMap());
+    view->ShowStoryEvent(8);
+    ASSERT_TRUE(view->currentEvent.GetFlag()) << "event 8 asks a question";
+    CCommandButton* yes = view->GetButtons().FindById(1);
+    CCommandButton* no = view->GetButtons().FindById(2);
+    ASSERT_TRUE(yes && no);
+    for (int i = 0; i < 200 && !yes->m_bEnabled; ++i) run->Run(20);
+    ASSERT_TRUE(yes->m_bEnabled && no->m_bEnabled) << "the picture never settled";
+    run->Run(50);
+    KeepScreenShot(AfxGetScreen(), "question-" + std::to_string(GetParam()));
+    const CIcon* picture = view->GetIcons().FindById(24);
+    ASSERT_NE(picture, nullptr);
+    const CRect answers = yes->GetRect() | no->GetRect();
+    ASSERT_TRUE(LiesWhollyInside(answers, picture->GetRect()));
+    // The plate's paper: the pixel just left of the answers, halfway down.
+    const uint32_t paper = run->ScreenPixel(answers.left - 4, answers.CenterPoint().y);
+    const auto near = [](uint32_t a, uint32_t b) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 24) return false;
+        return true;
+    };
+    // Round the answers, 4 pixels out and 10 under them, the same paper: no
+    // lighter frame of the buttons' own, no edge of the plate and no line of
+    // text under their foot.
+    int off = 0, all = 0;
+    for (int x = answers.left - 4; x < answers.right + 4; ++x)
+        for (int y : {int(answers.top) - 4, int(answers.bottom) + 3, int(answers.bottom) + 10}) {
+            off += !near(run->ScreenPixel(x, y), paper);
+            ++all;
+        }
+    for (int y = answers.top; y < answers.bottom; ++y, all += 2)
+        off += !near(run->ScreenPixel(answers.right + 3, y), paper) + !near(run->ScreenPixel(answers.left - 4, y), paper);
+    EXPECT_LE(off * 20, all) << off << " of " << all << " pixels round the answers are not the plate's paper";
+    // Each button's own corner, inside its face: the plate's paper too.
+    for (CCommandButton* b : {yes, no}) {
+        const CRect r = b->GetRect();
+        for (const CPoint& c : {CPoint(r.left + 1, r.top + 1), CPoint(r.right - 2, r.bottom - 2)})
+            EXPECT_TRUE(near(run->ScreenPixel(c.x, c.y), paper)) << "button " << b->GetId() << " sits on its own rectangle";
     }
 }
 

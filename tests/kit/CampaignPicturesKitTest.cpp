@@ -7,6 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <set>
@@ -159,6 +162,37 @@ TEST(CampaignPictures, EveryCatalogueBattleAndAttack) {
         if (lit) past.push_back(w.name + ": " + std::to_string(lit) + " pixels outside the frame");
     }
     EXPECT_THAT(past, IsEmpty());
+}
+
+// A campaign's setting picture shows nothing of its scene between the gold
+// frame and the title band (a keep's banner pole once rose into that gap):
+// the rows wholly between the frame's inner edge, 9 pixels in at the
+// 600 x 420 scale, and the band's top, 12 in, are the even sky, no pixel
+// across the band far off its row's common shade.
+TEST_P(CampaignScreens, NothingOfTheSceneShowsAboveTheTitleBand) {
+    const CP::Size size = CP::kCampaignMapSize[CP::LayoutIndex(GetParam())];
+    const double s = std::min(size.width / 600.0, size.height / 420.0);
+    std::vector<std::string> showing;
+    for (int n = 1; n <= 5; ++n) {
+        const std::string name = std::string(GetParam() > 1024 ? "" : "1024") + CP::kCampaignMap + std::to_string(n);
+        CDIB dib;
+        ASSERT_TRUE(dib.Load((KitFolder().string() + "\\Pictures\\" + name + ".giz").c_str())) << name;
+        if (dib.GetBitCount() == 8) ASSERT_TRUE(dib.ConvertTo24Bit());
+        int off = 0;
+        for (int y = int(std::ceil(9 * s)); y + 1 <= int(12 * s); ++y) {
+            std::vector<int> shades;
+            for (int x = int(20 * s); x < int(size.width - 20 * s); ++x) {
+                const BYTE* p = dib.GetPixelAddress(x, y);
+                shades.push_back((p[0] + p[1] + p[2]) / 3);
+            }
+            std::vector<int> sorted = shades;
+            std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+            const int common = sorted[sorted.size() / 2];
+            for (int shade : shades) off += std::abs(shade - common) > 40;
+        }
+        if (off) showing.push_back(name + ": " + std::to_string(off) + " pixels of the scene over the band");
+    }
+    EXPECT_THAT(showing, IsEmpty());
 }
 
 // The region screen shows what the world file's clans name.

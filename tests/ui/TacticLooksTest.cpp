@@ -170,36 +170,73 @@ TEST_P(TacticLooks, SymbolsStandInTheZoneTheMapDraws) {
 }
 
 // Resting the mouse on a general's portrait, on the page or in a slot,
-// writes his name under it, on the screen; the commander in his own frame
-// is named above the frame, clear of it and of the "Commander" label under
-// it; moving off takes the name down.
+// writes his name on the screen, whole inside the panel he stands on and
+// clear of every frame, for the longest names the game gives: a first-row
+// general's under his portrait, a second-row one's over it (under it is the
+// gallery's rim), a slot's general's in the board's free corner (no gap
+// between slots holds a name), under no button, the commander in his own frame above the
+// frame, clear of it and of the "Commander" label under it; moving off
+// takes the name down.
 TEST_P(TacticLooks, TheGeneralUnderThePointerIsNamed) {
     CTacticState& t = view->GetTacticState();
-    ASSERT_FALSE(t.pageGenerals.empty());
+    const bool wide = GetParam() > 1024;
+    ASSERT_GE(t.pageGenerals.size(), 2u);
     const CRect screen(0, 0, view->GetScreenWidth(), view->GetScreenHeight());
-    auto restOn = [&](int id, bool above) {
+    const TacticNameArea g = kGalleryPanel[wide ? 1 : 0], s = kSlotNameArea[wide ? 1 : 0];
+    // Inside the gallery's gold rim; the slots' free corner.
+    const CRect gallery(g.left + 4, g.top + 4, g.right - 4, g.bottom - 4), corner(s.left, s.top, s.right, s.bottom);
+    // Every general named as long as the longest names of the game.
+    COrvaneDoc* doc = view->GetDocument();
+    CString family, given;
+    for (POSITION pos = doc->m_persons.GetHeadPosition(); pos;) {
+        const CPerson* p = doc->m_persons.GetPerson(pos);
+        if (p->familyName.GetLength() > family.GetLength()) family = p->familyName;
+        if (p->givenName.GetLength() > given.GetLength()) given = p->givenName;
+    }
+    ASSERT_GE(family.GetLength(), 10);
+    auto restOn = [&](int id, const CRect& area, const char* where) {
+        CPerson* general = doc->m_persons.FindByID(id);
+        ASSERT_NE(general, nullptr);
+        general->familyName = family;
+        general->givenName = given;
         CIcon* portrait = view->GetIcons().FindById(kPortraitIconBase + id);
         ASSERT_NE(portrait, nullptr);
         const CRect r = portrait->GetRect();
-        const int lookY = above ? r.top - kCommanderFrameOut - 8 : r.bottom + 8;
         std::vector<uint32_t> before;
-        for (int x = r.left; x < r.right; ++x) before.push_back(run->ScreenPixel(x, lookY));
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x) before.push_back(run->ScreenPixel(x, y));
         run->MoveMouse(r.CenterPoint().x, r.CenterPoint().y);
         run->Run(50);
-        EXPECT_EQ(t.nameShown, id);
-        EXPECT_FALSE(t.nameRect.IsRectEmpty());
-        EXPECT_TRUE(LiesWhollyInside(t.nameRect, screen));
-        if (above) EXPECT_LE(t.nameRect.bottom, r.top - kCommanderFrameOut) << "the name on the commander's frame";
-        else EXPECT_GE(t.nameRect.top, r.bottom) << "the name over the portrait";
+        EXPECT_EQ(t.nameShown, id) << where;
+        EXPECT_FALSE(t.nameRect.IsRectEmpty()) << where;
+        EXPECT_TRUE(LiesWhollyInside(t.nameRect, area)) << where << ": the name leaves its place";
+        CRect meet;
+        EXPECT_FALSE(meet.IntersectRect(&t.nameRect, &r)) << where << ": the name over the portrait";
+        for (int slot = 0; slot < kTacticSlots; ++slot) {
+            CRect frame = t.slotRects[slot];
+            frame.InflateRect(2, 2);
+            EXPECT_FALSE(meet.IntersectRect(&t.nameRect, &frame)) << where << ": the name on slot " << slot + 1;
+        }
+        for (int id : {kTacticStrike, kTacticDelay, kTacticOK, kTacticNextPage, kTacticPreviousPage})
+            if (CCommandButton* b = view->GetButtons().FindById(id)) {
+                const CRect button = b->GetRect();
+                EXPECT_FALSE(meet.IntersectRect(&t.nameRect, &button)) << where << ": the name under button " << id;
+            }
+        CRect map = t.mapArea;
+        map.InflateRect(9, 9);
+        EXPECT_FALSE(meet.IntersectRect(&t.nameRect, &map)) << where << ": the name on the map's frame";
         std::vector<uint32_t> after;
-        for (int x = r.left; x < r.right; ++x) after.push_back(run->ScreenPixel(x, lookY));
-        EXPECT_NE(before, after) << "nothing written where the name goes";
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x) after.push_back(run->ScreenPixel(x, y));
+        EXPECT_NE(before, after) << where << ": nothing written where the name goes";
     };
-    const TacticPlace& own = kCommanderPortraitAt[GetParam() > 1024 ? 1 : 0];
+    const TacticPlace& own = kCommanderPortraitAt[wide ? 1 : 0];
     CIcon* commander = view->GetIcons().FindById(kPortraitIconBase + t.commanderId);
     ASSERT_NE(commander, nullptr);
     ASSERT_EQ(commander->GetRect().TopLeft(), CPoint(own.x, own.y));
-    restOn(t.commanderId, true);
+    // Above the commander's frame, on the screen.
+    const CRect overFrame(0, 0, screen.right, own.y - kCommanderFrameOut);
+    restOn(t.commanderId, overFrame, "the commander in his frame");
     // The frame and the label under it (its letters reach 4 below their
     // baseline), a pixel round.
     const CRect frameAndLabel(own.x - kCommanderFrameOut - 1, own.y - kCommanderFrameOut - 1,
@@ -208,11 +245,27 @@ TEST_P(TacticLooks, TheGeneralUnderThePointerIsNamed) {
     CRect meet;
     EXPECT_FALSE(meet.IntersectRect(&t.nameRect, &frameAndLabel)) << "the commander's name on his frame or label";
     KeepScreenShot(AfxGetScreen(), Shot("tactic-name-of-commander"));
-    restOn(t.pageGenerals[0], false);
+    restOn(t.pageGenerals[0], gallery, "the gallery's first row");
+    EXPECT_GE(t.nameRect.top, view->GetIcons().FindById(kPortraitIconBase + t.pageGenerals[0])->GetRect().bottom);
     KeepScreenShot(AfxGetScreen(), Shot("tactic-name-on-page"));
+    // This battle's few generals fill no second row: one is set in its
+    // first place, as a larger page shows him.
+    CIcon* second = view->GetIcons().FindById(kPortraitIconBase + t.pageGenerals[1]);
+    ASSERT_NE(second, nullptr);
+    second->SetPosition(wide ? 50 : 167, wide ? 886 : 634, TRUE);
+    view->DrawAllSprites(FALSE);
+    restOn(t.pageGenerals[1], gallery, "the gallery's second row");
+    KeepScreenShot(AfxGetScreen(), Shot("tactic-name-second-row"));
     ASSERT_TRUE(way.PlaceCommander(*run));
-    restOn(t.commanderId, false);
+    restOn(t.commanderId, corner, "the commander's slot");
     KeepScreenShot(AfxGetScreen(), Shot("tactic-name-in-slot"));
+    // The slot beside the map.
+    CIcon* first = view->GetIcons().FindById(kPortraitIconBase + t.pageGenerals[0]);
+    ASSERT_NE(first, nullptr);
+    run->Drag(first->GetRect().CenterPoint(), t.slotRects[1].CenterPoint());
+    ASSERT_EQ(t.slotGenerals[1], t.pageGenerals[0]);
+    restOn(t.pageGenerals[0], corner, "the slot beside the map");
+    KeepScreenShot(AfxGetScreen(), Shot("tactic-name-in-slot-by-map"));
     run->MoveMouse(screen.Width() * 68 / 100, screen.Height() - 20);
     run->Run(50);
     EXPECT_EQ(t.nameShown, -1);

@@ -829,7 +829,13 @@ void PaintAct(Picture& p, const Scene& sc, const Stage& st, std::vector<std::pai
         break;
     case Act::Siege:
         PaintHost(cr, a, sc.a2, -W * 0.05, W * 0.45, H * 0.92, fig * 0.8, 1, 3, false, 4, sc.seed + 1);
+        // The keep's banner: its pole rises behind the title band, cut off
+        // inside the band's rim so that no tip shows above the band.
+        cairo_save(cr);
+        cairo_rectangle(cr, 0, 15 * s, W, H);
+        cairo_clip(cr);
         PaintBanner(cr, b, W * 0.64, g - H * 0.36, H * 0.28, sc.seed + 2);
+        cairo_restore(cr);
         PaintArrows(cr, W * 0.3, H * 0.6, W * 0.62, g - H * 0.2, 18, H * 0.035, sc.seed + 3);
         break;
     case Act::Burning:

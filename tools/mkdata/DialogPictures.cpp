@@ -369,9 +369,10 @@ void DrawNotices(const KitContext& kit) {
         }
         SavePainted(kit, kNoticePictures[i], p);
     }
-    // The answers sit in the lower right corner of a question's picture.
-    SavePlaqueButton(kit, kCmb, kYesNoButtons[0], 110, 30, "Yes", PlaqueKind::Vermilion, 18);
-    SavePlaqueButton(kit, kCmb, kYesNoButtons[1], 110, 30, "No", PlaqueKind::Lacquer, 18);
+    // The answers sit on paper, a question's plate or a notice's sheet:
+    // their corners are that paper, not a rectangle of their own.
+    SavePlaqueButton(kit, kCmb, kYesNoButtons[0], 110, 30, "Yes", PlaqueKind::Vermilion, 18, &ink::Washi);
+    SavePlaqueButton(kit, kCmb, kYesNoButtons[1], 110, 30, "No", PlaqueKind::Lacquer, 18, &ink::Washi);
 }
 
 // ---------------------------------------------------- division dialog

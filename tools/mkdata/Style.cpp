@@ -878,9 +878,14 @@ void DrawPlaque(Picture& p, const std::string& caption, PlaqueKind kind, bool pr
 }
 
 void SavePlaqueButton(const KitContext& kit, const std::string& folder, const std::string& base, int width,
-                      int height, const std::string& caption, PlaqueKind kind, double fontSize) {
+                      int height, const std::string& caption, PlaqueKind kind, double fontSize, const Rgb* ground) {
     for (int pressed = 0; pressed < 2; ++pressed) {
         Picture p(width, height, true);
+        if (ground) {
+            cairo_rectangle(p.cr(), 0, 0, width, height);
+            SetColour(p.cr(), *ground);
+            cairo_fill(p.cr());
+        }
         DrawPlaque(p, caption, kind, pressed != 0, fontSize);
         SavePicture(kit, folder + base + (pressed ? " Dn.giz" : " Up.giz"), p, PictureFormat::Giz8);
     }

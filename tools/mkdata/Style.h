@@ -321,9 +321,11 @@ enum class PlaqueKind {
 void DrawPlaque(Picture& p, const std::string& caption, PlaqueKind kind, bool pressed, double fontSize);
 
 // Writes the pair folder + prefix + base + " Up.giz" / " Dn.giz" (8-bit
-// sprites, transparent outside the plaque).
+// sprites, transparent outside the plaque, or of the ground's colour there
+// when one is given: the colour of what the button always stands on).
 void SavePlaqueButton(const KitContext& kit, const std::string& folder, const std::string& base, int width,
-                      int height, const std::string& caption, PlaqueKind kind, double fontSize);
+                      int height, const std::string& caption, PlaqueKind kind, double fontSize,
+                      const Rgb* ground = nullptr);
 
 // ------------------------------------------------------------------ clans
 
