@@ -57,6 +57,9 @@ struct Layout {
     int pointsX, pointsY;
     Rect regions[5];
     Rect rowFirst;  // the first recruit row's plate; the others follow at the row pitch
+    // OK and Cancel (32 high) stand this far above the screen's foot: the
+    // whole button on the screen and clear of its gold frame (4 px in from
+    // the edge, 6 px wide at 1280 and 4.5 px at 1024).
     int okFromBottom;
 };
 // Places of the large (wider than 1024) and the small layout. The slot rows
@@ -67,12 +70,12 @@ inline constexpr Layout kLarge = {96,  433, 99,  467, 112, 51,  721, 655, 702, 7
                                   508, 552, 80,  86,  480, 574,
                                   {{65, 405, 594, 565}, {65, 405, 572, 534}, {705, 411, 1125, 539},
                                    {697, 108, 1130, 379}, {67, 108, 573, 379}},
-                                  {65, 610, 497, 659}, 40};
+                                  {65, 610, 497, 659}, 44};
 inline constexpr Layout kSmall = {71,  29,  74,  439, 86,  51,  672, 550, 597, 721, 563, 610,
                                   495, 539, 60,  67,  385, 394,
                                   {{55, 304, 478, 432}, {131, 303, 527, 382}, {611, 382, 990, 486},
                                    {546, 83, 978, 353}, {53, 81, 459, 284}},
-                                  {45, 428, 489, 488}, 30};
+                                  {45, 428, 489, 488}, 44};
 inline constexpr const Layout& LayoutFor(int screenWidth) { return screenWidth > 1024 ? kLarge : kSmall; }
 
 // Recruit row `row`'s plate: where its soldier and figures are written,

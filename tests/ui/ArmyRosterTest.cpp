@@ -130,6 +130,21 @@ public:
             }
     }
     void ClickOk() { run->Click(width() - 290 + 20, height() - lay().okFromBottom + 12); }
+    // OK, and the host's Cancel, stand wholly on the screen and above the
+    // gold frame along its foot (4 px in from the edge, 6 px wide at 1280,
+    // 4.5 px at 1024).
+    void ExpectOkRowInsideTheFrame() {
+        const int frameTop = height() - (m_wide ? 10 : 9);
+        for (int id : {1, 2}) {
+            const auto* b = view->GetButtons().FindById(id);
+            if (id == 1) ASSERT_NE(b, nullptr);
+            if (!b) continue;
+            const CRect r = b->GetRect();
+            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= width() && r.bottom <= frameTop)
+                << width() << ": button " << id << " at " << r.left << "," << r.top << ".." << r.right << ","
+                << r.bottom << ", the frame from y " << frameTop;
+        }
+    }
     void ClickRecord() { run->Click(lay().recordX + 20, lay().recordY + 20); }
     // Types `name` and Enter into the line the next click opens.
     void TypeAfter(DWORD delay, const std::string& name) {
@@ -247,6 +262,7 @@ TEST(ArmyRoster, RecruitingAndDisbandingCostAndRefundExactly) {
 
 TEST(ArmyRoster, TheThirtyFirstDivisionIsRefusedWithItsPopup) {
     RosterGame g(nullptr, true);
+    g.ExpectOkRowInsideTheFrame();
     g.ExpectRowButtonsOnTheirPlates();
     g.TypeAfter(60, "");
     g.ClickNew(2);
@@ -321,6 +337,7 @@ TEST(ArmyRoster, SlotsAreStoredKeptAcrossARestartAndDeletedOnlyOnYes) {
 
 TEST(ArmyRoster, OkAsksForAnArmyAndForADivision) {
     RosterGame g;
+    g.ExpectOkRowInsideTheFrame();
     Seen seen;
     g.AnswerAfter(60, 'Q', seen);
     g.ClickOk();
@@ -331,6 +348,26 @@ TEST(ArmyRoster, OkAsksForAnArmyAndForADivision) {
     g.AnswerAfter(60, 'Q', seen);
     g.ClickOk();
     EXPECT_TRUE(EndsWith(seen.picture, std::string(kMustRecruit) + ".giz")) << seen.picture;
+    EXPECT_EQ(g.view->GameMode, MODE_SINGLE_BATTLE);
+}
+
+// The joiner's OK (he has no Cancel) stands whole on the small screen: a
+// click on its lowest row is taken, and asks for an army.
+TEST(ArmyRoster, TheJoinersOkStandsWhollyOnTheSmallScreenAndTakesAClickAtItsFoot) {
+    CScopedEnv port("VELMOR_NET_PORT", "0");
+    CNetEnd host;
+    const WORD p = HostOnFreePort(host.session, "Ann|02");
+    RosterGame g(nullptr, false, &host.session, p);
+    ASSERT_EQ(g.view->NetSession->m_bIsHost, 0);
+    EXPECT_EQ(g.view->GetButtons().FindById(2), nullptr) << "a joiner's roster with a Cancel";
+    g.ExpectOkRowInsideTheFrame();
+    const auto* ok = g.view->GetButtons().FindById(1);
+    ASSERT_NE(ok, nullptr);
+    const CRect r = ok->GetRect();
+    Seen seen;
+    g.AnswerAfter(60, 'Q', seen);
+    g.run->Click(r.left + 10, r.bottom - 1);
+    EXPECT_TRUE(EndsWith(seen.picture, std::string(kMustPickArmy) + ".giz")) << "the click was not taken: " << seen.picture;
     EXPECT_EQ(g.view->GameMode, MODE_SINGLE_BATTLE);
 }
 
