@@ -338,6 +338,34 @@ CPlayerRecord StoredPlayer(const CGameProcess& game) {
     return roster.CurrentPlayer >= 0 && roster.CurrentPlayer < 10 ? roster.Players[roster.CurrentPlayer] : CPlayerRecord{};
 }
 
+// The generals of a game's first army slot as its file holds them: id ->
+// clan, and how many ids were found twice (none when the file is missing).
+struct CSlotGenerals {
+    std::map<int32_t, int32_t> clanOf;
+    int doubled = 0;
+};
+// The file of a game's first army slot; empty when there is none.
+std::filesystem::path FirstSlotFile(const CGameProcess& game) {
+    std::filesystem::path slot;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(game.DataFolder()))
+        if (f.path().filename().string().size() > 6 && f.path().filename().string().ends_with("A0.sav")) slot = f.path();
+    return slot;
+}
+CSlotGenerals FirstSlotGenerals(const CGameProcess& game) {
+    CSlotGenerals out;
+    const std::filesystem::path slot = FirstSlotFile(game);
+    CFile in;
+    if (slot.empty() || !in.Open(slot.c_str(), CFile::modeRead)) return out;
+    CWorldLists world;
+    CArchive ar(&in, CArchive::load);
+    world.Serialize(ar);
+    for (POSITION pos = world.persons.GetHeadPosition(); pos;) {
+        const CPerson* g = world.persons.GetPerson(pos);
+        if (!out.clanOf.emplace(g->id, g->clan).second) ++out.doubled;
+    }
+    return out;
+}
+
 // The pixels of `r` in a picture the game wrote of its screen; empty when
 // it cannot be read.
 std::vector<uint32_t> ShotPixels(const std::string& path, const RosterPictures::Rect& r) {
@@ -925,9 +953,7 @@ TEST_F(TwoPlayerE2E, AnArmySavedWithIdsWhereTheJoinersGoStillMeetsTheJoinersArmy
     host->Key(VK_RETURN);
     ASSERT_TRUE(host->WaitFor([](const GameState& s) { return Is(s, "picked", "1") && Is(s, "points", "1500"); }, 10000))
         << Describe(*host);
-    std::filesystem::path slot;
-    for (const auto& f : std::filesystem::recursive_directory_iterator(host->DataFolder()))
-        if (f.path().filename().string().size() > 6 && f.path().filename().string().ends_with("A0.sav")) slot = f.path();
+    const std::filesystem::path slot = FirstSlotFile(*host);
     ASSERT_FALSE(slot.empty()) << "no slot file of the first army";
     // The first army's generals take the joiner's ids of the battle (and
     // ids above them when it has more), their links with them.
@@ -1162,6 +1188,10 @@ TEST_F(TwoPlayerE2E, BothArmiesDeployOneScenarioAndFightItThroughAPauseToTheSame
     std::unique_ptr<CGameProcess> host, bob;
     ReachTheDeployment(host, bob, true);
     ASSERT_FALSE(HasFailure());
+    // The joiner's army went into the battle above the host's ids; his
+    // slot keeps it under its own.
+    const CSlotGenerals bobsBefore = FirstSlotGenerals(*bob);
+    ASSERT_FALSE(bobsBefore.clanOf.empty());
     EnterTheBattle(*host, *bob);
     ASSERT_FALSE(HasFailure());
 
@@ -1219,6 +1249,12 @@ TEST_F(TwoPlayerE2E, BothArmiesDeployOneScenarioAndFightItThroughAPauseToTheSame
     }
     EXPECT_EQ(ann.Wins, 1);
     EXPECT_EQ(bobs.Losses, 1);
+    // The rated battle saved the joiner's army into its slot under the ids
+    // it had there, each general once, and no captain named for the battle
+    // (all of them above the joiner's ids of the battle) with it.
+    const CSlotGenerals bobsAfter = FirstSlotGenerals(*bob);
+    EXPECT_EQ(bobsAfter.doubled, 0);
+    EXPECT_EQ(bobsAfter.clanOf, bobsBefore.clanOf);
     // A face or picture the kit lacks is reported on the output.
     for (CGameProcess* g : {host.get(), bob.get()})
         EXPECT_EQ(g->Output().find("cannot be loaded"), std::string::npos) << g->Name() << ": " << g->Output();
