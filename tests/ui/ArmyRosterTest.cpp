@@ -137,8 +137,10 @@ public:
         const int frameTop = height() - (m_wide ? 10 : 9);
         for (int id : {1, 2}) {
             const auto* b = view->GetButtons().FindById(id);
-            if (id == 1) ASSERT_NE(b, nullptr);
-            if (!b) continue;
+            if (!b) {
+                EXPECT_NE(id, 1) << "no OK";
+                continue;
+            }
             const CRect r = b->GetRect();
             EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= width() && r.bottom <= frameTop)
                 << width() << ": button " << id << " at " << r.left << "," << r.top << ".." << r.right << ","
@@ -184,6 +186,15 @@ public:
     bool m_wide;
     std::unique_ptr<CGameRun> run;
     COrvaneView* view = nullptr;
+};
+
+// The game on the roster as the joining player of a session the test
+// hosts in its own session object.
+struct JoinerRoster {
+    CScopedEnv port{"VELMOR_NET_PORT", "0"};
+    CNetEnd host;
+    WORD hostPort = HostOnFreePort(host.session, "Ann|02");
+    RosterGame game{nullptr, false, &host.session, hostPort};
 };
 
 TEST(ArmyRoster, TheKitHoldsEveryPictureOfTheScreen) {
@@ -354,10 +365,8 @@ TEST(ArmyRoster, OkAsksForAnArmyAndForADivision) {
 // The joiner's OK (he has no Cancel) stands whole on the small screen: a
 // click on its lowest row is taken, and asks for an army.
 TEST(ArmyRoster, TheJoinersOkStandsWhollyOnTheSmallScreenAndTakesAClickAtItsFoot) {
-    CScopedEnv port("VELMOR_NET_PORT", "0");
-    CNetEnd host;
-    const WORD p = HostOnFreePort(host.session, "Ann|02");
-    RosterGame g(nullptr, false, &host.session, p);
+    JoinerRoster joiner;
+    RosterGame& g = joiner.game;
     ASSERT_EQ(g.view->NetSession->m_bIsHost, 0);
     EXPECT_EQ(g.view->GetButtons().FindById(2), nullptr) << "a joiner's roster with a Cancel";
     g.ExpectOkRowInsideTheFrame();
@@ -401,10 +410,9 @@ TEST(ArmyRoster, AnExchangeThatNeverEndsKeepsTheArmysPoints) {
 // goes on with the failed try's seed and clock nor acknowledges a switch
 // the host never sent.
 TEST(ArmyRoster, AJoinersOkAfterAFailedExchangeWaitsForTheHostsNextSwitch) {
-    CScopedEnv port("VELMOR_NET_PORT", "0");
-    CNetEnd host;
-    const WORD p = HostOnFreePort(host.session, "Ann|02");
-    RosterGame g(nullptr, false, &host.session, p);
+    JoinerRoster joiner;
+    CNetEnd& host = joiner.host;
+    RosterGame& g = joiner.game;
     ASSERT_EQ(g.view->NetSession->m_bIsHost, 0);
     ASSERT_EQ(g.view->HostSwitchWanted, 1);
     g.TypeAfter(60, "Ken");
@@ -477,10 +485,9 @@ TEST(ArmyRoster, AJoinersOkAfterAFailedExchangeWaitsForTheHostsNextSwitch) {
 TEST(ArmyRoster, TheJoinersWaitForTheScenarioIsSaidAndEndsOnEscapeOrItsTimeOut) {
     for (const bool cancel : {true, false}) {
         SCOPED_TRACE(cancel ? "Escape" : "time-out");
-        CScopedEnv port("VELMOR_NET_PORT", "0");
-        CNetEnd host;
-        const WORD p = HostOnFreePort(host.session, "Ann|02");
-        RosterGame g(nullptr, false, &host.session, p);
+        JoinerRoster joiner;
+        CNetEnd& host = joiner.host;
+        RosterGame& g = joiner.game;
         ASSERT_EQ(g.view->NetSession->m_bIsHost, 0);
         g.TypeAfter(60, "Ken");
         g.ClickNew(0);
