@@ -118,6 +118,13 @@ public:
     CPoint GetCentre() const;
     int GetWeightedCountA(BOOL flag) const;
     int GetWeightedCountB(BOOL flag) const;
+    // The unit list's means over the units not routed, 0 when there are
+    // none: their rating, fields A and B, and their condition, which is
+    // also kept as the average value.
+    int GetAverageValue() const { return m_units.AverageValue(); }
+    int GetAverageFieldA() const { return m_units.AverageFieldA(); }
+    int GetAverageFieldB() const { return m_units.AverageFieldB(); }
+    double GetAverageDouble() { return m_averageValue = m_units.AverageCondition(); }
     // The head unit, unless the flags refuse it; null when none.
     CUnit* GetLeadUnit(BOOL allowInactive, BOOL requireAble, BOOL allowRouted) const;
     double GetFightingShare() const;

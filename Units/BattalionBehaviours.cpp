@@ -398,7 +398,7 @@ void CBattalion::AdvanceNear() {
 
 void CBattalion::AdvanceFar() {
     if ((m_division && m_division->m_columnByte) || m_column) return EngageNearFront();
-    if (m_busy || InContact(ZONE_OWN, true) || m_units.AverageExertion() > 4000 || m_units.AverageValue() < 700 ||
+    if (m_busy || InContact(ZONE_OWN, true) || GetAverageFieldB() > 4000 || GetAverageValue() < 700 ||
         !m_advance)
         return;
     m_intakeSource = 5;

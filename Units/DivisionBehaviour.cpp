@@ -390,7 +390,7 @@ void CDivision::ArriveDetachment() {
     for (POSITION pos = m_battalions.GetHeadPosition(); pos;) {
         const CBattalion* b = m_battalions.GetBattalion(pos);
         if (b->m_routed) continue;
-        value += int64_t(b->m_units.AverageValue()) * b->m_liveUnits;
+        value += int64_t(b->GetAverageValue()) * b->m_liveUnits;
         counted += b->m_units.GetCount(TRUE, TRUE);
     }
     m_strength1 = counted ? int(value / counted) : 0;

@@ -527,18 +527,21 @@ CPoint CDivision::GetCentre() const {
 void CDivision::UpdateFigures() {
     if (m_busyTimer > 0 && --m_busyTimer == 0) m_busy = 0;
     if (m_flagTimer > 0 && --m_flagTimer == 0) m_flags &= ~(1 << 12);
-    int64_t s1 = 0, s2 = 0, s3 = 0, counted = 0;
+    int64_t s1 = 0, s2 = 0, s3 = 0, counted = 0, stored = 0;
+    double s4 = 0.0;
     bool anyActive = false;
     double front = 0;
     int frontActive = 0;
     for (POSITION pos = m_battalions.GetHeadPosition(); pos;) {
-        const CBattalion* b = m_battalions.GetBattalion(pos);
+        CBattalion* b = m_battalions.GetBattalion(pos);
         if (b->m_active) anyActive = true;
         if (b->m_routed) continue;
         int n = b->m_liveUnits;
-        s1 += int64_t(b->m_units.AverageValue()) * n;
-        s2 += int64_t(b->m_units.AverageExertion()) * n;
-        s3 += int64_t(b->m_units.AverageHeadCount()) * n;
+        s1 += int64_t(b->GetAverageValue()) * n;
+        s2 += int64_t(b->GetAverageFieldB()) * n;
+        s3 += int64_t(b->GetAverageFieldA()) * n;
+        s4 += b->GetAverageDouble() * n;
+        stored += n;
         counted += b->m_units.GetCount(TRUE, TRUE);
         if (b->m_number <= 2) {
             int active = b->m_units.GetCount(FALSE, TRUE);
@@ -549,6 +552,7 @@ void CDivision::UpdateFigures() {
     m_strength1 = counted ? int(s1 / counted) : 0;
     m_strength2 = counted ? int(s2 / counted) : 0;
     m_strength3 = counted ? int(s3 / counted) : 0;
+    m_fourthFigure = stored ? s4 / double(stored) : 0.0;
     m_active = anyActive;
     m_contact = frontActive > 0 && front / frontActive > 0.3;
 }

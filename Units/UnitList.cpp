@@ -98,8 +98,8 @@ int CUnitList::SumB(BOOL skipOut) const {
     return SumFromTail(*this, skipOut, [](const CUnit* u) { return u->GetStrengthB(); });
 }
 
-int CUnitList::AverageHeadCount() const { return MeanOfLive<int>(*this, [](const CUnit* u) { return u->m_headCount; }); }
-int CUnitList::AverageExertion() const { return MeanOfLive<int>(*this, [](const CUnit* u) { return u->m_exertion; }); }
+int CUnitList::AverageFieldA() const { return MeanOfLive<int>(*this, [](const CUnit* u) { return u->m_headCount; }); }
+int CUnitList::AverageFieldB() const { return MeanOfLive<int>(*this, [](const CUnit* u) { return u->m_exertion; }); }
 double CUnitList::AverageCondition() const {
     return MeanOfLive<double>(*this, [](const CUnit* u) { return u->m_condition; });
 }

@@ -38,9 +38,10 @@ public:
     // Strength sums, from the tail; `skipOut` leaves routed units out.
     int SumA(BOOL skipOut) const;
     int SumB(BOOL skipOut) const;
-    // Means over units not routed; 0 when none.
-    int AverageHeadCount() const;
-    int AverageExertion() const;
+    // Means over units not routed; 0 when none. Field A is the units'
+    // head count, field B their exertion.
+    int AverageFieldA() const;
+    int AverageFieldB() const;
     double AverageCondition() const;
     // Places every unit's icon, head to tail.
     void UpdateAll();

@@ -32,6 +32,13 @@ inline bool IsAttacking(const CDivision* d) {
 // byte only tells whether its front is at blows.
 inline int ContactLevel(const CDivision* d) { return d->m_pressure; }
 inline bool IsHeavilyEngaged(const CDivision* d) { return ContactLevel(d) >= 3; }
+// The commander's division's two danger flags. The army raises the danger
+// flag while the division is worn and heavily engaged, unless the first
+// danger flag is already up, and lowers both once it is not.
+inline BYTE& FirstDangerFlag(CDivision* d) { return d->m_flagBlock[1]; }
+inline BYTE FirstDangerFlag(const CDivision* d) { return d->m_flagBlock[1]; }
+inline BYTE& DangerFlag(CDivision* d) { return d->m_flagBlock[2]; }
+inline BYTE DangerFlag(const CDivision* d) { return d->m_flagBlock[2]; }
 // The group a division's list counts it in: its general's kind (4: the
 // riflemen).
 inline void UpdateGroupKey(CDivision* d) { d->m_groupKey = d->m_type; }

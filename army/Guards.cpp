@@ -68,8 +68,14 @@ void CArmyAI::CommandDivisionStep(CArmy& army) {
     } else if (army.m_battlefieldFlag && first->m_order.m_type != 512 && first->m_ready && army.m_randomTie > 0) {
         army.OrderDivision(first, 512, first->m_x, first->m_y, 0x100, -1, TRUE, 50, 0);
     }
-    const CDivision* live = army.GetDivision(0, TRUE);
-    army.m_commanderInDanger = live && live->IsBelowStrength(0.6) && IsHeavilyEngaged(live);
+    CDivision* live = army.GetDivision(0, TRUE);
+    if (live && live->IsBelowStrength(0.6) && IsHeavilyEngaged(live)) {
+        army.m_commanderInDanger = 1;
+        if (!FirstDangerFlag(live)) DangerFlag(live) = 1;
+    } else {
+        army.m_commanderInDanger = 0;
+        FirstDangerFlag(first) = DangerFlag(first) = 0;
+    }
 }
 
 void CArmyAI::CommanderGuardStep(CArmy& army) {

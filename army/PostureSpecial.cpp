@@ -137,8 +137,8 @@ void CArmyAI::PostureSpecial(CArmy& army) {
     }
     SortByFeature(list, keyFeatures);
 
-    // The enemy divisions that attack and are in contact each draw the
-    // nearest of ours.
+    // The enemy divisions that attack and are pressed by our men each draw
+    // the nearest of ours.
     if (answerAttacks) AnswerAttacks(army, list);
 
     Occupy(army, list, keyFeatures, keyFeatures.size(), keyFeatures.size() + otherFeatures.size());
@@ -152,7 +152,7 @@ void CArmyAI::AnswerAttacks(CArmy& army, std::vector<CDivision*>& list) {
     const bool onTick = army.m_tickCount % 50 == 0 || army.m_tickCount == 10;
     for (POSITION pos = army.m_opponent->m_divisions.GetHeadPosition(); pos && !list.empty();) {
         const CDivision* e = army.m_opponent->m_divisions.GetDivision(pos);
-        if (!e->m_present || IsLost(e) || !IsAttacking(e)) continue;
+        if (!e->m_present || IsLost(e) || !IsAttacking(e) || ContactLevel(e) <= 0) continue;
         auto nearest = list.end();
         int best = 1000;
         for (auto it = list.begin(); it != list.end(); ++it) {

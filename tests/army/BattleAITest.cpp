@@ -473,6 +473,41 @@ TEST_F(AIArmies, AnOpportunityDoesNotTurnADivisionFromItsAttack) {
     }
 }
 
+// In AI mode 3 an enemy division draws the nearest of ours onto it only
+// while it attacks with its men at blows and ours press it: one whose front
+// is at blows but whom nobody engages is left to the other orders, and so
+// is one at blows that does not attack.
+TEST_F(AIArmies, TheSpecialPostureAnswersAnAttackOnlyWhileOurMenPressIt) {
+    struct Case {
+        int order, contact, level;
+        bool answered;
+    };
+    const Case cases[] = {{ORDER_ATTACK, 1, 2, true},
+                          {ORDER_ALLOUT_ATTACK, 1, 1, true},
+                          {ORDER_ATTACK, 1, 0, false},
+                          {ORDER_ATTACK, 0, 3, false},
+                          {ORDER_DEFENSE, 1, 3, false}};
+    a.m_tickCount = 50;
+    CDivision* enemy = b.GetDivision(4, FALSE);
+    CDivision* d = a.GetDivision(1, FALSE);
+    for (const Case& c : cases) {
+        Place(enemy, 1500, 1000);
+        enemy->m_present = 1;
+        enemy->m_order = CObjective(c.order, 1200, 1000);
+        enemy->m_contact = BYTE(c.contact);
+        enemy->m_pressure = BYTE(c.level);
+        Place(d, 1200, 1000);
+        d->m_order = CObjective(ORDER_STAND_GROUND, 1200, 1000);
+        d->m_contact = 0;
+        std::vector<CDivision*> list{d};
+        ai.AnswerAttacks(a, list);
+        const CObjective o = d->m_order;
+        EXPECT_EQ(list.empty(), c.answered) << "order " << c.order << " contact " << c.contact << " level " << c.level;
+        EXPECT_EQ(o.m_type != ORDER_STAND_GROUND && CPoint(o.m_x, o.m_y) == enemy->GetPosition(), c.answered)
+            << "order " << c.order << " contact " << c.contact << " level " << c.level;
+    }
+}
+
 // The opportunistic attack goes for the nearest enemy division of the
 // seizing division's own kind within 800 that is fit to fight: one of
 // another kind, one below half strength and one of a high grade are passed

@@ -682,12 +682,43 @@ TEST(ComputerPursuit, TakesTheHeadquartersAndPursuesTheBrokenArmy) {
 
 // ------------------------------------------- the commander's division pressed
 
+// At a tick the commander of `army` is in danger, on his own division
+// worn and pressed hard: the first danger flag, which nothing in the
+// battle raises, keeps the division's own flag down, and once the division
+// is pressed less the army's flag and both of the division's fall. The
+// army and the division are left as they were; the step gives no orders
+// to an army that stands in no commander's formation on a field that
+// favours neither side.
+void ProbeDangerFlags(CArmy& army) {
+    CDivision* first = army.GetDivision(0, TRUE);
+    ASSERT_NE(army.m_formationList->GetRootIDOf(army.m_formation), 103);
+    ASSERT_FALSE(army.m_battlefieldFlag);
+    const BYTE level = first->m_pressure;
+    first->m_pressure = 3;
+    FirstDangerFlag(first) = 1;
+    DangerFlag(first) = 0;
+    CArmyAI().CommandDivisionStep(army);
+    EXPECT_TRUE(army.m_commanderInDanger);
+    EXPECT_EQ(DangerFlag(first), 0);
+    first->m_pressure = 2;
+    DangerFlag(first) = 1;
+    CArmyAI().CommandDivisionStep(army);
+    EXPECT_FALSE(army.m_commanderInDanger);
+    EXPECT_EQ(FirstDangerFlag(first), 0);
+    EXPECT_EQ(DangerFlag(first), 0);
+    first->m_pressure = level;
+    CArmyAI().CommandDivisionStep(army);
+    EXPECT_TRUE(army.m_commanderInDanger);
+    EXPECT_EQ(DangerFlag(first), 1);
+}
+
 // Three divisions of the computer's against eight on A4L: its commander's
 // division, worn below 0.6 of its men and pressed by more enemies than it
 // has men, puts the commander in danger, and soon after the whole army,
 // beaten four to one, withdraws off the field on its own side. The
 // division's contact byte, which only says whether its front is at blows,
-// never tells how hard it is pressed.
+// never tells how hard it is pressed. The division's own danger flag
+// rises with the army's.
 TEST(ComputerCommanderPressed, PutsTheCommanderInDangerAndTheBeatenArmyWithdraws) {
     CBattleSetupSpec spec = Battle("A4L", 1);
     spec.computer[0] = spec.computer[1] = true;
@@ -697,19 +728,26 @@ TEST(ComputerCommanderPressed, PutsTheCommanderInDangerAndTheBeatenArmyWithdraws
     std::string error;
     ASSERT_TRUE(run.Load(spec, error)) << error;
     const CArmy& weak = *run.Army(kComputer);
-    uint32_t danger = 0;
+    uint32_t danger = 0, flagMismatches = 0, firstFlagTicks = 0;
     int highestContactByte = 0;
     while (!weak.m_withdrawn && run.View().BattleTick < 2500 && run.Step()) {
         const CDivision* first = weak.GetDivision(0, TRUE);
+        if (const CDivision* commanders = weak.GetDivision(0, FALSE)) {
+            flagMismatches += DangerFlag(commanders) != weak.m_commanderInDanger;
+            firstFlagTicks += FirstDangerFlag(commanders) != 0;
+        }
         if (first) highestContactByte = std::max(highestContactByte, int(first->m_contact));
         if (danger || !weak.m_commanderInDanger) continue;
         danger = run.View().BattleTick;
         ASSERT_NE(first, nullptr);
         EXPECT_TRUE(first->IsBelowStrength(0.6));
         EXPECT_EQ(ContactLevel(first), 3);
+        ProbeDangerFlags(*run.Army(kComputer));
     }
     EXPECT_LE(highestContactByte, 1);
     EXPECT_GT(danger, 0u) << "the commander was never in danger";
+    EXPECT_EQ(flagMismatches, 0u) << "ticks at which the division's danger flag and the army's differ";
+    EXPECT_EQ(firstFlagTicks, 0u);
     ASSERT_TRUE(weak.m_withdrawn) << "the army never withdrew";
     EXPECT_GE(run.View().BattleTick, 1500u) << "a withdrawal before the battle's first 1500 ticks";
     EXPECT_LE(weak.m_forceRatio, 0.25f);

@@ -44,18 +44,18 @@ TEST_F(UnitListTest, FindByIdPrefersTheUnitNearerTheTail) {
 
 TEST_F(UnitListTest, AveragesOfNoLiveUnitsAreZero) {
     CUnitList list;
-    EXPECT_EQ(list.AverageHeadCount(), 0);
+    EXPECT_EQ(list.AverageFieldA(), 0);
     EXPECT_EQ(list.AverageCondition(), 0.0);
     CUnit* a = Make(0);
     list.AddTail(a);
     a->m_routed = 1;
-    EXPECT_EQ(list.AverageHeadCount(), 0);
-    EXPECT_EQ(list.AverageExertion(), 0);
+    EXPECT_EQ(list.AverageFieldA(), 0);
+    EXPECT_EQ(list.AverageFieldB(), 0);
     CUnit* b = Make(1);
     b->m_headCount = 301;
     list.AddTail(b);
     list.AddTail(Make(2));  // 340
-    EXPECT_EQ(list.AverageHeadCount(), 320);
+    EXPECT_EQ(list.AverageFieldA(), 320);
     EXPECT_EQ(list.GetCount(FALSE, FALSE), 3);
     EXPECT_EQ(list.GetCount(TRUE, FALSE), 2);
     list.RemoveAll(FALSE);
