@@ -33,6 +33,7 @@ void SetBox(CTerrainRectRecord& r, int half, BYTE snap) {
 struct FakeArmy : IBattleArmy {
     int tick = 0;
     bool messages = false;
+    bool player = false;
     double morale = 0;
     FakeArmy* enemy = nullptr;
     CKeyPoint* hq[4] = {};
@@ -40,6 +41,7 @@ struct FakeArmy : IBattleArmy {
     int rearGuards = 0;
     int GetTick() const override { return tick; }
     bool ShowsBattleMessages() const override { return messages; }
+    bool IsLedByPlayer() const override { return player; }
     void AddBattleMessage(int id, int, int) override { queued.push_back(id); }
     void AdjustMorale(double d) override { morale += d; }
     IBattleArmy* GetOpposingArmy() const override { return enemy; }
@@ -273,6 +275,7 @@ TEST(Terrain, CountdownAndFrames) {
 TEST(KeyPoint, CaptureGivesMoraleAndMessagesOnlyWhenBothHeadquartersFall) {
     FakeArmy own, enemy;
     own.enemy = &enemy, enemy.enemy = &own;
+    enemy.player = true;
     FakeDivision division;
     division.army = &own;
     FakeBattalion battalion;
@@ -302,6 +305,48 @@ TEST(KeyPoint, CaptureGivesMoraleAndMessagesOnlyWhenBothHeadquartersFall) {
     EXPECT_TRUE(point.IsFresh());
     own.tick = 211;
     EXPECT_FALSE(point.IsReady());
+}
+
+// Whose message it is depends on who watches; whether the army that lost its
+// last headquarters leaves a rear guard depends only on who commands it.
+// Each machine of a two-player battle watches its own army: a rule that
+// followed the watcher's message flags would make the rear guard on the
+// loser's machine only, and the two battles would part.
+TEST(KeyPoint, TheRearGuardOfALostHeadquartersIsTheSameOnBothMachines) {
+    struct Case {
+        const char* what;
+        bool capturerWatched, capturerPlayer, loserWatched, loserPlayer;
+        std::vector<int> capturerMessages, loserMessages;
+        int rearGuards;
+    } const cases[] = {
+        {"the player takes the computer's", true, true, false, false, {15}, {}, 0},
+        {"the computer takes the player's", false, false, true, true, {}, {14}, 1},
+        {"two players, the taker's machine", true, true, false, true, {15}, {}, 1},
+        {"two players, the loser's machine", false, true, true, true, {}, {14}, 1},
+        {"two computers (a battle without a player)", false, false, false, false, {}, {14}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeArmy taker, loser;
+        taker.enemy = &loser, loser.enemy = &taker;
+        taker.messages = c.capturerWatched, taker.player = c.capturerPlayer;
+        loser.messages = c.loserWatched, loser.player = c.loserPlayer;
+        FakeDivision division;
+        division.army = &taker;
+        FakeBattalion battalion;
+        battalion.division = &division;
+        FakeUnit unit;
+        unit.battalion = &battalion;
+        CKeyPoint first(46000, 0, 100, 100, &loser), second(46001, 0, 200, 200, &loser);
+        first.m_countdown = 1, second.m_countdown = 1;
+        loser.hq[0] = &first, loser.hq[1] = &second;
+        first.Update(1, &unit);
+        second.Update(1, &unit);
+        EXPECT_EQ(taker.queued, c.capturerMessages);
+        EXPECT_EQ(loser.queued, c.loserMessages);
+        EXPECT_EQ(loser.rearGuards, c.rearGuards);
+        EXPECT_EQ(taker.rearGuards, 0);
+    }
 }
 
 TEST(TerrainList, StoresKeyPointsAsThemselvesAndDetaches) {
