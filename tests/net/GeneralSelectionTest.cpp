@@ -3,6 +3,12 @@
 // it was; a good one becomes that army.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "Units/Battalion.h"
+#include "Units/Division.h"
 #include "army/Army.h"
 #include "net/NetMessages.h"
 #include "tests/support/GameRun.h"
@@ -123,4 +129,79 @@ TEST(GeneralSelection, TheBattlesArmiesAreBuiltAgainFromNoCaptainTaken) {
     EXPECT_EQ(battalions(), fresh);
     view.RebuildNetBattleDivisions();
     EXPECT_EQ(battalions(), fresh) << "a second rebuild";
+}
+
+// Two players of one clan may lead the same generals, and each game builds
+// its own army first (the host side 0, the joiner side 1) and the other's
+// from the selection. Whatever the order, both games field the same two
+// armies: the first side takes the captains, the second what is left, and
+// no captain leads a battalion on both sides. (The rebuild that kept the
+// marks of the army built last gave that army the captains: side 1 on the
+// host, side 0 on the joiner, and the two battles parted from the start.)
+TEST(GeneralSelection, TwoArmiesOfTheSameGeneralsAreBuiltAlikeOnBothGames) {
+    CGameRun run;
+    ASSERT_TRUE(run.Start());
+    COrvaneView& view = *run.View();
+    COrvaneDoc& doc = *view.GetDocument();
+    ASSERT_TRUE(view.LoadDefaultFormationLists(doc.GetDataPath() + "Default Formation Lists A.fed"));
+    std::vector<int32_t> ids;
+    for (POSITION pos = doc.m_persons.GetHeadPosition(); pos && ids.size() < 3;) {
+        CPerson* p = doc.m_persons.GetPerson(pos);
+        if (!p->IsVeteran() || !p->alive) continue;
+        for (POSITION c = doc.m_persons.GetHeadPosition(); c;)
+            if (CPerson* q = doc.m_persons.GetPerson(c); q->commanderId == p->id && q->merit >= 100 && q->merit <= 200) {
+                ids.push_back(p->id);
+                break;
+            }
+    }
+    ASSERT_EQ(ids.size(), 3u);
+    NetGeneralSelection sel;
+    sel.formation = view.FormationLists.army.GetFormation(-2)->m_nID;
+    sel.general.fill(-1);
+    for (size_t i = 0; i < ids.size(); ++i) sel.general[i] = ids[i];
+    const NetBytes block = BuildGeneralSelection(sel);
+    // Each battalion's leader by side, division and battalion.
+    using Leaders = std::vector<std::vector<int32_t>>;
+    auto leaders = [&](int side) {
+        Leaders out;
+        for (int slot = 0; slot < 3; ++slot) {
+            std::vector<int32_t> row;
+            const CDivision* d = view.Armies[side]->GetDivision(slot, FALSE);
+            for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
+                const CBattalion* b = d->m_battalions.GetBattalion(bp);
+                row.push_back(b->m_general ? b->m_general->id : -1);
+            }
+            out.push_back(row);
+        }
+        return out;
+    };
+    // One game's way into the battle: its own army from its deployment
+    // screen, the other's from the peer's selection, then the rebuild.
+    auto game = [&](int localSide) {
+        view.LocalSide = localSide;
+        view.OtherSide = 1 - localSide;
+        CArmy& own = view.NewBattleArmy(localSide, 14);
+        own.m_formation = view.FormationLists.army.GetFormation(sel.formation);
+        for (int slot = 0; slot < 15; ++slot) {
+            if (slot >= 3) {
+                own.RemoveDivision(slot);
+                continue;
+            }
+            own.GetDivision(slot, FALSE)->CreateBattalions(ids[size_t(slot)], doc.m_persons);
+        }
+        EXPECT_TRUE(view.ApplyOpponentGenerals(block.data(), DWORD(block.size())));
+        view.RebuildNetBattleDivisions();
+        return std::pair<Leaders, Leaders>(leaders(0), leaders(1));
+    };
+    const auto host = game(0);
+    const auto joiner = game(1);
+    EXPECT_EQ(host.first, joiner.first) << "side 0's battalions differ between the two games";
+    EXPECT_EQ(host.second, joiner.second) << "side 1's battalions differ between the two games";
+    std::set<int32_t> captains;
+    for (const auto& row : host.first)
+        for (size_t b = 1; b < row.size(); ++b) captains.insert(row[b]);
+    ASSERT_FALSE(captains.empty()) << "side 0 took no captain: the case shows nothing";
+    for (const auto& row : host.second)
+        for (size_t b = 1; b < row.size(); ++b)
+            EXPECT_EQ(captains.count(row[b]), 0u) << "captain " << row[b] << " leads a battalion on both sides";
 }
