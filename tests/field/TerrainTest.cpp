@@ -272,25 +272,37 @@ TEST(Terrain, CountdownAndFrames) {
     EXPECT_EQ(t.m_nextState, 4);
 }
 
-TEST(KeyPoint, CaptureGivesMoraleAndMessagesOnlyWhenBothHeadquartersFall) {
+// A man of `own`'s army on each of the two headquarters of `enemy`, their
+// capture counts at 2 ticks.
+struct CaptureScene {
     FakeArmy own, enemy;
-    own.enemy = &enemy, enemy.enemy = &own;
-    enemy.player = true;
     FakeDivision division;
-    division.army = &own;
     FakeBattalion battalion;
-    battalion.division = &division;
     FakeUnit unit;
-    unit.battalion = &battalion;
-    CKeyPoint first(46000, 0, 100, 100, &enemy), second(46001, 0, 200, 200, &enemy);
-    first.m_countdown = 2, second.m_countdown = 2;
-    enemy.hq[0] = &first, enemy.hq[1] = &second;
-    first.Update(2, &unit);
+    CKeyPoint first{46000, 0, 100, 100, &enemy}, second{46001, 0, 200, 200, &enemy};
+    CaptureScene() {
+        own.enemy = &enemy, enemy.enemy = &own;
+        division.army = &own;
+        battalion.division = &division;
+        unit.battalion = &battalion;
+        first.m_countdown = 2, second.m_countdown = 2;
+        enemy.hq[0] = &first, enemy.hq[1] = &second;
+    }
+};
+
+TEST(KeyPoint, CaptureGivesMoraleAndMessagesOnlyWhenBothHeadquartersFall) {
+    CaptureScene scene;
+    FakeArmy& own = scene.own;
+    FakeArmy& enemy = scene.enemy;
+    FakeBattalion& battalion = scene.battalion;
+    CKeyPoint& first = scene.first;
+    enemy.player = true;
+    first.Update(2, &scene.unit);
     EXPECT_EQ(battalion.morale, 300.0);
     EXPECT_EQ(battalion.captures, 1);
     EXPECT_TRUE(enemy.queued.empty());  // one headquarters still stands
     EXPECT_FALSE(first.IsReady());
-    second.Update(2, &unit);
+    scene.second.Update(2, &scene.unit);
     EXPECT_EQ(enemy.queued, std::vector<int>{14});
     EXPECT_EQ(enemy.rearGuards, 1);
     // Stamps: ready while the owner's tick is within 100 of the last visit.
@@ -327,21 +339,13 @@ TEST(KeyPoint, TheRearGuardOfALostHeadquartersIsTheSameOnBothMachines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeArmy taker, loser;
-        taker.enemy = &loser, loser.enemy = &taker;
+        CaptureScene scene;
+        FakeArmy& taker = scene.own;
+        FakeArmy& loser = scene.enemy;
         taker.messages = c.capturerWatched, taker.player = c.capturerPlayer;
         loser.messages = c.loserWatched, loser.player = c.loserPlayer;
-        FakeDivision division;
-        division.army = &taker;
-        FakeBattalion battalion;
-        battalion.division = &division;
-        FakeUnit unit;
-        unit.battalion = &battalion;
-        CKeyPoint first(46000, 0, 100, 100, &loser), second(46001, 0, 200, 200, &loser);
-        first.m_countdown = 1, second.m_countdown = 1;
-        loser.hq[0] = &first, loser.hq[1] = &second;
-        first.Update(1, &unit);
-        second.Update(1, &unit);
+        scene.first.Update(2, &scene.unit);
+        scene.second.Update(2, &scene.unit);
         EXPECT_EQ(taker.queued, c.capturerMessages);
         EXPECT_EQ(loser.queued, c.loserMessages);
         EXPECT_EQ(loser.rearGuards, c.rearGuards);

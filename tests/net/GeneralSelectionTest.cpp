@@ -15,12 +15,53 @@
 #include "world/Person.h"
 #include "world/PersonList.h"
 
-TEST(GeneralSelection, APeersBlockIsTakenWholeOrNotAtAll) {
-    CGameRun run;
-    ASSERT_TRUE(run.Start());
-    COrvaneView& view = *run.View();
-    COrvaneDoc& doc = *view.GetDocument();
-    ASSERT_TRUE(view.LoadDefaultFormationLists(doc.GetDataPath() + "Default Formation Lists A.fed"));
+namespace {
+
+// Three of the kit's generals who have captains of their own to lead
+// battalions, in slots 0, 1 and 2 of a preset army formation.
+struct CaptainedSelection {
+    std::vector<int32_t> ids;
+    NetGeneralSelection sel;
+    NetBytes block;
+};
+CaptainedSelection ThreeGeneralsWithCaptains(COrvaneView& view) {
+    CaptainedSelection out;
+    CPersonList& persons = view.GetDocument()->m_persons;
+    for (POSITION pos = persons.GetHeadPosition(); pos && out.ids.size() < 3;) {
+        CPerson* p = persons.GetPerson(pos);
+        if (!p->IsVeteran() || !p->alive) continue;
+        for (POSITION c = persons.GetHeadPosition(); c;)
+            if (CPerson* q = persons.GetPerson(c); q->commanderId == p->id && q->merit >= 100 && q->merit <= 200) {
+                out.ids.push_back(p->id);
+                break;
+            }
+    }
+    out.sel.formation = view.FormationLists.army.GetFormation(-2)->m_nID;
+    out.sel.general.fill(-1);
+    for (size_t i = 0; i < out.ids.size(); ++i) out.sel.general[i] = out.ids[i];
+    out.block = BuildGeneralSelection(out.sel);
+    return out;
+}
+
+}  // namespace
+
+// The game started on the kit, with its formation lists.
+class GeneralSelection : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_run.Start());
+        m_view = m_run.View();
+        m_doc = m_view->GetDocument();
+        ASSERT_TRUE(m_view->LoadDefaultFormationLists(m_doc->GetDataPath() + "Default Formation Lists A.fed"));
+    }
+    CGameRun m_run;
+    COrvaneView* m_view = nullptr;
+    COrvaneDoc* m_doc = nullptr;
+};
+
+TEST_F(GeneralSelection, APeersBlockIsTakenWholeOrNotAtAll) {
+    COrvaneView& view = *m_view;
+    COrvaneDoc& doc = *m_doc;
     const CArmyFormation* formation = view.FormationLists.army.GetFormation(-2);
     ASSERT_NE(formation, nullptr);
     std::vector<int32_t> ids;
@@ -86,29 +127,12 @@ TEST(GeneralSelection, APeersBlockIsTakenWholeOrNotAtAll) {
 // Every army is built from no mark, and the rebuild at the battle's start
 // gives back each division's captains before it takes them again: both
 // field what a game fresh from its start fields.
-TEST(GeneralSelection, TheBattlesArmiesAreBuiltAgainFromNoCaptainTaken) {
-    CGameRun run;
-    ASSERT_TRUE(run.Start());
-    COrvaneView& view = *run.View();
-    COrvaneDoc& doc = *view.GetDocument();
-    ASSERT_TRUE(view.LoadDefaultFormationLists(doc.GetDataPath() + "Default Formation Lists A.fed"));
-    // The kit's generals who have captains of their own to lead battalions.
-    std::vector<int32_t> ids;
-    for (POSITION pos = doc.m_persons.GetHeadPosition(); pos && ids.size() < 3;) {
-        CPerson* p = doc.m_persons.GetPerson(pos);
-        if (!p->IsVeteran() || !p->alive) continue;
-        for (POSITION c = doc.m_persons.GetHeadPosition(); c;)
-            if (CPerson* q = doc.m_persons.GetPerson(c); q->commanderId == p->id && q->merit >= 100 && q->merit <= 200) {
-                ids.push_back(p->id);
-                break;
-            }
-    }
-    ASSERT_EQ(ids.size(), 3u);
-    NetGeneralSelection sel;
-    sel.formation = view.FormationLists.army.GetFormation(-2)->m_nID;
-    sel.general.fill(-1);
-    for (size_t i = 0; i < ids.size(); ++i) sel.general[i] = ids[i];
-    const NetBytes block = BuildGeneralSelection(sel);
+TEST_F(GeneralSelection, TheBattlesArmiesAreBuiltAgainFromNoCaptainTaken) {
+    COrvaneView& view = *m_view;
+    COrvaneDoc& doc = *m_doc;
+    const CaptainedSelection picked = ThreeGeneralsWithCaptains(view);
+    ASSERT_EQ(picked.ids.size(), 3u);
+    const auto& [ids, sel, block] = picked;
     auto battalions = [&] {
         std::vector<int> counts;
         for (int slot = 0; slot < 3; ++slot) counts.push_back(view.Armies[1]->GetDivision(slot, FALSE)->m_battalions.GetCount());
@@ -138,28 +162,12 @@ TEST(GeneralSelection, TheBattlesArmiesAreBuiltAgainFromNoCaptainTaken) {
 // no captain leads a battalion on both sides. (The rebuild that kept the
 // marks of the army built last gave that army the captains: side 1 on the
 // host, side 0 on the joiner, and the two battles parted from the start.)
-TEST(GeneralSelection, TwoArmiesOfTheSameGeneralsAreBuiltAlikeOnBothGames) {
-    CGameRun run;
-    ASSERT_TRUE(run.Start());
-    COrvaneView& view = *run.View();
-    COrvaneDoc& doc = *view.GetDocument();
-    ASSERT_TRUE(view.LoadDefaultFormationLists(doc.GetDataPath() + "Default Formation Lists A.fed"));
-    std::vector<int32_t> ids;
-    for (POSITION pos = doc.m_persons.GetHeadPosition(); pos && ids.size() < 3;) {
-        CPerson* p = doc.m_persons.GetPerson(pos);
-        if (!p->IsVeteran() || !p->alive) continue;
-        for (POSITION c = doc.m_persons.GetHeadPosition(); c;)
-            if (CPerson* q = doc.m_persons.GetPerson(c); q->commanderId == p->id && q->merit >= 100 && q->merit <= 200) {
-                ids.push_back(p->id);
-                break;
-            }
-    }
-    ASSERT_EQ(ids.size(), 3u);
-    NetGeneralSelection sel;
-    sel.formation = view.FormationLists.army.GetFormation(-2)->m_nID;
-    sel.general.fill(-1);
-    for (size_t i = 0; i < ids.size(); ++i) sel.general[i] = ids[i];
-    const NetBytes block = BuildGeneralSelection(sel);
+TEST_F(GeneralSelection, TwoArmiesOfTheSameGeneralsAreBuiltAlikeOnBothGames) {
+    COrvaneView& view = *m_view;
+    COrvaneDoc& doc = *m_doc;
+    const CaptainedSelection picked = ThreeGeneralsWithCaptains(view);
+    ASSERT_EQ(picked.ids.size(), 3u);
+    const auto& [ids, sel, block] = picked;
     // Each battalion's leader by side, division and battalion.
     using Leaders = std::vector<std::vector<int32_t>>;
     auto leaders = [&](int side) {
