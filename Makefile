@@ -33,10 +33,7 @@ unit: kit
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
 
 fuzz-build: deps
-	@if [ ! -f $(FUZZ_BUILD)/build.ninja ]; then \
-	  CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -G Ninja -DVELMOR_FUZZ=ON \
-	    -DVELMOR_DEBUG_INFO=-gline-tables-only; fi
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@scripts/fuzz-build $(FUZZ_BUILD) $(JOBS)
 
 fuzz: fuzz-build
 	@scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)

@@ -133,6 +133,7 @@ public:
     // flag has no part in it.
     bool ShowsBattleMessages() const override { return m_messageFlags[1] != 0; }
     bool IsWatchersArmy() const override { return m_watchersArmy < 0 ? ShowsBattleMessages() : m_watchersArmy != 0; }
+    bool IsLedByPlayer() const override { return m_humanControlled != 0; }
     // Queues a message; -2 speaks with the army's own voice, a division
     // index other than -1 with that division's general.
     void AddBattleMessage(int messageId, int speaker, int divisionIndex) override;

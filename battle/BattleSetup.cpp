@@ -29,9 +29,10 @@ int COrvaneView::BattleUnitKind(int division, int battalion, int unit, int batta
 
 CArmy& COrvaneView::NewBattleArmy(int side, int lastSlot) {
     // A captain's mark says he leads a battalion of a division being built.
-    // Nothing else clears it and no file keeps it: left over from an earlier
-    // build, it would leave his general short of battalions here that a
-    // loaded game gives him.
+    // No file keeps it: left over from an earlier build, it would leave his
+    // general short of battalions here that a loaded game gives him. Where
+    // both armies are built for one battle together (two machines, a demo)
+    // the marks are cleared once before both.
     if (COrvaneDoc* doc = GetDocument()) doc->m_persons.ClearAssigned();
     OwnedArmies[side] = std::make_unique<CArmy>(side, lastSlot, true);
     Armies[side] = OwnedArmies[side].get();

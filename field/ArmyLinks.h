@@ -33,6 +33,11 @@ public:
     // with the message flags it always had, and its recorder still hears
     // what he heard.
     virtual bool IsWatchersArmy() const { return ShowsBattleMessages(); }
+    // A player commands the army, not the computer: in a two-player battle
+    // and a played-back demo both armies. Unlike the message flags it is
+    // the same on both machines of a two-player battle, so what the battle
+    // does may depend on it.
+    virtual bool IsLedByPlayer() const = 0;
     virtual void AddBattleMessage(int id, int speaker, int division) = 0;
     virtual void AdjustMorale(double delta) = 0;
     virtual IBattleArmy* GetOpposingArmy() const = 0;

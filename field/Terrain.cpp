@@ -348,13 +348,16 @@ void CKeyPoint::Update(int ticks, CArmyElement* unit) {
         return hq && (hq->m_nextState == 3 || hq->m_nextState == 4);
     };
     if (!lost(0) || !lost(1)) return;
-    // The side that watches hears of it; the rear guard is the battle's
-    // own business and follows the army's message flags.
+    // The side that watches hears of it. The rear guard is the battle's own
+    // business: a player's army that loses its last headquarters leaves
+    // one, the computer's does not. Each machine of a two-player battle
+    // shows the messages of its own army only, but both see two players'
+    // armies, so both make the same rear guard.
     if (army->IsWatchersArmy())
         army->AddBattleMessage(15, -2, division->GetIndex());
     else
         enemy->AddBattleMessage(14, -2, 0);
-    if (!army->ShowsBattleMessages()) enemy->AssignRearGuard();
+    if (enemy->IsLedByPlayer()) enemy->AssignRearGuard();
 }
 
 BOOL CKeyPoint::IsReady() const {

@@ -156,6 +156,8 @@ BOOL COrvaneView::PlayDemo(const char* path) {
         if (army.m_divisions.IsEmpty()) return refuse("an army has no division");
         army.m_detachmentMode = int8_t(BYTE(record.tactic));
     }
+    // The captains go to the battalions as the recorded battle gave them.
+    RebuildNetBattleDivisions();
     LocalSide = s.viewedSide0 ? 0 : 1;
     OtherSide = 1 - LocalSide;
     DemoConnected = s.connected;

@@ -48,6 +48,9 @@ bool StartScriptedDemo(COrvaneView& v, const CDemoScript& script, CString& error
             if (i == 0) army.SetCommander(army.GetDivision(0, FALSE)->m_general);
         }
     }
+    // The captains as a battle between two machines and the playback give
+    // them.
+    v.RebuildNetBattleDivisions();
     v.StartDemoRecording();
     if (!v.Recording) return error = "the demo file cannot be made", false;
     if (!v.RecordDemoScenario(scenario)) {

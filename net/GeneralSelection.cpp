@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <ctime>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "Units/Division.h"
 #include "army/Army.h"
@@ -183,19 +185,26 @@ void COrvaneView::RebuildNetBattleDivisions() {
     COrvaneDoc* doc = GetDocument();
     if (!doc) return;
     // Each game built its own army on its deployment screen and the
-    // other's from the selection: both build both again, side 0 first,
-    // slot by slot, each division giving back its captains before it takes
-    // them again: the battalions every game fields, and a demo's playback
-    // too.
+    // other's from the selection, each after clearing the captains' marks:
+    // both build both again from no captain taken, side 0 first, slot by
+    // slot. Two players of one clan may field the same general, and his
+    // captains then lead side 0's battalions on every game (and in a demo's
+    // playback), never side 0's on one game and side 1's on the other. So
+    // every division gives up its battalions before any is built again: a
+    // division of side 1 giving back its captains as it is rebuilt would
+    // free those side 0 has just taken.
+    std::vector<std::pair<CDivision*, int>> divisions;
     for (int side = 0; side < 2; ++side) {
         CArmy* army = Armies[side];
         if (!army) continue;
         for (int slot = 0; slot < kTacticSlots; ++slot) {
             CDivision* d = army->GetDivision(slot, FALSE);
-            if (!d || !d->m_general) continue;
-            d->CreateBattalions(d->m_general->id, doc->m_persons);
+            if (d && d->m_general) divisions.emplace_back(d, d->m_general->id);
         }
     }
+    for (auto& [d, general] : divisions) d->ReleaseGeneral();
+    doc->m_persons.ClearAssigned();
+    for (auto& [d, general] : divisions) d->CreateBattalions(general, doc->m_persons);
 }
 
 BOOL COrvaneView::EnterNetBattle() {

@@ -1544,8 +1544,8 @@ public:
     // joiner's answer (FALSE likewise).
     BOOL StartNetTacticBattle();
     // Both armies' battalions built again, side 0 first and slot by slot,
-    // with no captain taken beforehand: the same on both games whatever
-    // each built before.
+    // from no captain taken (every mark is cleared first): the same on both
+    // games, and in a demo's playback, whatever each built before.
     void RebuildNetBattleDivisions();
     BOOL EnterNetBattle();
     // The host's Back on the deployment screen: both games return to the

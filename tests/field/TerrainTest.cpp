@@ -33,6 +33,7 @@ void SetBox(CTerrainRectRecord& r, int half, BYTE snap) {
 struct FakeArmy : IBattleArmy {
     int tick = 0;
     bool messages = false;
+    bool player = false;
     double morale = 0;
     FakeArmy* enemy = nullptr;
     CKeyPoint* hq[4] = {};
@@ -40,6 +41,7 @@ struct FakeArmy : IBattleArmy {
     int rearGuards = 0;
     int GetTick() const override { return tick; }
     bool ShowsBattleMessages() const override { return messages; }
+    bool IsLedByPlayer() const override { return player; }
     void AddBattleMessage(int id, int, int) override { queued.push_back(id); }
     void AdjustMorale(double d) override { morale += d; }
     IBattleArmy* GetOpposingArmy() const override { return enemy; }
@@ -270,24 +272,37 @@ TEST(Terrain, CountdownAndFrames) {
     EXPECT_EQ(t.m_nextState, 4);
 }
 
-TEST(KeyPoint, CaptureGivesMoraleAndMessagesOnlyWhenBothHeadquartersFall) {
+// A man of `own`'s army on each of the two headquarters of `enemy`, their
+// capture counts at 2 ticks.
+struct CaptureScene {
     FakeArmy own, enemy;
-    own.enemy = &enemy, enemy.enemy = &own;
     FakeDivision division;
-    division.army = &own;
     FakeBattalion battalion;
-    battalion.division = &division;
     FakeUnit unit;
-    unit.battalion = &battalion;
-    CKeyPoint first(46000, 0, 100, 100, &enemy), second(46001, 0, 200, 200, &enemy);
-    first.m_countdown = 2, second.m_countdown = 2;
-    enemy.hq[0] = &first, enemy.hq[1] = &second;
-    first.Update(2, &unit);
+    CKeyPoint first{46000, 0, 100, 100, &enemy}, second{46001, 0, 200, 200, &enemy};
+    CaptureScene() {
+        own.enemy = &enemy, enemy.enemy = &own;
+        division.army = &own;
+        battalion.division = &division;
+        unit.battalion = &battalion;
+        first.m_countdown = 2, second.m_countdown = 2;
+        enemy.hq[0] = &first, enemy.hq[1] = &second;
+    }
+};
+
+TEST(KeyPoint, CaptureGivesMoraleAndMessagesOnlyWhenBothHeadquartersFall) {
+    CaptureScene scene;
+    FakeArmy& own = scene.own;
+    FakeArmy& enemy = scene.enemy;
+    FakeBattalion& battalion = scene.battalion;
+    CKeyPoint& first = scene.first;
+    enemy.player = true;
+    first.Update(2, &scene.unit);
     EXPECT_EQ(battalion.morale, 300.0);
     EXPECT_EQ(battalion.captures, 1);
     EXPECT_TRUE(enemy.queued.empty());  // one headquarters still stands
     EXPECT_FALSE(first.IsReady());
-    second.Update(2, &unit);
+    scene.second.Update(2, &scene.unit);
     EXPECT_EQ(enemy.queued, std::vector<int>{14});
     EXPECT_EQ(enemy.rearGuards, 1);
     // Stamps: ready while the owner's tick is within 100 of the last visit.
@@ -302,6 +317,40 @@ TEST(KeyPoint, CaptureGivesMoraleAndMessagesOnlyWhenBothHeadquartersFall) {
     EXPECT_TRUE(point.IsFresh());
     own.tick = 211;
     EXPECT_FALSE(point.IsReady());
+}
+
+// Whose message it is depends on who watches; whether the army that lost its
+// last headquarters leaves a rear guard depends only on who commands it.
+// Each machine of a two-player battle watches its own army: a rule that
+// followed the watcher's message flags would make the rear guard on the
+// loser's machine only, and the two battles would part.
+TEST(KeyPoint, TheRearGuardOfALostHeadquartersIsTheSameOnBothMachines) {
+    struct Case {
+        const char* what;
+        bool capturerWatched, capturerPlayer, loserWatched, loserPlayer;
+        std::vector<int> capturerMessages, loserMessages;
+        int rearGuards;
+    } const cases[] = {
+        {"the player takes the computer's", true, true, false, false, {15}, {}, 0},
+        {"the computer takes the player's", false, false, true, true, {}, {14}, 1},
+        {"two players, the taker's machine", true, true, false, true, {15}, {}, 1},
+        {"two players, the loser's machine", false, true, true, true, {}, {14}, 1},
+        {"two computers (a battle without a player)", false, false, false, false, {}, {14}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CaptureScene scene;
+        FakeArmy& taker = scene.own;
+        FakeArmy& loser = scene.enemy;
+        taker.messages = c.capturerWatched, taker.player = c.capturerPlayer;
+        loser.messages = c.loserWatched, loser.player = c.loserPlayer;
+        scene.first.Update(2, &scene.unit);
+        scene.second.Update(2, &scene.unit);
+        EXPECT_EQ(taker.queued, c.capturerMessages);
+        EXPECT_EQ(loser.queued, c.loserMessages);
+        EXPECT_EQ(loser.rearGuards, c.rearGuards);
+        EXPECT_EQ(taker.rearGuards, 0);
+    }
 }
 
 TEST(TerrainList, StoresKeyPointsAsThemselvesAndDetaches) {

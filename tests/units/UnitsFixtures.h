@@ -16,6 +16,7 @@ class CFakeArmy : public IUnitsArmy {
 public:
     int GetTick() const override { return tick; }
     bool ShowsBattleMessages() const override { return showsMessages; }
+    bool IsLedByPlayer() const override { return figures.control; }
     void AddBattleMessage(int id, int, int division) override { messages.push_back({id, division}); }
     void AdjustMorale(double delta) override { morale += delta; }
     IBattleArmy* GetOpposingArmy() const override { return opposing; }
