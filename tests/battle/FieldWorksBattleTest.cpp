@@ -129,6 +129,76 @@ TEST(FieldWorksBattle, ADivisionDefendingItsCastleSpreadsOverItsPointsAndTheOthe
     EXPECT_EQ(gate->m_captured, 1) << "the gate at " << gate->m_x << "," << gate->m_y << " was not taken";
 }
 
+// The holders' division 1 marches into its castle, to the keep, and is
+// then sent out to a point before the gate nearest the keep. It comes to
+// the point, and its men go out by that gate (the castle's own men open
+// it), not round by the castle's far openings. (Some men stay to man the
+// castle's works on the way: the division holds its ground where it
+// stands.)
+TEST(FieldWorksBattle, AGarrisonSentOutTakesItsOwnGate) {
+    std::string key;
+    int holder = 0;
+    ASSERT_TRUE(FirstHeldCastle(key, holder));
+    SCOPED_TRACE(key);
+    CBattleRunner run;
+    CBattleSetupSpec spec;
+    spec.kitFolder = KitFolder();
+    spec.battlefieldKey = key;
+    spec.computer[0] = spec.computer[1] = false;
+    spec.divisionsOf[0] = spec.divisionsOf[1] = 2;
+    std::string error;
+    ASSERT_TRUE(run.Load(spec, error)) << error;
+    CDivision* d = run.Army(holder)->GetDivision(1, TRUE);
+    ASSERT_NE(d, nullptr);
+    const CTerrain* keep = nullptr;
+    for (const CTerrain* g : run.Grid().GetListA())
+        if (g->m_objectType == GetObjectResourceNumber(160)) keep = g;
+    ASSERT_NE(keep, nullptr);
+    CPoint post;
+    keep->GetAnchorPoint(post);
+    const CTerrain* gate = nullptr;
+    auto far = [&](const CTerrain* t) { return std::abs(t->m_x - post.x) + std::abs(t->m_y - post.y); };
+    for (const CTerrain* g : run.Grid().GetListA())
+        if (g->IsGate() && g->IsHeldBy(holder) && (!gate || far(g) < far(gate))) gate = g;
+    ASSERT_NE(gate, nullptr);
+    static const int kAhead[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
+    const int ax = kAhead[gate->m_facing & 7][0], ay = kAhead[gate->m_facing & 7][1];
+    const CPoint out(gate->m_x + 200 * ax, gate->m_y + 200 * ay);
+    auto near = [](const CPoint& a, const CPoint& b, int reach) {
+        return Round(GetDistance(a.x, a.y, b.x, b.y, false)) <= reach;
+    };
+
+    run.Script({5, holder, 1, 16, post.x, post.y});
+    while (run.View().BattleTick < 3000 && !(run.View().BattleTick > 10 && d->m_idle && near(d->GetPosition(), post, 100)))
+        ASSERT_TRUE(run.Step());
+    ASSERT_LT(run.View().BattleTick, 3000u) << "the division never came to the keep";
+
+    // Each man's nearest to the gate on his way, by his place in the list.
+    std::vector<const CUnit*> men;
+    for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
+        const CBattalion* b = d->m_battalions.GetBattalion(bp);
+        for (POSITION up = b->m_units.GetHeadPosition(); up;) men.push_back(b->m_units.GetUnit(up));
+    }
+    std::vector<int> nearest(men.size(), 1 << 30);
+    run.Script({run.View().BattleTick + 1, holder, 1, 16, out.x, out.y});
+    const uint32_t limit = run.View().BattleTick + 1500;
+    while (run.View().BattleTick < limit && !(d->m_idle && near(d->GetPosition(), out, 60))) {
+        ASSERT_TRUE(run.Step());
+        for (size_t i = 0; i < men.size(); ++i)
+            nearest[i] = std::min(nearest[i], Round(GetDistance(men[i]->m_x, men[i]->m_y, gate->m_x, gate->m_y, false)));
+    }
+    EXPECT_TRUE(near(d->GetPosition(), out, 60)) << "the division stands at " << d->m_x << "," << d->m_y
+                                                 << ", not at " << out.x << "," << out.y;
+    int outside = 0, round = 0;
+    for (size_t i = 0; i < men.size(); ++i) {
+        if ((men[i]->m_x - gate->m_x) * ax + (men[i]->m_y - gate->m_y) * ay < 40) continue;
+        ++outside;
+        if (nearest[i] > 40) ++round;
+    }
+    EXPECT_GE(outside, 30) << "most of the division stayed in the castle";
+    EXPECT_EQ(round, 0) << "men went round, not through the gate at " << gate->m_x << "," << gate->m_y;
+}
+
 // Through a computer battle on four fields, every battalion's post is a
 // square of its own size (15 a man each way, 20 for horse) about the point
 // it was sent to, whatever posts it held before.
