@@ -689,7 +689,7 @@ TEST(ComputerPursuit, TakesTheHeadquartersAndPursuesTheBrokenArmy) {
 // division's contact byte, which only says whether its front is at blows,
 // never tells how hard it is pressed.
 TEST(ComputerCommanderPressed, PutsTheCommanderInDangerAndTheBeatenArmyWithdraws) {
-    CBattleSetupSpec spec = Battle("A4L", 1);
+    CBattleSetupSpec spec = Battle("A4L", 22);
     spec.computer[0] = spec.computer[1] = true;
     spec.divisionsOf[0] = 8;
     spec.divisionsOf[kComputer] = 3;

@@ -65,9 +65,10 @@ bool FirstHeldCastle(std::string& key, int& holder) {
 
 // The holders' division 1 is sent to defend its castle at its keep: it
 // marches there in column and its battalions take their posts on the
-// works' points. The other side's division 1 marches up before the gate
-// nearest it: the men that come by the gate are sent to take it, and take
-// it.
+// works' points. Once the holders' other divisions stand in their line
+// (some march out to it by their gates), the other side's division 1
+// marches up before the gate nearest it: the men that come by the gate
+// are sent to take it, and take it.
 TEST(FieldWorksBattle, ADivisionDefendingItsCastleSpreadsOverItsPointsAndTheOtherSideTakesAGate) {
     std::string key;
     int holder = 0;
@@ -103,11 +104,21 @@ TEST(FieldWorksBattle, ADivisionDefendingItsCastleSpreadsOverItsPointsAndTheOthe
     static const int kAhead[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
     const CPoint before(gate->m_x + 80 * kAhead[gate->m_facing & 7][0], gate->m_y + 80 * kAhead[gate->m_facing & 7][1]);
     run.Script({5, holder, 1, 512, post.x, post.y});
-    run.Script({5, other, 1, 16, before.x, before.y});
+    auto lineStands = [&] {
+        for (POSITION pos = run.Army(holder)->m_divisions.GetHeadPosition(); pos;) {
+            const CDivision* d = run.Army(holder)->m_divisions.GetDivision(pos);
+            if (d != defender && !d->m_idle) return false;
+        }
+        return true;
+    };
 
-    bool column = false, sent = false;
+    bool column = false, sent = false, ordered = false;
     int onWorks = 0;
-    for (int tick = 0; tick < 2000 && run.Step() && !gate->m_captured; ++tick) {
+    for (int tick = 0; tick < 3000 && run.Step() && !gate->m_captured; ++tick) {
+        if (!ordered && tick > 5 && lineStands()) {
+            run.Script({run.View().BattleTick + 1, other, 1, 16, before.x, before.y});
+            ordered = true;
+        }
         column = column || defender->m_columnByte;
         if (defender->m_order.m_type == 512 && defender->m_plan.IsEmpty() && defender->m_action.m_type == 512) {
             int n = 0;
@@ -125,6 +136,7 @@ TEST(FieldWorksBattle, ADivisionDefendingItsCastleSpreadsOverItsPointsAndTheOthe
     }
     EXPECT_TRUE(column) << "the defenders never shared the works' points out";
     EXPECT_GE(onWorks, 2) << "fewer than two battalions took their posts on the castle's points";
+    ASSERT_TRUE(ordered) << "the holders' line never stood";
     EXPECT_TRUE(sent) << "no man was sent to take the gate";
     EXPECT_EQ(gate->m_captured, 1) << "the gate at " << gate->m_x << "," << gate->m_y << " was not taken";
 }
