@@ -61,6 +61,27 @@ bool FirstHeldCastle(std::string& key, int& holder) {
     return false;
 }
 
+// Loads the first held castle's field for a battle where nobody moves but
+// the divisions the test sends (`divisions` a side; -1: the clans' all),
+// and gives its holder.
+void LoadHeldCastle(CBattleRunner& run, int& holder, int divisions = -1) {
+    std::string key;
+    ASSERT_TRUE(FirstHeldCastle(key, holder));
+    CBattleSetupSpec spec;
+    spec.kitFolder = KitFolder();
+    spec.battlefieldKey = key;
+    spec.computer[0] = spec.computer[1] = false;
+    spec.divisionsOf[0] = spec.divisionsOf[1] = divisions;
+    std::string error;
+    ASSERT_TRUE(run.Load(spec, error)) << key << ": " << error;
+}
+
+// The point `distance` before the gate, on the side it faces (outside).
+CPoint BeforeGate(const CTerrain& gate, int distance) {
+    static const int kAhead[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
+    return CPoint(gate.m_x + distance * kAhead[gate.m_facing & 7][0], gate.m_y + distance * kAhead[gate.m_facing & 7][1]);
+}
+
 }  // namespace
 
 // The holders' division 1 is sent to defend its castle at its keep: it
@@ -70,17 +91,9 @@ bool FirstHeldCastle(std::string& key, int& holder) {
 // marches up before the gate nearest it: the men that come by the gate
 // are sent to take it, and take it.
 TEST(FieldWorksBattle, ADivisionDefendingItsCastleSpreadsOverItsPointsAndTheOtherSideTakesAGate) {
-    std::string key;
-    int holder = 0;
-    ASSERT_TRUE(FirstHeldCastle(key, holder));
-    SCOPED_TRACE(key);
     CBattleRunner run;
-    CBattleSetupSpec spec;
-    spec.kitFolder = KitFolder();
-    spec.battlefieldKey = key;
-    spec.computer[0] = spec.computer[1] = false;  // nobody moves but the divisions sent
-    std::string error;
-    ASSERT_TRUE(run.Load(spec, error)) << error;
+    int holder = 0;
+    ASSERT_NO_FATAL_FAILURE(LoadHeldCastle(run, holder));
     const CBattleGrid& grid = run.Grid();
     const std::vector<CPoint> points = WorkPoints(grid);
     const int other = 1 - holder;
@@ -101,8 +114,7 @@ TEST(FieldWorksBattle, ADivisionDefendingItsCastleSpreadsOverItsPointsAndTheOthe
     ASSERT_NE(gate, nullptr);
     CPoint post;
     keep->GetAnchorPoint(post);
-    static const int kAhead[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
-    const CPoint before(gate->m_x + 80 * kAhead[gate->m_facing & 7][0], gate->m_y + 80 * kAhead[gate->m_facing & 7][1]);
+    const CPoint before = BeforeGate(*gate, 80);
     run.Script({5, holder, 1, 512, post.x, post.y});
     auto lineStands = [&] {
         for (POSITION pos = run.Army(holder)->m_divisions.GetHeadPosition(); pos;) {
@@ -148,18 +160,9 @@ TEST(FieldWorksBattle, ADivisionDefendingItsCastleSpreadsOverItsPointsAndTheOthe
 // castle's works on the way: the division holds its ground where it
 // stands.)
 TEST(FieldWorksBattle, AGarrisonSentOutTakesItsOwnGate) {
-    std::string key;
-    int holder = 0;
-    ASSERT_TRUE(FirstHeldCastle(key, holder));
-    SCOPED_TRACE(key);
     CBattleRunner run;
-    CBattleSetupSpec spec;
-    spec.kitFolder = KitFolder();
-    spec.battlefieldKey = key;
-    spec.computer[0] = spec.computer[1] = false;
-    spec.divisionsOf[0] = spec.divisionsOf[1] = 2;
-    std::string error;
-    ASSERT_TRUE(run.Load(spec, error)) << error;
+    int holder = 0;
+    ASSERT_NO_FATAL_FAILURE(LoadHeldCastle(run, holder, 2));
     CDivision* d = run.Army(holder)->GetDivision(1, TRUE);
     ASSERT_NE(d, nullptr);
     const CTerrain* keep = nullptr;
@@ -173,9 +176,8 @@ TEST(FieldWorksBattle, AGarrisonSentOutTakesItsOwnGate) {
     for (const CTerrain* g : run.Grid().GetListA())
         if (g->IsGate() && g->IsHeldBy(holder) && (!gate || far(g) < far(gate))) gate = g;
     ASSERT_NE(gate, nullptr);
-    static const int kAhead[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
-    const int ax = kAhead[gate->m_facing & 7][0], ay = kAhead[gate->m_facing & 7][1];
-    const CPoint out(gate->m_x + 200 * ax, gate->m_y + 200 * ay);
+    const CPoint out = BeforeGate(*gate, 200);
+    const CPoint ahead = BeforeGate(*gate, 1) - CPoint(gate->m_x, gate->m_y);
     auto near = [](const CPoint& a, const CPoint& b, int reach) {
         return Round(GetDistance(a.x, a.y, b.x, b.y, false)) <= reach;
     };
@@ -203,7 +205,7 @@ TEST(FieldWorksBattle, AGarrisonSentOutTakesItsOwnGate) {
                                                  << ", not at " << out.x << "," << out.y;
     int outside = 0, round = 0;
     for (size_t i = 0; i < men.size(); ++i) {
-        if ((men[i]->m_x - gate->m_x) * ax + (men[i]->m_y - gate->m_y) * ay < 40) continue;
+        if ((men[i]->m_x - gate->m_x) * ahead.x + (men[i]->m_y - gate->m_y) * ahead.y < 40) continue;
         ++outside;
         if (nearest[i] > 40) ++round;
     }
