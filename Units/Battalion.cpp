@@ -401,7 +401,10 @@ bool CBattalion::ScalesFor(int battType, int orderType, double v, double a, doub
 void CBattalion::SetPerimiters(const CRect& rect) {
     if (m_routed) return;
     EmptyWatchLists();
-    CRect base = rect.IsRectNull() ? GetAreaRect() : rect;
+    // The battalion watches round where its men stand. Its area reaches on
+    // to the post it marches to: zones built on that would swell with the
+    // whole march and make it turn on enemies far behind it.
+    CRect base = rect.IsRectNull() ? GetOwnSquare() : rect;
 
     // A missing army looks nowhere beyond the battalion's own reach.
     double v = (m_division && m_division->m_army ? m_division->m_army->GetViewValue() : 0.0) + 0.1;
@@ -417,7 +420,7 @@ void CBattalion::SetPerimiters(const CRect& rect) {
     }
     int heading = GetHeading();
     auto zone = [&](int offset, double scale, bool frontOnly) {
-        CRect r = base.IsRectNull() ? GetAreaRect() : base;
+        CRect r = base.IsRectNull() ? GetOwnSquare() : base;
         return Zones::Push(Zones::WidenTo(r, 200, 200), heading + offset, scale, frontOnly);
     };
     CRect zones[ZONE_COUNT];

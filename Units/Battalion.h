@@ -172,7 +172,8 @@ public:
     // its standing point and the way there turns it by two steps or more.
     int GetHeading() const;
     // Recomputes the six watch zones and empties the 36 watch lists (an
-    // empty rectangle: around the battalion's area). A routed battalion
+    // empty rectangle: around its own square, never its post's ground,
+    // however far its march still goes). A routed battalion
     // keeps both; a type outside 0..4 shows an error and keeps its zones.
     void SetPerimiters(const CRect& rect);
     // The zone scales by type and standing order: far front, near front,

@@ -126,7 +126,13 @@ public:
     // The grid the units' routes are searched on: the battle grid's fine
     // path grid with every cell closed where a unit's body would meet an
     // obstacle or a terrain feature. Built once per battle by its owner.
-    static void BuildRouteGrid(const CBattleGrid& grid, CPathGrid& out);
+    // With `side` 0 or 1, the gates that side holds (those that open) are
+    // ways through for its men: their passages, narrower than the widest
+    // body, stay as open as the fine grid has them; with -1 every gate is
+    // shut, as it is to the side outside.
+    static void BuildRouteGrid(const CBattleGrid& grid, CPathGrid& out, int side = -1);
+    // The side that holds a gate of the grid's field; -1 when none does.
+    static int GateHolder(const CBattleGrid& grid);
     void SetSpeed(double factor);
     // Readiness of every moving behaviour: up to 10.
     void BuildReadiness();

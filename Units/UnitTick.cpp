@@ -14,6 +14,7 @@
 #include "field/BattleGrid.h"
 #include "field/PathGrid.h"
 #include "field/Terrain.h"
+#include "field/TerrainList.h"
 #include "Units/Battalion.h"
 #include "Units/Division.h"
 #include "Units/GeneralFigures.h"
@@ -118,22 +119,50 @@ CTerrain* CUnit::FindGateAtHand() const {
     return nullptr;
 }
 
-void CUnit::BuildRouteGrid(const CBattleGrid& grid, CPathGrid& out) {
+void CUnit::BuildRouteGrid(const CBattleGrid& grid, CPathGrid& out, int side) {
     const CPathGrid* fine = grid.GetFineGrid();
     if (!fine) return;
     CUnit probe;
     probe.m_grid = const_cast<CBattleGrid*>(&grid);
     // The widest body of a unit set, half on each side of the cell.
     constexpr int kHalfW = 14, kHalfH = 16;
+    // A gate's way through is narrower than that body: without this the
+    // holders' routes would never pass their own gates, and men sent out of
+    // a castle through the gate before them would walk round to the widest
+    // opening, through whatever stands there.
+    std::vector<CRect> passages;
+    const CTerrainList* features = grid.GetTerrainList();
+    for (POSITION pos = side >= 0 && features ? features->GetHeadPosition() : nullptr; pos;) {
+        const CTerrain* t = features->GetTerrain(pos);
+        if (!t->IsGate() || !t->IsHeldBy(side)) continue;
+        // The gate's ground and a body's length about it: the walls beside
+        // it close the way up to it as much as the way through.
+        CRect r = t->GetRegion(0)->GetBounds();
+        r.InflateRect(2 * kHalfW, 2 * kHalfH);
+        passages.push_back(r);
+    }
     const int w = fine->GetCellWidth(), h = fine->GetCellHeight();
     for (int c = 0; c < fine->GetColumns(); ++c)
         for (int r = 0; r < fine->GetRows(); ++r) {
             BYTE code = fine->GetCode(c, r);
             int cx = c * w + w / 2, cy = r * h + h / 2;
-            if ((code == 2 || code == 3) && probe.IsGroundBlocked(CRect(cx - kHalfW, cy - kHalfH, cx + kHalfW, cy + kHalfH)))
+            const bool throughGate = std::any_of(passages.begin(), passages.end(),
+                                                 [&](const CRect& p) { return p.PtInRect(CPoint(cx, cy)); });
+            if ((code == 2 || code == 3) && !throughGate &&
+                probe.IsGroundBlocked(CRect(cx - kHalfW, cy - kHalfH, cx + kHalfW, cy + kHalfH)))
                 code = 0;
             out.SetCode(c, r, code);
         }
+}
+
+int CUnit::GateHolder(const CBattleGrid& grid) {
+    const CTerrainList* features = grid.GetTerrainList();
+    for (POSITION pos = features ? features->GetHeadPosition() : nullptr; pos;) {
+        const CTerrain* t = features->GetTerrain(pos);
+        for (int side = 0; side < 2; ++side)
+            if (t->IsGate() && t->IsHeldBy(side)) return side;
+    }
+    return -1;
 }
 
 CPoint CUnit::FindStandingPoint(int x, int y) const {

@@ -640,7 +640,7 @@ BOOL COrvaneView::InitBattleMode() {
     SetLoadingBattlefieldFlags();
     // The units stand on the battle grid, each at the nearest free spot,
     // as in every battle, shown or not.
-    PlaceBattleUnits(&b.grid, &b.routes);
+    PlaceBattleUnits(&b.grid, &b.routes, &b.holderRoutes);
     // Against a peer both armies' posture and skill are drawn alike, once;
     // a demo of such a battle draws them again, so its generator stays in
     // step.

@@ -217,7 +217,7 @@ bool CBattleRunner::Load(const CBattleSetupSpec& spec, std::string& error) {
     view.BattleTerrain = &b.terrain;
     // The side that leads on this field holds its castle, as in the game.
     view.SetLoadingBattlefieldFlags();
-    view.PlaceBattleUnits(&b.grid, &b.routes);
+    view.PlaceBattleUnits(&b.grid, &b.routes, &b.holderRoutes);
     view.BattleTick = 0;
     view.StepCount = 1;
     // The pictures of the weather and the puffs, from the kit.

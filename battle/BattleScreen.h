@@ -130,6 +130,9 @@ struct CBattleState {
     CBattleGrid grid;
     // The coarse grid the units plan their routes on, made from the grid.
     CPathGrid routes{15, 15, "", 0};
+    // The same for the side that holds the field's gates, whose men pass
+    // through them (made when the units take the field).
+    CPathGrid holderRoutes{15, 15, "", 0};
 
     // The pictures of units and features (their icons are the view's).
     std::vector<std::unique_ptr<CUnitIconLink>> unitIcons;

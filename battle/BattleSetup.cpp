@@ -161,14 +161,16 @@ void COrvaneView::StandOnOwnGround(CUnit* u) {
     }
 }
 
-void COrvaneView::PlaceBattleUnits(CBattleGrid* grid, CPathGrid* routes) {
+void COrvaneView::PlaceBattleUnits(CBattleGrid* grid, CPathGrid* routes, CPathGrid* holderRoutes) {
     BattleGrid = grid;
+    const int holder = grid && holderRoutes ? CUnit::GateHolder(*grid) : -1;
+    if (holder >= 0) CUnit::BuildRouteGrid(*grid, *holderRoutes, holder);
     for (POSITION pos = BattleUnits.GetHeadPosition(); pos;) {
         CUnit* u = BattleUnits.GetUnit(pos);
         CDivision* d = u->GetDivision();
         const int side = d && d->m_army ? d->m_army->GetArmyNumber() : 0;
         u->m_grid = grid;
-        u->m_routeGrid = routes;
+        u->m_routeGrid = side == holder ? holderRoutes : routes;
         u->m_sideId = u->m_armyId = u->m_ownerNumber = side;
     }
     // A unit that waits off the field (a detachment not yet arrived) stays

@@ -114,6 +114,8 @@ public:
     // The side whose garrison holds the feature (the battle's leading side,
     // given through the list's battlefield flag); none before it is given.
     BOOL IsHeldBy(int side) const { return m_armyFilter >= 0 && m_armyFilter == side; }
+    // A garrison's gate: it has an open state its holders pass through.
+    BOOL IsGate() const { return GetFlagBit2() && GetRegion(0) && GetRegion(1); }
 
     int GetX() const { return m_x; }
     int GetY() const { return m_y; }

@@ -409,10 +409,12 @@ public:
     static int BattleUnitKind(int division, int battalion, int unit, int battalionType);
     // Puts every unit of the battle on the field where it stands: each unit
     // is bound to the battlefield's grid and the units' route grid (built
-    // once per battle by whoever loads it) and to its army's side, moved to
-    // the nearest free spot and updated once. A unit that waits off the
-    // field (a detachment yet to arrive) stays off it.
-    void PlaceBattleUnits(CBattleGrid* grid, CPathGrid* routes);
+    // once per battle by whoever loads it; the men of the side that holds
+    // the field's gates get `holderRoutes`, built here, through which
+    // their gates lead) and to its army's side, moved to the nearest free
+    // spot and updated once. A unit that waits off the field (a detachment
+    // yet to arrive) stays off it.
+    void PlaceBattleUnits(CBattleGrid* grid, CPathGrid* routes, CPathGrid* holderRoutes);
     // Before that, a man whose starting place is taken steps to the nearest
     // free place on his army's own ground (within 100, in sight).
     void StandOnOwnGround(CUnit* u);

@@ -720,7 +720,7 @@ void ProbeDangerFlags(CArmy& army) {
 // never tells how hard it is pressed. The division's own danger flag
 // rises with the army's.
 TEST(ComputerCommanderPressed, PutsTheCommanderInDangerAndTheBeatenArmyWithdraws) {
-    CBattleSetupSpec spec = Battle("A4L", 1);
+    CBattleSetupSpec spec = Battle("A4L", 22);
     spec.computer[0] = spec.computer[1] = true;
     spec.divisionsOf[0] = 8;
     spec.divisionsOf[kComputer] = 3;

@@ -61,25 +61,39 @@ bool FirstHeldCastle(std::string& key, int& holder) {
     return false;
 }
 
+// Loads the first held castle's field for a battle where nobody moves but
+// the divisions the test sends (`divisions` a side; -1: the clans' all),
+// and gives its holder.
+void LoadHeldCastle(CBattleRunner& run, int& holder, int divisions = -1) {
+    std::string key;
+    ASSERT_TRUE(FirstHeldCastle(key, holder));
+    CBattleSetupSpec spec;
+    spec.kitFolder = KitFolder();
+    spec.battlefieldKey = key;
+    spec.computer[0] = spec.computer[1] = false;
+    spec.divisionsOf[0] = spec.divisionsOf[1] = divisions;
+    std::string error;
+    ASSERT_TRUE(run.Load(spec, error)) << key << ": " << error;
+}
+
+// The point `distance` before the gate, on the side it faces (outside).
+CPoint BeforeGate(const CTerrain& gate, int distance) {
+    static const int kAhead[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
+    return CPoint(gate.m_x + distance * kAhead[gate.m_facing & 7][0], gate.m_y + distance * kAhead[gate.m_facing & 7][1]);
+}
+
 }  // namespace
 
 // The holders' division 1 is sent to defend its castle at its keep: it
 // marches there in column and its battalions take their posts on the
-// works' points. The other side's division 1 marches up before the gate
-// nearest it: the men that come by the gate are sent to take it, and take
-// it.
+// works' points. Once the holders' other divisions stand in their line
+// (some march out to it by their gates), the other side's division 1
+// marches up before the gate nearest it: the men that come by the gate
+// are sent to take it, and take it.
 TEST(FieldWorksBattle, ADivisionDefendingItsCastleSpreadsOverItsPointsAndTheOtherSideTakesAGate) {
-    std::string key;
-    int holder = 0;
-    ASSERT_TRUE(FirstHeldCastle(key, holder));
-    SCOPED_TRACE(key);
     CBattleRunner run;
-    CBattleSetupSpec spec;
-    spec.kitFolder = KitFolder();
-    spec.battlefieldKey = key;
-    spec.computer[0] = spec.computer[1] = false;  // nobody moves but the divisions sent
-    std::string error;
-    ASSERT_TRUE(run.Load(spec, error)) << error;
+    int holder = 0;
+    ASSERT_NO_FATAL_FAILURE(LoadHeldCastle(run, holder));
     const CBattleGrid& grid = run.Grid();
     const std::vector<CPoint> points = WorkPoints(grid);
     const int other = 1 - holder;
@@ -100,14 +114,23 @@ TEST(FieldWorksBattle, ADivisionDefendingItsCastleSpreadsOverItsPointsAndTheOthe
     ASSERT_NE(gate, nullptr);
     CPoint post;
     keep->GetAnchorPoint(post);
-    static const int kAhead[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
-    const CPoint before(gate->m_x + 80 * kAhead[gate->m_facing & 7][0], gate->m_y + 80 * kAhead[gate->m_facing & 7][1]);
+    const CPoint before = BeforeGate(*gate, 80);
     run.Script({5, holder, 1, 512, post.x, post.y});
-    run.Script({5, other, 1, 16, before.x, before.y});
+    auto lineStands = [&] {
+        for (POSITION pos = run.Army(holder)->m_divisions.GetHeadPosition(); pos;) {
+            const CDivision* d = run.Army(holder)->m_divisions.GetDivision(pos);
+            if (d != defender && !d->m_idle) return false;
+        }
+        return true;
+    };
 
-    bool column = false, sent = false;
+    bool column = false, sent = false, ordered = false;
     int onWorks = 0;
-    for (int tick = 0; tick < 2000 && run.Step() && !gate->m_captured; ++tick) {
+    for (int tick = 0; tick < 3000 && run.Step() && !gate->m_captured; ++tick) {
+        if (!ordered && tick > 5 && lineStands()) {
+            run.Script({run.View().BattleTick + 1, other, 1, 16, before.x, before.y});
+            ordered = true;
+        }
         column = column || defender->m_columnByte;
         if (defender->m_order.m_type == 512 && defender->m_plan.IsEmpty() && defender->m_action.m_type == 512) {
             int n = 0;
@@ -125,8 +148,69 @@ TEST(FieldWorksBattle, ADivisionDefendingItsCastleSpreadsOverItsPointsAndTheOthe
     }
     EXPECT_TRUE(column) << "the defenders never shared the works' points out";
     EXPECT_GE(onWorks, 2) << "fewer than two battalions took their posts on the castle's points";
+    ASSERT_TRUE(ordered) << "the holders' line never stood";
     EXPECT_TRUE(sent) << "no man was sent to take the gate";
     EXPECT_EQ(gate->m_captured, 1) << "the gate at " << gate->m_x << "," << gate->m_y << " was not taken";
+}
+
+// The holders' division 1 marches into its castle, to the keep, and is
+// then sent out to a point before the gate nearest the keep. It comes to
+// the point, and its men go out by that gate (the castle's own men open
+// it), not round by the castle's far openings. (Some men stay to man the
+// castle's works on the way: the division holds its ground where it
+// stands.)
+TEST(FieldWorksBattle, AGarrisonSentOutTakesItsOwnGate) {
+    CBattleRunner run;
+    int holder = 0;
+    ASSERT_NO_FATAL_FAILURE(LoadHeldCastle(run, holder, 2));
+    CDivision* d = run.Army(holder)->GetDivision(1, TRUE);
+    ASSERT_NE(d, nullptr);
+    const CTerrain* keep = nullptr;
+    for (const CTerrain* g : run.Grid().GetListA())
+        if (g->m_objectType == GetObjectResourceNumber(160)) keep = g;
+    ASSERT_NE(keep, nullptr);
+    CPoint post;
+    keep->GetAnchorPoint(post);
+    const CTerrain* gate = nullptr;
+    auto far = [&](const CTerrain* t) { return std::abs(t->m_x - post.x) + std::abs(t->m_y - post.y); };
+    for (const CTerrain* g : run.Grid().GetListA())
+        if (g->IsGate() && g->IsHeldBy(holder) && (!gate || far(g) < far(gate))) gate = g;
+    ASSERT_NE(gate, nullptr);
+    const CPoint out = BeforeGate(*gate, 200);
+    const CPoint ahead = BeforeGate(*gate, 1) - CPoint(gate->m_x, gate->m_y);
+    auto near = [](const CPoint& a, const CPoint& b, int reach) {
+        return Round(GetDistance(a.x, a.y, b.x, b.y, false)) <= reach;
+    };
+
+    run.Script({5, holder, 1, 16, post.x, post.y});
+    while (run.View().BattleTick < 3000 && !(run.View().BattleTick > 10 && d->m_idle && near(d->GetPosition(), post, 100)))
+        ASSERT_TRUE(run.Step());
+    ASSERT_LT(run.View().BattleTick, 3000u) << "the division never came to the keep";
+
+    // Each man's nearest to the gate on his way, by his place in the list.
+    std::vector<const CUnit*> men;
+    for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
+        const CBattalion* b = d->m_battalions.GetBattalion(bp);
+        for (POSITION up = b->m_units.GetHeadPosition(); up;) men.push_back(b->m_units.GetUnit(up));
+    }
+    std::vector<int> nearest(men.size(), 1 << 30);
+    run.Script({run.View().BattleTick + 1, holder, 1, 16, out.x, out.y});
+    const uint32_t limit = run.View().BattleTick + 1500;
+    while (run.View().BattleTick < limit && !(d->m_idle && near(d->GetPosition(), out, 60))) {
+        ASSERT_TRUE(run.Step());
+        for (size_t i = 0; i < men.size(); ++i)
+            nearest[i] = std::min(nearest[i], Round(GetDistance(men[i]->m_x, men[i]->m_y, gate->m_x, gate->m_y, false)));
+    }
+    EXPECT_TRUE(near(d->GetPosition(), out, 60)) << "the division stands at " << d->m_x << "," << d->m_y
+                                                 << ", not at " << out.x << "," << out.y;
+    int outside = 0, round = 0;
+    for (size_t i = 0; i < men.size(); ++i) {
+        if ((men[i]->m_x - gate->m_x) * ahead.x + (men[i]->m_y - gate->m_y) * ahead.y < 40) continue;
+        ++outside;
+        if (nearest[i] > 40) ++round;
+    }
+    EXPECT_GE(outside, 30) << "most of the division stayed in the castle";
+    EXPECT_EQ(round, 0) << "men went round, not through the gate at " << gate->m_x << "," << gate->m_y;
 }
 
 // Through a computer battle on four fields, every battalion's post is a
