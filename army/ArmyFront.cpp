@@ -352,6 +352,17 @@ void CArmy::Deploy() {
         m_ai->RunPosture(*this, m_posture);
         return;
     }
+    // The family 133 formation only stands and sends its supporters to the
+    // divisions that are pressed. Once its hold is over (the battle joined and
+    // past tick 3600) and none of its divisions is pressed any more, there is
+    // nothing left for it to answer: it would stand there for the rest of the
+    // day, a winning army watching a beaten remnant. It takes up its posture.
+    if ((root == 133 || root == 134) && m_battleJoined && m_tickCount > 3600 && m_divisionShare == 0.0 &&
+        !m_holding) {
+        GiveUpFormation();
+        m_ai->RunPosture(*this, m_posture);
+        return;
+    }
     if (m_formation && !m_formation->IsRoot() && m_aiValues[0] == 0) {
         if (!CheckSlots(100)) {
             if (m_slotCounter >= 1001) GiveUpFormation();

@@ -129,7 +129,7 @@ double ComputeShare(const CArmy& a) {
         const CDivision* d = a.m_divisions.GetDivision(pos);
         if (IsLost(d) || !d->m_present) continue;
         if (IsDetachmentIndex(d->m_number) && !(a.m_detachmentsInPlay && DetachmentValue(d) == 0)) continue;
-        sum += static_cast<int8_t>(d->m_contact);
+        sum += ContactLevel(d);
         ++counted;
     }
     return counted ? double(sum) / counted : 0.0;

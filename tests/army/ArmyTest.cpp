@@ -525,6 +525,46 @@ TEST(ArmyDeploy, FewDivisionsGiveUpTheFormationExceptForTheKeep) {
     }
 }
 
+// Family 133 stands in its formation until its hold is over (the battle
+// joined, past tick 3600) and no division of it is pressed; then it takes up
+// its posture, so that a won battle does not end in a stand-off.
+TEST(ArmyDeploy, Family133LeavesItsFormationOnceTheHoldIsOverAndNobodyIsPressed) {
+    CArmyFormationList list;
+    list.AddTail(new CArmyFormation(133));
+    list.AddTail(new CArmyFormation(134));
+    list.AddTail(new CArmyFormation(3));
+    struct Case {
+        int id;
+        BYTE joined;
+        int tick;
+        double share;
+        BYTE holding;
+        bool leaves;
+    };
+    for (const Case& c : {Case{133, 1, 3601, 0.0, 0, true}, Case{134, 1, 3601, 0.0, 0, true},
+                          Case{133, 1, 3600, 0.0, 0, false}, Case{133, 0, 8000, 0.0, 0, false},
+                          Case{133, 1, 3601, 0.1, 0, false}, Case{133, 1, 3601, 0.0, 1, false},
+                          Case{3, 1, 3601, 0.0, 0, false}}) {
+        SCOPED_TRACE(testing::Message() << c.id << " joined " << int(c.joined) << " tick " << c.tick << " share "
+                                        << c.share << " holding " << int(c.holding));
+        std::map<std::string, int> calls;
+        CArmy army(0, 5, true);
+        army.SetBattleAI(std::make_unique<CRecordingAI>(calls));
+        army.Setup(&list, c.id, nullptr, 500, 1000, 2);
+        army.m_aiMode = 2;
+        army.m_posture = 256;
+        army.m_battleJoined = c.joined;
+        army.m_tickCount = c.tick;
+        army.m_divisionShare = c.share;
+        army.m_holding = c.holding;
+        army.Deploy();
+        EXPECT_EQ(calls["posture 256"], c.leaves ? 1 : 0);
+        EXPECT_EQ(calls["routine " + std::to_string(c.id)], c.leaves ? 0 : 1);
+        EXPECT_EQ(army.m_aiMode, c.leaves ? 1 : 2);
+        EXPECT_EQ(army.m_formationAbandoned, c.leaves ? 1 : 0);
+    }
+}
+
 TEST(ArmySetup, AFormationTheListLacksFallsBackToItsFirst) {
     CArmyFormationList list;
     CArmy army(0, 3, true);

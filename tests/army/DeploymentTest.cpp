@@ -189,14 +189,24 @@ TEST_F(Bare, ShareCountsTheDivisionsOnTheFieldAndLatchesContact) {
     EXPECT_EQ(GetDivisionShare(a), 0.0);
     UpdateDivisionShare(a);
     EXPECT_FALSE(a.m_battleJoined);
-    // One division of the eleven in the line in contact; detachments out
-    // of play do not count.
+    // Men touching the enemy alone do not join the battle: the share is
+    // the mean contact level (0..3) of the divisions.
     Own(3)->m_contact = 1;
-    Own(12)->m_contact = 1;
+    UpdateDivisionShare(a);
+    EXPECT_EQ(a.m_divisionShare, 0.0);
+    EXPECT_FALSE(a.m_battleJoined);
+    // One division of the line at level 1: 1/12 is above 0.05; a
+    // detachment out of play does not count, whatever its level.
+    Own(3)->m_pressure = 1;
+    Own(12)->m_pressure = 3;
     UpdateDivisionShare(a);
     EXPECT_NEAR(a.m_divisionShare, 1.0 / 12, 1e-9);
     EXPECT_TRUE(a.m_battleJoined);
-    Own(3)->m_contact = 0;
+    // Heavily engaged counts three times.
+    Own(3)->m_pressure = 3;
+    UpdateDivisionShare(a);
+    EXPECT_NEAR(a.m_divisionShare, 3.0 / 12, 1e-9);
+    Own(3)->m_pressure = 0;
     UpdateDivisionShare(a);
     EXPECT_EQ(a.m_divisionShare, 0.0);
     EXPECT_TRUE(a.m_battleJoined);  // the latch stays
@@ -507,7 +517,7 @@ std::vector<CPoint> DeployAgainstFixedOpponent(LoadedField& field, int id, int f
         ai.m_tickCount = tick;
         ai.m_posture = kPostures[step % 8];
         // Contact from the ninth step on.
-        for (POSITION pos = ai.m_divisions.GetHeadPosition(); pos;) ai.m_divisions.GetDivision(pos)->m_contact = step >= 8;
+        for (POSITION pos = ai.m_divisions.GetHeadPosition(); pos;) ai.m_divisions.GetDivision(pos)->m_pressure = step >= 8;
         UpdateDivisionShare(ai);
         ai.EvaluateGrid();
         CDeployment dep(ai, brain);

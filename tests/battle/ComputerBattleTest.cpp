@@ -718,9 +718,12 @@ void ProbeDangerFlags(CArmy& army) {
 // beaten four to one, withdraws off the field on its own side. The
 // division's contact byte, which only says whether its front is at blows,
 // never tells how hard it is pressed. The division's own danger flag
-// rises with the army's.
+// rises with the army's. (Of seeds 1 to 60 the commander is put in danger
+// on eighteen; on most of them the army is destroyed before tick 1500,
+// when a withdrawal may first be ordered; seed 21 is the first where both
+// happen.)
 TEST(ComputerCommanderPressed, PutsTheCommanderInDangerAndTheBeatenArmyWithdraws) {
-    CBattleSetupSpec spec = Battle("A4L", 22);
+    CBattleSetupSpec spec = Battle("A4L", 21);
     spec.computer[0] = spec.computer[1] = true;
     spec.divisionsOf[0] = 8;
     spec.divisionsOf[kComputer] = 3;
