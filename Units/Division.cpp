@@ -359,8 +359,10 @@ CRect CDivision::GetBaseRect() const {
     for (POSITION pos = m_battalions.GetHeadPosition(); pos;) {
         const CBattalion* b = m_battalions.GetBattalion(pos);
         if (b->m_routed) continue;
-        CRect area = b->GetAreaRect();
-        r.UnionRect(&r, &area);
+        // The ground its men stand on, not the post it marches to: a
+        // division on a long march watches round where it is.
+        CRect own = b->GetOwnSquare();
+        r.UnionRect(&r, &own);
     }
     // At most 500 either way, about the same centre.
     if (r.Width() > 500) {

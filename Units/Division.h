@@ -51,7 +51,8 @@ public:
     // first four. A division type outside -1..4 shows an error and keeps
     // the zones it had.
     void SetPerimiters(const CRect& rect);
-    // Where the battalions stand: their areas together, at most 500 square.
+    // Where the battalions stand: their own squares together (never the
+    // posts they march to), at most 500 square.
     CRect GetBaseRect() const;
     // One zone: `base` (all zero: the base rectangle) pushed toward the
     // order's target, or the facing when the target is within 50, turned

@@ -478,13 +478,15 @@ struct HeldOrder {
     bool operator==(const HeldOrder&) const = default;
 };
 
-// The order's point stands at a work of the field: a building, a castle
-// work, a gate or a bridge (30 behind it, as a division holds one).
+// The order's point stands at a work of the field (a building, a castle
+// work, a gate or a bridge) or at a place the field values, which the
+// computer holds first (30 behind it, as a division holds one).
 bool AtAWork(const CBattleGrid& grid, const HeldOrder& o) {
     const CTerrainList* terrain = grid.GetTerrainList();
     for (POSITION pos = terrain ? terrain->GetHeadPosition() : nullptr; pos;) {
         const CTerrain* t = terrain->GetTerrain(pos);
-        const bool work = t->m_flags & (CTerrain::kFlagBit7 | CTerrain::kFlagGarrison | CTerrain::kFlagBit3);
+        const bool work =
+            (t->m_flags & (CTerrain::kFlagBit7 | CTerrain::kFlagGarrison | CTerrain::kFlagBit3)) || t->m_value > 0;
         if (work && Round(GetDistance(t->m_x, t->m_y, o.x, o.y, false)) <= 31) return true;
     }
     return false;
@@ -712,20 +714,19 @@ void ProbeDangerFlags(CArmy& army) {
     EXPECT_EQ(DangerFlag(first), 1);
 }
 
-// Three divisions of the computer's against eight on A4L: its commander's
+// Three divisions of the computer's against ten on A2M: its commander's
 // division, worn below 0.6 of its men and pressed by more enemies than it
 // has men, puts the commander in danger, and soon after the whole army,
 // beaten four to one, withdraws off the field on its own side. The
 // division's contact byte, which only says whether its front is at blows,
 // never tells how hard it is pressed. The division's own danger flag
-// rises with the army's. (Of seeds 1 to 60 the commander is put in danger
-// on eighteen; on most of them the army is destroyed before tick 1500,
-// when a withdrawal may first be ordered; seed 21 is the first where both
-// happen.)
+// rises with the army's. (A withdrawal may first be ordered at tick 1500,
+// and most beaten armies are destroyed before it: of seeds 1 to 40 here,
+// 5, 6, 8 and 37 show both the danger and the withdrawal.)
 TEST(ComputerCommanderPressed, PutsTheCommanderInDangerAndTheBeatenArmyWithdraws) {
-    CBattleSetupSpec spec = Battle("A4L", 21);
+    CBattleSetupSpec spec = Battle("A2M", 5);
     spec.computer[0] = spec.computer[1] = true;
-    spec.divisionsOf[0] = 8;
+    spec.divisionsOf[0] = 10;
     spec.divisionsOf[kComputer] = 3;
     CBattleRunner run;
     std::string error;
