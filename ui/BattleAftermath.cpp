@@ -87,39 +87,65 @@ int COrvaneView::AwardGeneral(const CSideResultEntry& entry, int score, int tota
     return award;
 }
 
+namespace {
+
+// One figure a level of the award moves, found alike in his working table
+// and in the table he keeps.
+using AwardFigure = int8_t& (*)(CTable&, int arm);
+
+struct AwardFigures {
+    static int8_t& FirstLevel(CTable& t, int) { return t.skills[0]; }
+    static int8_t& ArmAttribute(CTable& t, int arm) { return t.ArmAttributeRef(arm); }
+    static int8_t& Aim(CTable& t, int) { return t.traits[4]; }
+    static int8_t& Leadership(CTable& t, int) { return t.traits[1]; }
+    static int8_t& Protection(CTable& t, int) { return t.traits[2]; }
+};
+
+// A level is his for good: the step goes into his working table and into
+// the table he keeps, from which every later set-up rebuilds the working
+// one with his record's share. The kept figure stays within 0..99.
+void StepFigure(CPerson& p, AwardFigure figure, int arm, int step) {
+    figure(p.workTableB, arm) = int8_t(figure(p.workTableB, arm) + step);
+    int8_t& kept = figure(p.baseTableB, arm);
+    kept = int8_t(std::clamp(kept + step, 0, 99));
+}
+
+}  // namespace
+
 int SpendAwardOnSkills(CPerson& commander, int kind, int points) {
     const int arm = kind >= 0 && kind <= 4 ? kind : 0;
     const int cost = std::max(1, kSkillPrices[arm] / 30);
-    CTable& skills = commander.workTableB;
+    const CTable& skills = commander.workTableB;
     auto draw = [] {
         if (StreamIndex1 >= 0 && RandomStreams.GetAt(StreamIndex1)) return StreamRand(StreamIndex1);
         return CountedRand();
     };
     // One level on one figure of his arm, the two draws choosing which.
-    auto furtherLevel = [&]() -> int8_t& {
+    auto furtherLevel = [&]() -> AwardFigure {
         const int roll = draw() % 11;
         const int coin = draw() % 2;
-        if (roll < kArmAttributeRoll) return skills.ArmAttributeRef(arm);
-        return arm == 2 || arm == 4 ? skills.traits[4] : skills.traits[1 + coin];
+        if (roll < kArmAttributeRoll) return AwardFigures::ArmAttribute;
+        if (arm == 2 || arm == 4) return AwardFigures::Aim;
+        return coin ? AwardFigures::Protection : AwardFigures::Leadership;
     };
     if (points <= -cost) {
-        int8_t& figure = furtherLevel();
-        if (figure <= 1) return 0;
-        --figure;
+        const AwardFigure figure = furtherLevel();
+        if (figure(commander.workTableB, arm) <= 1) return 0;
+        StepFigure(commander, figure, arm, -1);
         return -1;
     }
     int levels = 0;
     // His first level rises to its cap while the points last.
     while (points >= cost && skills.skills[0] < kFirstSkillCap) {
-        ++skills.skills[0];
+        StepFigure(commander, AwardFigures::FirstLevel, arm, 1);
         points -= cost;
         ++levels;
     }
     for (int level = 0; level < kFurtherSkillLevels && points >= cost; ++level) {
         points -= cost;
-        int8_t& figure = furtherLevel();
-        if (figure >= 99) continue;
-        ++figure;
+        const AwardFigure figure = furtherLevel();
+        if (figure(commander.workTableB, arm) >= 99) continue;
+        StepFigure(commander, figure, arm, 1);
         ++levels;
     }
     return levels;

@@ -40,6 +40,10 @@ const std::vector<std::pair<std::string, CRect>>& ResultScreenTexts();
 // (traits[1], traits[2]). A loss of a level's price or more takes one such
 // level away, chosen alike: one a battle, so a single lost fight does not
 // undo a career, and never his first level. Figures stay within 1..99.
+// Each level moves the figure in his working table and in the table he
+// keeps (baseTableB), so it is still his after the next battle's set-up
+// rebuilds the working table from his record, and it travels wherever he
+// is stored: his army's slot, the army file the other player reads.
 // The draws come from the view's own stream when it has one, else from
 // the counted generator. Returns the levels gained, negative for one lost.
 inline constexpr int kSkillPrices[5] = {300, 450, 360, 330, 600};  // by arm

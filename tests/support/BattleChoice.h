@@ -19,6 +19,7 @@ struct CBattleChoice {
     int battlefield = 0;      // 0 is "A1M"
     int clans[2] = {1, 3};    // Velmor against Dorneth
     int divisions = 4;        // at most, per side
+    int divisionsOf[2] = {-1, -1};  // per side, in place of `divisions` when not -1
     int localSide = 0;
     int frontX[2] = {500, 2500};  // where each army's divisions stand
     int rowGap = 150;             // between divisions, down the field
@@ -49,7 +50,8 @@ inline bool ChooseBattle(COrvaneView& view, CPersonList& generals, const CString
         }
         if (clan.empty()) return error = "clan " + std::to_string(choice.clans[side]) + " has no general", false;
         auto army = std::make_unique<CArmy>(side, -1, true);
-        const int count = std::min<int>(int(clan.size()), std::clamp(choice.divisions, 1, 15));
+        const int wanted = choice.divisionsOf[side] >= 0 ? choice.divisionsOf[side] : choice.divisions;
+        const int count = std::min<int>(int(clan.size()), std::clamp(wanted, 1, 15));
         const int x = choice.frontX[side];
         for (int i = 0; i < count; ++i) {
             const int y = 1000 - (count - 1) * choice.rowGap / 2 + choice.rowGap * i;

@@ -1,0 +1,308 @@
+// A commander's award is his for good. The levels a rated battle gives or
+// takes stand in the table he keeps, so the next battle's set-up, which
+// rebuilds his working table from that table and his record, finds them
+// there; so does the other player's game, which reads him from the army
+// file of the exchange. Over a run of rated battles the commanders of an
+// army that mostly wins rise, those of one that mostly loses fall.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include "Units/Division.h"
+#include "Units/Unit.h"
+#include "army/Army.h"
+#include "core/Random.h"
+#include "net/NetSession.h"
+#include "platform/afx/PathResolver.h"
+#include "tests/support/BattleChoice.h"
+#include "tests/support/HistoricalBattle.h"
+#include "tests/support/TestFolders.h"
+#include "ui/ArmyStateFile.h"
+#include "ui/ResultFigures.h"
+#include "world/ArmyState.h"
+#include "world/Campaign.h"
+
+namespace kept_award_test {
+
+namespace {
+
+constexpr int kPlayerClan = 1, kOpponentClan = 3;
+// Steps after which a battle still undecided is called.
+constexpr int kBattleSteps = 6000;
+
+// The figures a commander's award moves, summed: his first level, his
+// leadership, protection and aim, and his arms' attributes.
+int AwardedFigures(const CTable& t) {
+    int sum = t.skills[0] + t.traits[1] + t.traits[2] + t.traits[4];
+    for (int arm = 0; arm < 5; ++arm) sum += t.GetArmAttribute(arm);
+    return sum;
+}
+
+// The player's game at the start of a rated battle's set-up: "Ann" of the
+// Velmor against the Dorneth, her army in its first slot, the award's own
+// draws the same on every run.
+void ReadyRatedPlay(COrvaneView& view) {
+    CHistoricalBattleWay::ChoosePlayer(view);
+    view.PickedArmy = 0;
+    view.LocalSide = 0;
+    view.OtherSide = 1;
+    view.BattleClans[0] = kPlayerClan;
+    view.BattleClans[1] = kOpponentClan;
+    RandomStreams.GetAt(StreamIndex1)->seed = 5;
+}
+
+// The next battle's set-up as a rated battle makes it: the army's slot
+// stored as the battle left it and read back as the roster picks it, and
+// the battle's generals rested and their working tables rebuilt.
+void NextSetUp(COrvaneView& view, uint32_t seed) {
+    COrvaneDoc& doc = *view.GetDocument();
+    ASSERT_TRUE(doc.SerializePlayerSlot(0, true));
+    ASSERT_TRUE(doc.SerializePlayerSlot(0, false));
+    view.ReadyBattleGenerals(seed);
+}
+
+// One commander of the player's army in one battle: his awarded figures
+// as the battle's set-up left them and as its award did.
+struct CommanderFigures {
+    int id, arm, before, after;
+};
+
+struct RatedBattle {
+    bool won = false;
+    std::vector<CommanderFigures> commanders;
+};
+
+// One rated battle of a series as the player's game runs it: her army read
+// from its slot (after the first), the opponent's from the army file he
+// sent, the set-up, both armies commanded by the computer on the kit's
+// first field to the end, and the battle's results settled as the game
+// settles a rated battle's when its results show.
+RatedBattle FightRatedBattle(CGameRun& run, const CString& opponentArmy, const CBattleChoice& choice, int battle) {
+    COrvaneView& view = *run.View();
+    COrvaneDoc& doc = *view.GetDocument();
+    RatedBattle result;
+    if (battle > 0) {
+        EXPECT_TRUE(doc.SerializePlayerSlot(0, false));
+        CString error;
+        EXPECT_TRUE(MergeArmyStateFile(doc, AfxResolvePath(opponentArmy).c_str(), kOpponentClan, error)) << error;
+    }
+    ReadyRatedPlay(view);
+    RandomStreams.GetAt(StreamIndex1)->seed = 5 + battle;
+    view.ReadyBattleGenerals(uint32_t(100 + battle));
+    std::string error;
+    if (!ChooseBattle(view, choice, error)) {
+        ADD_FAILURE() << error;
+        return result;
+    }
+    const CArmy& army = *view.GetBattleState().armies[0];
+    for (POSITION pos = army.m_divisions.GetHeadPosition(); pos;) {
+        const CPerson* g = army.m_divisions.GetDivision(pos)->m_general;
+        if (g) result.commanders.push_back({g->id, g->state, AwardedFigures(g->workTableB), 0});
+    }
+    view.NetBattleCounted = 1;
+    view.ChangeMode(MODE_BATTLE);
+    EXPECT_EQ(view.GameMode, MODE_BATTLE);
+    if (view.GameMode != MODE_BATTLE) return result;
+    view.Armies[0]->m_humanControlled = 0;
+    for (int step = 0; step < kBattleSteps && view.GameMode == MODE_BATTLE; ++step) {
+        view.LastBattleStep = GetTickCount() - view.BattleStepPeriod();
+        view.BattleStep();
+    }
+    // A battle still undecided is given up by the side with fewer men
+    // standing.
+    if (view.GameMode == MODE_BATTLE) {
+        int standing[2] = {0, 0};
+        for (POSITION pos = view.BattleUnits.GetHeadPosition(); pos;) {
+            const CUnit* u = view.BattleUnits.GetUnit(pos);
+            if (!u->m_dead && !u->m_lost && u->m_sideId >= 0 && u->m_sideId <= 1) ++standing[u->m_sideId];
+        }
+        EndBattleLostBy(run, standing[0] < standing[1] ? 0 : 1);
+    }
+    EXPECT_EQ(view.GameMode, MODE_AFTER_BATTLE);
+    result.won = view.SideResults[0].won != 0;
+    for (CommanderFigures& c : result.commanders) {
+        const CPerson* g = doc.m_persons.FindByID(c.id);
+        EXPECT_NE(g, nullptr) << "commander " << c.id << " left the army";
+        c.after = g ? AwardedFigures(g->workTableB) : 0;
+    }
+    // The player reads her results and goes on.
+    CCommandButton* ok = view.GetButtons().FindById(1);
+    EXPECT_NE(ok, nullptr);
+    if (ok) {
+        const CPoint at = ok->GetRect().CenterPoint();
+        run.Run(1000);
+        run.Click(at.x, at.y);
+        EXPECT_NE(view.GameMode, MODE_AFTER_BATTLE);
+    }
+    return result;
+}
+
+// The player's army as the two-player roster builds it, one division of
+// each arm: on the roster of a hosted battle, a new army in her first
+// slot and a recruit on each of the five rows (the points to pay for all
+// five given her).
+void RecruitEveryArm(CGameRun& run) {
+    COrvaneView& view = *run.View();
+    CHistoricalBattleWay::ChoosePlayer(view);
+    run.Click(500, 500);
+    ASSERT_EQ(view.NetSession->Host("Ann", "Ann"), 1);
+    view.ChangeMode(MODE_SBTTL_MENU);
+    view.BattleNumber = 9;
+    view.BattleMap = CCampaign::getHostileATtackID(9);
+    view.ChangeMode(MODE_SINGLE_BATTLE);
+    ASSERT_EQ(view.GameMode, MODE_SINGLE_BATTLE);
+    run.Display().After(60, [] {
+        AfxInputKey(VK_RETURN, true);
+        AfxInputKey(VK_RETURN, false);
+    });
+    view.NewRosterArmy(0);
+    ASSERT_EQ(view.PickedArmy, 0);
+    view.RosterPoints = 5000;
+    for (int row = 0; row < 5; ++row) ASSERT_TRUE(view.OnRosterButton(row, 0)) << "row " << row;
+}
+
+}  // namespace
+
+// A commander of each arm of the player's roster army wins levels until
+// his arm's attribute (and, for the archers and riflemen, his aim) has
+// risen; after the next battle's set-up he has the working table the
+// award left him, and so has the other player's game, which reads him
+// from the army file of the exchange and rebuilds his table. Then he loses
+// levels, a battle's one at a time, until his arm's attribute has fallen,
+// and the next set-up keeps that too.
+TEST(KeptAward, AGainAndALossOfACommanderOfEveryArmOutlastTheNextSetUpAndReachTheOtherPlayer) {
+    CScopedEnv port("VELMOR_NET_PORT", "0");
+    CGameRun run;
+    ASSERT_TRUE(run.Start());
+    COrvaneView& view = *run.View();
+    COrvaneDoc& doc = *view.GetDocument();
+    RecruitEveryArm(run);
+    const int clan = view.RosterClanId();
+    // The set-up of the battle the army goes into.
+    NextSetUp(view, 11);
+    RandomStreams.GetAt(StreamIndex1)->seed = 5;
+    std::map<int, int> commanderOf;  // arm -> general id
+    for (POSITION pos = doc.m_persons.GetHeadPosition(); pos;) {
+        const CPerson* p = doc.m_persons.GetPerson(pos);
+        if (p->clan == clan && p->flags[0] && p->IsVeteran()) commanderOf.emplace(p->state, p->id);
+    }
+    ASSERT_EQ(commanderOf.size(), 5u) << "the roster did not give a commander of every arm";
+
+    for (bool gain : {true, false}) {
+        SCOPED_TRACE(gain ? "gain" : "loss");
+        std::map<int, CTable> awarded;
+        for (const auto& [arm, id] : commanderOf) {
+            SCOPED_TRACE("arm " + std::to_string(arm));
+            CPerson& g = *doc.m_persons.FindByID(id);
+            const CTable before = g.workTableB;
+            const int cost = kSkillPrices[arm] / 30;
+            // A clear win: his first level filled and ten further levels.
+            const int points = gain ? cost * (kFirstSkillCap + kFurtherSkillLevels) : -2 * cost;
+            auto moved = [&](const CTable& t) {
+                const bool aimMoved = arm != 2 && arm != 4 ? true : t.traits[4] != before.traits[4];
+                return t.GetArmAttribute(arm) != before.GetArmAttribute(arm) && aimMoved;
+            };
+            for (int battle = 0; battle < 40 && !moved(g.workTableB); ++battle) SpendAwardOnSkills(g, arm, points);
+            ASSERT_TRUE(moved(g.workTableB)) << "the award never reached the figures a set-up rebuilds";
+            EXPECT_EQ(AwardedFigures(g.workTableB) > AwardedFigures(before), gain);
+            awarded[id] = g.workTableB;
+        }
+        // The army as the exchange sends it: the world file the other
+        // player reads his opponent's army from.
+        const CString armyFile = doc.GetCachePath() + "award-army.tmp";
+        ASSERT_TRUE(doc.SerializeWorldFile(armyFile, true));
+
+        NextSetUp(view, gain ? 12 : 13);
+        for (const auto& [id, table] : awarded) {
+            const CPerson* g = doc.m_persons.FindByID(id);
+            ASSERT_NE(g, nullptr);
+            SCOPED_TRACE("arm " + std::to_string(g->state));
+            EXPECT_EQ(AwardedFigures(g->workTableB), AwardedFigures(table));
+            EXPECT_TRUE(g->workTableB == table) << "the set-up rebuilt another table";
+        }
+
+        CPersonList peer(true);
+        CNationList nations;
+        CFile file;
+        ASSERT_TRUE(file.Open(AfxResolvePath(armyFile).c_str(), CFile::modeRead));
+        CString error;
+        ASSERT_TRUE(MergeArmyState(file, clan, doc.GetCurrentYear(), peer, nations, error)) << error;
+        peer.UpdateAll();
+        for (const auto& [id, table] : awarded) {
+            const CPerson* g = peer.FindByID(id);
+            ASSERT_NE(g, nullptr) << "the army file lacks general " << id;
+            SCOPED_TRACE("the other player's game, arm " + std::to_string(g->state));
+            EXPECT_TRUE(g->workTableB == table);
+        }
+    }
+}
+
+// Sixteen rated battles of one army, each with the set-up between them:
+// an army that outnumbers its opponent mostly wins and its commanders'
+// awarded figures end above where they began; one outnumbered mostly
+// loses and its commanders end below. The figures of every battle are
+// printed.
+TEST(KeptAward, ASeriesOfRatedBattlesRaisesAWinningArmysCommandersAndLowersABeatenOnes) {
+    struct Series {
+        const char* name;
+        int divisions[2];
+        bool stronger;
+    } const series[] = {{"outnumbering", {4, 1}, true}, {"outnumbered", {1, 4}, false}};
+    constexpr int kBattles = 16;
+    for (const Series& s : series) {
+        SCOPED_TRACE(s.name);
+        CGameRun run;
+        ASSERT_TRUE(run.Start());
+        COrvaneView& view = *run.View();
+        COrvaneDoc& doc = *view.GetDocument();
+        ReadyRatedPlay(view);
+        const CString opponentArmy = doc.GetCachePath() + "opponent-army.tmp";
+        ASSERT_TRUE(doc.SerializeWorldFile(opponentArmy, true));
+        CBattleChoice choice;
+        choice.clans[0] = kPlayerClan;
+        choice.clans[1] = kOpponentClan;
+        choice.divisionsOf[0] = s.divisions[0];
+        choice.divisionsOf[1] = s.divisions[1];
+        std::map<int, int> first, last;
+        int won = 0;
+        for (int battle = 0; battle < kBattles; ++battle) {
+            SCOPED_TRACE(battle);
+            const RatedBattle b = FightRatedBattle(run, opponentArmy, choice, battle);
+            won += b.won;
+            std::printf("%s battle %2d %s:", s.name, battle + 1, b.won ? "won " : "lost");
+            for (const CommanderFigures& c : b.commanders) {
+                std::printf("  %d (arm %d) %d -> %d", c.id, c.arm, c.before, c.after);
+                // The set-up between adds his record's share, never takes
+                // a level the award gave.
+                if (last.count(c.id)) EXPECT_GE(c.before, last[c.id]) << "commander " << c.id;
+                first.emplace(c.id, c.before);
+                last[c.id] = c.after;
+            }
+            std::printf("\n");
+        }
+        // The figures the next set-up finds.
+        ASSERT_TRUE(doc.SerializePlayerSlot(0, false));
+        view.ReadyBattleGenerals(999);
+        int began = 0, ended = 0;
+        std::printf("%s after the last set-up:", s.name);
+        for (const auto& [id, figures] : first) {
+            const CPerson* g = doc.m_persons.FindByID(id);
+            ASSERT_NE(g, nullptr);
+            began += figures;
+            ended += AwardedFigures(g->workTableB);
+            std::printf("  %d %d -> %d", id, figures, AwardedFigures(g->workTableB));
+        }
+        std::printf("\n%s: won %d of %d, figures %d -> %d\n", s.name, won, kBattles, began, ended);
+        if (s.stronger) {
+            EXPECT_GT(won, kBattles / 2);
+            EXPECT_GT(ended, began);
+        } else {
+            EXPECT_LT(won, kBattles / 2);
+            EXPECT_LT(ended, began);
+        }
+    }
+}
+
+}  // namespace kept_award_test
