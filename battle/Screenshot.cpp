@@ -33,11 +33,11 @@ CString FreeShotName(const CString& folder, const char* stem, int32_t& counter) 
 void COrvaneView::SaveScreenshot(BYTE whole, BYTE markersOnly) {
     const CString folder = ScreenshotFolder(GetDocument());
     CString name = FreeShotName(folder, "shot", ShotCounter);
+    BOOL saved = FALSE;
     if (GameMode != MODE_BATTLE || !m_pBackBuffer) {
-        if (m_pBackBuffer) m_pBackBuffer->SaveAs(name);
-        return;
-    }
-    if (!whole) {
+        if (!m_pBackBuffer) return;
+        saved = m_pBackBuffer->SaveAs(name);
+    } else if (!whole) {
         // The field as shown, and the panel below it, in one picture.
         CDIB shot;
         if (!shot.CreateEmpty(m_nScreenWidth, m_nScreenHeight)) return;
@@ -47,19 +47,25 @@ void COrvaneView::SaveScreenshot(BYTE whole, BYTE markersOnly) {
         if (m_pFrameSurface)
             m_pFrameSurface->Copy(&shot, 0, m_rcFieldArea.bottom, m_pFrameSurface->PictureWidth(),
                                   m_pFrameSurface->PictureHeight(), 0, 0, DIB_NO_KEY);
-        shot.SaveAs(name);
-        return;
+        saved = shot.SaveAs(name);
+    } else {
+        // The whole battlefield: every icon (or the order markers only)
+        // drawn over a copy of the field, darkened or fogged as the weather
+        // shows it.
+        CDIB field;
+        if (!field.CreateEmpty(m_background.PictureWidth(), m_background.PictureHeight())) return;
+        m_background.Copy(&field, 0, 0, field.PictureWidth(), field.PictureHeight(), 0, 0, DIB_NO_KEY);
+        ShotCounter = 0;
+        name = FreeShotName(folder, "wholeshot", ShotCounter);
+        const CRect all(0, 0, 0, 0);
+        GetIcons().DrawAll(&field, markersOnly ? FALSE : TRUE, markersOnly ? 8u : ~0u, all);
+        if (!markersOnly && Weather.shownLevel > 0 && m_bShade)
+            field.BlendRect(Weather.sceneColour, Weather.shownLevel, field.PictureWidth(), field.PictureHeight(), 0,
+                            0);
+        saved = field.SaveAs(name);
     }
-    // The whole battlefield: every icon (or the order markers only) drawn
-    // over a copy of the field, darkened or fogged as the weather shows it.
-    CDIB field;
-    if (!field.CreateEmpty(m_background.PictureWidth(), m_background.PictureHeight())) return;
-    m_background.Copy(&field, 0, 0, field.PictureWidth(), field.PictureHeight(), 0, 0, DIB_NO_KEY);
-    ShotCounter = 0;
-    name = FreeShotName(folder, "wholeshot", ShotCounter);
-    const CRect all(0, 0, 0, 0);
-    GetIcons().DrawAll(&field, markersOnly ? FALSE : TRUE, markersOnly ? 8u : ~0u, all);
-    if (!markersOnly && Weather.shownLevel > 0 && m_bShade)
-        field.BlendRect(Weather.sceneColour, Weather.shownLevel, field.PictureWidth(), field.PictureHeight(), 0, 0);
-    field.SaveAs(name);
+    // The player is told where the picture went, or that it went nowhere.
+    const std::string path = AfxResolvePath(name);
+    if (saved) PrintMessage("Picture saved as %s", path.c_str());
+    else PrintMessage("ERROR: The picture %s could not be saved.", path.c_str());
 }

@@ -191,6 +191,29 @@ void COrvaneView::OnCommandKey(int character) {
     if (index >= 0 && index < count) FocusDivision(index);
 }
 
+bool COrvaneView::OnPictureKey(UINT key) {
+    switch (key) {
+    case kKeyPrintScreen:
+        // Ctrl: the whole field; Shift: the whole field with its markers
+        // only; both together: nothing.
+        if (!CtrlHeld || !ShiftHeld) SaveScreenshot(CtrlHeld || ShiftHeld ? 1 : 0, ShiftHeld ? 0 : 1);
+        return true;
+    case kKeyF3: SaveScreenshot(0, 1); return true;
+    case kKeyF4: SaveScreenshot(1, 0); return true;
+    default: return false;
+    }
+}
+
+bool COrvaneView::TakePopupKey(UINT message, UINT key) {
+    // The modifiers change hands while the popup is up: the view must not
+    // keep one held that was let go over it.
+    if (key == VK_SHIFT) ShiftHeld = message == WM_KEYDOWN;
+    if (key == VK_CONTROL) CtrlHeld = message == WM_KEYDOWN;
+    if (key != kKeyPrintScreen && key != kKeyF3 && key != kKeyF4) return false;
+    if (message == WM_KEYUP) OnPictureKey(key);
+    return true;
+}
+
 void COrvaneView::OnKeyUp(UINT ch, UINT repeat, UINT flags) {
     if (ch == VK_SHIFT) ShiftHeld = 0;
     if (ch == VK_CONTROL) CtrlHeld = 0;
@@ -205,21 +228,8 @@ void COrvaneView::OnKeyUp(UINT ch, UINT repeat, UINT flags) {
     }
     COrvaneDoc* doc = GetDocument();
     if (OnNetFunctionKey(ch)) handled = true;
+    if (OnPictureKey(ch)) handled = true;
     switch (ch) {
-    case kKeyPrintScreen:
-        // Ctrl: the whole field; Shift: the whole field with its markers
-        // only; both together: nothing.
-        if (!CtrlHeld || !ShiftHeld) SaveScreenshot(CtrlHeld || ShiftHeld ? 1 : 0, ShiftHeld ? 0 : 1);
-        handled = true;
-        break;
-    case kKeyF3:
-        SaveScreenshot(0, 1);
-        handled = true;
-        break;
-    case kKeyF4:
-        SaveScreenshot(1, 0);
-        handled = true;
-        break;
     case kKeyF5:
         if (doc) {
             BOOL on = !(doc->GetFlagA() || doc->GetFlagB());

@@ -50,12 +50,15 @@ CLogEntry* MakeEntry(const CString& text, int letterHeight) {
 
 void COrvaneView::AddMessage(const char* text) {
     CString rest = text ? text : "";
-    // A line keeps two letters' room across the screen for its plate.
-    const int perLine = std::max(1, m_nScreenWidth / std::max(1, GetLetterWidth()) - 2);
+    const int lw = std::max(1, GetLetterWidth());
     const int lh = GetLetterHeight();
-    if (rest.GetLength() <= perLine) {
+    // A text is one line while it stands on its plate inside the screen;
+    // only a wider one is broken, into lines two letters short of the
+    // screen's width.
+    if (rest.GetLength() * lw + 2 * kNoticePad + kFieldLogInset <= m_nScreenWidth) {
         m_messages.AddTail(MakeEntry(rest, lh));
     } else {
+        const int perLine = std::max(1, m_nScreenWidth / lw - 2);
         // Wrapped parts go to the front in reading order, so they stand at
         // the bottom of the log, the first part above the later ones.
         while (rest.GetLength() > perLine) {

@@ -5,6 +5,7 @@
 
 #include "Animate/DialogPictureNames.h"
 #include "army/Army.h"
+#include "platform/afx/PathResolver.h"
 #include "shell/OrvaneApp.h"
 #include "shell/OrvaneView.h"
 #include "ui/OptionsDlg.h"
@@ -49,9 +50,12 @@ int COrvaneView::RunOptionsDialog(BOOL askQuit, BOOL bringToFront) {
         dlg.Year = doc->m_campaign.m_nYear;
         // Written when the save page's OK is pressed: a game saved is kept
         // even if the player never closes the options.
-        dlg.SaveGame = [doc](int slot, const CSaveGameInfo& header) {
+        // The log says where it went (a failure says so itself).
+        dlg.SaveGame = [this, doc](int slot, const CSaveGameInfo& header) {
             CSaveGameInfo written = header;
-            return doc->SerializeGameSlot(slot, true, written) != 0;
+            if (!doc->SerializeGameSlot(slot, true, written)) return false;
+            PrintMessage("Game saved as %s", AfxResolvePath(doc->GetGameSlotPath(slot)).c_str());
+            return true;
         };
     }
     dlg.m_strPictureFolder = doc->GetPicturesPath();

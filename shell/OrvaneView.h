@@ -528,8 +528,12 @@ public:
     // far as the field allows, and shows it.
     void ScrollBattleTo(int x, int y);
     // Saves the screen (or, in battle, the whole battlefield) as the next
-    // free numbered JPEG of the install folder.
+    // free numbered JPEG of the player's screenshots folder, and says in the
+    // log where it went (or that it could not be saved).
     void SaveScreenshot(BYTE whole, BYTE markersOnly);
+    // The picture keys (Print Screen with its modifiers, F3, F4) released:
+    // TRUE when the key was one of them.
+    bool OnPictureKey(UINT key);
 
     // ---- The end screens, mode 19 (battle/EndScreens.cpp)
     // Shows the ending the campaign has reached and resets the campaign.
@@ -687,6 +691,11 @@ public:
     // WM_KEYUP, the key's code): the battle's pause, the chat key and the
     // chat line being typed.
     bool IsBattleKey(UINT message, UINT key) const;
+    // The keys every battle popup lets through while it stays up (WM_KEYDOWN
+    // or WM_KEYUP, the key's code): the picture keys take their picture, and
+    // Shift and Ctrl are followed for them. TRUE when the popup is to see
+    // nothing of the key.
+    bool TakePopupKey(UINT message, UINT key);
     // A notice picture by name, closed by any click or key.
     void DoMessagePopup(const char* name);
     // A yes/no question by picture name ("popup dialog army retreat"): TRUE

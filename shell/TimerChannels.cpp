@@ -60,8 +60,12 @@ void COrvaneView::ResumeTimers() {
 
 void COrvaneView::OnTimer(UINT_PTR id) {
     if (id == kLogTimerId) {
-        // The battle draws its log with the field.
-        if (GameMode != MODE_BATTLE && LogChanged) DrawMessages();
+        // The battle draws its log with the field; while a popup holds the
+        // battle up, the log is drawn by itself (a picture kept over the
+        // popup says where it went).
+        if (!LogChanged) return;
+        if (GameMode != MODE_BATTLE) DrawMessages();
+        else if (PopupOpen) DrawBattleOverlays(false);
         return;
     }
     DWORD now = GetTickCount();

@@ -587,8 +587,11 @@ std::string ResultLineText(const std::string& name, const CBattalionResult& reco
     std::snprintf(flags, sizeof flags, "FLAGS TAKEN:%d ", std::clamp(record.flagsTaken, 0, 99));
     std::snprintf(heads, sizeof heads, "HEADS TAKEN:%d ",
                   std::clamp(record.headsTaken[0] + record.headsTaken[1], 0, 99));
+    // Each figure keeps its column of 14, and a count of two digits the
+    // blank after it, so that the two never run together.
+    const auto column = [](const char* figure) { return Fit(figure, std::max<size_t>(14, std::strlen(figure))); };
     // A long name runs on over the figures' width rather than be cut at 20.
-    const std::string figures = " " + Fit(flags, 14) + Fit(heads, 14);
+    const std::string figures = " " + column(flags) + column(heads);
     return Fit(name, std::clamp(name.size(), size_t(20), figures.size())) + "\n" + figures;
 }
 

@@ -19,6 +19,9 @@ constexpr int kButtonRowAbove = 39;
 
 // The surface's pixel value of a colour.
 DWORD PixelOf(COLORREF c) { return DWORD(GetBValue(c)) | (DWORD(GetGValue(c)) << 8) | (DWORD(GetRValue(c)) << 16); }
+// A row's words start this far in from the list's left edge, clear of the
+// frame drawn along it.
+constexpr int kRowTextInset = 6;
 // The letters of the selected row, dark on its light fill.
 constexpr const char* kSelectedLetters = "Letter Sets Black";
 }  // namespace
@@ -26,6 +29,10 @@ constexpr const char* kSelectedLetters = "Letter Sets Black";
 CDemoSelectDlg::CDemoSelectDlg(CWnd* parent) : CGameDialog(101, parent) {}
 
 int CDemoSelectDlg::VisibleRows() const { return std::max(1, ListArea.Height() / std::max(1, GetLetterHeight())); }
+
+int CDemoSelectDlg::VisibleLetters() const {
+    return std::max(1, (ListArea.Width() - 2 * kRowTextInset) / std::max(1, GetLetterWidth()));
+}
 
 int CDemoSelectDlg::MaxTop() const { return std::max(0, int(Entries.size()) - VisibleRows()); }
 
@@ -89,8 +96,8 @@ void CDemoSelectDlg::Redraw() {
     if (!GetSurface()) return;
     ComposeRect(nullptr, &m_icons);
     DrawButton(0, TRUE, FALSE);
-    const int lh = std::max(1, GetLetterHeight()), lw = std::max(1, GetLetterWidth());
-    const int letters = ListArea.Width() / lw;
+    const int lh = std::max(1, GetLetterHeight());
+    const int letters = VisibleLetters();
     const int visible = VisibleRows();
     for (int row = 0; row < visible; ++row) {
         const int index = TopRow + row;
@@ -104,7 +111,7 @@ void CDemoSelectDlg::Redraw() {
         // The light letters would fade into the selected row's light fill:
         // it is written in the black ones.
         const bool black = selected && LoadLetterSet(kSelectedLetters);
-        DrawLetterText(text.Mid(HorizontalOffset, letters), ListArea.left, y);
+        DrawLetterText(text.Mid(HorizontalOffset, letters), ListArea.left + kRowTextInset, y);
         if (black) LoadLetterSet();
     }
     if (!Title.IsEmpty()) DrawLetterText(Title, ListArea.left, std::max(0, ListArea.top - lh - 4));
@@ -173,7 +180,7 @@ void CDemoSelectDlg::OnKeyDown(UINT ch, UINT, UINT) {
     } else if (ch == VK_LEFT) {
         if (HorizontalOffset > 0) --HorizontalOffset, Redraw();
     } else if (ch == VK_RIGHT) {
-        const int letters = ListArea.Width() / std::max(1, GetLetterWidth());
+        const int letters = VisibleLetters();
         if (LongestDescription > letters && HorizontalOffset < LongestDescription - letters + 1)
             ++HorizontalOffset, Redraw();
     }

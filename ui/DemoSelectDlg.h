@@ -30,6 +30,8 @@ public:
     // The chosen demo, or null (none chosen, or Random).
     const CDemoEntry* Selected() const;
     int VisibleRows() const;
+    // The letters of a row that stand inside the list, clear of its frame.
+    int VisibleLetters() const;
     // The rows of the list and the thumb drawn over the background.
     void Redraw();
 

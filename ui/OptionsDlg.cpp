@@ -347,7 +347,7 @@ void COptionsDlg::OnLButtonDown(UINT, CPoint point) {
         else if (id == 3) ShowPage(kHelp);
         else if (id == 4) {
             if (m_bSaveAllowed) ShowPage(kSave);
-            else AskOnMainPage("Use this to save the game in campaign mode", MB_OK);
+            else AskOnMainPage("Use this to save the game in campaign mode.", MB_OK);
         } else if (id == 5) {
             if (!m_bAskQuit || AskOnMainPage("Quit to Main Menu?", MB_YESNO) == IDYES) EndDialog(kExit);
         } else if (id == 6 || id == 7) {

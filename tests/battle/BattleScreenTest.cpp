@@ -252,8 +252,8 @@ TEST_P(BattleScreen, UnitsAreDrawnInTheirClansSetsAndFollowTheBattleAsItRuns) {
 }
 
 // The log's notices stand at the foot of the field while the battle runs,
-// each for four seconds; F2's statistics stand over the field until F2 has
-// gone round.
+// each for four seconds, one line as long as its plate holds it; F2's
+// statistics stand over the field until F2 has gone round.
 TEST_P(BattleScreen, TheLogAndTheStatisticsAreShownOverTheField) {
     BattleGame g(GetParam());
     ASSERT_TRUE(g.Enter());
@@ -278,6 +278,34 @@ TEST_P(BattleScreen, TheLogAndTheStatisticsAreShownOverTheField) {
     EXPECT_TRUE(v.GetMessageLog().IsEmpty()) << "the line outlived its four seconds";
     EXPECT_EQ(g.CountOverField(foot), 0) << "the line's letters stay on the field";
 
+    // A notice is one line while it stands whole on its plate across the
+    // field (78 letters at 1024, 97 at 1280), its last word with it; a
+    // letter more and it is broken at a blank.
+    const int longest = GetParam().width <= 1024 ? 78 : 97;
+    auto notice = [](int letters) {
+        std::string text;
+        while (int(text.size()) < letters) text += "words ";
+        text.resize(size_t(letters));
+        if (text.back() == ' ') text.back() = 'x';
+        return text;
+    };
+    for (int letters : {longest - 1, longest}) {
+        v.AddMessage(notice(letters).c_str());
+        ASSERT_EQ(v.GetMessageLog().GetCount(), 1) << letters << " letters were broken into two lines";
+        EXPECT_EQ(std::string(v.GetMessageLog().GetAt(0)->Text.GetString()), notice(letters));
+        g.run.Run(200);
+        // The plate's gold rule on its right stands on the screen.
+        const int rule = 4 + letters * lw + 2 * 3 - 1;
+        ASSERT_LT(rule, GetParam().width);
+        EXPECT_EQ(g.Screen(rule, v.m_rcFieldArea.bottom - 6) & 0xFFFFFF, 0xB08A3Cu) << letters << " letters";
+        g.run.Run(4200);
+        ASSERT_TRUE(v.GetMessageLog().IsEmpty());
+    }
+    v.AddMessage(notice(longest + 1).c_str());
+    EXPECT_EQ(v.GetMessageLog().GetCount(), 2) << "a notice wider than its plate stays one line";
+    EXPECT_TRUE(LogHolds(&v, notice(longest + 1)));
+    g.run.Run(4200);
+
     v.StatisticsAllowed = 1;
     const CRect stats(0, v.GetScreenHeight() / 2 - 5 * lh, 20 * lw, v.GetScreenHeight() / 2 - 4 * lh);
     ASSERT_EQ(g.CountOverField(stats), 0);
@@ -294,6 +322,40 @@ TEST_P(BattleScreen, TheLogAndTheStatisticsAreShownOverTheField) {
     f2();
     EXPECT_EQ(v.StatisticsLines[0], 0);
     EXPECT_EQ(g.CountOverField(stats), 0) << "the statistics stay on the field";
+}
+
+// F3 and F4 while a battle popup is up keep their pictures as they do
+// without it, the popup staying up; the log says where each went.
+TEST_P(BattleScreen, PictureKeysOverAPopupKeepTheirPicturesAndSayWhere) {
+    BattleGame g(GetParam());
+    ASSERT_TRUE(g.Enter());
+    ASSERT_TRUE(g.run.Run(500));
+    COrvaneView& v = *g.view;
+    const fs::path folder = fs::path(AfxGetUserDataFolder()) / "Screenshots";
+    v.ShotCounter = 0;
+    auto press = [](UINT key) {
+        AfxInputKey(key, true);
+        AfxInputKey(key, false);
+    };
+    bool upAfterKeys = false;
+    g.run.Display().After(100, [&] { press(VK_F1 + 2); });
+    g.run.Display().After(200, [&] { press(VK_F1 + 3); });
+    g.run.Display().After(300, [&] {
+        CWnd* popup = AfxGetModal();
+        upAfterKeys = popup != nullptr;
+        if (!popup) return;
+        CRect r;
+        popup->GetWindowRect(&r);
+        AfxInputMouseButton(0, true, r.left + 20, r.top + 20);
+        AfxInputMouseButton(0, false, r.left + 20, r.top + 20);
+    });
+    v.DoSoldierInfoPopup(25, -3, nullptr, -1, -1);
+    EXPECT_TRUE(upAfterKeys) << "the keys closed the popup";
+    EXPECT_EQ(AfxGetModal(), nullptr);
+    for (const char* shot : {"shot0000.jpg", "wholeshot0000.jpg"}) {
+        EXPECT_TRUE(fs::is_regular_file(folder / shot)) << shot << " was not kept";
+        EXPECT_TRUE(LogHolds(&v, "Picture saved as " + (folder / shot).string())) << "no word of " << shot;
+    }
 }
 
 TEST_P(BattleScreen, EachCornerOfTheFieldShowsItsOwnPart) {

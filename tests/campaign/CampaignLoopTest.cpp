@@ -528,7 +528,7 @@ TEST_F(CampaignLoop, TheGeneralsCarryTheBattleIntoTheWorld) {
 }  // namespace
 
 // A game saved from the options' save page is on disk when its OK is
-// pressed, and its slot shows it at once: a player who never closes the
+// pressed, the log says where, and its slot shows it at once: a player who never closes the
 // options (or is killed first) keeps it. A slot that cannot be written says
 // where it is and the system's reason, and the page stays for another.
 TEST_F(CampaignLoop, ASaveIsWrittenWhenItsOkIsPressed) {
@@ -559,6 +559,7 @@ TEST_F(CampaignLoop, ASaveIsWrittenWhenItsOkIsPressed) {
     way->ClickAt(way->ButtonCentre(206), "money");
     run->Run(at + 500);
     EXPECT_TRUE(writtenWhileOpen) << "the save waited for the options to close";
+    EXPECT_TRUE(LogHolds(view, "Game saved as " + (saved / "Saved Game 2.sav").string())) << "no word of where it went";
     const std::string title = std::to_string(Campaign().m_nYear) + " - ";
     EXPECT_EQ(label.substr(0, title.size()), title) << label;
     EXPECT_EQ(pageAfterFailure, COptionsDlg::kSave);

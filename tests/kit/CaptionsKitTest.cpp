@@ -55,8 +55,8 @@ std::vector<int> LineHeights(const std::vector<bool>& rows) {
 
 // Every army command of the wide layout is written in letters of one height
 // (each first line, which opens with a capital, within a pixel of the
-// others'): "Formation" and "War Drum" on two lines each rather than
-// squeezed smaller into one.
+// others'), no smaller than the narrow layout's: "Formation" whole on one
+// line, set narrower, and "War Drum" on two.
 TEST(KitCaptions, WideArmyCommandsShareOneLetterSize) {
     std::vector<std::pair<std::string, int>> first;
     for (const char* name : kArmyCommandButtons) {
@@ -68,8 +68,13 @@ TEST(KitCaptions, WideArmyCommandsShareOneLetterSize) {
                                                  [](const auto& a, const auto& b) { return a.second < b.second; });
     EXPECT_LE(high->second - low->second, 1)
         << low->first << " writes a line " << low->second << " high, " << high->first << " " << high->second;
-    EXPECT_EQ(LineHeights(CaptionRows("Cmb Army Formation COmmand", GoldOnLacquer, 8)).size(), 2u);
+    EXPECT_EQ(LineHeights(CaptionRows("Cmb Army Formation COmmand", GoldOnLacquer, 8)).size(), 1u);
     EXPECT_EQ(LineHeights(CaptionRows("Cmb Army Morale Command", GoldOnLacquer, 8)).size(), 2u);
+    for (const char* name : kNarrowArmyCommandButtons) {
+        const std::vector<int> narrow = LineHeights(CaptionRows(name, GoldOnLacquer, 3));
+        ASSERT_EQ(narrow.size(), 1u) << name;
+        EXPECT_GE(low->second, narrow[0]) << low->first << " is written smaller than " << name;
+    }
 }
 
 // The tournament's clan tiles write each clan's name under its crest in

@@ -219,7 +219,7 @@ TEST(Options, SaveAndExitOutsideTheCampaign) {
     ClickDialog(g.run, 50, {{25, 325}, {206, 5}});
     AfxClearShownMessages();
     EXPECT_EQ(g.view->RunOptionsDialog(FALSE, FALSE), 1) << "Exit without asking returns normally from the menu";
-    EXPECT_TRUE(Shown("Use this to save the game in campaign mode"));
+    EXPECT_TRUE(Shown("Use this to save the game in campaign mode."));
     EXPECT_EQ(g.view->GameMode, MODE_MAIN_MENU);
 }
 

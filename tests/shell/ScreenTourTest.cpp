@@ -126,6 +126,14 @@ protected:
     // panel, and the screen again once the panel is closed.
     void ResultsDetails(CGameRun& run, const std::string& prefix) {
         COrvaneView* view = run.View();
+        // Counts of two figures, as a long battle gives them: the figures
+        // under the commander's name stay apart.
+        for (CSideResultEntry* e : view->SideResults[view->LocalSide & 1].slots)
+            if (e) {
+                e->battalion[0].flagsTaken = 10;
+                e->battalion[0].headsTaken[0] = 12;
+                break;
+            }
         if (CIcon* portrait = view->GetIcons().FindById(kFirstResultPortrait)) {
             const CPoint at = portrait->GetRect().CenterPoint();
             run.MoveMouse(at.x, at.y);
@@ -275,8 +283,10 @@ TEST_P(ScreenTour, EveryScreenOfTheSingleBattle) {
     }
     run.Run(3000);
     Shot("battle-later");
-    // A notice of the log at the foot of the field.
-    view->AddMessage("The other side's orders came late: the battle waits for them.");
+    // A notice of the log at the foot of the field, as wide as one line
+    // on its plate holds (78 letters at 1024, 97 at 1280): one line.
+    view->AddMessage(small ? "The other side's orders came late: the battle waits for them to come in again."
+                           : "Your opponent's orders came late: the battle waits for them, and both games go on when they come.");
     run.Run(200);
     Shot("battle-log-line");
     // A speed key says the pace it leaves the battle at.
@@ -313,6 +323,11 @@ TEST_P(ScreenTour, EveryScreenOfTheSingleBattle) {
             run.Display().After(1, [&] { view->DoSoldierInfoPopup(p.message, p.person, nullptr, -1, -1); });
             run.Run(30);
         });
+    // F3 and F4 over a popup keep their pictures, and the log says where.
+    InDialog(run, {Key(VK_F1 + 2), Key(VK_F1 + 3), [] {}, ShotOf("popup-pictures-kept"), At(20, 20)}, [&] {
+        run.Display().After(1, [&] { view->DoSoldierInfoPopup(25, -3, nullptr, -1, -1); });
+        run.Run(30);
+    });
     for (int side : {view->LocalSide & 1, view->OtherSide & 1}) {
         CDivision* first = view->Armies[side] ? view->Armies[side]->GetDivision(0, FALSE) : nullptr;
         CUnit* unit = first ? first->GetLeadUnit() : nullptr;

@@ -101,6 +101,29 @@ TEST(ScreenPlaces, ResultLinesWriteACommandersNameWhole) {
     }
 }
 
+// The figures under a commander's name stay apart at every count: one of
+// two digits keeps its blank, and a count past 99 is written as 99.
+TEST(ScreenPlaces, ResultLinesKeepTheirFiguresApart) {
+    struct Case {
+        int flags, headsA, headsB;
+        const char* figures;
+        const char* fault;
+    } cases[] = {
+        {3, 2, 3, " FLAGS TAKEN:3 HEADS TAKEN:5 ", "the columns of 14 moved"},
+        {10, 4, 6, " FLAGS TAKEN:10 HEADS TAKEN:10 ", "a count of 10 glued to the next figure"},
+        {150, 99, 99, " FLAGS TAKEN:99 HEADS TAKEN:99 ", "a count past 99 written whole"},
+    };
+    for (const Case& c : cases) {
+        CBattalionResult record;
+        record.flagsTaken = c.flags;
+        record.headsTaken[0] = c.headsA;
+        record.headsTaken[1] = c.headsB;
+        const std::vector<std::string> lines = Lines(ResultLineText("ODA, NOBU", record));
+        ASSERT_EQ(lines.size(), 2u) << c.fault;
+        EXPECT_EQ(lines[1], c.figures) << c.fault;
+    }
+}
+
 // The roster: "Points Left" stands clear of the first recruit row, and an
 // army's slot names its arms so that no two look alike.
 TEST(ScreenPlaces, RosterPointsLabelAndArmLettersStandApart) {

@@ -505,16 +505,17 @@ void DrawButtons(const KitContext& kit) {
     // At 10 pixels "Formation", the longest order, keeps air from the rim.
     Buttons(kit, markers, 62, 22, 10);
     Buttons(kit, panel, 64, 20, 10);
-    // The wide army buttons are only 50 across: the two long commands go
-    // on two lines, in the same letters as the others.
-    const char* army[8] = {"Back", "Forward", "Halt", "Forma-\ntion", "Retreat", "War\nDrum", "Forward", "Back"};
+    // The wide army buttons are only 50 across but 40 high: every command
+    // is a whole word, "War Drum" on two lines, "Formation" set a little
+    // narrower to keep the letters of the rest.
+    const char* army[8] = {"Back", "Forward", "Halt", "Formation", "Retreat", "War\nDrum", "Forward", "Back"};
     std::vector<ButtonSpec> wide, narrow;
     for (int i = 0; i < 8; ++i) wide.push_back({kArmyCommandButtons[i], army[i]});
     const char* narrowCaptions[6] = {"Forward", "Halt", "Back", "Formation", "Retreat", "War Drum"};
     for (int i = 0; i < 6; ++i) narrow.push_back({kNarrowArmyCommandButtons[i], narrowCaptions[i]});
-    // Three to a row, 51 apart: each fits in 50, and at 9 pixels every
-    // caption's longest line ("Forward") fits between the rims unshrunk.
-    Buttons(kit, wide, 50, 40, 9);
+    // Three to a row, 51 apart: each fits in 50, in letters of 11 pixels,
+    // as large as the panel's other captions read.
+    Buttons(kit, wide, 50, 40, 11);
     // One column at x 967: 52 wide, they end clear of the screen's edge.
     Buttons(kit, narrow, 52, 17, 10);
     const char* ao[9] = {"Left", "Centre", "Right", "Ahead", "Far L", "Out L", "Push", "Out R", "Far R"};

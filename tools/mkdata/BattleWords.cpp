@@ -131,8 +131,8 @@ BattleWords WordsOf(int stage, const std::string& stem, const std::string& foe, 
         w.firstLine = w.againLine = "The " + foe + " army marches on the Velmor castles";
         w.wonTitle = "The " + foe + " Attack Is Beaten";
         w.lostTitle = "The " + foe + " Break Through";
-        w.wonLine = "The " + foe + " are beaten back and the field is Velmor's";
-        w.lostLine = "The Velmor army is driven back by the " + foe;
+        w.wonLine = "The " + foe + " are beaten back and the field is Velmor's.";
+        w.lostLine = "The Velmor army is driven back by the " + foe + ".";
         return w;
     }
     const std::string stageName = CCampaign::GetStageName(stage).GetString();
@@ -142,8 +142,8 @@ BattleWords WordsOf(int stage, const std::string& stem, const std::string& foe, 
     w.againLine = stageName + ": the Velmor army returns to " + where + " against the " + foe;
     w.wonTitle = "Victory: " + w.title.substr(4);
     w.lostTitle = "Defeat: " + w.title.substr(4);
-    w.wonLine = "The " + foe + " are beaten at " + f.name + " and the field is Velmor's";
-    w.lostLine = "The Velmor army is driven from " + f.name + " by the " + foe;
+    w.wonLine = "The " + foe + " are beaten at " + f.name + " and the field is Velmor's.";
+    w.lostLine = "The Velmor army is driven from " + f.name + " by the " + foe + ".";
     return w;
 }
 

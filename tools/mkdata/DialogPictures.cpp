@@ -229,12 +229,18 @@ void DrawPopups(const KitContext& kit) {
         SetColour(cr, ink::Washi);
         cairo_fill(cr);
         const bool urgent = kMessageTexts[id][std::string(kMessageTexts[id]).size() - 1] == '!';
-        cairo_rectangle(cr, 6, 6, 3, L.mh - 12);
-        SetColour(cr, urgent ? ink::Vermilion : L.tint);
-        cairo_fill(cr);
+        // A report's card is marked on the side of its speaker's portrait;
+        // a system notice has no speaker, and its card no mark.
+        const bool spoken = PopupKind(id) != 3;
+        if (spoken) {
+            cairo_rectangle(cr, 6, 6, 3, L.mh - 12);
+            SetColour(cr, urgent ? ink::Vermilion : L.tint);
+            cairo_fill(cr);
+        }
         const double size = L.mh < 70 ? 17 : 19;
         const int lines = L.mh < 70 ? 1 : 2;
-        DrawWrapped(cr, kMessageTexts[id], L.mw / 2.0 + 4, L.mh / 2.0 + size * 0.35 - (lines - 1) * size * 0.55,
+        DrawWrapped(cr, kMessageTexts[id], L.mw / 2.0 + (spoken ? 4 : 0),
+                    L.mh / 2.0 + size * 0.35 - (lines - 1) * size * 0.55,
                     L.mw - 30, Ink(size, urgent ? Face::SerifBold : Face::Serif), size * 1.15);
         FlattenOnto(p, ink::Washi, 0.5);
         Save8(kit, std::string(kPopupMessagePrefix) + kPopupMessages[id], p);
@@ -578,7 +584,8 @@ const char* const kHelpTexts[25][2] = {
     {"Army Orders",
      "The buttons beside the small map command the whole army at once:\n"
      "Forward (F): every division advances against the enemy. Back (S): the army falls back. Halt (D): "
-     "every division stops where it stands. Formation: choose the army's formation, the commander's "
+     "cuts the last Forward or Back short: the divisions it moved that are not fighting stop a few paces on, "
+     "each keeping its order, so a division told to attack goes on attacking. Formation: choose the army's formation, the commander's "
      "division at its heart. Retreat: the army leaves the field, and the battle is lost. War Drum (Space): "
      "the drum sounds and lifts the men's morale, but a drum beaten too often is soon worn out.\n"
      "The keys - and + set the game's speed, 0 the fastest for this battle; Pause stops the battle and starts it again."},
