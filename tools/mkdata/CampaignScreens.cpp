@@ -327,6 +327,7 @@ const char* const kClanStories[14] = {
 // campaign begins.
 struct ClanFacts {
     std::vector<std::string> castles;  // the seat first
+    bool seat = false;                 // whether it has one
     std::vector<std::string> provinces;
     const CPerson* lord = nullptr;     // its leader, else its foremost general
     int generals = 0;
@@ -335,11 +336,13 @@ struct ClanFacts {
 
 ClanFacts FactsOf(const CWorldLists& world, int index) {
     ClanFacts f;
+    // The seat is the clan's first castle marked as a home, as the game
+    // finds it.
     for (POSITION pos = world.castles.GetHeadPosition(); pos;) {
         const CCastle* c = world.castles.GetCastle(pos);
         if (c->owner != index) continue;
         const std::string name = (const char*)c->name;
-        if (c->isHome) f.castles.insert(f.castles.begin(), name);
+        if (c->isHome && !f.seat) f.castles.insert(f.castles.begin(), name), f.seat = true;
         else f.castles.push_back(name);
     }
     for (POSITION pos = world.states.GetHeadPosition(); pos;) {
@@ -396,7 +399,7 @@ void PaintPageView(Picture& p, int index, int k, const ClanFacts& f) {
     const TextStyle body = Ink(17), bold = Ink(18, Face::SerifBold), note = Ink(14, Face::Serif, ink::SumiWash);
     switch (k) {
     case 2: {  // the castles and provinces held
-        PaintCastleKeep(cr, 100, 330, 150, ink::Sumi, 0.85);
+        PaintCastleKeep(cr, 112, 330, 130, ink::Sumi, 0.85);
         const double x = 200;
         double y = 100;
         if (f.castles.empty()) {
@@ -408,7 +411,7 @@ void PaintPageView(Picture& p, int index, int k, const ClanFacts& f) {
         y += 34;
         for (size_t i = 0; i < f.castles.size(); ++i) {
             DrawText(cr, f.castles[i], x + 14, y, Align::Left, body);
-            if (i == 0) DrawText(cr, "their seat", w - 40, y, Align::Right, note);
+            if (i == 0 && f.seat) DrawText(cr, "their seat", w - 40, y, Align::Right, note);
             y += 26;
         }
         if (!f.provinces.empty()) {
@@ -431,7 +434,9 @@ void PaintPageView(Picture& p, int index, int k, const ClanFacts& f) {
             const double cx = 245 + (w - 245) / 2;
             DrawText(cr, LordName(*f.lord), cx, 130, Align::Centre, Ink(26, Face::SerifBold));
             Wrapped(cr, LordTitle(index, clan), cx, 164, w - 275, Ink(17, Face::Serif, ink::VermilionDark), 22);
-            const std::string seat = f.castles.empty() ? "He holds no castle yet." : "His seat is " + f.castles[0] + ".";
+            const std::string seat = f.castles.empty() ? "He holds no castle yet."
+                                     : f.seat          ? "His seat is " + f.castles[0] + "."
+                                                       : "He holds " + f.castles[0] + ".";
             double y = Wrapped(cr, seat, cx, 230, w - 275, body, 24);
             Wrapped(cr, Counted(f.generals, "general serves", "generals serve") + " under his banner.", cx, y + 6,
                     w - 275, body, 24);
