@@ -55,6 +55,10 @@ inline constexpr Size kCastleFlagSize{24, 34};
 // The turn buttons: helmet (fight), fan (rest), money (options).
 inline constexpr const char* kWorldButtons[3] = {"Cmb Helmet", "Cmb Fan", "Cmb Money"};
 inline constexpr Size kWorldButtonSize[2] = {{80, 80}, {100, 100}};  // narrow, wide
+// What each turn button does, on a card shown above the buttons' tray while
+// the pointer rests on the button: the same cards in both layouts.
+inline constexpr const char* kWorldButtonHints[3] = {"WRLD Hint Helmet", "WRLD Hint Fan", "WRLD Hint Money"};
+inline constexpr Size kWorldButtonHintSize{300, 78};
 // The rest notices shown in the picture dialog.
 inline constexpr const char* kRestGranted = "world\\dlg_rest";
 inline constexpr const char* kRestRefused = "world\\dlg_no_rest";
@@ -241,6 +245,16 @@ inline constexpr int kRegionPages = 6;
 inline constexpr const char* kRegionFlag = "flag";
 inline constexpr Size kRegionPictureSize{800, 600};
 inline constexpr Size kRegionPageSize{160, 130};
+// Where the region's picture and its row of pages stand, by layout index
+// (1024, then 1280): the narrow screen's fill it edge to edge; on the wide
+// screen both are centred across it, the picture in the room above the
+// pages' panel (kRegionPanel, which the background draws behind the row).
+inline constexpr Place kRegionPictureAt[2] = {{24, 22}, {240, 128}};
+struct PageRow {
+    int left, top, step;
+};
+inline constexpr PageRow kRegionPageRow[2] = {{24, 630, 164}, {135, 867, 170}};
+inline constexpr Box kRegionPanel{118, 855, 1162, 1009};
 // A chosen page's picture drawn large, laid over the region's picture
 // between the foot of its title band (kRegionTitleFoot, from its top) and
 // the top of its line of text (kRegionLineTop), so that both stay whole;
@@ -300,6 +314,7 @@ inline std::vector<Named> ScreenPictures(int width) {
         }
     }
     for (const char* b : kWorldButtons) button(pre + b, kWorldButtonSize[li]);
+    for (const char* h : kWorldButtonHints) all.push_back({h, kWorldButtonHintSize});
     all.push_back({kRestGranted, kRestNoticeSize});
     all.push_back({kRestRefused, kRestNoticeSize});
     all.push_back({pre + kSettingBackground, screen});

@@ -171,15 +171,16 @@ inline constexpr const char* kHelpButtons[] = {
     "tactics_btn_attackcastle",
     "tactics_btn_defendcastle",
     "tactics_btn_score",
+    "contents_btn_campaign",
 };
-inline constexpr const char* kHelpTopics[25] = {
+inline constexpr const char* kHelpTopics[26] = {
     "contents_txt_main",         "about_txt_main",          "ready_txt_main",         "ready_txt_placing",
     "ready_txt_divtypes",        "ready_txt_armyform",      "ready_txt_detach",       "control_txt_main",
     "control_txt_unittypes",     "control_txt_morale",      "control_txt_orders",     "control_txt_select",
     "control_txt_dest",          "control_txt_divorders",   "control_txt_armyorders", "control_txt_feedback",
     "tactics_txt_main",          "tactics_txt_formations",  "tactics_txt_penetrating", "tactics_txt_detachments",
     "tactics_txt_general",       "tactics_txt_retreat",     "tactics_txt_attackcastle", "tactics_txt_defendcastle",
-    "tactics_txt_score",
+    "tactics_txt_score",         "campaign_txt_main",
 };
 
 // ------------------------------------------------------- volume screen

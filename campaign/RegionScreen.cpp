@@ -19,7 +19,8 @@ constexpr int kViewSprite = 214, kViewIcon = 213, kViewDepth = 32765;
 // Where the pages stand. The wide layout's row lies below its 800 x 600
 // picture; the narrow one's, tighter, still on its 768-row screen.
 CPoint PageAt(int page, bool small) {
-    return small ? CPoint(24 + 164 * page, 630) : CPoint(32 + 170 * page, 867);
+    const CampaignPictures::PageRow& row = CampaignPictures::kRegionPageRow[small ? 0 : 1];
+    return CPoint(row.left + row.step * page, row.top);
 }
 // The flag stands at the top left corner of its page, a little lower.
 CPoint FlagAt(int page, bool small) { return PageAt(page, small) + CPoint(0, 9); }
@@ -88,8 +89,8 @@ BOOL COrvaneView::ShowRegionPicture(const CString& path, BOOL render) {
     GetSprites().RemoveById(kPictureSprite, TRUE);
     CSprite* sprite = LoadSpriteSet(path, TRUE, kPictureSprite, 1, 1, -1);
     if (!sprite) return FALSE;
-    const bool small = m_nScreenWidth <= 1024;
-    CIcon* icon = AddIcon(sprite, small ? 24 : 30, small ? 22 : 30, kPictureIcon, TRUE, 0, 0, 0, 0, 0, &GetIcons());
+    const CampaignPictures::Place& at = CampaignPictures::kRegionPictureAt[m_nScreenWidth <= 1024 ? 0 : 1];
+    CIcon* icon = AddIcon(sprite, at.x, at.y, kPictureIcon, TRUE, 0, 0, 0, 0, 0, &GetIcons());
     if (!icon) return FALSE;
     CRect area = icon->GetRect();
     RedrawRect(&area, &GetIcons());

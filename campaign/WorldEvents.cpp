@@ -26,6 +26,11 @@ const int kIntroStepMs = 80;
 const int kSlidePixels = 4;
 // The clan index a click on logo icon 0..11 opens.
 const int kLogoClans[12] = {4, 3, 7, 5, 1, 6, 2, 8, 9, 10, 11, 12};
+// The card of what a turn button does: over everything on the map, so the
+// clans' figures are not written over it.
+const int kHintSprite = 51, kHintIcon = 51;
+const int kHintDepth = 32000;
+const int kHintAboveTray = 6;
 
 }  // namespace
 
@@ -220,7 +225,54 @@ void COrvaneView::StepWorldAnimation(int channel) {
     }
 }
 
+void COrvaneView::ShowWorldButtonHint(int button) {
+    CIcon* shown = GetIcons().FindById(kHintIcon);
+    if (button == worldHintButton && (shown != nullptr) == (button != 0)) return;
+    CRect area(0, 0, 0, 0);
+    if (shown) {
+        area = shown->GetRect();
+        GetIcons().Remove(shown, TRUE);
+    }
+    GetSprites().RemoveById(kHintSprite, TRUE);
+    worldHintButton = 0;
+    const CCommandButton* b = button >= kFight && button <= kMoney ? GetButtons().FindById(button) : nullptr;
+    const CString name = b ? GetPicturesFolder() + CampaignPictures::kWorldButtonHints[button - kFight] + ".giz" : "";
+    CSprite* card = b && !HasFailed(name) ? LoadSpriteSet(name, TRUE, kHintSprite, 1, 1, -1) : nullptr;
+    if (b && !card && !HasFailed(name)) NoteFailedFile(name);
+    if (card) {
+        // Centred over its button, kept on the screen, its foot just above
+        // the buttons' tray.
+        const CampaignPictures::Box& tray = CampaignPictures::kWorldButtonTray[m_nScreenWidth <= 1024 ? 0 : 1];
+        const CRect r = b->GetRect();
+        const int x = std::clamp<int>(r.CenterPoint().x - card->GetWidth() / 2, 8, m_nScreenWidth - 8 - card->GetWidth());
+        const int y = tray.top - kHintAboveTray - card->GetHeight();
+        if (CIcon* icon = AddIcon(card, x, y, kHintIcon, TRUE, 0, 0, 0, 0, 0, &GetIcons())) {
+            icon->SetDepth(kHintDepth, TRUE);
+            area |= icon->GetRect();
+            worldHintButton = button;
+        }
+    }
+    if (area.IsRectEmpty()) return;
+    RedrawRect(&area, &GetIcons());
+    SetButtonState(-1, TRUE, FALSE, FALSE);
+    DrawCurrentYear(TRUE, TRUE, FALSE);
+    Render(&area);
+}
+
+void COrvaneView::OnMouseMoveWorld(CPoint point) {
+    // A card only where a click on the button would do what it says: no
+    // picture, question or panel on the map, no button held down.
+    int button = 0;
+    if (stageIntro == 0 && currentEvent.eventNumber == 0 && !eventResultShown && clanInfoClan == 14 &&
+        PressedButton <= 0) {
+        const CCommandButton* b = GetButtons().HitTest(point.x, point.y, FALSE);
+        if (b && b->m_bEnabled && b->GetId() >= kFight && b->GetId() <= kMoney) button = b->GetId();
+    }
+    ShowWorldButtonHint(button);
+}
+
 void COrvaneView::OnLButtonDownWorld(UINT, CPoint point) {
+    ShowWorldButtonHint(0);
     CCampaignTurn& turn = GetCampaignTurn();
     // A stage introduction: the first click puts it in place, the next
     // takes it down and the campaign goes on.

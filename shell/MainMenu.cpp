@@ -165,6 +165,8 @@ void COrvaneView::OnMouseMove(UINT flags, CPoint point) {
         if (MusicDrag || EffectsDrag) OnVolumeSliderDrag(point, TRUE);
     } else if (GameMode == MODE_BATTLE && BattleReady) {
         OnMouseMoveBattle(flags, point);
+    } else if (GameMode == MODE_WORLD_MAP) {
+        OnMouseMoveWorld(point);
     }
     if (GameMode == MODE_SBTTL_MENU) OnMouseMoveSbttlMenu(flags, point);
     if (GameMode == MODE_SINGLE_BATTLE && (IsConnected() || SinglePlayRoster)) OnMouseMoveRoster(point);

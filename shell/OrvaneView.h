@@ -976,6 +976,11 @@ public:
     void RunPictureDlg(const CString& name);
     void OnLButtonDownWorld(UINT flags, CPoint point);
     void OnLButtonUpWorld(UINT flags, CPoint point);
+    // Resting the pointer on a turn button shows the card of what it does
+    // above the buttons (ShowWorldButtonHint; 0 takes the card down).
+    void OnMouseMoveWorld(CPoint point);
+    void ShowWorldButtonHint(int button);
+    int32_t worldHintButton = 0;  // the turn button whose card is shown, 0 none
     BYTE freshCampaign = 0;
     BYTE stageIntroSettled = 0;
     int32_t stageIntro = 0;

@@ -40,10 +40,14 @@ constexpr int kVersionInset = 10;
 const int kTopicSpriteBase = 100;
 const int kBarSpriteId = 50;
 
-// Help buttons 22..47 by their picture; topics that each button opens.
+// The contents' fifth subject: the campaign's world map, a page of its own
+// after the battle's.
+const int kCampaignHelpButton = 48, kCampaignHelpTopic = 25, kCampaignHelpY = 217;
+// Help buttons 22..48 by their picture; topics that each button opens.
 int HelpTopicOf(int id) {
     static const int kTopics[] = {1, 2, 7, 16};
     if (id >= 24 && id <= 27) return kTopics[id - 24];
+    if (id == kCampaignHelpButton) return kCampaignHelpTopic;
     if (id >= 28 && id <= 31) return 3 + (id - 28);
     if (id >= 32 && id <= 39) return 8 + (id - 32);
     if (id >= 40 && id <= 47) return 17 + (id - 40);
@@ -51,10 +55,10 @@ int HelpTopicOf(int id) {
 }
 // The section a topic belongs to: where "back" goes.
 int HelpSectionOf(int topic) {
-    if (topic == 1 || topic == 2 || topic == 7 || topic == 16) return 0;
+    if (topic == 1 || topic == 2 || topic == 7 || topic == 16 || topic == kCampaignHelpTopic) return 0;
     if (topic >= 3 && topic <= 6) return 2;
     if (topic >= 8 && topic <= 15) return 7;
-    if (topic >= 17) return 16;
+    if (topic >= 17 && topic <= 24) return 16;
     return 0;
 }
 // The buttons a topic shows.
@@ -109,6 +113,8 @@ BOOL COptionsDlg::OnInitDialog() {
                                                                                             : 88 + 30 * (id - 40);
         AddCommandButton(id, CString(kHelpFolder) + kHelpButtons[id - 22], 81, y, FALSE);
     }
+    AddCommandButton(kCampaignHelpButton, CString(kHelpFolder) + kHelpButtons[kCampaignHelpButton - 22], 81,
+                     kCampaignHelpY, FALSE);
     m_buttons.LoadAll(m_strButtonFolder, m_nColourDepth, nullptr);
     if (CSprite* bar = AddSprite(m_strPictureFolder + kOptionSlider + kOptionsExtension, TRUE, kBarSpriteId, 1, 1)) {
         for (int i = 0; i < kBars; ++i) {
@@ -162,7 +168,7 @@ void COptionsDlg::ShowPage(int page) {
         m_nHelpTopic = -1;
     }
     m_nPage = page;
-    for (int id = 1; id <= 47; ++id) m_buttons.EnableButton(id, FALSE);
+    for (int id = 1; id <= kCampaignHelpButton; ++id) m_buttons.EnableButton(id, FALSE);
     m_nHover = 0;
     m_nSelectedSlot = -1;
     m_okPressed = m_cancelPressed = 0;
@@ -213,7 +219,7 @@ void COptionsDlg::ShowHelpTopic(int topic) {
         m_icons.Remove(m_pTopic, TRUE);
         m_pTopic = nullptr;
     }
-    for (int id = 22; id <= 47; ++id) m_buttons.EnableButton(id, FALSE);
+    for (int id = 22; id <= kCampaignHelpButton; ++id) m_buttons.EnableButton(id, FALSE);
     int spriteId = kTopicSpriteBase + topic;
     CSprite* sprite = m_sprites.Find(spriteId);
     if (!sprite)
@@ -223,6 +229,7 @@ void COptionsDlg::ShowHelpTopic(int topic) {
     int first = 0, last = 0;
     HelpButtonRange(topic, first, last);
     for (int id = first; first && id <= last; ++id) m_buttons.EnableButton(id, TRUE);
+    if (topic == 0) m_buttons.EnableButton(kCampaignHelpButton, TRUE);
     if (topic != 0) {
         m_buttons.EnableButton(22, TRUE);
         m_buttons.EnableButton(23, TRUE);
@@ -291,7 +298,7 @@ void COptionsDlg::Redraw() {
     case kHelp:
         draw(6, TRUE);
         // A help button under the mouse shows its other picture.
-        for (int id = 22; id <= 47; ++id) draw(id, id != m_nHover);
+        for (int id = 22; id <= kCampaignHelpButton; ++id) draw(id, id != m_nHover);
         if (m_nHelpTopic == 1 && m_pTopic && LoadLetterSet("Letter Sets Black")) {
             // The version stands in the page's top right corner, inside
             // the page by a few pixels, clear of the well's frame.

@@ -80,7 +80,7 @@ private:
     // Shows a message box over the main page and answers it.
     int AskOnMainPage(const char* text, UINT type);
     void ClickSave(int id);
-    bool IsHelpButton(int id) const { return id >= 22 && id <= 47; }
+    bool IsHelpButton(int id) const { return id >= 22 && id <= 48; }
 
     BOOL m_bAskQuit, m_bSaveAllowed, m_bBringToFront;
     CString m_strSavedData;

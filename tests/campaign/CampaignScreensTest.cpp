@@ -335,6 +335,90 @@ TEST_P(CampaignScreens, EveryCastleAndItsNameStandClearOfTheClansAndTheButtons) 
     }
 }
 
+// Resting the pointer on the helmet, the fan or the coin shows the card of
+// what it does above the buttons, on the screen; moving off takes it down
+// and leaves the map as it was. With the clan panel open a click would only
+// close the panel, and no card shows.
+TEST_P(CampaignScreens, EachTurnButtonSaysWhatItDoesUnderThePointer) {
+    namespace CP = CampaignPictures;
+    ASSERT_TRUE(way->ToSetting());
+    ASSERT_TRUE(way->ToWorldMap());
+    ASSERT_TRUE(way->SettleMap());
+    ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);
+    const CP::Box tray = CP::kWorldButtonTray[CP::LayoutIndex(GetParam())];
+    const CPoint away(tray.left - 200, tray.top - 300);
+    run->MoveMouse(away.x, away.y);
+    const auto pixels = [&](const CRect& r) {
+        std::vector<uint32_t> all;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) all.push_back(run->ScreenPixel(x, y));
+        return all;
+    };
+    const CRect screen(0, 0, AfxGetScreen().GetWidth(), AfxGetScreen().GetHeight());
+    for (int id : {204, 205, 206}) {
+        SCOPED_TRACE(id);
+        const std::vector<uint32_t> before = pixels(screen);
+        const CPoint at = way->ButtonCentre(id);
+        run->MoveMouse(at.x, at.y);
+        EXPECT_EQ(view->worldHintButton, id);
+        const CIcon* card = view->GetIcons().FindById(51);
+        ASSERT_NE(card, nullptr) << "no card under the pointer";
+        const CRect r = card->GetRect();
+        CRect meet;
+        meet.IntersectRect(r, screen);
+        EXPECT_TRUE(meet == r) << "the card leaves the screen";
+        EXPECT_LE(r.bottom, tray.top) << "the card covers the buttons";
+        EXPECT_TRUE(r.left <= at.x && at.x < r.right) << "the card stands away from its button";
+        // The card is on the screen, not only in the list.
+        const std::vector<uint32_t> shown = pixels(r), under = [&] {
+            std::vector<uint32_t> v;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x) v.push_back(before[size_t(y) * size_t(screen.right) + size_t(x)]);
+            return v;
+        }();
+        size_t changed = 0;
+        for (size_t k = 0; k < shown.size(); ++k) changed += shown[k] != under[k];
+        EXPECT_GT(changed, shown.size() / 2) << "the card is not drawn";
+        run->MoveMouse(away.x, away.y);
+        EXPECT_EQ(view->GetIcons().FindById(51), nullptr);
+        EXPECT_TRUE(pixels(screen) == before) << "the map is not as it was once the card is down";
+    }
+    const CPoint logo = view->GetIcons().FindById(4)->GetRect().CenterPoint();
+    way->ClickAt(logo, "logo");
+    ASSERT_EQ(view->clanInfoClan, 1);
+    const CPoint helmet = way->ButtonCentre(204);
+    run->MoveMouse(helmet.x, helmet.y);
+    EXPECT_EQ(view->GetIcons().FindById(51), nullptr) << "a card while the clan panel is open";
+}
+
+// A clan's region fills the screen of either layout: its picture and its
+// row of pages stand across the screen's middle, on the screen, the picture
+// above the pages.
+TEST_P(CampaignScreens, TheRegionStandsAcrossTheWholeScreen) {
+    ASSERT_TRUE(way->ToSetting());
+    ASSERT_TRUE(way->ToWorldMap());
+    ASSERT_TRUE(way->SettleMap());
+    way->ClickAt(view->GetIcons().FindById(4)->GetRect().CenterPoint(), "logo");
+    ASSERT_NE(view->GetIcons().FindById(28), nullptr);
+    way->ClickAt(view->GetIcons().FindById(28)->GetRect().CenterPoint(), "panel");
+    ASSERT_EQ(view->GameMode, MODE_REGION);
+    const CIcon* picture = view->GetIcons().FindById(0);
+    ASSERT_NE(picture, nullptr);
+    CRect all = picture->GetRect();
+    for (int page = 0; page < 6; ++page) {
+        const CIcon* icon = view->GetIcons().FindById(206 + page);
+        ASSERT_NE(icon, nullptr) << page;
+        EXPECT_GE(icon->GetRect().top, picture->GetRect().bottom) << "page " << page << " under the picture";
+        all |= icon->GetRect();
+    }
+    const CRect screen(0, 0, AfxGetScreen().GetWidth(), AfxGetScreen().GetHeight());
+    CRect meet;
+    meet.IntersectRect(all, screen);
+    EXPECT_TRUE(meet == all) << "the region leaves the screen";
+    EXPECT_LE(std::abs(all.CenterPoint().x - screen.CenterPoint().x), 8) << "the region stands off the middle";
+    EXPECT_GE(all.Width() * 4, screen.Width() * 3) << "the region fills only part of the screen";
+}
+
 // The alliance question, its picture slid into place: Yes and No stand on
 // the answer plate, on the plate's own paper, clear of the picture's line
 // of text at its foot.

@@ -1,8 +1,8 @@
 // Words written on the kit's buttons, read from their pictures as the
 // screens load them: the letters of the wide layout's army commands are of
-// one size, two long commands on two lines; the tournament's clan tiles name
-// their clans, and the formation buttons their formations, in letters tall
-// enough to read.
+// one size, two long commands on two lines; the tournament's and the player
+// dialogs' clan tiles name their clans, and the formation buttons their
+// formations, in letters tall enough to read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -140,6 +140,18 @@ TEST(KitCaptions, FormationButtonsNameTheirFormationsLegibly) {
         const std::vector<int> lines = LineHeights(rows);
         ASSERT_FALSE(lines.empty()) << c.name << ": no caption read";
         EXPECT_GE(*std::max_element(lines.begin(), lines.end()), 7) << c.name << ": " << seen;
+    }
+}
+
+// The player dialogs' clan tiles name their clans under the crest (which
+// ends 32 pixels down) in pale letters at least 7 pixels tall, on a tile
+// not chosen too, where the clan's colour is dimmed.
+TEST(KitCaptions, PlayerClanTilesNameTheirClans) {
+    const auto pale = [](const BYTE* p) { return p[0] + p[1] + p[2] > 420 && p[1] > 120; };
+    for (const PlayerClanButton& b : kPlayerClanButtons) {
+        const std::vector<int> lines = LineHeights(CaptionRows(b.picture, pale, 4, 33));
+        ASSERT_EQ(lines.size(), 1u) << b.picture << ": no name read under the crest";
+        EXPECT_GE(lines[0], 7) << b.picture;
     }
 }
 

@@ -11,6 +11,7 @@
 //   title, the world map with every picture the campaign puts up, a clan's
 //   panel and its region, the options' save page and the load dialog, the
 //   battle's picture, its deployment, the battle and its results;
+// - clans: the random battle's and the new player's choice of a clan;
 // - menus: the tournament dialog, its battle's deployment and results with
 //   the player's performance, the dialog again after the battle, the army
 //   roster with the two-player waiting banner and log, the battle menu
@@ -426,6 +427,15 @@ TEST_P(ScreenTour, EveryScreenOfTheCampaign) {
     ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);
     run.Run(500);
     Shot("world-map");
+    // The pointer resting on each turn button: what it does.
+    for (const auto& [id, name] : {std::pair<int, const char*>{204, "helmet"}, {205, "fan"}, {206, "coin"}}) {
+        const CPoint at = way.ButtonCentre(id);
+        run.MoveMouse(at.x, at.y);
+        run.Run(200);
+        Shot(std::string("world-map-hint-") + name);
+    }
+    run.MoveMouse(middle.x, middle.y);
+    run.Run(200);
 
     // A clan's panel, and its region.
     const CPoint logo = view->GetIcons().FindById(4)->GetRect().CenterPoint();
@@ -438,11 +448,14 @@ TEST_P(ScreenTour, EveryScreenOfTheCampaign) {
         run.Run(500);
         if (view->GameMode == MODE_REGION) {
             Shot("region");
-            if (CIcon* page = view->GetIcons().FindById(208)) {
-                run.Click(page->GetRect().CenterPoint().x, page->GetRect().CenterPoint().y);
-                run.Run(300);
-                Shot("region-third-page");
-            }
+            // Each page after the lands, chosen in turn.
+            const char* pages[5] = {"castles", "lord", "army", "crest", "story"};
+            for (int k = 0; k < 5; ++k)
+                if (CIcon* page = view->GetIcons().FindById(207 + k)) {
+                    run.Click(page->GetRect().CenterPoint().x, page->GetRect().CenterPoint().y);
+                    run.Run(300);
+                    Shot(std::string("region-") + pages[k]);
+                }
             run.Click(5, 5);
             run.Run(500);
         }
@@ -465,6 +478,10 @@ TEST_P(ScreenTour, EveryScreenOfTheCampaign) {
              pressMoney);
     run.Run(300);
     InDialog(run, {At(25, 325), ShotOf("options-save-saved"), At(390, 438), Key(VK_RETURN)},
+             pressMoney);
+    run.Run(300);
+    // The help's page on the campaign's map, from its contents.
+    InDialog(run, {At(307, 319), ShotOf("help-contents"), At(86, 222), ShotOf("help-campaign"), Key(VK_ESCAPE)},
              pressMoney);
     run.Run(300);
     ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);
@@ -614,6 +631,31 @@ TEST_P(ScreenTour, EveryScreenOfTheMenus) {
              [&] { view->RunPlayerRosterDialog(""); });
     run.Run(300);
     Shot("lobby-after-player-list");
+}
+
+// Where a player chooses his clan: the random battle's dialog from the
+// battle menu, another clan chosen, and a new player's dialog from the list
+// of players, before and after a clan is chosen.
+TEST_P(ScreenTour, EveryChoiceOfAClan) {
+    std::unique_ptr<CGameRun> game = Start("clans");
+    CGameRun& run = *game;
+    COrvaneView* view = run.View();
+    ASSERT_NE(view, nullptr);
+    CHistoricalBattleWay way;
+    ASSERT_TRUE(way.ToMenu(run));
+    run.Run(300);
+    CCommandButton* random = view->GetButtons().FindById(254);
+    ASSERT_NE(random, nullptr);
+    const CPoint r = random->GetRect().CenterPoint();
+    InDialog(run, {ShotOf("random-battle"), Button(6), ShotOf("random-battle-lask"), Button(2)},
+             [&] { run.Click(r.x, r.y); });
+    ASSERT_EQ(view->GameMode, MODE_SBTTL_MENU);
+    view->ChangeMode(MODE_MAIN_MENU);
+    run.Run(300);
+    // The last place of the list is empty: its New button.
+    InDialog(run, {At(359 + 45, 20 + 44 * 9 + 12), ShotOf("new-player"), Button(6), ShotOf("new-player-lask"),
+                   Button(4), ShotOf("new-player-karsin"), Button(2), Key(VK_ESCAPE)},
+             [&] { view->RunPlayerRosterDialog(""); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ScreenTour, ::testing::ValuesIn(kScreenLayouts));

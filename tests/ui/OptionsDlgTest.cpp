@@ -91,9 +91,11 @@ TEST(OptionsDlg, HelpTopicsAndTheirWayBack) {
                                   Click(86, 153), note,    // its third topic: orders
                                   Click(86, 401), note,    // back to control
                                   Click(86, 431), note,    // contents
+                                  Click(86, 222), note,    // the campaign's map
+                                  Click(86, 401), note,    // back to the contents
                                   Key(VK_ESCAPE)});
     EXPECT_EQ(result, COptionsDlg::kClosed) << "Escape closes from any page";
-    EXPECT_EQ(topics, (std::vector<int>{0, 7, 10, 7, 0}));
+    EXPECT_EQ(topics, (std::vector<int>{0, 7, 10, 7, 0, 25, 0}));
 }
 
 // The dialog's whole drawing surface, row by row.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -137,6 +138,62 @@ TEST(PlayerDialogs, ANewPlayerNeedsAClan) {
     EXPECT_EQ(pressedAfterTwo, 7) << "the Zem button (7) is the one held down";
     EXPECT_EQ(dlg.Clan, 5);
     EXPECT_EQ(dlg.ResultName, "ken");
+}
+
+namespace {
+// How much a clan button stands out on the dialog: its colour (the mean
+// spread between the strongest and the weakest channel) and its contrast
+// (the spread of its lightness) over its rectangle, so that a black or a
+// white clan counts as a red one does.
+double Vividness(CGameDialog& dlg, int id) {
+    CDIBSurface* s = dlg.GetSurface();
+    const CCommandButton* b = dlg.GetButtons().FindById(id);
+    if (!s || !b || s->GetBitCount() < 24) return -1;
+    const CRect r = b->GetRect();
+    const int step = s->GetBitCount() / 8;
+    double chroma = 0, luma = 0, luma2 = 0;
+    for (int y = r.top; y < r.bottom; ++y) {
+        const BYTE* p = s->GetPixelAddress(r.left, y);
+        for (int x = r.left; x < r.right; ++x, p += step) {
+            chroma += std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]});
+            const double l = 0.114 * p[0] + 0.587 * p[1] + 0.299 * p[2];
+            luma += l;
+            luma2 += l * l;
+        }
+    }
+    const double n = double(r.Width() * r.Height());
+    return chroma / n + std::sqrt(luma2 / n - (luma / n) * (luma / n));
+}
+}  // namespace
+
+// Whichever clan is chosen stands out plainly from the seven that are not,
+// and before any choice none looks chosen: the brightest colours included.
+TEST(PlayerDialogs, TheChosenClanIsPlainlyMarked) {
+    CHeadlessScope scope;
+    CNewPlayerDlg dlg;
+    std::vector<std::vector<double>> seen;  // before any click, then after each
+    auto look = [&](const CRect&) {
+        std::vector<double> v;
+        for (const PlayerClanButton& b : kPlayerClanButtons) v.push_back(Vividness(dlg, b.id));
+        seen.push_back(v);
+    };
+    std::vector<Step> steps = {look};
+    for (const PlayerClanButton& b : kPlayerClanButtons) steps.insert(steps.end(), {ClanButton(b.id - 2), look});
+    steps.push_back(Keys({VK_ESCAPE}));
+    RunDialog(dlg, kPlayerInputBackground, steps, scope.Display());
+    ASSERT_EQ(seen.size(), 9u);
+    const double dullest = *std::min_element(seen[0].begin(), seen[0].end());
+    const double brightest = *std::max_element(seen[0].begin(), seen[0].end());
+    EXPECT_GT(dullest, 0);
+    for (size_t k = 0; k < 8; ++k) {
+        const double chosen = seen[k + 1][k];
+        for (size_t other = 0; other < 8; ++other)
+            if (other != k)
+                EXPECT_GT(chosen, 1.5 * seen[k + 1][other])
+                    << kPlayerClanButtons[k].picture << " chosen looks no more chosen than "
+                    << kPlayerClanButtons[other].picture;
+        EXPECT_GT(chosen, 1.5 * brightest) << kPlayerClanButtons[k].picture << " chosen looks as any clan not chosen";
+    }
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Animate/CampaignPictureNames.h"
 #include "Animate/DialogPictureNames.h"
@@ -13,7 +14,11 @@
 #include "tools/mkdata/BattleWords.h"
 #include "tools/mkdata/CampaignScenes.h"
 #include "tools/mkdata/Kit.h"
+#include "tools/mkdata/Portraits.h"
 #include "tools/mkdata/Style.h"
+#include "tools/mkdata/WorldKit.h"
+#include "world/State.h"
+#include "world/WorldLists.h"
 
 namespace kit {
 namespace {
@@ -281,10 +286,199 @@ void SaveLoadDialog(const KitContext& kit) {
 
 const char* const kPageTitles[CP::kRegionPages] = {"The Lands", "The Castles", "The Lord", "The Army", "The Crest", "The Story"};
 
-// The region of clan index 1..13 (the world file names one for each).
-void SaveRegion(const KitContext& kit, int index) {
+// Each clan's story as the campaign opens, by clan index 1..13.
+const char* const kClanStories[14] = {
+    "",
+    "The Velmor rose in the mountain valleys of Kai, where the rivers run cold and every village keeps a watch "
+    "fire. From Iwadono their lord looks north to the Quarnith of Shinano and south to the Dorneth of the coast. "
+    "Hemmed in by stronger neighbours, the Velmor have learned to fight few against many, and to strike first.",
+    "Beyond the passes the Karsin hold the snow country of Echigo from Kasugayamajo. Their lord is a devout and "
+    "stubborn warrior who says he fights for honour, never for land, and his riders come down from the mountains "
+    "each summer once the snows are gone.",
+    "The Dorneth are the richest house of the eastern coast. From Sunpu they rule Suruga and Mikawa, and their "
+    "roads carry the trade of the capital. Their lord means to march on Kyoto and raise his banner over the "
+    "Emperor's city; the small clans between stand in his way.",
+    "The Lask hold the eastern hills from Brenmoor, a castle that has never fallen. Cautious and patient, their "
+    "lord waits for his neighbours to wear each other down, and sells his friendship dearly to whoever seems "
+    "about to win.",
+    "The Zem hold Mino, the crossroads of the land, from the castle of Gifu, with the river country toward "
+    "Nagashima. Every army that marches on the capital must pass through their lands, and the Zem have grown "
+    "skilled at making it pay for the passage.",
+    "The Wenmarch serve the Dorneth in their wars and hold no castle of their own. Their young lord is ambitious "
+    "and has not forgotten it: when their masters falter, the Wenmarch will take a castle to call their own.",
+    "The Sabe are a house of foot soldiers risen from nothing, led by a lord who climbed by his wits alone. They "
+    "hold no castle as the story begins, but wherever there is war a clever captain finds room to rise.",
+    "The Quarnith rule Shinano from Merrowby, with castles at Uehara, Iiyamajo and Katsurao watching the mountain "
+    "roads. Their horsemen are the best of the highlands, and they are the Velmor's oldest rivals: the valleys "
+    "between the two have changed hands too often to count.",
+    "The Ruel keep to their castle in the far west and look to the sea. They trade with foreign ships, and it is "
+    "said that new weapons come ashore at their harbour long before any other house has seen them.",
+    "From Azuchi on the shore of the great lake the Feyrond hold Omi, the gate of the capital. They are an old "
+    "and proud house, bound to the court by marriage, and they guard the roads to Kyoto as if they owned them.",
+    "The Warrior Monks answer to no lord but their abbot. From their fortified temple they defend their lands and "
+    "their faith with glaive and bow, and every clan that has tried to tame them has paid in blood.",
+    "The Emperor reigns in Kyoto but no longer rules. His court is poor and his guard small, and the warlords "
+    "fight over the right to stand at his side: whoever holds the capital speaks in his name.",
+    "Settsu and the harbour of Osaka belong to no great house. Merchants and local captains keep their walls, hire "
+    "soldiers when they must, and bow to whichever lord is strongest this year.",
+};
+
+// What the region's pages tell of a clan, read from the kit's world as the
+// campaign begins.
+struct ClanFacts {
+    std::vector<std::string> castles;  // the seat first
+    bool seat = false;                 // whether it has one
+    std::vector<std::string> provinces;
+    const CPerson* lord = nullptr;     // its leader, else its foremost general
+    int generals = 0;
+    long men = 0, horses = 0;
+};
+
+ClanFacts FactsOf(const CWorldLists& world, int index) {
+    ClanFacts f;
+    // The seat is the clan's first castle marked as a home, as the game
+    // finds it.
+    for (POSITION pos = world.castles.GetHeadPosition(); pos;) {
+        const CCastle* c = world.castles.GetCastle(pos);
+        if (c->owner != index) continue;
+        const std::string name = (const char*)c->name;
+        if (c->isHome && !f.seat) f.castles.insert(f.castles.begin(), name), f.seat = true;
+        else f.castles.push_back(name);
+    }
+    for (POSITION pos = world.states.GetHeadPosition(); pos;) {
+        const CState* p = static_cast<const CState*>(world.states.GetNext(pos));
+        if (p->owner == index) f.provinces.push_back((const char*)p->name);
+    }
+    for (POSITION pos = world.persons.GetHeadPosition(); pos;) {
+        const CPerson* p = world.persons.GetPerson(pos);
+        if (p->clan != index) continue;
+        ++f.generals;
+        f.men += p->units;
+        f.horses += p->horses;
+        const bool leader = index <= 12 && p->familyName == kLeaderFamilyNames[index] &&
+                            p->givenName == kLeaderGivenNames[index];
+        const bool leaderKnown = f.lord && index <= 12 && f.lord->familyName == kLeaderFamilyNames[index] &&
+                                 f.lord->givenName == kLeaderGivenNames[index];
+        if (leader || (!leaderKnown && (!f.lord || p->merit > f.lord->merit))) f.lord = p;
+    }
+    return f;
+}
+
+std::string LordName(const CPerson& p) {
+    const std::string family = (const char*)p.familyName, given = (const char*)p.givenName;
+    if (given.empty()) return "The " + family;
+    return family + " " + given;
+}
+
+std::string LordTitle(int index, const std::string& clan) {
+    if (index == 11) return "Abbot of the Warrior Monks";
+    if (index == 12) return "Sovereign of the court at Kyoto";
+    if (index == 13) return "Foremost captain of the free towns";
+    return "Lord of the House of " + clan;
+}
+
+std::string Counted(long n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// A chosen page drawn large over the region's picture: a sheet of paper
+// under a lacquer band with the page's title, holding what the title
+// promises, as the clan stands when the campaign begins.
+void PaintPageView(Picture& p, int index, int k, const ClanFacts& f) {
+    cairo_t* cr = p.cr();
     const std::string clan = kClanNames[index];
     const int c = ClanByName(clan);
+    const double w = p.Width(), h = p.Height();
+    PaintWashi(p, 8900 + uint32_t(index * 10 + k), ClanAccent(c), 0.12);
+    cairo_rectangle(cr, 0, 0, w, 56);
+    SetColour(cr, ink::Lacquer, 0.94);
+    cairo_fill(cr);
+    DrawMon(cr, c, 34, 28, 17, ClanColour(c).Mix(ink::GoldLight, 0.25));
+    DrawText(cr, std::string(kPageTitles[k - 1]) + (index == 12 ? "" : " of the " + clan), w / 2, 38, Align::Centre,
+             GoldTitle(24));
+    const TextStyle body = Ink(17), bold = Ink(18, Face::SerifBold), note = Ink(14, Face::Serif, ink::SumiWash);
+    switch (k) {
+    case 2: {  // the castles and provinces held
+        PaintCastleKeep(cr, 112, 330, 130, ink::Sumi, 0.85);
+        const double x = 200;
+        double y = 100;
+        if (f.castles.empty()) {
+            y = Wrapped(cr, "The " + clan + " hold no castle as the campaign begins. They march with others' armies "
+                            "and wait for a castle of their own.", 370, y, 320, body, 24);
+            break;
+        }
+        DrawText(cr, "In 1542 the " + clan + " hold:", x, y, Align::Left, bold);
+        y += 34;
+        for (size_t i = 0; i < f.castles.size(); ++i) {
+            DrawText(cr, f.castles[i], x + 14, y, Align::Left, body);
+            if (i == 0 && f.seat) DrawText(cr, "their seat", w - 40, y, Align::Right, note);
+            y += 26;
+        }
+        if (!f.provinces.empty()) {
+            std::string list;
+            for (size_t i = 0; i < f.provinces.size(); ++i)
+                list += (i == 0 ? "" : i + 1 == f.provinces.size() ? " and " : ", ") + f.provinces[i];
+            y += 10;
+            DrawText(cr, std::string(f.provinces.size() == 1 ? "Province: " : "Provinces: ") + list, x, y, Align::Left,
+                     body);
+        }
+        break;
+    }
+    case 3: {  // the lord himself
+        if (f.lord) {
+            Picture face(192, 240);
+            PaintGeneralPortrait(face, *f.lord);
+            cairo_set_source_surface(cr, face.Surface(), 36, 84);
+            cairo_paint(cr);
+            PaintGoldFrame(cr, 33, 81, 198, 246, 3);
+            const double cx = 245 + (w - 245) / 2;
+            DrawText(cr, LordName(*f.lord), cx, 130, Align::Centre, Ink(26, Face::SerifBold));
+            Wrapped(cr, LordTitle(index, clan), cx, 164, w - 275, Ink(17, Face::Serif, ink::VermilionDark), 22);
+            const std::string seat = f.castles.empty() ? "He holds no castle yet."
+                                     : f.seat          ? "His seat is " + f.castles[0] + "."
+                                                       : "He holds " + f.castles[0] + ".";
+            double y = Wrapped(cr, seat, cx, 230, w - 275, body, 24);
+            Wrapped(cr, Counted(f.generals, "general serves", "generals serve") + " under his banner.", cx, y + 6,
+                    w - 275, body, 24);
+        }
+        break;
+    }
+    case 4: {  // the army: its men and what they number
+        for (int m = 0; m < 7; ++m) PaintFootSoldier(cr, c, 70 + 70 * m, 244, 104, 1, uint32_t(index * 7 + m));
+        DrawText(cr, "The army of the " + clan + " in 1542", w / 2, 280, Align::Centre, bold);
+        const std::string rows[3][2] = {{"Generals", std::to_string(f.generals)},
+                                        {"Men", std::to_string(f.men)},
+                                        {"Of them on horse", std::to_string(f.horses)}};
+        for (int r = 0; r < 3; ++r) {
+            DrawText(cr, rows[r][0], w / 2 - 20, 316 + 26 * r, Align::Right, body);
+            DrawText(cr, rows[r][1], w / 2 + 20, 316 + 26 * r, Align::Left, Ink(17, Face::Figures));
+        }
+        break;
+    }
+    case 5: {  // the crest and where it is borne
+        DrawMon(cr, c, 135, 230, 100, ClanColour(c));
+        PaintBanner(cr, c, 262, 390, 250, uint32_t(index));
+        Wrapped(cr, "The crest of the " + clan + ", painted on the banners its men carry into battle and flown over "
+                    "its castles on the map of the land.", 440, 170, 190, body, 24);
+        break;
+    }
+    default: {  // the story
+        PaintSeal(cr, w - 60, h - 56, 60, c, 0.8);
+        Wrapped(cr, kClanStories[index], w / 2, 104, w - 90, Ink(18), 27);
+        break;
+    }
+    }
+    cairo_rectangle(cr, 2, 2, w - 4, h - 4);
+    SetColour(cr, ink::GoldDark);
+    cairo_set_line_width(cr, 4);
+    cairo_stroke(cr);
+}
+
+// The region of clan index 1..13 (the world file names one for each).
+void SaveRegion(const KitContext& kit, int index, const CWorldLists& world) {
+    const std::string clan = kClanNames[index];
+    const int c = ClanByName(clan);
+    const ClanFacts facts = FactsOf(world, index);
     {
         Scene s;
         s.title = "The Lands of the " + clan;
@@ -297,18 +491,23 @@ void SaveRegion(const KitContext& kit, int index) {
         SaveSceneSprite(kit, "Pictures\\" + RegionPictureName(index, 0) + ".giz", CP::kRegionPictureSize.width,
                         CP::kRegionPictureSize.height, s);
     }
-    // A page as its thumbnail on the row (160 x 130) or, drawn four times
-    // larger, over the region's picture while the page is chosen.
-    const auto paintPage = [&](Picture& p, int k) {
+    // A page as its thumbnail on the row.
+    for (int k = 1; k <= CP::kRegionPages; ++k) {
+        Picture p(CP::kRegionPageSize.width, CP::kRegionPageSize.height, true);
         cairo_t* cr = p.cr();
         PaintWashi(p, 8900 + uint32_t(index * 10 + k), ClanAccent(c), 0.15);
-        cairo_save(cr);
-        cairo_scale(cr, p.Width() / double(CP::kRegionPageSize.width), p.Height() / double(CP::kRegionPageSize.height));
         const double w = CP::kRegionPageSize.width, h = CP::kRegionPageSize.height;
         switch (k) {
         case 1: PaintLandscape(cr, 0, 0, w, h, 30, 90, 0.25, 8950 + uint32_t(index)); break;
         case 2: PaintCastleKeep(cr, w / 2, 96, 70, ink::Sumi, 0.9); break;
-        case 3: DrawMon(cr, c, w / 2, 58, 30, ClanColour(c)); PaintBanner(cr, c, 20, 100, 80, uint32_t(index)); break;
+        case 3:
+            if (facts.lord) {
+                Picture face(64, 80);
+                PaintGeneralPortrait(face, *facts.lord);
+                cairo_set_source_surface(cr, face.Surface(), (w - 64) / 2, 12);
+                cairo_paint(cr);
+            }
+            break;
         case 4:
             for (int m = 0; m < 4; ++m) PaintFootSoldier(cr, c, 30 + 32 * m, 96, 44, 1, uint32_t(index * 7 + m));
             break;
@@ -323,16 +522,11 @@ void SaveRegion(const KitContext& kit, int index) {
         SetColour(cr, ink::GoldDark);
         cairo_set_line_width(cr, 2);
         cairo_stroke(cr);
-        cairo_restore(cr);
-    };
-    for (int k = 1; k <= CP::kRegionPages; ++k) {
-        Picture p(CP::kRegionPageSize.width, CP::kRegionPageSize.height, true);
-        paintPage(p, k);
         Save(kit, RegionPictureName(index, k), p, PictureFormat::Giz8Dithered);
         // The first page's picture is the region's own, drawn above.
         if (k == 1) continue;
         Picture large(CP::kRegionViewSize.width, CP::kRegionViewSize.height, true);
-        paintPage(large, k);
+        PaintPageView(large, index, k, facts);
         Save(kit, CP::RegionViewName(RegionPictureName(index, 0), RegionPictureName(index, k), k), large,
              PictureFormat::Giz8Dithered);
     }
@@ -343,7 +537,16 @@ void DrawRegionBackground(Picture& p, const ScreenLayout& L) {
     const double W = p.Width(), H = p.Height(), s = L.s();
     PaintWashi(p, 8990, ink::Indigo.Mix(ink::Washi, 0.6), 0.2);
     PaintWaves(cr, 0, 0, W, H, 24 * s, ink::Indigo, 0.1);
-    if (L.width > 1024) PaintLacquerPanel(cr, 18, 855, W - 36, 154, 10, 3, ink::Lacquer, 0.9);
+    if (L.width > 1024) {
+        // The pages' panel, and a shadow where the region's picture lies.
+        const CP::Box& panel = CP::kRegionPanel;
+        PaintLacquerPanel(cr, panel.left, panel.top, panel.right - panel.left, panel.bottom - panel.top, 10, 3,
+                          ink::Lacquer, 0.9);
+        const CP::Place& at = CP::kRegionPictureAt[1];
+        RoundedRect(cr, at.x + 6, at.y + 8, CP::kRegionPictureSize.width, CP::kRegionPictureSize.height, 10);
+        SetColour(cr, ink::Sumi, 0.25);
+        cairo_fill(cr);
+    }
     PaintGoldFrame(cr, 8 * s, 8 * s, W - 16 * s, H - 16 * s, 5 * s);
 }
 
@@ -395,6 +598,12 @@ KIT_GENERATOR(RegionScreen) {
     using namespace kit;
     SaveForBothLayouts(kit, "Pictures\\", CampaignPictures::kRegionBackground, PictureFormat::Giz8Dithered,
                        DrawRegionBackground);
-    for (int c = 1; c <= kClanCount; ++c) SaveRegion(kit, c);
+    // The pages tell of each clan as the campaign's world file begins it.
+    CWorldLists world;
+    const std::vector<uint8_t> bytes = DefaultWorldBytes();
+    CMemFile in(bytes.data(), bytes.size());
+    CArchive ar(&in, CArchive::load);
+    world.Serialize(ar);
+    for (int c = 1; c <= kClanCount; ++c) SaveRegion(kit, c, world);
 }
 

@@ -476,11 +476,11 @@ void DrawDivInfo(const KitContext& kit) {
 
 // The help topics by number: heading and page. A line break starts a new
 // paragraph.
-const char* const kHelpTexts[25][2] = {
+const char* const kHelpTexts[26][2] = {
     {"Contents",
      "Choose a subject on the left.\nAbout tells what the game is. Getting Ready covers the deployment before "
      "each battle. Control explains the mouse, the keys and the orders in battle. Tactics gives a general's "
-     "advice.\nBack returns to a subject's section, Contents to this page, and OK leaves the help."},
+     "advice, and Campaign explains the campaign's map of the land.\nBack returns to a subject's section, Contents to this page, and OK leaves the help."},
     {"About",
      "Velmor is a real-time war game of the warring provinces, set in sixteenth-century Japan. You lead a "
      "clan's army of divisions, each under a general, on battlefields of plains, rivers, hills and castles.\n"
@@ -651,6 +651,16 @@ const char* const kHelpTexts[25][2] = {
      "battle grow with the enemy's losses and shrink with your own; a victory at great cost is worth less "
      "than a clean one.\n"
      "Your rating as a player rises with victories over strong opponents and falls with defeats."},
+    {"Campaign",
+     "The campaign's map shows the year, the clans still in the field and the castles, each under its "
+     "owner's flag. Beside each clan's crest a panel gives its garrison, its yield and its troops.\n"
+     "Click a crest to open the clan's stocks of rifles, horses and men, each with what a year adds to it. "
+     "Click that panel to see the clan's region: its lands, castles, lord, army, crest and story; a click "
+     "elsewhere returns to the map.\n"
+     "The three buttons at the bottom right: the helmet marches your army to the next battle; the fan "
+     "rests a year while your castles raise men, horses and rifles, though the enemy may not wait, and "
+     "the game is then saved as the Autosave; the coin opens these options, where the campaign is saved. "
+     "Rest the pointer on a button to read what it does."},
 };
 
 // The main page's page buttons: size and captions, in kOptionButtons' order.
@@ -788,12 +798,13 @@ void DrawOptions(const KitContext& kit) {
     // Back, Contents, then a button for each topic, captioned with the
     // topic's own heading: the four sections (topics 1, 2, 7 and 16), then
     // the topics of each section in turn.
-    static_assert(std::size(kHelpButtons) == 26);
+    // The campaign's page, added after the battle's, comes last.
+    static_assert(std::size(kHelpButtons) == 27 && std::size(kHelpTexts) == std::size(kHelpTopics));
     const int kSections[4] = {1, 2, 7, 16};
-    for (int k = 0; k < 26; ++k) {
+    for (int k = 0; k < 27; ++k) {
         const char* caption = k == 0 ? "Back" : "Contents";
         if (const int j = k - 2; j >= 0) {
-            const int topic = j < 4 ? kSections[j] : j < 8 ? j - 1 : j < 16 ? j : j + 1;
+            const int topic = j < 4 ? kSections[j] : j < 8 ? j - 1 : j < 16 ? j : j < 24 ? j + 1 : 25;
             caption = kHelpTexts[topic][0];
         }
         SavePlaqueButton(kit, kCmb + kHelpFolder, kHelpButtons[k], 200, 26, caption, PlaqueKind::Paper, 15);
@@ -824,7 +835,7 @@ double SetParagraphs(cairo_t* cr, const std::string& text, double left, double y
 
 void DrawHelpPages(const KitContext& kit) {
     constexpr int kPageWidth = 440, kPageHeight = 330;
-    for (int i = 0; i < 25; ++i) {
+    for (int i = 0; i < int(std::size(kHelpTopics)); ++i) {
         Picture p(kPageWidth, kPageHeight);
         PaintWashi(p, 3100 + i);
         cairo_t* cr = p.cr();

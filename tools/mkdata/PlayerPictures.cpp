@@ -97,6 +97,51 @@ void SaveCrestButton(const KitContext& kit, const std::string& base, int clan, b
     }
 }
 
+// The player dialogs' clan buttons: the crest over the clan's name on a
+// square tile. A clan not chosen is a dim tile of greyed colour; the chosen
+// one lights up in its full colour inside a bright gold ring, so that the
+// choice reads at a glance whichever clan's colour is the most vivid.
+void SavePlayerCrestButton(const KitContext& kit, const std::string& base, int clan) {
+    const int s = kPlayerClanButtonSize;
+    const Rgb grey = ink::SumiWash.Mix(ink::Washi, 0.3);
+    for (bool chosen : {false, true}) {
+        Picture p(s, s, true);
+        cairo_t* cr = p.cr();
+        // The rim: gold around the chosen clan, dull ink around the others.
+        RoundedRect(cr, 0.5, 0.5, s - 1, s - 1, 7);
+        SetColour(cr, chosen ? ink::GoldLight : ink::SumiWash);
+        cairo_fill(cr);
+        const double inset = chosen ? 4 : 2;
+        if (chosen) {
+            RoundedRect(cr, 2.5, 2.5, s - 5, s - 5, 6);
+            SetColour(cr, ink::Gold);
+            cairo_set_line_width(cr, 1);
+            cairo_stroke(cr);
+        }
+        const Rgb ground = chosen ? ClanColour(clan) : ClanColour(clan).Mix(grey, 0.72).Scaled(0.8);
+        RoundedRect(cr, inset, inset, s - 2 * inset, s - 2 * inset, 5);
+        SetColour(cr, ground);
+        cairo_fill(cr);
+        const Rgb mark = chosen ? ReadableOn(ink::GoldLight, ground) : ground.Mix(ink::Washi, 0.6);
+        DrawMon(cr, clan, s / 2.0, 19, 12, mark);
+        // The name under the crest, set narrower where it is long.
+        constexpr double kNameSize = 10;
+        const double room = s - 2 * inset - 4;
+        SelectFace(cr, Face::SansBold, kNameSize);
+        const double squeeze = std::min(1.0, room / TextWidth(cr, kClanNames[clan]));
+        TextStyle name;
+        name.face = Face::SansBold;
+        name.size = kNameSize;
+        name.fill = name.fillLow = mark;
+        cairo_save(cr);
+        cairo_translate(cr, s / 2.0, s - inset - 4);
+        cairo_scale(cr, squeeze, 1.0);
+        DrawText(cr, kClanNames[clan], 0, 0, Align::Centre, name);
+        cairo_restore(cr);
+        SavePicture(kit, kCmb + base + (chosen ? " Dn" : " Up") + ".giz", p, PictureFormat::Giz8);
+    }
+}
+
 void DrawPlayerInput(const KitContext& kit) {
     Picture p(kPlayerInputWidth, kPlayerInputHeight);
     Ground(p, 7100);
@@ -147,7 +192,7 @@ void DrawPlayerList(const KitContext& kit) {
     }
     SavePicture(kit, kPictures + kClanLogos + ".giz", logos, PictureFormat::Giz8);
 
-    for (const PlayerClanButton& b : kPlayerClanButtons) SaveCrestButton(kit, b.picture, b.id - 2, false);
+    for (const PlayerClanButton& b : kPlayerClanButtons) SavePlayerCrestButton(kit, b.picture, b.id - 2);
 }
 
 void DrawTournament(const KitContext& kit) {

@@ -16,6 +16,7 @@
 #include "platform/afx/Afx.h"
 #include "tools/mkdata/CampaignScenes.h"
 #include "tools/mkdata/Kit.h"
+#include "tools/mkdata/Portraits.h"
 #include "tools/mkdata/Style.h"
 #include "tools/mkdata/WorldKit.h"
 #include "world/WorldLists.h"
@@ -46,11 +47,15 @@ void Stroke(cairo_t* cr, const Rgb& c, double width, double alpha = 1.0) {
     cairo_stroke(cr);
 }
 
+// The sitter painted over the whole picture, whatever its size: the
+// portrait files are 64 x 80, the region screen's lord page is larger.
 void PaintPortrait(Picture& p, const Sitter& who) {
     cairo_t* cr = p.cr();
     KitRandom rnd(who.seed);
     const Rgb armour = ClanColour(who.clan), accent = ClanAccent(who.clan);
     PaintWashi(p, who.seed % 9973, accent, 0.18);
+    cairo_save(cr);
+    cairo_scale(cr, p.Width() / double(kW), p.Height() / double(kH));
     // The years: 0 a young man, 1 an old one.
     const double old = std::clamp((who.age - 22) / 45.0, 0.0, 1.0);
     const Rgb hairBlack{0.07, 0.06, 0.06}, hairWhite{0.86, 0.85, 0.82};
@@ -271,6 +276,17 @@ void PaintPortrait(Picture& p, const Sitter& who) {
     }
     cairo_restore(cr);
     PaintGoldFrame(cr, 0.5, 0.5, kW - 1, kH - 1, 2);
+    cairo_restore(cr);
+}
+
+// A general's sitting, from his record: his rank from his merit, his years
+// from his rank and his names.
+Sitter SitterOf(const CPerson& p) {
+    const std::string name = (const char*)p.text3;
+    const uint32_t seed = NameSeed(name);
+    const int rank = p.merit >= 2000 ? 2 : p.merit > 200 ? 1 : 0;
+    const int age = rank == 2 ? 44 + int(seed % 19) : rank == 1 ? 30 + int(seed % 31) : 19 + int(seed % 27);
+    return {p.clan >= 1 && p.clan <= 13 ? p.clan : 13, rank, age, seed};
 }
 
 void SavePortrait(const KitContext& kit, const std::string& name, const Sitter& who) {
@@ -280,6 +296,9 @@ void SavePortrait(const KitContext& kit, const std::string& name, const Sitter& 
 }
 
 }  // namespace
+
+void PaintGeneralPortrait(Picture& p, const CPerson& general) { PaintPortrait(p, SitterOf(general)); }
+
 }  // namespace kit
 
 KIT_GENERATOR(Portraits) {
@@ -296,10 +315,6 @@ KIT_GENERATOR(Portraits) {
         const CPerson* p = lists.persons.GetPerson(pos);
         const std::string name = (const char*)p->text3;
         if (name.empty() || name == PortraitNames::kGenericGeneral || !painted.insert(name).second) continue;
-        const uint32_t seed = NameSeed(name);
-        // His rank from his merit; his years from his rank and names.
-        const int rank = p->merit >= 2000 ? 2 : p->merit > 200 ? 1 : 0;
-        const int age = rank == 2 ? 44 + int(seed % 19) : rank == 1 ? 30 + int(seed % 31) : 19 + int(seed % 27);
-        SavePortrait(kit, name, {p->clan >= 1 && p->clan <= 13 ? p->clan : 13, rank, age, seed});
+        SavePortrait(kit, name, SitterOf(*p));
     }
 }

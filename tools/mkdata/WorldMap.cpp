@@ -5,6 +5,7 @@
 // castle flags, the turn buttons and the rest notices.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -199,16 +200,18 @@ void DrawWorldMap(Picture& p, const ScreenLayout& L) {
     prov.fillLow = ink::SumiWash;
     prov.tracking = 6 * s;
     // Whether a name written at (x, y) would lie, even in part, under a
-    // clan's logo or strength panel.
+    // clan's logo or strength panel, or just above one, where it would
+    // read as its caption.
     const auto underClan = [&](const std::string& text, double x, double y) {
         SelectFace(cr, prov.face, prov.size);
+        const double margin = 12 * s;
         const double half = (TextWidth(cr, text) + prov.tracking * double(text.size())) / 2 + 2 * s;
         for (int c = 1; c < int(std::size(CP::kClanBasePoints)); ++c) {
             const CP::BasePoint& b = CP::kClanBasePoints[c];
             const double bx = li ? b.x1280 : b.x1024, by = li ? b.y1280 : b.y1024;
             const double right = bx + (li ? 70 : 56) + CP::kStrengthPanelSize.width;
             const double bottom = by + std::max(CP::kLogoSize.height, CP::kStrengthPanelSize.height);
-            if (x + half > bx && x - half < right && y + 4 * s > by && y - prov.size < bottom) return true;
+            if (x + half > bx && x - half < right && y + margin > by && y - prov.size < bottom) return true;
         }
         return false;
     };
@@ -220,11 +223,17 @@ void DrawWorldMap(Picture& p, const ScreenLayout& L) {
             if (std::fabs(cx - x) < 70 * s && y > cy - 40 * s && y < cy + 24 * s) y = cy + 46 * s;
         }
         // One under a clan's logo or panel moves to the nearest place
-        // clear of them, down, up, then to either side.
+        // clear of them, down, up, then to either side, where the whole
+        // name stays on the map.
+        SelectFace(cr, prov.face, prov.size);
+        const double half = (TextWidth(cr, pr.name) + prov.tracking * double(std::strlen(pr.name))) / 2;
+        const auto onMap = [&](double tx, double ty) {
+            return tx - half > 12 * s && tx + half < W - 12 * s && ty - prov.size > 12 * s && ty < H - 20 * s;
+        };
         for (double d = 4 * s; underClan(pr.name, x, y) && d <= 160 * s; d += 4 * s) {
             const std::pair<double, double> tries[4] = {{x, y + d}, {x, y - d}, {x + d, y}, {x - d, y}};
             for (const auto& [tx, ty] : tries)
-                if (!underClan(pr.name, tx, ty)) {
+                if (onMap(tx, ty) && !underClan(pr.name, tx, ty)) {
                     x = tx, y = ty;
                     break;
                 }
@@ -519,6 +528,40 @@ void SaveTurnButtons(const KitContext& kit) {
     }
 }
 
+// What each turn button does: a small lacquer card with the button's name
+// in gold and a line or two of what it does, shown above the tray while the
+// pointer rests on the button.
+void SaveTurnHints(const KitContext& kit) {
+    struct Hint {
+        const char* title;
+        const char* lines[2];
+    };
+    const Hint hints[3] = {
+        {"March to Battle", {"Your army marches to the next", "battle of the campaign."}},
+        {"Rest a Year", {"Your castles raise men, horses and", "rifles. The enemy may not wait."}},
+        {"Options", {"Save the campaign, change the", "settings or read the help."}},
+    };
+    const CP::Size size = CP::kWorldButtonHintSize;
+    for (int b = 0; b < 3; ++b) {
+        Picture p(size.width, size.height, true);
+        cairo_t* cr = p.cr();
+        PaintLacquerPanel(cr, 1, 1, size.width - 2, size.height - 2, 8, 2, ink::Lacquer, 0.96);
+        TextStyle title;
+        title.face = Face::SerifBold;
+        title.size = 19;
+        title.fill = ink::GoldLight;
+        title.fillLow = ink::Gold;
+        DrawText(cr, hints[b].title, size.width / 2.0, 26, Align::Centre, title);
+        TextStyle line;
+        line.face = Face::Sans;
+        line.size = 13;
+        line.fill = line.fillLow = ink::Washi;
+        for (int l = 0; l < 2; ++l) DrawText(cr, hints[b].lines[l], size.width / 2.0, 48 + 17 * l, Align::Centre, line);
+        FlattenOnto(p, ink::Lacquer, 0.5);
+        SavePicture(kit, std::string("Pictures\\") + CP::kWorldButtonHints[b] + ".giz", p, PictureFormat::Giz8);
+    }
+}
+
 // The rest notices: the clan's camp at rest, or the generals' refusal.
 void SaveRestNotice(const KitContext& kit, bool granted) {
     Scene s;
@@ -559,6 +602,7 @@ KIT_GENERATOR(WorldMapPieces) {
     }
     SaveCastleFlag(kit, CampaignPictures::kRegionFlag, 1);
     SaveTurnButtons(kit);
+    SaveTurnHints(kit);
     SaveRestNotice(kit, true);
     SaveRestNotice(kit, false);
 }
