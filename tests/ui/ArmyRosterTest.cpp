@@ -450,6 +450,9 @@ TEST(ArmyRoster, AJoinersOkAfterAFailedExchangeWaitsForTheHostsNextSwitch) {
     };
     const std::vector<int32_t> ids = armyIds();
     ASSERT_FALSE(ids.empty());
+    const CNation* clan = g.doc()->m_nations.FindByID(g.view->RosterClanId());
+    ASSERT_NE(clan, nullptr);
+    const int32_t leader = clan->GetLeaderId();
     g.ClickOk();
     ASSERT_EQ(g.view->GameMode, MODE_SINGLE_BATTLE) << "the refused exchange went on";
     ASSERT_TRUE(g.view->IsConnected());
@@ -460,6 +463,7 @@ TEST(ArmyRoster, AJoinersOkAfterAFailedExchangeWaitsForTheHostsNextSwitch) {
     // (and so its slot) keeps its own.
     EXPECT_EQ(armyIds(), ids);
     EXPECT_LT(ids.front(), COrvaneView::kClientIdShift);
+    EXPECT_EQ(clan->GetLeaderId(), leader) << "the clan's leader kept the id his file gave him";
     // OK again, with no new switch from the host: the joiner waits (and
     // says so) until the host goes.
     int acksWhileWaiting = -1;
