@@ -176,7 +176,8 @@ public:
     // cancelled by Escape, and by a click on that button where the screen
     // shows one; WaitCancelled says so.
     bool WaitWhileFlag(BYTE* flag, int timeoutSeconds, int cancelButton = 0);
-    // The last WaitWhileFlag ended on its cancel button.
+    // How the last WaitWhileFlag was cancelled: 0 not, 1 by Escape, 2 by a
+    // click on its cancel button.
     BYTE WaitCancelled = 0;
     // Whether `msg` (a button of the mouse) pressed and released the
     // button `id`; its press and release are drawn.
@@ -1129,7 +1130,8 @@ public:
     // renamed when whole); kFileUnreadable when it cannot be written.
     int ReceiveNetFile(const char* path, uint32_t size, DWORD sender);
     // The progress bar: below 0 erases it; y below 0 is the bottom line.
-    void DrawTransferProgress(int percent, int x, int y, int width);
+    // With a `caption` the bar says it in place of the figure.
+    void DrawTransferProgress(int percent, int x, int y, int width, const char* caption = nullptr);
     // One pass of the session and of the peer's messages, inside a
     // transfer or the exchange.
     void PumpTransfer();

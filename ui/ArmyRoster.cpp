@@ -294,7 +294,11 @@ BOOL COrvaneView::OnRosterButton(int row, int) {
     const int32_t* price = RosterPrices[playerClan - 1];
     const int arm = kRowArm[row];
     const int cost = price[2] * 30 / 30 + (arm == 1 ? price[0] * 30 / 30 : 0) + (arm == 4 ? price[1] * 30 / 30 : 0);
-    if (RosterPoints - cost < 0) return FALSE;
+    if (RosterPoints - cost < 0) {
+        // Nothing is bought; the player hears why.
+        PrintMessage("Not enough points: %s cost %d, %d left.", kRowCaption[row], cost, int(RosterPoints));
+        return FALSE;
+    }
     if (CountRosterDivisions() >= kMaxDivisions) return FALSE;
 
     const int clan = RosterClanId();

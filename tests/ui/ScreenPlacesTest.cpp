@@ -232,7 +232,7 @@ TEST(ScreenPlaces, TwoPlayerNoticesAndRankTitlesStandWholeAndClear) {
         CRect well(w.left, w.top, w.right, w.bottom);
         well.InflateRect(int(6 * s + 0.5), int(6 * s + 0.5));
         const CRect rosterInside = InsideScreenFrame(W, H, 4, 6 * s);
-        const std::string army = "Waiting for opponent to select an army [Push 'T' to chat]...";
+        const std::string army = "Waiting for opponent to select an army [Push 'T' to chat]... [Escape: cancel]";
         view->DrawWaitingBanner(army.c_str());
         const CRect sign = view->WaitingBannerRect;
         EXPECT_EQ(Joined(view->NoticeLinesDrawn), army);
