@@ -1487,17 +1487,16 @@ public:
     void JoinChosenBattle();
     CRect DrawDualPlayerEntry(BYTE dimmed, BYTE blank);
     void DumpPlayerRecord(const CString& identity, BYTE localPanel, BYTE clear);
-    // Where a record panel's rank title of `length` letters stands in a
-    // panel whose record is written from `recordX` and whose right edge
-    // for the name is `panelRight`: its left, its letters' advance, whether
-    // in the small letters (`smallW` wide), and whether it takes the place
-    // of its line's colon.
+    // Where a rank title of `length` letters stands in the local or the
+    // remote record panel: its left, its letters' advance, whether in the
+    // small form of the screen's letters, and whether it takes the place of
+    // its line's colon. Every title of a layout, in either panel, is
+    // written in one lettering at one advance.
     struct RankTitlePlace {
         int x, advance;
         bool small, overColon;
     };
-    static constexpr int kTightestAdvance = 7;
-    static RankTitlePlace PlaceRankTitle(int length, int recordX, int panelRight, int lw, int smallW);
+    RankTitlePlace PlaceRankTitle(int length, bool localPanel);
     // Writes a record panel's rank title on the line at y as placed;
     // returns the rectangle of its letters.
     CRect DrawRankTitle(const CString& title, int y, const RankTitlePlace& place);
