@@ -201,6 +201,19 @@ struct JoinerRoster {
     RosterGame game;
 };
 
+// The test's host presses OK on its roster: its switch into the deployment,
+// with seed and clock, taken by the joiner's game.
+bool HostGoesToTheDeployment(JoinerRoster& joiner) {
+    NetBytes go = BuildModeSwitchConfirm(MODE_TACTIC, 1700000000u, 4242u);
+    joiner.host.session.SendToAll(go.data(), DWORD(go.size()), 1, 0);
+    COrvaneView* v = joiner.game.view;
+    return PumpUntil({&joiner.host.session}, [v] {
+        v->PumpNetSession();
+        v->ProcessNetMessages();
+        return v->HostSwitchWanted == 0;
+    });
+}
+
 TEST(ArmyRoster, TheKitHoldsEveryPictureOfTheScreen) {
     for (const char* prefix : {"", "1024"}) {
         KitFile(std::string("Pictures\\") + prefix + kBackground + ".giz");
@@ -434,14 +447,7 @@ TEST(ArmyRoster, AJoinersOkAfterAFailedExchangeWaitsForTheHostsNextSwitch) {
             }
         });
     };
-    // The host's OK: its switch into the deployment, with seed and clock.
-    NetBytes go = BuildModeSwitchConfirm(MODE_TACTIC, 1700000000u, 4242u);
-    host.session.SendToAll(go.data(), DWORD(go.size()), 1, 0);
-    ASSERT_TRUE(PumpUntil({&host.session}, [&] {
-        g.view->PumpNetSession();
-        g.view->ProcessNetMessages();
-        return g.view->HostSwitchWanted == 0;
-    }));
+    ASSERT_TRUE(HostGoesToTheDeployment(joiner));
     std::function<void()> serve = [&] {
         listen();
         if (g.view->ExchangeUnderWay) g.run->Display().After(20, serve);
@@ -511,13 +517,7 @@ TEST(ArmyRoster, TheJoinersWaitForTheScenarioIsSaidAndEndsOnEscapeOrItsTimeOut) 
                 ends += m.type == NET_EXCHANGE_ENDED;
             });
         };
-        NetBytes go = BuildModeSwitchConfirm(MODE_TACTIC, 1700000000u, 4242u);
-        host.session.SendToAll(go.data(), DWORD(go.size()), 1, 0);
-        ASSERT_TRUE(PumpUntil({&host.session}, [&] {
-            g.view->PumpNetSession();
-            g.view->ProcessNetMessages();
-            return g.view->HostSwitchWanted == 0;
-        }));
+        ASSERT_TRUE(HostGoesToTheDeployment(joiner));
         std::string sign;
         std::function<void()> serve = [&] {
             listen();
@@ -1053,13 +1053,7 @@ TEST(ArmyRoster, TheJoinersOfferOfHisArmySaysItWaitsAndEndsOnEscape) {
             ends += m.type == NET_EXCHANGE_ENDED;
         });
     };
-    NetBytes go = BuildModeSwitchConfirm(MODE_TACTIC, 1700000000u, 4242u);
-    host.session.SendToAll(go.data(), DWORD(go.size()), 1, 0);
-    ASSERT_TRUE(PumpUntil({&host.session}, [&] {
-        g.view->PumpNetSession();
-        g.view->ProcessNetMessages();
-        return g.view->HostSwitchWanted == 0;
-    }));
+    ASSERT_TRUE(HostGoesToTheDeployment(joiner));
     // The foot of the screen, where the offer's sign stands.
     const int lh = COrvaneView::GetLetterHeight();
     const CRect foot(0, g.height() - lh - 1, 900, g.height() - 1);
