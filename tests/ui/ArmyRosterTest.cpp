@@ -201,6 +201,18 @@ struct JoinerRoster {
     RosterGame game;
 };
 
+// OK on the joiner's roster, the messages shown cleared first: true once
+// the test's host heard the exchange ended (`ends`, as `listen` counts it).
+template <class Listen>
+bool OkUntilTheHostHearsTheEnd(RosterGame& g, Listen listen, const int& ends) {
+    AfxClearShownMessages();
+    g.ClickOk();
+    return PumpUntil({}, [&] {
+        listen();
+        return ends > 0;
+    });
+}
+
 // The test's host presses OK on its roster: its switch into the deployment,
 // with seed and clock, taken by the joiner's game.
 bool HostGoesToTheDeployment(JoinerRoster& joiner) {
@@ -532,12 +544,7 @@ TEST(ArmyRoster, TheJoinersWaitForTheScenarioIsSaidAndEndsOnEscapeOrItsTimeOut) 
             if (g.view->ExchangeUnderWay) g.run->Display().After(20, serve);
         };
         g.run->Display().After(20, serve);
-        AfxClearShownMessages();
-        g.ClickOk();
-        ASSERT_TRUE(PumpUntil({}, [&] {
-            listen();
-            return ends > 0;
-        })) << "the host never heard";
+        ASSERT_TRUE(OkUntilTheHostHearsTheEnd(g, listen, ends)) << "the host never heard";
         EXPECT_EQ(ends, 1);
         EXPECT_EQ(sign, "Waiting for the battle's scenario from the opponent [Escape: cancel]...");
         EXPECT_EQ(g.view->GameMode, MODE_SINGLE_BATTLE);
@@ -1069,12 +1076,7 @@ TEST(ArmyRoster, TheJoinersOfferOfHisArmySaysItWaitsAndEndsOnEscape) {
         }
     };
     WhileExchanging(g, serve);
-    AfxClearShownMessages();
-    g.ClickOk();
-    ASSERT_TRUE(PumpUntil({}, [&] {
-        listen();
-        return ends > 0;
-    })) << "the host never heard";
+    ASSERT_TRUE(OkUntilTheHostHearsTheEnd(g, listen, ends)) << "the host never heard";
     EXPECT_TRUE(saidSo) << "the offer waited without a word";
     EXPECT_EQ(g.view->GameMode, MODE_SINGLE_BATTLE);
     EXPECT_EQ(g.view->ExchangeUnderWay, 0);
