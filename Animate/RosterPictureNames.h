@@ -96,6 +96,14 @@ inline constexpr int RowButtonY(const Layout& lay, int row) {
     return (plate.top + plate.bottom - kPlusSize) / 2;
 }
 
+// The open band between the army slots' well and the recruit rows'
+// headings, left of the battle's picture: the chat's entry line stands in
+// it, over nothing the screen draws or writes.
+inline constexpr Rect ChatBand(const Layout& lay) {
+    const int slotsWellBottom = lay.slotY + 4 * lay.slotPitch + kSlotHeight + 6;
+    return {lay.rowFirst.left, slotsWellBottom + 8, lay.regions[3].left - 8, lay.pointsY - 4};
+}
+
 // Recruit rows 0..4 give these arms (0 sword, 1 cavalry, 2 archer, 3 spear,
 // 4 rifle), and the words of the arms' unit icons and of the rows.
 inline constexpr int kRowArm[5] = {1, 3, 0, 4, 2};

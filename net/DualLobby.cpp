@@ -31,6 +31,9 @@ constexpr const char* kPad = "      ";
 constexpr const char* kNoTcp = "Error: No TCP/IP connections available!";
 constexpr const char* kTcpReady = "TCP/IP Initialization Successful";
 constexpr const char* kFindingHosts = "Finding Hosts...";
+// The rank titles where the screen's letters are too wide for them: the
+// same lettering, small.
+constexpr const char* kTitleLetters = "Letter Sets Small Gold";
 constexpr const char* kRecordBlank = "-- ******************************************* --\n\n\n\n\n\n\n";
 // Where a player whose version differs from ours should look for the latest
 // patch.
@@ -731,34 +734,43 @@ CRect COrvaneView::DrawDualPlayerEntry(BYTE dimmed, BYTE blank) {
     return drawn;
 }
 
-// A record panel's rank title ends inside the panel's border (the
-// panel's outer edge is 6 px left of `panelRight`, its border 3 px wide)
-// and is always written whole: in the screen's letters after the line's
-// colon when it fits there, else in the small letters, drawn closer as far
-// as needed, in the values' column or just after the colon; a title too
-// long even so (the widest in the small layout) takes the colon's place
-// after the "Rank" label.
-COrvaneView::RankTitlePlace COrvaneView::PlaceRankTitle(int length, int recordX, int panelRight, int lw, int smallW) {
-    const int limit = panelRight - 11, value = recordX + 17 * lw;
-    if (length * lw <= limit - value) return {value, lw, false, false};
-    // The small letters' advance that ends the title at the limit from x,
-    // never wider than their own.
-    auto advanceFrom = [&](int x) {
-        return length > 1 ? std::min(smallW, (limit - x - smallW) / (length - 1)) : smallW;
-    };
-    // In the value's column, else just after the colon (the colon's cell
-    // is the 16th letter), both with the colon kept.
-    for (int x : {value, recordX + 16 * lw + 2})
-        if (advanceFrom(x) >= kTightestAdvance) return {x, advanceFrom(x), true, false};
-    // The labels end 14 letters in (the background right-aligns them there).
-    const int x = recordX + 14 * lw + lw / 2;
-    return {x, std::clamp(advanceFrom(x), kTightestAdvance, smallW), true, true};
+COrvaneView::RankTitlePlace COrvaneView::PlaceRankTitle(int length, bool localPanel) {
+    const Layout& lay = LayoutFor(m_nScreenWidth);
+    const int lw = std::max(1, GetLetterWidth());
+    // A title ends inside its panel's border (the panel's outer edge is 6 px
+    // left of its right edge for the name, its border 3 px wide); the
+    // labels end 14 letters in (the background right-aligns them there).
+    auto limitOf = [&](bool local) { return (local ? lay.localRight : m_nScreenWidth - 12) - 11; };
+    auto colonPlace = [&](int recordX) { return recordX + 14 * lw + lw / 2; };
+    // One lettering at one advance for every title of the layout in both
+    // panels: the screen's letters when the widest title fits whole in the
+    // colon's place of either panel, else their small form, as close as
+    // the widest title needs.
+    int longest = 0;
+    for (int32_t rating : {1300, 1200, 1160, 1120, 1080, 1040, 1000, 960, 800, 0})
+        longest = std::max(longest, GetRankTitle(rating).GetLength());
+    const int room = std::min(limitOf(true) - colonPlace(lay.localX), limitOf(false) - colonPlace(lay.remoteX));
+    const bool small = longest * lw > room;
+    int cellW = lw, advance = lw;
+    if (small) {
+        cellW = 8;
+        if (LoadLetterSet(kTitleLetters)) cellW = std::max(1, GetLetterWidth());
+        LoadLetterSet("Letter Set");
+        advance = std::clamp((room - cellW) / std::max(1, longest - 1), 1, cellW);
+    }
+    // In the values' column when the title fits there, else just after
+    // the colon (its cell the 16th letter), else in the colon's place.
+    const int recordX = localPanel ? lay.localX : lay.remoteX;
+    const int width = std::max(0, length - 1) * advance + cellW;
+    for (int x : {recordX + 17 * lw, recordX + 16 * lw + 2})
+        if (x + width <= limitOf(localPanel)) return {x, advance, small, false};
+    return {colonPlace(recordX), advance, small, true};
 }
 
 CRect COrvaneView::DrawRankTitle(const CString& title, int y, const RankTitlePlace& place) {
     if (!place.small) return DrawLetterText(title, place.x, y);
     const int lh = GetLetterHeight();
-    if (!LoadLetterSet("Letter Sets Small Light Gold")) return CRect(0, 0, 0, 0);
+    if (!LoadLetterSet(kTitleLetters)) return CRect(0, 0, 0, 0);
     const int cellW = GetLetterWidth(), cellH = GetLetterHeight();
     const int top = y + std::max(0, (lh - cellH) / 2);
     SetLetterCellSize(place.advance, cellH);
@@ -794,11 +806,7 @@ void COrvaneView::DumpPlayerRecord(const CString& identity, BYTE localPanel, BYT
         }
     }
     const CString title = GetRankTitle(record.Rating);
-    const int panelRight = localPanel ? lay.localRight : m_nScreenWidth - 12;
-    int smallW = 9;
-    if (LoadLetterSet("Letter Sets Small Light Gold")) smallW = std::max(1, GetLetterWidth());
-    LoadLetterSet("Letter Set");
-    const RankTitlePlace place = PlaceRankTitle(title.GetLength(), x, panelRight, lw, smallW);
+    const RankTitlePlace place = PlaceRankTitle(title.GetLength(), localPanel != 0);
     CString text;
     text.Format("-- %s --\n               : %d\n               %s\n               : %d\n               : %d\n"
                 "               : %d\n               : %d\n",

@@ -40,24 +40,29 @@ constexpr DWORD kGuaranteed = 1;
 
 }  // namespace
 
-void COrvaneView::DrawTransferProgress(int percent, int x, int y, int width) {
+void COrvaneView::DrawTransferProgress(int percent, int x, int y, int width, const char* caption) {
     const int lh = std::max(1, GetLetterHeight());
     if (y < 0) y = m_nScreenHeight - lh - 1;
     if (x < 0) x = 0;
     width = std::min(width, m_nScreenWidth - x);
     CRect bar(x, y, x + width, y + lh);
     if (!GetBackBuffer()) return;
-    RedrawRect(&bar, &GetIcons());
-    if (percent >= 0) {
-        percent = std::min(percent, 100);
-        // A dark groove, the part done in gold, and the figure over it.
-        GetBackBuffer()->TintRect(0x000000, 0.6, bar.Width(), bar.Height(), bar.left, bar.top);
-        const int done = bar.Width() * percent / 100;
-        if (done > 0) GetBackBuffer()->TintRect(0x30A0D8, 0.85, done, bar.Height() - 4, bar.left, bar.top + 2);
-        CString text;
-        text.Format("%d%%   Escape: cancel", percent);
-        DrawLetterText(text, bar.left + (bar.Width() - text.GetLength() * GetLetterWidth()) / 2, bar.top);
+    if (percent < 0) {
+        // What the bar stood over comes back whole: the buttons and the
+        // writing of the screen with its ground.
+        RedrawScreenRect(bar);
+        return;
     }
+    RedrawRect(&bar, &GetIcons());
+    percent = std::min(percent, 100);
+    // A dark groove, the part done in gold, and the figure over it.
+    GetBackBuffer()->TintRect(0x000000, 0.6, bar.Width(), bar.Height(), bar.left, bar.top);
+    const int done = bar.Width() * percent / 100;
+    if (done > 0) GetBackBuffer()->TintRect(0x30A0D8, 0.85, done, bar.Height() - 4, bar.left, bar.top + 2);
+    CString text;
+    if (caption) text.Format("%s   Escape: cancel", caption);
+    else text.Format("%d%%   Escape: cancel", percent);
+    DrawLetterText(text, bar.left + (bar.Width() - text.GetLength() * GetLetterWidth()) / 2, bar.top);
     Render(&bar);
 }
 
@@ -115,6 +120,11 @@ int COrvaneView::SendNetFile(const char* path, DWORD receiver) {
     FileRefused = 0;
     FileAnswer = 0;
     NetSession->SendRaw(offer.data(), DWORD(offer.size()), receiver, kGuaranteed);
+    // The other game may take its time to answer (it may be busy with a
+    // dialog): the player sees what he waits for and how to stop.
+    CString offered;
+    offered.Format("Offering %s to the other player...", BaseName(path).c_str());
+    DrawTransferProgress(0, 0, -1, 900, offered);
     DWORD last = GetTickCount();
     auto stalled = [&] { return GetTickCount() - last > TransferStallMs; };
     while (IsConnected() && WaitingForAck && !stalled() && !TransferCancelled) PumpTransfer();

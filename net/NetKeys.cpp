@@ -3,6 +3,7 @@
 // the link's statistics, then the whole run's, then neither.
 #include <algorithm>
 
+#include "Animate/RosterPictureNames.h"
 #include "net/NetSession.h"
 #include "shell/OrvaneView.h"
 
@@ -27,10 +28,19 @@ bool COrvaneView::OnNetTypedKey(int character) {
     line.Format("%s: ", (const char*)GetFirstToken(name));
     const int lw = std::max(1, GetLetterWidth());
     ChatOpen = 1;
-    // In the battle the line stands on the field, as high above the panel
-    // as it stands above the screen's foot elsewhere.
-    const int bottom = GameMode == MODE_BATTLE ? int(m_rcFieldArea.bottom) : m_nScreenHeight;
-    EditTextOnScreen(line, lw, bottom - kChatBottom, m_nScreenWidth / lw - 2, line.GetLength());
+    if (GameMode == MODE_SINGLE_BATTLE) {
+        // The roster's rows reach down to its foot: the line stands in the
+        // open band above them, as long as the band is wide.
+        const RosterPictures::Rect band = RosterPictures::ChatBand(RosterPictures::LayoutFor(m_nScreenWidth));
+        const int y = band.top + std::max(0, (band.bottom - band.top - GetLetterHeight()) / 2);
+        EditTextOnScreen(line, band.left, y, std::max(line.GetLength(), (band.right - band.left) / lw - 1),
+                         line.GetLength());
+    } else {
+        // In the battle the line stands on the field, as high above the
+        // panel as it stands above the screen's foot elsewhere.
+        const int bottom = GameMode == MODE_BATTLE ? int(m_rcFieldArea.bottom) : m_nScreenHeight;
+        EditTextOnScreen(line, lw, bottom - kChatBottom, m_nScreenWidth / lw - 2, line.GetLength());
+    }
     // The sender's own line joins the chat as it goes, and the demo being
     // recorded.
     if (IsConnected()) {

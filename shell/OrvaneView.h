@@ -176,7 +176,8 @@ public:
     // cancelled by Escape, and by a click on that button where the screen
     // shows one; WaitCancelled says so.
     bool WaitWhileFlag(BYTE* flag, int timeoutSeconds, int cancelButton = 0);
-    // The last WaitWhileFlag ended on its cancel button.
+    // How the last WaitWhileFlag was cancelled: 0 not, 1 by Escape, 2 by a
+    // click on its cancel button.
     BYTE WaitCancelled = 0;
     // Whether `msg` (a button of the mouse) pressed and released the
     // button `id`; its press and release are drawn.
@@ -1143,7 +1144,8 @@ public:
     // renamed when whole); kFileUnreadable when it cannot be written.
     int ReceiveNetFile(const char* path, uint32_t size, DWORD sender);
     // The progress bar: below 0 erases it; y below 0 is the bottom line.
-    void DrawTransferProgress(int percent, int x, int y, int width);
+    // With a `caption` the bar says it in place of the figure.
+    void DrawTransferProgress(int percent, int x, int y, int width, const char* caption = nullptr);
     // One pass of the session and of the peer's messages, inside a
     // transfer or the exchange.
     void PumpTransfer();
@@ -1499,17 +1501,16 @@ public:
     void JoinChosenBattle();
     CRect DrawDualPlayerEntry(BYTE dimmed, BYTE blank);
     void DumpPlayerRecord(const CString& identity, BYTE localPanel, BYTE clear);
-    // Where a record panel's rank title of `length` letters stands in a
-    // panel whose record is written from `recordX` and whose right edge
-    // for the name is `panelRight`: its left, its letters' advance, whether
-    // in the small letters (`smallW` wide), and whether it takes the place
-    // of its line's colon.
+    // Where a rank title of `length` letters stands in the local or the
+    // remote record panel: its left, its letters' advance, whether in the
+    // small form of the screen's letters, and whether it takes the place of
+    // its line's colon. Every title of a layout, in either panel, is
+    // written in one lettering at one advance.
     struct RankTitlePlace {
         int x, advance;
         bool small, overColon;
     };
-    static constexpr int kTightestAdvance = 7;
-    static RankTitlePlace PlaceRankTitle(int length, int recordX, int panelRight, int lw, int smallW);
+    RankTitlePlace PlaceRankTitle(int length, bool localPanel);
     // Writes a record panel's rank title on the line at y as placed;
     // returns the rectangle of its letters.
     CRect DrawRankTitle(const CString& title, int y, const RankTitlePlace& place);

@@ -148,7 +148,7 @@ bool COrvaneView::WaitWhileFlag(BYTE* flag, int timeoutSeconds, int cancelButton
         if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MBUTTONDBLCLK &&
             !(msg.message == WM_MOUSEMOVE && GameMode == MODE_SBTTL_MENU)) {
             if (cancelButton && TakeCancelClick(msg, cancelButton)) {
-                WaitCancelled = 1;
+                WaitCancelled = 2;
                 break;
             }
             continue;
@@ -221,7 +221,10 @@ void COrvaneView::RedrawScreenRect(const CRect& r) {
 
 void COrvaneView::DrawTextEntry() {
     int lw = GetLetterWidth(), lh = GetLetterHeight();
-    const CRect line = RestoreWindowRect(CRect(EntryX, EntryY, m_nScreenWidth, EntryY + lh));
+    // The line's own extent: its longest text and the caret, no further,
+    // so that what stands beside it is left alone.
+    const int right = std::min<int>(m_nScreenWidth, EntryX + (EntryMaximum + 1) * lw);
+    const CRect line = RestoreWindowRect(CRect(EntryX, EntryY, right, EntryY + lh));
     if (line.IsRectEmpty()) return;
     const CPoint at = WindowToBuffer(CPoint(EntryX, EntryY));
     EntryDrawnOver = m_rcVisible;

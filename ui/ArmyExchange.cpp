@@ -31,7 +31,11 @@ constexpr DWORD kGuaranteed = 1;
 // How long a peer waits for the other's scenario file once both pressed
 // OK: the transfer itself gives up sooner when it stalls.
 constexpr int kFileWaitSeconds = 120;
-constexpr const char* kWaitingBanner = "Waiting for opponent to select an army [Push 'T' to chat]...";
+// The waits for the other player's OK, and for the joiner's army on the
+// host, each saying its way out: Escape gives the exchange up and stays on
+// the roster (the host's Cancel leaves it for the battle menu).
+constexpr const char* kWaitingBanner = "Waiting for opponent to select an army [Push 'T' to chat]... [Escape: cancel]";
+constexpr const char* kArmyBanner = "Waiting for the opponent's army [Escape: cancel]...";
 // The joiner's army has gone; the host sends the battle back.
 constexpr const char* kScenarioBanner = "Waiting for the battle's scenario from the opponent [Escape: cancel]...";
 constexpr const char* kPeerEnded =
@@ -129,6 +133,16 @@ void COrvaneView::RunArmyExchange() {
     // the cache may be an older battle's.
     AlwaysTransfer = 1;
     const bool host = NetSession->m_bIsHost;
+    // The host's Cancel pressed in one of the exchange's waits does what
+    // Cancel does once the exchange has ended and the joiner was told (this
+    // is left last, after `done` below).
+    struct Leave {
+        COrvaneView& v;
+        bool cancelled = false;
+        ~Leave() {
+            if (cancelled) v.CancelRoster();
+        }
+    } leave{*this};
     struct Done {
         COrvaneView& v;
         int32_t points;
@@ -155,8 +169,11 @@ void COrvaneView::RunArmyExchange() {
             v.AlwaysTransfer = 0;
             v.FileWait = 0;
             if (reached) return;
-            v.ClearWaitingBanner();
+            // The points come back before the sign goes: what the sign
+            // covered is written again, the points with it.
             v.RosterPoints = points;
+            v.ClearWaitingBanner();
+            v.DrawRosterPoints();
             // The next OK of a joiner waits for the host's next switch: the
             // one taken belongs to a failed try. A switch or an end that
             // came since has said so already.
@@ -178,9 +195,12 @@ void COrvaneView::RunArmyExchange() {
     auto waitWithSign = [&](BYTE* flag, int seconds, const char* sign) {
         const bool endless = seconds < 0;
         if (WaitWhileFlag(flag, endless ? 1 : std::min(seconds, 1), kCancel)) return true;
+        leave.cancelled = WaitCancelled == 2;
         if (WaitCancelled || !onRoster() || (!endless && seconds <= 1)) return false;
         DrawWaitingBanner(sign);
-        return WaitWhileFlag(flag, endless ? -1 : seconds - 1, kCancel);
+        const bool cleared = WaitWhileFlag(flag, endless ? -1 : seconds - 1, kCancel);
+        leave.cancelled = WaitCancelled == 2;
+        return cleared;
     };
     // The newest scenario file of this battle, de-duplicated in the list.
     auto listFile = [&](const CString& name) {
@@ -247,11 +267,12 @@ void COrvaneView::RunArmyExchange() {
         ExchangeStage = 2;
         ClearWaitingBanner();
         RebuildRosterSlots();
-        if (!WaitWhileFlag(&FileWait, fileWait, kCancel)) {
+        if (!waitWithSign(&FileWait, fileWait, kArmyBanner)) {
             if (!WaitCancelled && onRoster()) ShowMessage("ERROR: The other player's army did not come.");
             return;
         }
         if (ExchangeFileFailed || ExchangePeerEnded) return;
+        ClearWaitingBanner();
         // Every file that came since the mode switch, newest first; an army
         // that cannot be taken whole ends the exchange (a battle without it
         // would leave its player nothing to command).

@@ -153,7 +153,12 @@ void COrvaneView::ShiftGeneralIds(int delta, int clan, int minId, int maxId) {
         if (chief != moved.end()) p->commanderId = chief->second;
     }
     doc->m_persons.Relink();
-    if (CNation* nation = doc->m_nations.FindByID(clan)) nation->group = lord->id;
+    if (CNation* nation = doc->m_nations.FindByID(clan)) {
+        nation->group = lord->id;
+        // The clan's leader moves with his id: new generals are raised
+        // under him.
+        if (auto leader = moved.find(nation->GetLeaderId()); leader != moved.end()) nation->SetLeaderId(leader->second);
+    }
     FindRosterArmy(clan);
 }
 
@@ -174,14 +179,17 @@ BOOL COrvaneView::StoreJoinerArmyFile(const char* path) {
     }
     const int clan = RosterClanId();
     CNation* nation = doc->m_nations.FindByID(clan);
-    const int32_t group = nation ? nation->group : -1;
+    const int32_t group = nation ? nation->group : -1, leader = nation ? nation->GetLeaderId() : -1;
     ShiftGeneralIds(kClientIdShift, clan, 0, kClientIdShift);
     const bool stored = doc->SerializeWorldFile(path, true);
     for (const Kept& k : kept) {
         k.person->id = k.id;
         k.person->commanderId = k.commanderId;
     }
-    if (nation) nation->group = group;
+    if (nation) {
+        nation->group = group;
+        nation->SetLeaderId(leader);
+    }
     doc->m_persons.Relink();
     FindRosterArmy(clan);
     return stored;
@@ -286,7 +294,11 @@ BOOL COrvaneView::OnRosterButton(int row, int) {
     const int32_t* price = RosterPrices[playerClan - 1];
     const int arm = kRowArm[row];
     const int cost = price[2] * 30 / 30 + (arm == 1 ? price[0] * 30 / 30 : 0) + (arm == 4 ? price[1] * 30 / 30 : 0);
-    if (RosterPoints - cost < 0) return FALSE;
+    if (RosterPoints - cost < 0) {
+        // Nothing is bought; the player hears why.
+        PrintMessage("Not enough points: %s cost %d, %d left.", kRowCaption[row], cost, int(RosterPoints));
+        return FALSE;
+    }
     if (CountRosterDivisions() >= kMaxDivisions) return FALSE;
 
     const int clan = RosterClanId();
@@ -297,6 +309,14 @@ BOOL COrvaneView::OnRosterButton(int row, int) {
         if (!p->flags[0] && p->alive && p->IsVeteran()) g = p;
     }
     if (!g) {
+        // New generals are raised under the clan's leader. A world whose
+        // leader is gone (an army stored by an older game after a joiner's
+        // battle names one under an id no general bears) has the army's
+        // lord lead the clan, as he does in battle.
+        const CPerson* leader = doc->GetNationLeader(clan);
+        CNation* nation = doc->m_nations.FindByID(clan);
+        const CPerson* lord = nation && nation->group != -1 ? doc->m_persons.FindByID(nation->group) : nullptr;
+        if (lord && lord->clan == clan && !(leader && leader->clan == clan)) nation->SetLeaderId(lord->id);
         g = doc->NameNewGenerals(clan, 1000, 1.0, false, true);
         if (!g) {
             // A rule of the game, not a fault: new generals serve under

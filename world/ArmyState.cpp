@@ -101,6 +101,7 @@ int MoveGeneralsBelow(CPersonList& persons, CNationList& nations, int32_t limit)
     for (POSITION pos = nations.GetHeadPosition(); pos;) {
         CNation* n = nations.GetNation(pos);
         if (auto lord = moved.find(n->group); lord != moved.end()) n->group = lord->second;
+        if (auto leader = moved.find(n->GetLeaderId()); leader != moved.end()) n->SetLeaderId(leader->second);
     }
     persons.Relink();
     return int(moved.size());

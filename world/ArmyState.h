@@ -19,6 +19,6 @@ bool MergeArmyState(CFile& file, int clan, int year, CPersonList& persons, CNati
 
 // Gives every general of `persons` whose id is `limit` or above a free id
 // below it (one above the largest in use there, else the lowest free),
-// with the links to him: his officers' commander and a clan's lord in
-// `nations`. Returns how many moved.
+// with the links to him: his officers' commander, and a clan's lord and
+// leader in `nations`. Returns how many moved.
 int MoveGeneralsBelow(CPersonList& persons, CNationList& nations, int32_t limit);

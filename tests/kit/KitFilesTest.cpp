@@ -97,7 +97,8 @@ TEST(KitPictures, MainMenuButtonsAreCentredAndHitTest) {
 // a cell without ink would print a gap where a letter belongs.
 TEST(KitPictures, LetterSetsHaveInkInEveryCell) {
     const char* names[] = {"Letter Set", "Credits screen text", "Letter Sets Black", "Letter Sets Arial Bold",
-                           "Letter Sets Light Gold 2", "Letter Sets Small Light Gold"};
+                           "Letter Sets Light Gold 2", "Letter Sets Small Light Gold",
+                           "Letter Sets Small Gold"};
     for (const char* name : names) {
         CDIB dib;
         ASSERT_TRUE(LoadKit(dib, std::string("Pictures\\") + name + ".giz")) << name;

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "Animate/RosterPictureNames.h"
 #include "net/NetSession.h"
 #include "platform/afx/MessageBox.h"
 #include "platform/afx/Time.h"
@@ -583,10 +584,30 @@ TEST_P(ScreenTour, EveryScreenOfTheMenus) {
             view->ChangeMode(MODE_SINGLE_BATTLE);
             run.Run(800);
             Shot("army-roster");
+            // An army made and recruited to its last point: archers in the
+            // last row; a Plus the points do not pay for says why.
+            const RosterPictures::Layout& lay = RosterPictures::LayoutFor(view->m_nScreenWidth);
+            auto plus = [&](int row) {
+                run.Click(lay.plusX + 20, RosterPictures::RowButtonY(lay, row) + 20);
+                run.Run(100);
+            };
+            InDialog(run, {Key('K'), Key('E'), Key('N'), Key(VK_RETURN)}, [&] { run.Click(lay.newX + 10, lay.newY + 10); });
+            for (int row : {4, 0, 3, 2}) plus(row);
+            Shot("army-roster-army");
+            plus(0);
+            run.Run(200);
+            Shot("army-roster-no-points");
+            // The chat's line, typed: the rows stay as they are under it.
+            InDialog(run, {Key('H'), Key('I'), ShotOf("army-roster-chat"), Key(VK_RETURN)}, [&] {
+                AfxInputKey('T', true);
+                AfxInputKey('T', false);
+                run.Run(20);
+            });
+            run.Run(4500);
             // What the two-player screens write over themselves: the wait
-            // for the other player with its chat hint, the log's notice of
-            // a recording that ended.
-            view->DrawWaitingBanner("Waiting for opponent to select an army [Push 'T' to chat]...");
+            // for the other player with its chat hint and way out, the
+            // log's notice of a recording that ended.
+            view->DrawWaitingBanner("Waiting for opponent to select an army [Push 'T' to chat]... [Escape: cancel]");
             run.Run(100);
             Shot("army-roster-waiting");
             view->AddMessage("Recording cancelled");

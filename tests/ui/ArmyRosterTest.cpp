@@ -36,6 +36,9 @@ namespace {
 
 using namespace RosterPictures;
 
+// What a player sees while the other has not yet pressed OK on his roster.
+constexpr const char* kArmyWaitSign = "Waiting for opponent to select an army [Push 'T' to chat]... [Escape: cancel]";
+
 // A profile of one player of the Velmor clan, chosen.
 bool WriteOnePlayerProfile(bool wide) {
     CPlayerRoster roster;
@@ -191,11 +194,37 @@ public:
 // The game on the roster as the joining player of a session the test
 // hosts in its own session object.
 struct JoinerRoster {
+    explicit JoinerRoster(bool wide = false) : game(nullptr, wide, &host.session, hostPort) {}
     CScopedEnv port{"VELMOR_NET_PORT", "0"};
     CNetEnd host;
     WORD hostPort = HostOnFreePort(host.session, "Ann|02");
-    RosterGame game{nullptr, false, &host.session, hostPort};
+    RosterGame game;
 };
+
+// OK on the joiner's roster, the messages shown cleared first: true once
+// the test's host heard the exchange ended (`ends`, as `listen` counts it).
+template <class Listen>
+bool OkUntilTheHostHearsTheEnd(RosterGame& g, Listen listen, const int& ends) {
+    AfxClearShownMessages();
+    g.ClickOk();
+    return PumpUntil({}, [&] {
+        listen();
+        return ends > 0;
+    });
+}
+
+// The test's host presses OK on its roster: its switch into the deployment,
+// with seed and clock, taken by the joiner's game.
+bool HostGoesToTheDeployment(JoinerRoster& joiner) {
+    NetBytes go = BuildModeSwitchConfirm(MODE_TACTIC, 1700000000u, 4242u);
+    joiner.host.session.SendToAll(go.data(), DWORD(go.size()), 1, 0);
+    COrvaneView* v = joiner.game.view;
+    return PumpUntil({&joiner.host.session}, [v] {
+        v->PumpNetSession();
+        v->ProcessNetMessages();
+        return v->HostSwitchWanted == 0;
+    });
+}
 
 TEST(ArmyRoster, TheKitHoldsEveryPictureOfTheScreen) {
     for (const char* prefix : {"", "1024"}) {
@@ -430,14 +459,7 @@ TEST(ArmyRoster, AJoinersOkAfterAFailedExchangeWaitsForTheHostsNextSwitch) {
             }
         });
     };
-    // The host's OK: its switch into the deployment, with seed and clock.
-    NetBytes go = BuildModeSwitchConfirm(MODE_TACTIC, 1700000000u, 4242u);
-    host.session.SendToAll(go.data(), DWORD(go.size()), 1, 0);
-    ASSERT_TRUE(PumpUntil({&host.session}, [&] {
-        g.view->PumpNetSession();
-        g.view->ProcessNetMessages();
-        return g.view->HostSwitchWanted == 0;
-    }));
+    ASSERT_TRUE(HostGoesToTheDeployment(joiner));
     std::function<void()> serve = [&] {
         listen();
         if (g.view->ExchangeUnderWay) g.run->Display().After(20, serve);
@@ -450,6 +472,9 @@ TEST(ArmyRoster, AJoinersOkAfterAFailedExchangeWaitsForTheHostsNextSwitch) {
     };
     const std::vector<int32_t> ids = armyIds();
     ASSERT_FALSE(ids.empty());
+    const CNation* clan = g.doc()->m_nations.FindByID(g.view->RosterClanId());
+    ASSERT_NE(clan, nullptr);
+    const int32_t leader = clan->GetLeaderId();
     g.ClickOk();
     ASSERT_EQ(g.view->GameMode, MODE_SINGLE_BATTLE) << "the refused exchange went on";
     ASSERT_TRUE(g.view->IsConnected());
@@ -460,6 +485,7 @@ TEST(ArmyRoster, AJoinersOkAfterAFailedExchangeWaitsForTheHostsNextSwitch) {
     // (and so its slot) keeps its own.
     EXPECT_EQ(armyIds(), ids);
     EXPECT_LT(ids.front(), COrvaneView::kClientIdShift);
+    EXPECT_EQ(clan->GetLeaderId(), leader) << "the clan's leader kept the id his file gave him";
     // OK again, with no new switch from the host: the joiner waits (and
     // says so) until the host goes.
     int acksWhileWaiting = -1;
@@ -472,7 +498,7 @@ TEST(ArmyRoster, AJoinersOkAfterAFailedExchangeWaitsForTheHostsNextSwitch) {
     });
     g.ClickOk();
     EXPECT_EQ(acksWhileWaiting, 0) << "a switch the host never sent was acknowledged";
-    EXPECT_EQ(banner, "Waiting for opponent to select an army [Push 'T' to chat]...");
+    EXPECT_EQ(banner, kArmyWaitSign);
     EXPECT_NE(g.view->GameMode, MODE_TACTIC);
 }
 
@@ -503,13 +529,7 @@ TEST(ArmyRoster, TheJoinersWaitForTheScenarioIsSaidAndEndsOnEscapeOrItsTimeOut) 
                 ends += m.type == NET_EXCHANGE_ENDED;
             });
         };
-        NetBytes go = BuildModeSwitchConfirm(MODE_TACTIC, 1700000000u, 4242u);
-        host.session.SendToAll(go.data(), DWORD(go.size()), 1, 0);
-        ASSERT_TRUE(PumpUntil({&host.session}, [&] {
-            g.view->PumpNetSession();
-            g.view->ProcessNetMessages();
-            return g.view->HostSwitchWanted == 0;
-        }));
+        ASSERT_TRUE(HostGoesToTheDeployment(joiner));
         std::string sign;
         std::function<void()> serve = [&] {
             listen();
@@ -524,12 +544,7 @@ TEST(ArmyRoster, TheJoinersWaitForTheScenarioIsSaidAndEndsOnEscapeOrItsTimeOut) 
             if (g.view->ExchangeUnderWay) g.run->Display().After(20, serve);
         };
         g.run->Display().After(20, serve);
-        AfxClearShownMessages();
-        g.ClickOk();
-        ASSERT_TRUE(PumpUntil({}, [&] {
-            listen();
-            return ends > 0;
-        })) << "the host never heard";
+        ASSERT_TRUE(OkUntilTheHostHearsTheEnd(g, listen, ends)) << "the host never heard";
         EXPECT_EQ(ends, 1);
         EXPECT_EQ(sign, "Waiting for the battle's scenario from the opponent [Escape: cancel]...");
         EXPECT_EQ(g.view->GameMode, MODE_SINGLE_BATTLE);
@@ -839,6 +854,235 @@ TEST(ArmyRoster, DeletingAnotherSlotLeavesThePickedArmyAsItStands) {
     EXPECT_EQ(g.view->RosterPoints, points);
     EXPECT_EQ(g.view->CountRosterDivisions(3), 1);
     EXPECT_EQ(g.view->CountRosterDivisions(4), 1);
+}
+
+}  // namespace army_roster_test
+
+
+namespace army_roster_test {
+
+namespace {
+
+// Where the roster writes the points left.
+CRect PointsFigure(RosterGame& g) {
+    const int lw = COrvaneView::GetLetterWidth(), lh = COrvaneView::GetLetterHeight();
+    return CRect(g.lay().pointsX + kPointsWidth + 6, g.lay().pointsY, g.lay().pointsX + kPointsWidth + 6 + 6 * lw,
+                 g.lay().pointsY + lh);
+}
+
+// Runs `step` every 20 ms while the exchange is under way, from its start.
+void WhileExchanging(RosterGame& g, std::function<void()>& step) {
+    step = [&g, &step, body = step] {
+        body();
+        if (g.view->ExchangeUnderWay) g.run->Display().After(20, step);
+    };
+    g.run->Display().After(20, step);
+}
+
+void Press(UINT key) {
+    AfxInputKey(key, true);
+    AfxInputKey(key, false);
+}
+
+}  // namespace
+
+// The joiner waits for the host's OK and gives the wait up with Escape:
+// the sign said so, and the points his army went with come back on the
+// screen as well as in the game, in both layouts.
+TEST(ArmyRoster, TheJoinersPointsShowAgainWhenHisWaitForTheHostEndsOnEscape) {
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "1280" : "1024");
+        JoinerRoster joiner(wide);
+        RosterGame& g = joiner.game;
+        g.TypeAfter(60, "Ken");
+        g.ClickNew(0);
+        g.ClickPlus(3);
+        ASSERT_EQ(g.view->RosterPoints, 800);
+        const CRect figure = PointsFigure(g);
+        const std::vector<uint32_t> shown = PixelsIn(*g.run, figure);
+        std::string sign;
+        std::function<void()> escape = [&] {
+            if (!sign.empty() || g.view->WaitingBannerText.IsEmpty()) return;
+            sign = g.view->WaitingBannerText.GetString();
+            Press(VK_ESCAPE);
+        };
+        WhileExchanging(g, escape);
+        g.ClickOk();
+        EXPECT_EQ(sign, kArmyWaitSign);
+        ASSERT_EQ(g.view->ExchangeUnderWay, 0);
+        ASSERT_EQ(g.view->GameMode, MODE_SINGLE_BATTLE);
+        EXPECT_EQ(g.view->RosterPoints, 800);
+        EXPECT_TRUE(PixelsIn(*g.run, figure) == shown) << "the points left read other than 800";
+        KeepScreenShot(AfxGetScreen(), std::string("roster-joiner-escaped-") + (wide ? "1280" : "1024"));
+    }
+}
+
+// T opens the chat's line on the roster: while it is typed the army's
+// slots and every recruit row (the last one's archers too) stand as they
+// were, and the line is written where the screen shows nothing else.
+TEST(ArmyRoster, TheChatsLineIsTypedClearOfTheArmyAndItsRows) {
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "1280" : "1024");
+        RosterGame g(nullptr, wide);
+        g.TypeAfter(60, "Ken");
+        g.ClickNew(0);
+        for (int row : {4, 0}) g.ClickPlus(row);
+        ASSERT_EQ(g.view->CountRosterDivisions(), 2);
+        g.run->Run(200);
+        const Rect w = RecruitWell(g.lay());
+        // The wells with their gold frames.
+        const CRect rows(w.left - 8, w.top - 8, w.right + 8, w.bottom + 8);
+        const CRect slots(kSlotX - 8, g.lay().slotY - 16, g.lay().newX + kSlotButtonWidth + 14,
+                          g.lay().slotY + 4 * g.lay().slotPitch + kSlotHeight + 14);
+        const std::vector<uint32_t> rowsBefore = PixelsIn(*g.run, rows), slotsBefore = PixelsIn(*g.run, slots);
+        const CPixelSurface before = AfxGetScreen();
+        bool typing = false;
+        std::vector<uint32_t> rowsTyping, slotsTyping;
+        int written = 0;
+        g.run->Display().After(60, [] {
+            for (UINT c : {UINT('H'), UINT('E'), UINT('L'), UINT('L'), UINT('O'), UINT(VK_SPACE), UINT('T'), UINT('H'), UINT('E')}) Press(c);
+        });
+        g.run->Display().After(200, [&] {
+            typing = g.view->TextEntryActive;
+            rowsTyping = PixelsIn(*g.run, rows);
+            slotsTyping = PixelsIn(*g.run, slots);
+            for (int y = 0; y < g.height(); ++y)
+                for (int x = 0; x < g.width(); ++x) written += AfxGetScreen().GetPixel(x, y) != before.GetPixel(x, y);
+            KeepScreenShot(AfxGetScreen(), std::string("roster-chat-") + (wide ? "1280" : "1024"));
+            Press(VK_RETURN);
+        });
+        Press('T');
+        g.run->Run(400);
+        ASSERT_TRUE(typing) << "T opened no line";
+        EXPECT_GT(written, 0) << "the line is not on the screen";
+        EXPECT_TRUE(rowsTyping == rowsBefore) << "the line was written over the recruit rows";
+        EXPECT_TRUE(slotsTyping == slotsBefore) << "the line was written over the army slots";
+        EXPECT_FALSE(g.view->TextEntryActive);
+    }
+}
+
+// A Plus the points left do not pay for recruits nothing and says why;
+// one they pay for recruits.
+TEST(ArmyRoster, APlusThePointsDoNotPayForSaysWhy) {
+    RosterGame g;
+    g.TypeAfter(60, "Ken");
+    g.ClickNew(0);
+    g.ClickPlus(3);
+    g.ClickPlus(3);
+    ASSERT_EQ(g.view->RosterPoints, 100);
+    g.view->GetMessageLog().RemoveAll();
+    g.ClickPlus(0);
+    EXPECT_EQ(g.view->RosterPoints, 100);
+    EXPECT_EQ(g.view->CountRosterDivisions(), 2);
+    EXPECT_TRUE(LogHas(g.view, "Not enough points: Cavalry cost 600, 100 left."));
+    g.view->GetMessageLog().RemoveAll();
+    g.ClickPlus(2);
+    EXPECT_EQ(g.view->RosterPoints, 0);
+    EXPECT_EQ(g.view->CountRosterDivisions(), 3);
+    EXPECT_TRUE(g.view->GetMessageLog().IsEmpty());
+}
+
+// The host waits for the joiner's OK and presses Cancel: one press gives
+// the exchange up (the joiner hears it) and leaves the roster for the
+// battle menu, the joiner told to follow.
+TEST(ArmyRoster, TheHostsCancelInHisWaitForTheJoinerLeavesTheRosterAtOnce) {
+    RosterGame g;
+    CNetEnd joiner;
+    const WORD port = g.view->NetSession->GetDirectPlay()->GetPort();
+    CNetListEntry* battle = FindBattle(joiner.session, port, {g.view->NetSession.get()});
+    ASSERT_NE(battle, nullptr);
+    ASSERT_TRUE(joiner.session.Join(battle->guid, "Bob|04"));
+    ASSERT_TRUE(PumpUntil({&joiner.session, g.view->NetSession.get()}, [&] { return g.view->IsConnected() && g.view->NetSession->m_players.GetCount() == 1; }));
+    g.TypeAfter(60, "Ken");
+    g.ClickNew(0);
+    g.ClickPlus(3);
+    // What the joiner hears, in order: the switch into the deployment, the
+    // end of the exchange, the switch back to the battle menu (answered).
+    std::vector<std::string> heard;
+    auto listen = [&] {
+        joiner.session.Pump();
+        while (NetQueuedMessage* q = joiner.session.m_incoming.DetachHead()) {
+            std::unique_ptr<NetQueuedMessage> own(q);
+            NetControlMessage m;
+            std::string error;
+            if (!NetCheckControl(q->pBytes, q->size, m, error)) continue;
+            if (m.type == NET_MODE_SWITCH) {
+                heard.push_back("switch " + std::to_string(m.value));
+                if (m.value == MODE_SBTTL_MENU) {
+                    NetBytes ack = BuildModeSwitchAck(MODE_SBTTL_MENU, 2);
+                    joiner.session.SendToAll(ack.data(), DWORD(ack.size()), 1, 0);
+                }
+            }
+            if (m.type == NET_EXCHANGE_ENDED) heard.push_back("ended");
+        }
+    };
+    std::string sign;
+    int presses = 0;
+    std::function<void()> serve = [&] {
+        listen();
+        if (sign.empty() && !g.view->WaitingBannerText.IsEmpty()) {
+            sign = g.view->WaitingBannerText.GetString();
+            const CPoint at = g.view->GetButtons().FindById(2)->GetRect().CenterPoint();
+            ++presses;
+            AfxInputMouseButton(0, true, at.x, at.y);
+            AfxInputMouseButton(0, false, at.x, at.y);
+        }
+        if (g.view->GameMode == MODE_SINGLE_BATTLE) g.run->Display().After(20, serve);
+    };
+    g.run->Display().After(20, serve);
+    g.ClickOk();
+    ASSERT_TRUE(PumpUntil({}, [&] {
+        listen();
+        return heard.size() >= 3;
+    }));
+    EXPECT_EQ(sign, kArmyWaitSign);
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(g.view->GameMode, MODE_SBTTL_MENU);
+    EXPECT_EQ(heard, (std::vector<std::string>{"switch 14", "ended", "switch 4"}));
+    EXPECT_TRUE(g.view->IsConnected());
+}
+
+// The joiner's army goes out as a file offered to the host, who does not
+// answer: from the offer on, the screen says what it waits for and that
+// Escape ends it; Escape gives the exchange up and the host hears so.
+TEST(ArmyRoster, TheJoinersOfferOfHisArmySaysItWaitsAndEndsOnEscape) {
+    JoinerRoster joiner;
+    CNetEnd& host = joiner.host;
+    RosterGame& g = joiner.game;
+    g.TypeAfter(60, "Ken");
+    g.ClickNew(0);
+    g.ClickPlus(3);
+    const int32_t points = g.view->RosterPoints;
+    int offers = 0, ends = 0;
+    auto listen = [&] {
+        TakeHostControls(host, [&](const NetControlMessage& m, DPID) {
+            offers += m.type == NET_FILE_OFFER;
+            ends += m.type == NET_EXCHANGE_ENDED;
+        });
+    };
+    ASSERT_TRUE(HostGoesToTheDeployment(joiner));
+    // The foot of the screen, where the offer's sign stands.
+    const int lh = COrvaneView::GetLetterHeight();
+    const CRect foot(0, g.height() - lh - 1, 900, g.height() - 1);
+    const std::vector<uint32_t> bare = PixelsIn(*g.run, foot);
+    bool saidSo = false;
+    std::function<void()> serve = [&] {
+        listen();
+        if (offers > 0 && !saidSo) {
+            saidSo = PixelsIn(*g.run, foot) != bare;
+            KeepScreenShot(AfxGetScreen(), "roster-offer-1024");
+            Press(VK_ESCAPE);
+            offers = -1000;
+        }
+    };
+    WhileExchanging(g, serve);
+    ASSERT_TRUE(OkUntilTheHostHearsTheEnd(g, listen, ends)) << "the host never heard";
+    EXPECT_TRUE(saidSo) << "the offer waited without a word";
+    EXPECT_EQ(g.view->GameMode, MODE_SINGLE_BATTLE);
+    EXPECT_EQ(g.view->ExchangeUnderWay, 0);
+    EXPECT_EQ(g.view->RosterPoints, points);
+    KeepScreenShot(AfxGetScreen(), "roster-offer-after-1024");
+    EXPECT_TRUE(PixelsIn(*g.run, foot) == bare) << "the sign outlived its wait";
 }
 
 }  // namespace army_roster_test

@@ -255,7 +255,7 @@ TEST(ScreenPlaces, TwoPlayerNoticesAndRankTitlesStandWholeAndClear) {
         CRect well(w.left, w.top, w.right, w.bottom);
         well.InflateRect(int(6 * s + 0.5), int(6 * s + 0.5));
         const CRect rosterInside = InsideScreenFrame(W, H, 4, 6 * s);
-        const std::string army = "Waiting for opponent to select an army [Push 'T' to chat]...";
+        const std::string army = "Waiting for opponent to select an army [Push 'T' to chat]... [Escape: cancel]";
         view->DrawWaitingBanner(army.c_str());
         const CRect sign = view->WaitingBannerRect;
         EXPECT_EQ(Joined(view->NoticeLinesDrawn), army);
@@ -301,6 +301,10 @@ TEST(ScreenPlaces, TwoPlayerNoticesAndRankTitlesStandWholeAndClear) {
         ASSERT_EQ(view->GameMode, MODE_DUAL);
         const LobbyPictures::Layout& lay = LobbyPictures::LayoutFor(W);
         const int lw = view->GetLetterWidth(), border = int(3 * s + 0.5);
+        // Every title of the layout in both panels is written at one size:
+        // its letters' height, and their advance over the title's length.
+        int height = -1;
+        double advance = -1;
         for (int32_t rating : {1300, 1200, 1160, 1120, 1080, 1040, 1000, 960, 800, 0}) {
             const CString title = COrvaneView::GetRankTitle(rating);
             CPlayerRecord record;
@@ -319,10 +323,15 @@ TEST(ScreenPlaces, TwoPlayerNoticesAndRankTitlesStandWholeAndClear) {
                 EXPECT_LE(t.right, panel.right) << "past the panel's border";
                 // Every letter written, none closer than 7 pixels.
                 EXPECT_GE(t.Width(), (title.GetLength() - 1) * 7 + 1);
+                if (height < 0) height = t.Height();
+                EXPECT_EQ(t.Height(), height) << "letters of another size";
+                const double each = double(t.Width()) / title.GetLength();
+                if (advance < 0) advance = each;
+                EXPECT_NEAR(each, advance, 1.0) << "letters drawn closer or wider than the others";
                 // After the colon (its cell the 16th letter), which stays:
-                // only the widest title of the small layout takes its place.
-                // The player's own title after a lost first battle stands
-                // in the values' column.
+                // only the widest title takes its place. The player's own
+                // title after a lost first battle stands in the values'
+                // column.
                 if (title != "supreme being") EXPECT_GE(t.left, x + 16 * lw) << "over the colon";
                 if (title == "mercenary" && local) EXPECT_EQ(t.left, x + 17 * lw) << "out of the values' column";
             }

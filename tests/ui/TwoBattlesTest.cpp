@@ -299,11 +299,31 @@ TEST(TwoBattles, AJoinersRatedBattlesSaveHisOwnArmyWithItsOwnIds) {
         EXPECT_GT(led, 0) << "the joiner's own commanders were forgotten";
         ASSERT_TRUE(std::filesystem::exists(run.SavedDataFolder() / "D0A0.sav"));
 
+        // The clan's leader came back with the army's ids: the roster
+        // raises new generals under him.
+        const CPerson* leader = doc.GetNationLeader(kJoiner);
+        EXPECT_NE(leader, nullptr) << "the clan's leader is no general of the world";
+        if (leader) EXPECT_EQ(leader->clan, kJoiner);
+
         CPoint ok = ButtonCentre(view, 1);
         run.Run(1000);
         run.Click(ok.x, ok.y);
         EXPECT_NE(view.GameMode, MODE_AFTER_BATTLE);
     }
+
+    // Back on the roster with the army the battles left in its slot: the
+    // points buy divisions beyond its generals, each a general raised for
+    // it, without a word against it.
+    view.PickedArmy = -1;
+    view.PickRosterSlot(0);
+    ASSERT_EQ(view.PickedArmy, 0);
+    view.SideClan[1] = kJoiner;
+    view.RosterPoints = 100000;
+    const int divisions = view.CountRosterDivisions();
+    AfxClearShownMessages();
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(view.OnRosterButton(2, 0)) << "division " << divisions + i + 1;
+    EXPECT_EQ(view.CountRosterDivisions(), divisions + 3);
+    EXPECT_TRUE(AfxGetShownMessages().empty()) << AfxGetShownMessages().front();
 }
 
 // A rated battle in which one division of the player's army struck down

@@ -41,6 +41,8 @@ const LetterSetLook kLooks[] = {
     {"Letter Sets Light Gold 2", 13, 18, Face::Serif, 18, ink::GoldLight, ink::Gold, 1.0, ink::Sumi, 1.0, ink::Sumi},
     {"Letter Sets Small Light Gold", 9, 12, Face::SansBold, 10.5, ink::GoldLight, ink::Gold, 0, ink::Sumi, 1.0,
      ink::Sumi},
+    // The screens' own font, small: where a line has no room for the other.
+    {"Letter Sets Small Gold", 8, 12, Face::SerifBold, 11, ink::GoldLight, ink::Gold, 0.7, ink::Sumi, 0, ink::Sumi},
 };
 
 void DrawLetterSet(const KitContext& kit, const LetterSetLook& look) {
