@@ -155,7 +155,8 @@ struct ButtonPicture {
 };
 inline constexpr ButtonPicture kButtons[] = {
     {"Cmb Random", "Random"},
-    {"Cmb Campaign Med", "Campaign"},
+    // The tournament's button keeps the picture name it has always had.
+    {"Cmb Campaign Med", "Tournament"},
     {"Cmb Velmor Strength", "Strength"},
 };
 

@@ -37,15 +37,19 @@ double CCampaignTurn::ClanStrengthFactor(int clan, int garrisonSize) {
     return std::clamp((base + garrisonSize * 0.01) * 0.5, 0.35, 0.95);
 }
 
-void CCampaignTurn::UpdateClanStrengths() {
-    for (int clan = 1; clan <= 13; ++clan) {
-        const double f = ClanStrengthFactor(clan, m_doc.GetGarrisonSize(clan));
-        m_doc.ReinforceCastles(clan);
-        m_doc.ReinforceCastles2(clan);
-        // The year gives the clans their troops and new generals; it names
-        // no captains.
-        m_doc.AssignGenerals(clan, f);
+void CCampaignTurn::RaiseClanArmy(COrvaneDoc& doc, int clan, bool reinforce) {
+    const double f = ClanStrengthFactor(clan, doc.GetGarrisonSize(clan));
+    if (reinforce) {
+        doc.ReinforceCastles(clan);
+        doc.ReinforceCastles2(clan);
     }
+    // The year gives the clans their troops and new generals; it names no
+    // captains.
+    doc.AssignGenerals(clan, f);
+}
+
+void CCampaignTurn::UpdateClanStrengths() {
+    for (int clan = 1; clan <= 13; ++clan) RaiseClanArmy(m_doc, clan);
 }
 
 void CCampaignTurn::EndYear() {

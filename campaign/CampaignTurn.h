@@ -99,6 +99,12 @@ public:
     // Each clan's generals get the troops of its castles, with a factor
     // from its strength; weak clans are reinforced first.
     void UpdateClanStrengths();
+    // One clan's part of that year: its home castle reinforced when the
+    // clan is weak (unless `reinforce` is false), then what its castles
+    // hold handed to its generals, new generals named for what they cannot
+    // take and the rest kept at home. The factor is taken before the castle
+    // grows, from the clans as they stand at that moment.
+    static void RaiseClanArmy(COrvaneDoc& doc, int clan, bool reinforce = true);
     // The factor a clan's generals get its castles' troops with, from the
     // clan's garrison size: 0.35..0.95.
     static double ClanStrengthFactor(int clan, int garrisonSize);

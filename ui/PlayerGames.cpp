@@ -3,12 +3,14 @@
 // and the tournament, a standing campaign of the eight clans kept in
 // "Single Campaign.ssv" and the profile's three tournament fields.
 #include <algorithm>
+#include <cmath>
 
 #include "Animate/PlayerPictureNames.h"
 #include "Units/Battalion.h"
 #include "Units/Division.h"
 #include "Units/Unit.h"
 #include "army/Army.h"
+#include "campaign/CampaignTurn.h"
 #include "core/Helpers.h"
 #include "platform/afx/File.h"
 #include "platform/afx/FileKeeping.h"
@@ -37,6 +39,38 @@ int SeatCost(const CCastle* seat) {
     return -int(std::min<int64_t>(need, INT32_MAX));
 }
 constexpr const char* kTournamentDefault = "Single Campaign Default.STE";
+
+// The share (0..1) of the men `army` fielded who were struck down: those
+// who ran or withdrew live to fight again.
+double ShareFallen(const CArmy* army) {
+    int fielded = 0, fallen = 0;
+    for (POSITION dp = army ? army->m_divisions.GetHeadPosition() : nullptr; dp;) {
+        const CDivision* d = army->m_divisions.GetDivision(dp);
+        for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
+            const CBattalion* b = d->m_battalions.GetBattalion(bp);
+            for (POSITION up = b->m_units.GetHeadPosition(); up; ++fielded) {
+                const CUnit* u = b->m_units.GetUnit(up);
+                fallen += u->m_dead || u->m_destroyed;
+            }
+        }
+    }
+    return fielded > 0 ? double(fallen) / fielded : 0.0;
+}
+
+// A beaten clan loses that share of the troops each of its generals still
+// leads, whether he took the field or not: the year raises a clan's whole
+// strength into its generals, more than one battle fields, and a defeat
+// that cost only the men who stood would leave a clan struck down to the
+// last man as strong as before. Rounded up, so a rout leaves nothing.
+void ScatterBeatenClan(COrvaneDoc& doc, int clan, double share) {
+    if (share <= 0) return;
+    for (POSITION pos = doc.m_persons.GetHeadPosition(); pos;) {
+        CPerson* p = doc.m_persons.GetPerson(pos);
+        if (p->clan != clan || !p->IsVeteran()) continue;
+        for (int32_t* figure : {&p->units, &p->horses, &p->rifles})
+            *figure = std::max(0, *figure - int(std::ceil(*figure * share)));
+    }
+}
 }  // namespace
 
 void COrvaneView::StartRandomBattle() {
@@ -178,18 +212,19 @@ void COrvaneView::RecordTournamentBattle() {
     SummariseBattle(sides);
     doc->m_campaign.CreateStageBattle(sides[own], sides[1 - own], 0, 1);
     // The time until the next battle passes now and is stored with this
-    // one: the beaten clan pays for the battle and the victor is reinforced
-    // when weak, every castle yields its year, clans too weak to go on are
-    // emptied and dead leaders succeeded. The next battle is set up from the file, so what is not
-    // stored here never happens.
+    // one: the victor is reinforced when weak, every castle yields its
+    // year, the beaten clan pays for the battle, clans too weak to go on
+    // are emptied and dead leaders succeeded, and then each clan still in
+    // raises its army from what it holds, as the campaign's year does. The
+    // next battle is set up from the file, so what is not stored here never
+    // happens.
+    bool beaten[9] = {};
     for (int side : {own, 1 - own}) {
         const int clan = BattleClans[side];
         if (clan < 1 || clan > 8) continue;
-        // A beaten clan's seat sends its garrison after the army and loses
-        // it: the battle costs the clan every stock of its seat, so a clan
-        // that keeps losing is left with what its generals lead and falls.
         if (SideResults[side].won == 0) {
-            doc->RefillWeakNations2(clan, SeatCost(doc->m_castles.FindLinked(clan)));
+            beaten[clan] = true;
+            ScatterBeatenClan(*doc, clan, ShareFallen(Armies[side]));
             continue;
         }
         // A victor weaker than kWeakClanStrength is brought up towards it.
@@ -197,8 +232,18 @@ void COrvaneView::RecordTournamentBattle() {
         if (strength < kWeakClanStrength) doc->RefillWeakNations2(clan, kWeakClanStrength - strength);
     }
     doc->m_castles.UpdateEconomy(doc->GetCurrentYear() > 1549);
+    // A beaten clan's seat sends its garrison after the army and loses it,
+    // the year's yield with it: a clan that keeps losing is left with what
+    // its generals lead and falls.
+    for (int clan = 1; clan <= 8; ++clan)
+        if (beaten[clan]) doc->RefillWeakNations2(clan, SeatCost(doc->m_castles.FindLinked(clan)));
     doc->RefillWeakNations();
     doc->ReplaceDeadLeaders();
+    // A clan that fell stays out: nothing is raised for it. A beaten clan's
+    // seat gets no reinforcement, so the defeat never leaves it more than
+    // it had.
+    for (int clan = 1; clan <= 8; ++clan)
+        if (doc->CountTroops(clan) >= kMinimumTroops) CCampaignTurn::RaiseClanArmy(*doc, clan, !beaten[clan]);
     // The battle is part of the tournament now: the next one goes on from
     // it rather than from the default world.
     doc->GetRoster().TournamentRestart = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "Animate/LetterSet.h"
 #include "Animate/PlayerPictureNames.h"
@@ -20,6 +21,14 @@ constexpr int kOwnX = 35, kOwnY = 35, kTournamentRowY = 184, kRowGap = 15, kTour
 constexpr int kStripX = 50, kStripWidth = 470, kStripMargin = 10;
 constexpr int kNumberDy = 42, kNumberDx = 9, kOwnNumberDx = 7;
 constexpr int kPanelX = 20, kPanelY = 240;
+// The chosen opponent stands in a vermilion frame round its button and its
+// troops, wide enough to be seen at a glance.
+constexpr int kMarkOutset = 4, kMarkThickness = 3;
+constexpr DWORD kMarkColour = 0xE03C1E;  // blue + green x 256 + red x 65536
+// Said in ink on the paper beside the player's clan while it waits for an
+// opponent, between the clan's place and Resign.
+constexpr const char* kPromptLetters = "Letter Sets Black";
+constexpr int kPromptLeft = 108, kPromptRight = 336, kPromptY = 62;
 // The resignation's question when its picture cannot be shown.
 constexpr const char* kResignQuestionText = "Resign? The tournament starts again from the beginning.";
 // The statistics a resignation keeps: the first two (the battles won and
@@ -138,8 +147,27 @@ void CTournamentDlg::Layout() {
             s->Draw(GetSurface(), nullptr, 1.0);
         }
     }
+    if (WaitsForOpponent()) {
+        LoadLetterSet(kPromptLetters);
+        const int width = int(std::strlen(kChooseOpponent)) * GetLetterWidth();
+        DrawLetterText(kChooseOpponent, (kPromptLeft + kPromptRight - width) / 2, kPromptY);
+    }
     DrawNumbers();
     PaintRect(nullptr);
+}
+
+void CTournamentDlg::DrawOpponentMark() {
+    CCommandButton* b = IsClan(Opponent) && Opponent != PlayerClan ? m_buttons.FindById(Opponent) : nullptr;
+    if (!b) return;
+    // Round the button and the troops printed under it.
+    const CRect r = b->GetRect();
+    const int left = r.left - kMarkOutset, right = r.right + kMarkOutset, top = r.top - kMarkOutset;
+    // Below the figures it keeps inside the strip's border.
+    const int bottom = std::max(r.bottom, r.top + kNumberDy + GetLetterHeight()) + kMarkThickness - 1;
+    FillSurfaceRect(left, top, right, top + kMarkThickness, kMarkColour);
+    FillSurfaceRect(left, bottom - kMarkThickness, right, bottom, kMarkColour);
+    FillSurfaceRect(left, top, left + kMarkThickness, bottom, kMarkColour);
+    FillSurfaceRect(right - kMarkThickness, top, right, bottom, kMarkColour);
 }
 
 void CTournamentDlg::DrawNumbers() {
@@ -148,6 +176,7 @@ void CTournamentDlg::DrawNumbers() {
         DrawLetterTextFormat(kPanelX + kPerformanceMeanX, kPanelY + kPerformanceMeanY, 0.95, nullptr, "%3d", std::min(Stats[8], 999999));
     }
     LoadLetterSet(kNumberLetters);
+    DrawOpponentMark();
     for (const TournamentClanButton& tb : kTournamentClanButtons) {
         CCommandButton* b = m_buttons.FindById(tb.clan);
         if (!b) continue;
@@ -198,10 +227,13 @@ void CTournamentDlg::OnLButtonDown(UINT, CPoint point) {
             Opponent = id;
         }
         ClanChosen = 1;
+        // The mark and the prompt follow the choice.
+        m_nPressedButton = id;
+        Layout();
+        return;
     }
     DrawButton(id, FALSE, TRUE);
-    if (IsClan(id)) m_nPressedButton = id;
-    else m_nSpare = id;
+    m_nSpare = id;
 }
 
 void CTournamentDlg::OnLButtonUp(UINT, CPoint point) {
@@ -246,6 +278,9 @@ void CTournamentDlg::OnOK() {
         AfxMessageBox("Please Select A Clan For This Player");
         return;
     }
+    // Closing now would start no battle and say nothing: the prompt that
+    // stands beside the player's clan says what is missing.
+    if (WaitsForOpponent()) return;
     ResultName = GetRandomDefaultName();
     EndDialog(IDOK);
 }

@@ -29,6 +29,11 @@ public:
     // The player resigns (after the question): his clan, his opponent and
     // the statistics of his battles are dropped and the troops start anew.
     void Resign();
+    // The player has a clan in a tournament still going and no opponent
+    // (none chosen yet, or the last one was put out): the dialog says
+    // "Choose an opponent", and OK keeps it open until one is chosen.
+    bool WaitsForOpponent() const { return IsClan(PlayerClan) && !Ended && !IsClan(Opponent); }
+    static constexpr const char* kChooseOpponent = "Choose an opponent";
 
     int32_t InitialTroops[8] = {};
     int32_t MinimumTroops = 200;
@@ -61,6 +66,8 @@ private:
     // clan and redraws the whole dialog.
     void Layout();
     void DrawNumbers();
+    // The frame round the chosen opponent's button and troops.
+    void DrawOpponentMark();
     void SetBackground(const char* name);
     static bool IsClan(int clan) { return clan >= 1 && clan <= 8; }
     CIcon* m_pPanel = nullptr;

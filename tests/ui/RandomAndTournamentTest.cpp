@@ -19,6 +19,7 @@
 #include "Units/Division.h"
 #include "Units/Unit.h"
 #include "army/Army.h"
+#include "field/BattlefieldTables.h"
 #include "shell/OrvaneDoc.h"
 #include "ui/BattleResults.h"
 #include "tests/support/GameRun.h"
@@ -83,6 +84,14 @@ int32_t YearsYield(COrvaneDoc* doc, int clan) {
     return income.units + 2 * income.horses + 3 * income.rifles;
 }
 
+// The troops of `clan` that lie in its castles, weighed as the strip weighs
+// them: no general leads them into battle.
+int32_t InCastles(COrvaneDoc* doc, int clan) {
+    CCastleEconomy sum;
+    doc->m_castles.SumEconomy(clan, sum);
+    return sum.units + 2 * sum.horses + 3 * sum.rifles;
+}
+
 // The tournament's dialog from the menu: the Lask (4) for the player, the
 // Dorneth (3) to fight, OK; `initial` gets the troops it showed.
 void ChooseLaskAgainstDorneth(CGameRun& run, int32_t initial[8], int32_t yield[8] = nullptr) {
@@ -100,8 +109,8 @@ void ChooseLaskAgainstDorneth(CGameRun& run, int32_t initial[8], int32_t yield[8
 // The troops of the eight clans after a battle of the Lask (4) and the
 // Dorneth (3) against those before: the year that follows the battle has
 // passed, so every clan has what its castles yielded; the clans that did
-// not fight have that and nothing else, and the `beaten` clan has it less
-// what the battle cost it.
+// not fight have at least that, raised into the hands of their generals,
+// and the `beaten` clan has it less what the battle cost it.
 // `yield` holds each clan's year, taken before the battle. Returns the
 // troops.
 std::vector<int32_t> ExpectTheYearPassed(COrvaneDoc* doc, const int32_t initial[8], const int32_t yield[8],
@@ -114,7 +123,10 @@ std::vector<int32_t> ExpectTheYearPassed(COrvaneDoc* doc, const int32_t initial[
         grew = grew || yield[c - 1] > 0;
         if (c == beaten) EXPECT_LE(after.back(), year) << "clan " << c << " gained men by its defeat";
         else if (c == 3 || c == 4) continue;  // the victor may be reinforced
-        else EXPECT_EQ(after.back(), year) << "clan " << c << " did not fight";
+        else {
+            EXPECT_GE(after.back(), year) << "clan " << c << " did not fight";
+            EXPECT_LT(10 * InCastles(doc, c), after.back()) << "clan " << c << "'s year stayed in its castles";
+        }
     }
     EXPECT_TRUE(grew) << "the castles yielded nothing";
     return after;
@@ -615,15 +627,18 @@ std::pair<int, int> ArmyMen(const CArmy& army) {
 }
 
 // The generals offered on the deployment's first page dragged, in turn,
-// into the free slots, as many as the battlefield takes.
+// into the free slots of the army's own line (detachments aside), as many
+// as the battlefield takes.
 void PlaceTheOtherGenerals(CGameRun& run) {
     COrvaneView& view = *run.View();
     CTacticState& t = view.GetTacticState();
     const std::vector<int32_t> offered = t.pageGenerals;
+    const int limit = GetBattlefieldDivisionLimit(view.BattleMap, view.LocalSide & 1, 1);
     for (int32_t id : offered) {
         if (id == t.commanderId) continue;
+        if (t.FilledSlots() >= limit) break;
         int slot = -1;
-        for (int i = 0; i < kTacticSlots && slot < 0; ++i)
+        for (int i = 0; i < kTacticPreviewSlots && slot < 0; ++i)
             if (t.slotGenerals[i] < 0 && !t.slotRects[i].IsRectEmpty()) slot = i;
         CIcon* portrait = view.GetIcons().FindById(kPortraitIconBase + id);
         if (slot < 0 || !portrait) break;
@@ -632,8 +647,10 @@ void PlaceTheOtherGenerals(CGameRun& run) {
     }
 }
 
-// How a battle of the road is decided.
-enum class Play { ComputerForPlayer, PlayerStands, PlayerRetreats, EnemyStruckDown, PlayerStruckDown };
+// How a battle of the road is decided. WinAfterAFight: the computer
+// commands the player's army until it has lost men in the fight, then the
+// enemy's army is struck down.
+enum class Play { ComputerForPlayer, PlayerStands, PlayerRetreats, EnemyStruckDown, PlayerStruckDown, WinAfterAFight };
 
 // Every man of `army` struck down by a man of `by`.
 void StrikeDown(CArmy& army, CArmy& by) {
@@ -646,10 +663,16 @@ void StrikeDown(CArmy& army, CArmy& by) {
     });
 }
 
+// One battle of the road: `shown` the troops the dialog showed before it
+// and `kept` the part of them that lay in the clans' castles, `fielded`
+// each side's men as the battle began (by side; the player's is `own`),
+// `standing` those left at its end, `troops` the clans' after it.
 struct RoadBattle {
     int opponent = 0;
     bool won = false;
+    int own = 0;
     int fielded[2] = {}, standing[2] = {};
+    int32_t shown[8] = {}, kept[8] = {};
     int32_t troops[8] = {};
 };
 
@@ -662,6 +685,11 @@ bool PlayRoadBattle(CGameRun& run, CHistoricalBattleWay& way, int clan, int oppo
     COrvaneDoc* doc = view.GetDocument();
     const bool first = doc->GetRoster().TournamentClan == CTournamentDlg::kNone;
     std::vector<std::function<void()>> steps;
+    steps.push_back([&out, doc] {
+        if (auto* dlg = dynamic_cast<CTournamentDlg*>(Modal()))
+            std::copy(std::begin(dlg->Troops), std::end(dlg->Troops), out.shown);
+        for (int c = 1; c <= 8; ++c) out.kept[c - 1] = InCastles(doc, c);
+    });
     if (first) steps.push_back([clan] { ClickDialogButton(clan); });
     steps.push_back([opponent] { ClickDialogButton(opponent); });
     steps.push_back([] { ClickDialogButton(CTournamentDlg::kOk); });
@@ -674,22 +702,27 @@ bool PlayRoadBattle(CGameRun& run, CHistoricalBattleWay& way, int clan, int oppo
         if (!way.PlaceCommander(run)) return false;
         PlaceTheOtherGenerals(run);
         if (!way.StartBattle(run)) return false;
-        if (play == Play::ComputerForPlayer) view.Armies[view.LocalSide]->m_humanControlled = 0;
-        if (play == Play::EnemyStruckDown || play == Play::PlayerStruckDown) {
-            const int beaten = play == Play::EnemyStruckDown ? view.OtherSide : view.LocalSide;
-            Fight(run, 1000);
-            for (int side = 0; side < 2; ++side) out.fielded[side] = ArmyMen(*view.Armies[side]).second;
+        out.own = view.LocalSide;
+        for (int side = 0; side < 2; ++side) out.fielded[side] = ArmyMen(*view.Armies[side]).second;
+        if (play == Play::ComputerForPlayer || play == Play::WinAfterAFight)
+            view.Armies[view.LocalSide]->m_humanControlled = 0;
+        if (play == Play::WinAfterAFight) {
+            const int own = view.LocalSide;
+            for (int s = 0; s < 120 && view.GameMode == MODE_BATTLE &&
+                            ArmyMen(*view.Armies[own]).first == out.fielded[own];
+                 ++s)
+                Fight(run, 2000);
+        }
+        if (play == Play::EnemyStruckDown || play == Play::PlayerStruckDown || play == Play::WinAfterAFight) {
+            const int beaten = play == Play::PlayerStruckDown ? view.LocalSide : view.OtherSide;
+            if (play != Play::WinAfterAFight) Fight(run, 1000);
             StrikeDown(*view.Armies[beaten], *view.Armies[1 - beaten]);
             for (int side = 0; side < 2; ++side) out.standing[side] = ArmyMen(*view.Armies[side]).first;
             // Their fall played out: an army struck down leaves the field.
             for (int s = 0; s < 60 && view.GameMode == MODE_BATTLE; ++s) Fight(run, 500);
         }
         for (int s = 0; s < 240 && view.GameMode == MODE_BATTLE; ++s) {
-            for (int side = 0; side < 2; ++side) {
-                auto men = ArmyMen(*view.Armies[side]);
-                out.standing[side] = men.first;
-                out.fielded[side] = men.second;
-            }
+            for (int side = 0; side < 2; ++side) out.standing[side] = ArmyMen(*view.Armies[side]).first;
             Fight(run, 5000);
         }
     }
@@ -761,17 +794,51 @@ TEST(Tournament, BeatenClansArePutOutAndSevenOutWinTheTournament) {
     for (int c = 1; c <= 8; ++c) EXPECT_EQ(shown.troops[c - 1] > 0, c == own) << "clan " << c;
 }
 
+// A clan that wins its battles after a real fight, its army commanded by
+// the computer until it has lost men, comes to each next battle brought
+// back up by the year between: it fields no fewer men than in its first.
+// And once a year has passed, what the strip shows a clan holding is what
+// its generals lead into battle, not a garrison that never takes the field.
+TEST(Tournament, AVictorComesBackUpAndTheStripIsWhatItsGeneralsLead) {
+    CGameRun run;
+    ASSERT_TRUE(run.Start());
+    CHistoricalBattleWay way;
+    ASSERT_TRUE(way.ToMenu(run));
+    const int own = 4;  // the Lask
+    std::vector<RoadBattle> road;
+    for (int opponent : {1, 2, 3}) {
+        SCOPED_TRACE("against clan " + std::to_string(opponent));
+        RoadBattle b;
+        ASSERT_TRUE(PlayRoadBattle(run, way, own, opponent, Play::WinAfterAFight, b));
+        ASSERT_TRUE(b.won);
+        EXPECT_LT(b.standing[b.own], b.fielded[b.own]) << "no real fight: the victor lost no men";
+        if (!road.empty()) {
+            const RoadBattle& first = road.front();
+            EXPECT_GE(b.fielded[b.own], first.fielded[first.own]) << "the victor withers";
+            for (int c : {own, opponent})
+                EXPECT_LT(10 * b.kept[c - 1], b.shown[c - 1])
+                    << "clan " << c << " shows " << b.shown[c - 1] << " troops of which " << b.kept[c - 1]
+                    << " never leave its castles";
+        }
+        road.push_back(b);
+    }
+}
+
 // The whole road of a tournament, run by hand for its counts: the player's
 // clan against each clan still in, in turn, until the tournament ends.
 TEST(Tournament, DISABLED_TheWholeRoadByHand) {
     const int clan = std::getenv("ROAD_CLAN") ? std::atoi(std::getenv("ROAD_CLAN")) : 4;
     const char* how = std::getenv("ROAD_PLAY") ? std::getenv("ROAD_PLAY") : "computer";
     const std::string h = how;
-    const Play play = h == "retreat" ? Play::PlayerRetreats
-                      : h == "stand" ? Play::PlayerStands
-                      : h == "win"   ? Play::EnemyStruckDown
-                      : h == "lose"  ? Play::PlayerStruckDown
-                                     : Play::ComputerForPlayer;
+    const Play play = h == "retreat"    ? Play::PlayerRetreats
+                      : h == "stand"      ? Play::PlayerStands
+                      : h == "win"        ? Play::EnemyStruckDown
+                      : h == "fight-win"  ? Play::WinAfterAFight
+                      : h == "lose"       ? Play::PlayerStruckDown
+                                          : Play::ComputerForPlayer;
+    // ROAD_SEED: the wall clock the game seeds its random streams from.
+    const int64_t seed = std::getenv("ROAD_SEED") ? std::atoll(std::getenv("ROAD_SEED")) : 0;
+    if (seed) AfxSetWallClock([seed] { return seed; });
     CGameRun run;
     ASSERT_TRUE(run.Start());
     CHistoricalBattleWay way;
@@ -793,15 +860,17 @@ TEST(Tournament, DISABLED_TheWholeRoadByHand) {
         if (!opponent || troops[clan - 1] < 200) break;
         RoadBattle b;
         ASSERT_TRUE(PlayRoadBattle(run, way, clan, opponent, play, b)) << "battle " << n;
-        std::printf("battle %d vs %d: %s, men %d/%d against %d/%d; troops:", n, opponent, b.won ? "won" : "lost",
-                    b.standing[run.View()->LocalSide], b.fielded[run.View()->LocalSide],
-                    b.standing[run.View()->OtherSide], b.fielded[run.View()->OtherSide]);
+        std::printf("battle %d vs %d: %s, men %d/%d against %d/%d; strip %d against %d; troops:", n, opponent,
+                    b.won ? "won" : "lost", b.standing[run.View()->LocalSide], b.fielded[run.View()->LocalSide],
+                    b.standing[run.View()->OtherSide], b.fielded[run.View()->OtherSide], b.shown[clan - 1],
+                    b.shown[opponent - 1]);
         for (int c = 0; c < 8; ++c) std::printf(" %d", b.troops[c]);
         std::printf("\n");
         std::fflush(stdout);
         troops.assign(std::begin(b.troops), std::end(b.troops));
     }
     (void)doc;
+    AfxSetWallClock(nullptr);
 }
 
 }  // namespace random_and_tournament_test

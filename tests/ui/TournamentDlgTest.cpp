@@ -21,6 +21,43 @@ void UseKitPictures(CTournamentDlg& dlg) {
     dlg.m_strBackgroundName = (pictures + "Bkgnd Dlg Tournament.giz").c_str();
 }
 
+// What the dialog shows just before OK is pressed: the clan whose button
+// stands in the vermilion frame (0 for none) and whether "Choose an
+// opponent" is written on the paper beside the player's clan.
+struct Shown {
+    int framed = 0;
+    bool prompt = false;
+};
+
+Shown WhatIsShown(CTournamentDlg& dlg) {
+    Shown shown;
+    CDIB* s = dlg.GetSurface();
+    if (!s) return shown;
+    auto vermilion = [&](int x, int y) {
+        const BYTE* p = s->GetPixelAddress(x, y);
+        return p && p[2] > 180 && p[1] < 90 && p[0] < 60;
+    };
+    for (int clan = 1; clan <= 8; ++clan) {
+        CCommandButton* b = dlg.GetButtons().FindById(clan);
+        if (!b) continue;
+        const CRect r = b->GetRect();
+        // Left of the button, beside its middle, and above its middle.
+        if (vermilion(r.left - 2, r.CenterPoint().y) && vermilion(r.CenterPoint().x, r.top - 2)) {
+            EXPECT_EQ(shown.framed, 0) << "two clans framed";
+            shown.framed = clan;
+        }
+    }
+    // Ink on the paper between the player's clan and Resign.
+    int ink = 0;
+    for (int y = 55; y < 85; ++y)
+        for (int x = 108; x < 336; ++x) {
+            const BYTE* p = s->GetPixelAddress(x, y);
+            ink += p && p[0] < 70 && p[1] < 70 && p[2] < 70;
+        }
+    shown.prompt = ink > 100;
+    return shown;
+}
+
 struct Outcome {
     int result = 0;
     int ended = -1;
@@ -28,10 +65,12 @@ struct Outcome {
     int playerClan = -1;
     int32_t troops[8] = {};
     CString background;
+    Shown shown;
 };
 
 // Runs the dialog with `troops` (0 marks a clan that is out) and the clicks
-// on the clan buttons `clicks`, then OK.
+// on the clan buttons `clicks`, then OK; a dialog OK leaves open is ended
+// with -99.
 Outcome RunTournament(int playerClan, int opponent, std::vector<int> troops, std::vector<int> clicks) {
     CHeadlessScope scope;
     CTournamentDlg dlg;
@@ -46,6 +85,7 @@ Outcome RunTournament(int playerClan, int opponent, std::vector<int> troops, std
     DWORD at = 50;
     clicks.push_back(CTournamentDlg::kOk);
     for (int id : clicks) {
+        if (id == CTournamentDlg::kOk) scope.Display().After(at - 5, [&] { out.shown = WhatIsShown(dlg); });
         scope.Display().After(at, [&dlg, id] {
             CCommandButton* b = dlg.GetButtons().FindById(id);
             ASSERT_NE(b, nullptr);
@@ -73,27 +113,36 @@ Outcome RunTournament(int playerClan, int opponent, std::vector<int> troops, std
 TEST(TournamentDlg, OutClansVictoryAndDefeat) {
     const std::vector<int> allIn = {900, 800, 700, 600, 500, 400, 300, 200};
     const std::vector<int> oneLeft = {0, 0, 0, 500, 0, 0, 0, 0};
+    constexpr int kHeldOpen = -99;
     struct Case {
         int clan, opponent;
         std::vector<int> troops;
         std::vector<int> clicks;
         int ended, wantClan, wantOpponent;
+        int result;  // of OK: IDOK, or kHeldOpen while an opponent is wanted
+        Shown shown;
         const char* fault;
     };
     const Case cases[] = {
-        {14, 14, allIn, {4, 3}, 0, 4, 3, "the first clan is the player's, the next the opponent"},
-        {4, 14, allIn, {8}, 0, 4, 8, "a clan with exactly 200 troops is still in"},
-        {4, 2, {900, 0, 700, 600, 500, 400, 300, 200}, {2}, 0, 4, 14, "an opponent that is out is dropped and ignored"},
-        {4, 3, {900, 800, 700, 0, 500, 400, 300, 200}, {5}, 1, 4, 14, "a fallen player sees his defeat, no choice"},
-        {4, 14, oneLeft, {}, 1, 4, 14, "seven out and the player standing is victory"},
-        {14, 14, oneLeft, {}, 0, 14, 14, "no clan chosen is no victory"},
+        {14, 14, allIn, {4, 3}, 0, 4, 3, IDOK, {3, false}, "the first clan is the player's, the next the opponent"},
+        {4, 14, allIn, {8}, 0, 4, 8, IDOK, {8, false}, "a clan with exactly 200 troops is still in"},
+        {4, 3, allIn, {5}, 0, 4, 5, IDOK, {5, false}, "the frame follows the opponent chosen last"},
+        {4, 2, {900, 0, 700, 600, 500, 400, 300, 200}, {2}, 0, 4, 14, kHeldOpen, {0, true},
+         "an opponent that is out is dropped and ignored, and another is asked for"},
+        {4, 3, allIn, {4}, 0, 4, 14, kHeldOpen, {0, true}, "the player's own clan clears the opponent"},
+        {4, 3, {900, 800, 700, 0, 500, 400, 300, 200}, {5}, 1, 4, 14, IDOK, {0, false},
+         "a fallen player sees his defeat, no choice"},
+        {4, 14, oneLeft, {}, 1, 4, 14, IDOK, {0, false}, "seven out and the player standing is victory"},
+        {14, 14, oneLeft, {}, 0, 14, 14, IDOK, {0, false}, "no clan chosen is no victory"},
     };
     for (const Case& c : cases) {
         Outcome out = RunTournament(c.clan, c.opponent, c.troops, c.clicks);
-        EXPECT_EQ(out.result, IDOK) << c.fault;
+        EXPECT_EQ(out.result, c.result) << c.fault;
         EXPECT_EQ(out.ended, c.ended) << c.fault;
         EXPECT_EQ(out.playerClan, c.wantClan) << c.fault;
         EXPECT_EQ(out.opponent, c.wantOpponent) << c.fault;
+        EXPECT_EQ(out.shown.framed, c.shown.framed) << c.fault;
+        EXPECT_EQ(out.shown.prompt, c.shown.prompt) << c.fault;
     }
     // Without a clan of his own the player sees the default world's troops.
     Outcome fresh = RunTournament(14, 14, oneLeft, {});

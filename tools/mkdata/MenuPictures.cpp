@@ -267,7 +267,8 @@ void SaveUnitMasks(const KitContext& kit) {
 KIT_GENERATOR(SingleBattleMenu) {
     using namespace kit;
     for (const ScreenLayout& L : kLayouts) SaveFireSet(kit, L);
-    // At 18 pixels "Campaign" and "Strength" keep clear of the plaque's studs.
+    // At 18 pixels "Strength" keeps clear of the plaque's studs; "Tournament"
+    // gives them up to stand in the same letters as its neighbours.
     for (const MenuPictures::ButtonPicture& b : MenuPictures::kButtons)
         SavePlaqueButton(kit, "Pictures\\Cmb\\", b.name, 120, 32, b.caption, PlaqueKind::Lacquer, 18);
 }

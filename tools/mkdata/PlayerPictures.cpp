@@ -199,7 +199,8 @@ void DrawTournament(const KitContext& kit) {
     const char* names[3] = {kTournamentBackground, kTournamentVictory, kTournamentDefeated};
     const char* titles[3] = {"The Tournament", "Victory", "Defeated"};
     const char* lines[3] = {"Choose your clan, then the clan you will fight next.",
-                            "Every other clan has fallen before you.", "Your clan has fallen. Resign to begin anew."};
+                            "Every other clan has fallen before you.",
+                            "Your clan fell below 200 troops and is out. Resign to begin anew."};
     for (int k = 0; k < 3; ++k) {
         Picture p(kTournamentWidth, kTournamentHeight);
         Ground(p, 7300 + k);
@@ -214,12 +215,12 @@ void DrawTournament(const KitContext& kit) {
         SetColour(cr, ink::Lacquer, 0.88);
         cairo_fill(cr);
         PaintGoldFrame(cr, 50, 176, kTournamentWidth - 70, 64, 1.5);
-        // What the figures are, and why a clan that did not fight has
-        // others after a battle: beside the performance panel, under the
-        // strip's right end.
-        const char* note[] = {"The figure under each clan", "is its troops. Between battles",
-                              "a year passes: every clan's", "castles raise new men, so the",
-                              "troops of clans that did not", "fight change too."};
+        // What the figures are, when a clan is out, and why a clan that did
+        // not fight has others after a battle: beside the performance
+        // panel, under the strip's right end.
+        const char* note[] = {"The figure under each clan is",   "its troops. Below 200 it is out,",
+                              "and one lost battle can put it", "there. Between battles a year",
+                              "passes: each clan still in raises", "its army from its castles."};
         for (int line = 0; line < 6; ++line)
             DrawText(cr, note[line], 334, 262 + 17 * line, Align::Left, InkText(12.5));
         // The player's own clan and its troops.
