@@ -56,13 +56,12 @@ void Ground(Picture& p, uint32_t seed) {
     PaintGoldFrame(cr, 6, 6, w - 12, h - 12, 3);
 }
 
-// The clan's crest button: a square lacquer tile in the clan's colour, the
-// crest in gold, the clan's name under it when `named`.
-void SaveCrestButton(const KitContext& kit, const std::string& base, int clan, bool named) {
-    // The tournament's buttons are wider and lower: their names are
-    // written on them and their troops printed under them.
-    const int s = named ? kTournamentClanButtonWidth : kPlayerClanButtonSize;
-    const int h = named ? kTournamentClanButtonHeight : s;
+// The tournament's clan button: a lacquer tile in the clan's colour, wider
+// than high, the crest in gold over the clan's name; its troops are printed
+// under it.
+void SaveCrestButton(const KitContext& kit, const std::string& base, int clan) {
+    const int s = kTournamentClanButtonWidth;
+    const int h = kTournamentClanButtonHeight;
     for (bool pressed : {false, true}) {
         Picture p(s, h, true);
         DrawPlaque(p, "", PlaqueKind::Lacquer, pressed, 1);
@@ -77,22 +76,20 @@ void SaveCrestButton(const KitContext& kit, const std::string& base, int clan, b
         const Rgb ground = ClanColour(clan).Mix(ink::Lacquer, 1 - field);
         const Rgb mark = ReadableOn(pressed ? ink::Washi : ink::GoldLight, ground);
         const bool dark = mark.r + mark.g + mark.b < 1.5;
-        DrawMon(cr, clan, s / 2.0, (named ? 12 : s / 2.0) + dy, named ? 8 : 16, mark);
-        if (named) {
-            // Every name in the same 11-pixel letters, the longest set a
-            // little narrower, so that each keeps a few pixels of the clan's
-            // colour either side, off the tile's rim and its ink line.
-            constexpr double kNameSize = 11;
-            const double room = s - 2 * (4 + 4);
-            SelectFace(cr, Face::SerifBold, kNameSize);
-            const double squeeze = std::min(1.0, room / TextWidth(cr, kClanNames[clan]));
-            cairo_save(cr);
-            cairo_translate(cr, s / 2.0, h - 8 + dy);
-            cairo_scale(cr, squeeze, 1.0);
-            DrawEngraved(cr, kClanNames[clan], 0, 0, Face::SerifBold, kNameSize, mark, dark ? ink::GoldLight : ink::Sumi,
-                         dark ? ink::GoldLight : ink::Gold);
-            cairo_restore(cr);
-        }
+        DrawMon(cr, clan, s / 2.0, 12 + dy, 8, mark);
+        // Every name in the same 11-pixel letters, the longest set a
+        // little narrower, so that each keeps a few pixels of the clan's
+        // colour either side, off the tile's rim and its ink line.
+        constexpr double kNameSize = 11;
+        const double room = s - 2 * (4 + 4);
+        SelectFace(cr, Face::SerifBold, kNameSize);
+        const double squeeze = std::min(1.0, room / TextWidth(cr, kClanNames[clan]));
+        cairo_save(cr);
+        cairo_translate(cr, s / 2.0, h - 8 + dy);
+        cairo_scale(cr, squeeze, 1.0);
+        DrawEngraved(cr, kClanNames[clan], 0, 0, Face::SerifBold, kNameSize, mark, dark ? ink::GoldLight : ink::Sumi,
+                     dark ? ink::GoldLight : ink::Gold);
+        cairo_restore(cr);
         SavePicture(kit, kCmb + base + (pressed ? " Dn" : " Up") + ".giz", p, PictureFormat::Giz8);
     }
 }
@@ -232,7 +229,7 @@ void DrawTournament(const KitContext& kit) {
         if (k == 2) PaintSeal(cr, kTournamentWidth - 56, 112, 32, 1, 0.5);
         SavePainted(kit, names[k], p);
     }
-    for (const TournamentClanButton& b : kTournamentClanButtons) SaveCrestButton(kit, b.picture, b.clan, true);
+    for (const TournamentClanButton& b : kTournamentClanButtons) SaveCrestButton(kit, b.picture, b.clan);
     SavePlaqueButton(kit, kCmb, kResignButton, 120, 32, "Resign", PlaqueKind::Lacquer, 18);
 
     // The performance panel: its labels beside the figures the dialog
