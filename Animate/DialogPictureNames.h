@@ -104,6 +104,15 @@ inline constexpr DialogSheet kDivInfoSheets[] = {
     {"Person Data Symbols", 1, 7},
     {"Person Data Hints", 1, 7},
 };
+// The well of the division's battalion rows in its background: its top
+// edge runs level with the general's portrait's well, above the first
+// row's commander text (his name and figures lines, from 42 down), and its
+// foot reaches left under the portrait's well, from `step` across and
+// `foot` down, for the captains' portraits of the lower rows.
+struct DivInfoWell {
+    int left, top, right, bottom, step, foot;
+};
+inline constexpr DivInfoWell kDivInfoList = {72, 41, 566, 402, 90, 128};
 inline constexpr const char* kDivInfoButtons[] = {"Cmb OK Med", "Cmb Cancel Med", "Cmb Cav",
                                                   "Cmb Inf",    "Cmb Spear",      "Cmb Rifle"};
 

@@ -46,11 +46,14 @@ struct TacticPlace {
 };
 inline constexpr TacticPlace kCommanderPortraitAt[2] = {{38, 564}, {358, 655}};
 inline constexpr int kCommanderFrameOut = 6, kCommanderLabelBaseline = 24;
+// The room left between the name of the general under the pointer and the
+// gold of the commander's frame.
+inline constexpr int kNameClearance = 6;
 
 // Where the name of the general under the pointer stands, moved from under
 // his portrait to the nearest place clear of the frames: in the gallery
-// under a first-row portrait and over a second-row one, in the gap between
-// the rows (under the second row is the panel's frame); for a general in a
+// in the middle of the gap between the rows, for a portrait of either row
+// (under the second row is the panel's frame); for a general in a
 // slot, in the board's free corner below slot 12, left of slot 15 and above
 // the Strike button (up to 1024 wide; wider), since no gap between the
 // slots holds a name.
@@ -58,6 +61,8 @@ struct TacticNameArea {
     int left, top, right, bottom;
 };
 inline constexpr TacticNameArea kSlotNameArea[2] = {{19, 350, 133, 386}, {35, 424, 176, 501}};
+// The tops of the gallery's two rows of portraits (up to 1024 wide; wider).
+inline constexpr int kGalleryRowTop[2][2] = {{497, 634}, {770, 886}};
 // The gallery's panel, its gold rim included.
 inline constexpr TacticNameArea kGalleryPanel[2] = {{157, 487, 611, 724}, {40, 760, 740, 976}};
 

@@ -295,6 +295,11 @@ public:
     void UpdateTacticButtons();
     void CheckDeploySlots();
     void DrawDeployChoice(BOOL render);
+    // Shows what the screen's pictures changed (DrawAllSprites) with the
+    // screen's buttons kept: the flush recomposes background and pictures
+    // only, so each button it crossed is drawn again in its state, except
+    // one under a portrait being dragged.
+    void DrawTacticSprites();
     CTacticState& GetTacticState();
 
     // ---- Division selection (shared by the deployment and battle screens)

@@ -51,6 +51,8 @@ public:
     int GetArm() const;
     const CDivision* GetPreview() const { return m_pDivision.get(); }
     int GetPressedButton() const { return m_nPressed; }
+    // Each battalion commander's data text and where it stands.
+    const std::vector<std::pair<CPoint, std::string>>& GetFigureTexts() const { return m_figureTexts; }
 
     CString m_strPictures, m_strButtons, m_strPortraits;  // folders, each ending with a separator
     CPerson* m_pGeneral = nullptr;                          // not owned

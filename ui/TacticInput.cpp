@@ -98,7 +98,7 @@ void COrvaneView::OnMouseMoveTactic(UINT, CPoint point) {
     if (!icon) return;
     icon->SetPosition(point.x - icon->m_nWidth / 2, point.y - icon->m_nHeight / 2, TRUE);
     icon->SetDepth(32767, TRUE);
-    DrawAllSprites(FALSE);
+    DrawTacticSprites();
 }
 
 void COrvaneView::OnLButtonUpTactic(UINT, CPoint point) {
@@ -393,5 +393,5 @@ void COrvaneView::DropTacticIcon(CPoint point) {
         icon->SetDepth(32767 - (place.y + icon->m_rcFrame.bottom), TRUE);
     }
     if (target != -1) AssignDivisionSlots(general, target, TRUE);
-    DrawAllSprites(FALSE);
+    DrawTacticSprites();
 }

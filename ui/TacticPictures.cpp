@@ -140,7 +140,7 @@ void COrvaneView::ShowTacticPopup(int message) {
     b->SetDepth(32766, TRUE);
     CIcon* m = AddIcon(picture, x + 12, y + 11, kPopupMessageIcon, TRUE, 0, 24, 40, 29, 42);
     m->SetDepth(32767, TRUE);
-    DrawAllSprites(FALSE);
+    DrawTacticSprites();
 }
 
 // Takes a popup of the screen down; true when one was up.

@@ -331,7 +331,7 @@ void COrvaneView::PlaceDivisionFormation(int slot, int pictureSet, int side) {
                      side == (LocalSide & 1) ? kOwnPreviewBase : kEnemyPreviewBase, division,
                      GetSprites().Find(pictureSet), GetSprites().Find(kPreviewEmpty), side != (LocalSide & 1));
     if (side == (LocalSide & 1)) DrawDivisionSymbol(slot);
-    DrawAllSprites(FALSE);
+    DrawTacticSprites();
 }
 
 void COrvaneView::DeployDivisions(BOOL postureCycle, BOOL redraw, BOOL forward) {
@@ -519,7 +519,7 @@ void COrvaneView::SetupSideGenerals() {
         int k = int(i - first);
         int row = k / perRow, column = k % perRow;
         int x = narrow ? 167 + 74 * column : 50 + 77 * column;
-        int y = narrow ? (row == 0 ? 497 : 634) : (row == 0 ? 770 : 886);
+        int y = kGalleryRowTop[narrow ? 0 : 1][row];
         int id = t.offered[i];
         t.pageGenerals.push_back(id);
         // A general already in a slot shows there, not on the page.

@@ -203,13 +203,15 @@ void ShowTacticGeneralName(COrvaneView& view, int generalId) {
     const CPerson* general = doc && generalId != -1 ? doc->m_persons.FindByID(generalId) : nullptr;
     CIcon* portrait = general ? icons.FindById(kPortraitIconBase + generalId) : nullptr;
     if (!portrait) return;
-    // Small, in two lines, each letter advancing by its own smaller width
-    // (the full cell would spread a long name across three portraits).
-    constexpr double kScale = 0.75;
-    const int advance = int(GetLetterWidth() * kScale + 0.5), lineHeight = GetLetterHeight();
+    // Two lines of shaded letters, each advancing by a smaller width than
+    // its cell (the full cell would spread a long name across three
+    // portraits); every letter is drawn as its whole cell, which the name's
+    // room holds.
+    constexpr double kShade = 0.75;
+    const int advance = int(GetLetterWidth() * kShade + 0.5), lineHeight = GetLetterHeight();
     const std::string lines[2] = {general->familyName.GetString(), general->givenName.GetString()};
     const int longest = int(std::max(lines[0].size(), lines[1].size()));
-    const int w = std::max(1, advance * longest), h = lineHeight + int(lineHeight * kScale + 0.5);
+    const int w = advance * std::max(0, longest - 1) + GetLetterWidth(), h = 2 * lineHeight;
     const CRect r = portrait->GetRect();
     const bool wide = view.GetScreenWidth() > 1024;
     const TacticPlace& commander = kCommanderPortraitAt[wide ? 1 : 0];
@@ -218,30 +220,49 @@ void ShowTacticGeneralName(COrvaneView& view, int generalId) {
                         std::end(t.slotGenerals);
     int x = int(r.CenterPoint().x) - w / 2, y = 0;
     if (framed) {
-        // The commander in his own frame is named above it: under it stand
-        // the "Commander" label and the gallery.
-        y = int(r.top) - kCommanderFrameOut - 2 - h;
+        // The commander in his own frame is named above it, clear of its
+        // gold: under it stand the "Commander" label and the gallery.
+        y = int(r.top) - kCommanderFrameOut - kNameClearance - h;
     } else if (inSlot) {
         const TacticNameArea& a = kSlotNameArea[wide ? 1 : 0];
         x = (a.left + a.right - w) / 2;
         y = (a.top + a.bottom - h) / 2;
     } else {
-        // Between the gallery's rows, inside its panel's rim.
+        // In the middle of the gap between the gallery's rows, inside its
+        // panel's rim.
         const TacticNameArea& a = kGalleryPanel[wide ? 1 : 0];
-        const bool secondRow = r.top > (a.top + a.bottom) / 2;
-        y = secondRow ? int(r.top) - 2 - h : int(r.bottom) + 2;
+        const int gapTop = kGalleryRowTop[wide ? 1 : 0][0] + r.Height(), gapBottom = kGalleryRowTop[wide ? 1 : 0][1];
+        y = gapTop + std::max(0, (gapBottom - gapTop - h) / 2);
         x = std::clamp(x, a.left + 9, std::max(a.left + 9, a.right - 9 - w));
     }
     x = std::clamp(x, 0, std::max(0, view.GetScreenWidth() - w));
     y = std::clamp(y, 0, std::max(0, view.GetScreenHeight() - h));
+    CRect written(0, 0, 0, 0);
     for (int line = 0; line < 2; ++line)
-        for (size_t i = 0; i < lines[line].size(); ++i)
-            view.DrawLetterText(lines[line].substr(i, 1).c_str(), x + int(i) * advance, y + line * lineHeight, FALSE,
-                                kScale);
-    t.nameRect = CRect(x, y, x + w, y + h) & CRect(0, 0, view.GetScreenWidth(), view.GetScreenHeight());
+        for (size_t i = 0; i < lines[line].size(); ++i) {
+            const CRect cell = view.DrawLetterText(lines[line].substr(i, 1).c_str(), x + int(i) * advance,
+                                                   y + line * lineHeight, FALSE, kShade);
+            written |= cell;
+        }
+    t.nameRect = written & CRect(0, 0, view.GetScreenWidth(), view.GetScreenHeight());
     t.nameShown = generalId;
     CRect shown = t.nameRect;
     view.Render(&shown, FALSE);
+}
+
+void COrvaneView::DrawTacticSprites() {
+    DrawAllSprites(FALSE);
+    const CTacticState& t = GetTacticState();
+    const CIcon* dragged = t.draggedIcon != -1 ? GetIcons().FindById(t.draggedIcon) : nullptr;
+    const CRect under = dragged ? dragged->GetRect() : CRect(0, 0, 0, 0);
+    for (POSITION pos = GetButtons().GetHeadPosition(); pos;) {
+        auto* b = static_cast<CCommandButton*>(GetButtons().GetNext(pos));
+        const CRect r = b->GetRect();
+        CRect meet;
+        if (!b->m_bEnabled || meet.IntersectRect(&r, &under)) continue;
+        if (std::any_of(m_flushed.begin(), m_flushed.end(), [&](const CRect& f) { return meet.IntersectRect(&f, &r); }))
+            DrawOneButton(b, !b->m_bPressed, TRUE);
+    }
 }
 
 void COrvaneView::UpdateTacticButtons() { DrawDeployChoice(FALSE); }

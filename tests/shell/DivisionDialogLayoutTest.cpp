@@ -2,9 +2,12 @@
 // buttons and the cards of its units lie wholly inside it.
 #include <gtest/gtest.h>
 
+#include "Animate/DialogPictureNames.h"
+#include "Animate/LetterSet.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/ScreenShot.h"
 #include "ui/DivisionSelectDlg.h"
+#include "ui/TacticScreen.h"
 #include "world/Person.h"
 
 namespace {
@@ -73,6 +76,15 @@ TEST_P(DivisionDialogLayout, ButtonsAndCardsLieInsideTheDialog) {
                 EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom)
                     << "icon " << icon->m_nId << " at " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
                 ++checked;
+            }
+            // Each commander's name and figures lines stand wholly inside
+            // the well of the battalion rows, clear of its edge.
+            EXPECT_FALSE(dlg->GetFigureTexts().empty());
+            for (const auto& [at, text] : dlg->GetFigureTexts()) {
+                const CRect block = LetterTextRect(text.c_str(), at.x, at.y);
+                const CRect well(kDivInfoList.left + 1, kDivInfoList.top + 1, kDivInfoList.right, kDivInfoList.bottom);
+                EXPECT_TRUE(LiesWhollyInside(block, well))
+                    << text << " at " << block.left << "," << block.top << "," << block.right << "," << block.bottom;
             }
             if (arm == 0) KeepScreenShot(AfxGetScreen(), "division-dialog-" + std::to_string(GetParam()));
             CRect window;

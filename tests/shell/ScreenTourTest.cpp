@@ -3,7 +3,9 @@
 // - battle: the introduction, the main menu, the demos' list, the options
 //   dialog with each of its pages and help topics, a message box, the
 //   volume screen, the historical battle map with a spot's picture, the
-//   deployment with the division dialog, the battle with its panels, a
+//   deployment with the generals' names under the pointer, the formation
+//   card turned and the division dialog giving the commander spears, the
+//   battle with its panels, a
 //   popup of each kind, the options and the retreat's question over it,
 //   the results (a division's figures under the mouse, the strength panel
 //   opened and closed) and the credits;
@@ -252,10 +254,31 @@ TEST_P(ScreenTour, EveryScreenOfTheSingleBattle) {
         run.Run(300);
         Shot("deployment-notice-taken-down");
     }
+    // The names of the generals under the pointer: the commander in his
+    // frame, then one of the gallery.
+    const CTacticState& deployment = view->GetTacticState();
+    auto restOn = [&](int general, const char* name) {
+        if (CIcon* portrait = view->GetIcons().FindById(kPortraitIconBase + general)) {
+            const CPoint at = portrait->GetRect().CenterPoint();
+            run.MoveMouse(at.x, at.y);
+            run.Run(200);
+            Shot(name);
+        }
+    };
+    restOn(deployment.commanderId, "deployment-commander-named");
     ASSERT_TRUE(way.PlaceCommander(run));
     run.Run(300);
     Shot("deployment-commander");
-    InDialog(run, {ShotOf("division-dialog"), Key(VK_ESCAPE)}, [&] {
+    if (!deployment.pageGenerals.empty()) restOn(deployment.pageGenerals[0], "deployment-general-named");
+    // The formation card turned, then the commander given spears.
+    if (CIcon* card = view->GetIcons().FindById(kTacticFormationIcon)) {
+        run.Run(1000);
+        const CPoint at = card->GetRect().CenterPoint();
+        run.Click(at.x, at.y);
+        run.Run(300);
+        Shot("deployment-formation-turned");
+    }
+    InDialog(run, {ShotOf("division-dialog"), Button(5), ShotOf("division-dialog-spears"), Button(1)}, [&] {
         run.Display().After(1, [&] {
             AfxInputMouseButton(1, true, way.firstSlot.x, way.firstSlot.y);
             AfxInputMouseButton(1, false, way.firstSlot.x, way.firstSlot.y);

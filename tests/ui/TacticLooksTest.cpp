@@ -194,7 +194,9 @@ TEST_P(TacticLooks, TheGeneralUnderThePointerIsNamed) {
         if (p->givenName.GetLength() > given.GetLength()) given = p->givenName;
     }
     ASSERT_GE(family.GetLength(), 10);
-    auto restOn = [&](int id, const CRect& area, const char* where) {
+    // Where the last name stood while it showed.
+    CRect named;
+    auto restOn = [&](int id, const CRect& area, const char* where, const char* shot) {
         CPerson* general = doc->m_persons.FindByID(id);
         ASSERT_NE(general, nullptr);
         general->familyName = family;
@@ -229,6 +231,29 @@ TEST_P(TacticLooks, TheGeneralUnderThePointerIsNamed) {
         for (int y = area.top; y < area.bottom; ++y)
             for (int x = area.left; x < area.right; ++x) after.push_back(run->ScreenPixel(x, y));
         EXPECT_NE(before, after) << where << ": nothing written where the name goes";
+        named = t.nameRect;
+        // Its letters lie inside its rectangle, and the pointer moved off
+        // leaves nothing of them behind.
+        int outside = 0;
+        for (size_t i = 0; i < after.size(); ++i) {
+            const CPoint p(area.left + int(i) % area.Width(), area.top + int(i) / area.Width());
+            if (after[i] != before[i] && !t.nameRect.PtInRect(p)) ++outside;
+        }
+        EXPECT_EQ(outside, 0) << where << ": letters outside the name's rectangle";
+        KeepScreenShot(AfxGetScreen(), Shot(shot));
+        run->MoveMouse(screen.Width() * 68 / 100, screen.Height() - 20);
+        run->Run(50);
+        std::vector<uint32_t> gone;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x) gone.push_back(run->ScreenPixel(x, y));
+        EXPECT_EQ(gone, before) << where << ": the name leaves marks behind";
+    };
+    // A gallery general's name stands between the rows, over no portrait.
+    auto betweenRows = [&](const char* where) {
+        const int top = kGalleryRowTop[wide ? 1 : 0][0], bottom = kGalleryRowTop[wide ? 1 : 0][1];
+        CIcon* any = view->GetIcons().FindById(kPortraitIconBase + t.pageGenerals[0]);
+        EXPECT_GE(named.top, top + any->GetRect().Height()) << where;
+        EXPECT_LE(named.bottom, bottom) << where;
     };
     const TacticPlace& own = kCommanderPortraitAt[wide ? 1 : 0];
     CIcon* commander = view->GetIcons().FindById(kPortraitIconBase + t.commanderId);
@@ -236,36 +261,32 @@ TEST_P(TacticLooks, TheGeneralUnderThePointerIsNamed) {
     ASSERT_EQ(commander->GetRect().TopLeft(), CPoint(own.x, own.y));
     // Above the commander's frame, on the screen.
     const CRect overFrame(0, 0, screen.right, own.y - kCommanderFrameOut);
-    restOn(t.commanderId, overFrame, "the commander in his frame");
+    restOn(t.commanderId, overFrame, "the commander in his frame", "tactic-name-of-commander");
     // The frame and the label under it (its letters reach 4 below their
-    // baseline), a pixel round.
-    const CRect frameAndLabel(own.x - kCommanderFrameOut - 1, own.y - kCommanderFrameOut - 1,
+    // baseline), a pixel round and four above the gold.
+    const CRect frameAndLabel(own.x - kCommanderFrameOut - 1, own.y - kCommanderFrameOut - 4,
                               commander->GetRect().right + kCommanderFrameOut + 1,
                               commander->GetRect().bottom + kCommanderLabelBaseline + 5);
     CRect meet;
-    EXPECT_FALSE(meet.IntersectRect(&t.nameRect, &frameAndLabel)) << "the commander's name on his frame or label";
-    KeepScreenShot(AfxGetScreen(), Shot("tactic-name-of-commander"));
-    restOn(t.pageGenerals[0], gallery, "the gallery's first row");
-    EXPECT_GE(t.nameRect.top, view->GetIcons().FindById(kPortraitIconBase + t.pageGenerals[0])->GetRect().bottom);
-    KeepScreenShot(AfxGetScreen(), Shot("tactic-name-on-page"));
+    EXPECT_FALSE(meet.IntersectRect(&named, &frameAndLabel)) << "the commander's name on his frame or label";
+    restOn(t.pageGenerals[0], gallery, "the gallery's first row", "tactic-name-on-page");
+    betweenRows("the gallery's first row");
     // This battle's few generals fill no second row: one is set in its
     // first place, as a larger page shows him.
     CIcon* second = view->GetIcons().FindById(kPortraitIconBase + t.pageGenerals[1]);
     ASSERT_NE(second, nullptr);
     second->SetPosition(wide ? 50 : 167, wide ? 886 : 634, TRUE);
     view->DrawAllSprites(FALSE);
-    restOn(t.pageGenerals[1], gallery, "the gallery's second row");
-    KeepScreenShot(AfxGetScreen(), Shot("tactic-name-second-row"));
+    restOn(t.pageGenerals[1], gallery, "the gallery's second row", "tactic-name-second-row");
+    betweenRows("the gallery's second row");
     ASSERT_TRUE(way.PlaceCommander(*run));
-    restOn(t.commanderId, corner, "the commander's slot");
-    KeepScreenShot(AfxGetScreen(), Shot("tactic-name-in-slot"));
+    restOn(t.commanderId, corner, "the commander's slot", "tactic-name-in-slot");
     // The slot beside the map.
     CIcon* first = view->GetIcons().FindById(kPortraitIconBase + t.pageGenerals[0]);
     ASSERT_NE(first, nullptr);
     run->Drag(first->GetRect().CenterPoint(), t.slotRects[1].CenterPoint());
     ASSERT_EQ(t.slotGenerals[1], t.pageGenerals[0]);
-    restOn(t.pageGenerals[0], corner, "the slot beside the map");
-    KeepScreenShot(AfxGetScreen(), Shot("tactic-name-in-slot-by-map"));
+    restOn(t.pageGenerals[0], corner, "the slot beside the map", "tactic-name-in-slot-by-map");
     run->MoveMouse(screen.Width() * 68 / 100, screen.Height() - 20);
     run->Run(50);
     EXPECT_EQ(t.nameShown, -1);

@@ -873,6 +873,25 @@ void ClickInDialog(CGameRun& run, DWORD at, int x, int y) {
 }
 
 
+// Twenty more generals under the commander the screen will name: more than
+// one page of them in either layout.
+void TwentyMoreGenerals(COrvaneView& v) {
+    COrvaneDoc* doc = v.GetDocument();
+    const int clan = v.BattleClans[v.LocalSide & 1];
+    CPersonList candidates;
+    doc->m_persons.CollectCandidates(clan, candidates, INT_MAX, 0, true);
+    ASSERT_FALSE(candidates.IsEmpty());
+    POSITION head = candidates.GetHeadPosition();
+    const int32_t commander = candidates.GetPerson(head)->id;
+    for (int i = 0; i < 20; ++i) {
+        CPerson* p = doc->NameNewGenerals(clan, 1000, 1.0, false, true);
+        ASSERT_NE(p, nullptr);
+        p->commanderId = commander;
+        p->alive = 1;
+        p->units = 30;
+    }
+}
+
 }  // namespace
 
 // A division placed with spears and turned to infantry in the division
@@ -919,23 +938,7 @@ TEST(TacticScreen, ADivisionTurnedToAnotherArmKeepsItsCaptains) {
 TEST(TacticScreen, TurningThePageOfGeneralsKeepsTheSlotsAndRaisesTheButtons) {
     for (const bool wide : {false, true}) {
         SCOPED_TRACE(wide ? "1280" : "1024");
-        TacticGame g(wide, [](COrvaneView& v) {
-            // Twenty more generals under the commander the screen will name.
-            COrvaneDoc* doc = v.GetDocument();
-            const int clan = v.BattleClans[v.LocalSide & 1];
-            CPersonList candidates;
-            doc->m_persons.CollectCandidates(clan, candidates, INT_MAX, 0, true);
-            ASSERT_FALSE(candidates.IsEmpty());
-            POSITION head = candidates.GetHeadPosition();
-            const int32_t commander = candidates.GetPerson(head)->id;
-            for (int i = 0; i < 20; ++i) {
-                CPerson* p = doc->NameNewGenerals(clan, 1000, 1.0, false, true);
-                ASSERT_NE(p, nullptr);
-                p->commanderId = commander;
-                p->alive = 1;
-                p->units = 30;
-            }
-        });
+        TacticGame g(wide, TwentyMoreGenerals);
         CTacticState& t = g.State();
         ASSERT_GT(t.pageCount, 1);
         auto press = [&](int id) {
@@ -980,6 +983,73 @@ TEST(TacticScreen, TurningThePageOfGeneralsKeepsTheSlotsAndRaisesTheButtons) {
         }
         EXPECT_EQ(t.slotGenerals[12], first[0]);
         EXPECT_EQ(t.slotGenerals[1], second[0]);
+    }
+}
+
+// The player turns the formation card, then gives the commander in his slot
+// another arm in the division dialog: OK, Strike, Delay and the page
+// buttons still show on the screen as they did, and OK starts the battle.
+TEST(TacticScreen, TheButtonsStayDrawnAfterTheDivisionDialogChangesAnArm) {
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "1280" : "1024");
+        TacticGame g(wide, TwentyMoreGenerals);
+        CTacticState& t = g.State();
+        g.Drag(g.Centre(kPortraitIconBase + t.commanderId), t.slotRects[0].CenterPoint());
+        ASSERT_EQ(t.slotGenerals[0], t.commanderId);
+        g.run.Run(300);
+        const int ids[] = {kTacticOK, kTacticStrike, kTacticDelay, kTacticNextPage, kTacticPreviousPage};
+        auto drawn = [&](int id) {
+            std::vector<uint32_t> pixels;
+            const CCommandButton* b = g.view->GetButtons().FindById(id);
+            if (!b) return pixels;
+            const CRect r = b->GetRect();
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x) pixels.push_back(g.run.ScreenPixel(x, y));
+            return pixels;
+        };
+        std::map<int, std::vector<uint32_t>> before;
+        for (int id : ids) {
+            before[id] = drawn(id);
+            ASSERT_FALSE(before[id].empty()) << "no button " << id;
+        }
+
+        const int formation = t.armyFormationId;
+        g.run.Run(1000);
+        const CPoint card = g.Centre(kTacticFormationIcon);
+        g.run.Click(card.x, card.y);
+        ASSERT_NE(t.armyFormationId, formation);
+
+        CPerson* commander = g.view->GetDocument()->m_persons.FindByID(t.commanderId);
+        ASSERT_NE(commander, nullptr);
+        const int arm = commander->state == CDivisionSelectDlg::kSpears ? CDivisionSelectDlg::kInfantry
+                                                                        : CDivisionSelectDlg::kSpears;
+        g.run.Run(1000);
+        const CPoint slot = t.slotRects[0].CenterPoint();
+        g.run.Display().After(1, [slot] {
+            AfxInputMouseButton(1, true, slot.x, slot.y);
+            AfxInputMouseButton(1, false, slot.x, slot.y);
+        });
+        g.run.Display().After(60, [arm] {
+            auto* dlg = dynamic_cast<CDivisionSelectDlg*>(CWnd::GetCapture());
+            ASSERT_NE(dlg, nullptr);
+            CRect w;
+            dlg->GetWindowRect(&w);
+            for (int id : {CDivisionSelectDlg::ButtonOfArm(arm), int(CDivisionSelectDlg::kOK)}) {
+                const CPoint c = dlg->GetButtons().FindById(id)->GetRect().CenterPoint();
+                AfxInputMouseButton(0, true, w.left + c.x, w.top + c.y);
+                AfxInputMouseButton(0, false, w.left + c.x, w.top + c.y);
+            }
+        });
+        // A dialog the clicks missed is ended as Cancel would end it.
+        g.run.Display().After(600, [] {
+            if (auto* dlg = dynamic_cast<CDialog*>(AfxGetModal())) dlg->EndDialog(CDivisionSelectDlg::kCancel);
+        });
+        g.run.Run(700);
+        ASSERT_EQ(commander->state, arm) << "the dialog did not change the arm";
+        KeepScreenShot(AfxGetScreen(), std::string("tactic-arm-changed-") + (wide ? "1280" : "1024"));
+        for (int id : ids) EXPECT_EQ(drawn(id), before[id]) << "button " << id << " is not drawn";
+        g.ClickOK();
+        EXPECT_EQ(g.view->GameMode, MODE_BATTLE);
     }
 }
 

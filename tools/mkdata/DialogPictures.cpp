@@ -406,8 +406,9 @@ void DrawDivInfo(const KitContext& kit) {
         // the second row, 133 down, to the fourth, 397 at its foot) stand
         // inside it rather than across its edge.
         const auto list = [cr](double grow) {
-            const double top = 60 - grow, left = 72 - grow, step = 90 - grow, foot = 128 - grow;
-            const double right = 566 + grow, bottom = 402 + grow;
+            const DivInfoWell& w = kDivInfoList;
+            const double top = w.top - grow, left = w.left - grow, step = w.step - grow, foot = w.foot - grow;
+            const double right = w.right + grow, bottom = w.bottom + grow;
             cairo_move_to(cr, step, top);
             cairo_line_to(cr, right, top);
             cairo_line_to(cr, right, bottom);
