@@ -173,6 +173,13 @@ protected:
         run->Run(1500);
         return run;
     }
+    // Start, then the main menu's way to the single-battle menu.
+    std::unique_ptr<CGameRun> StartAtTheBattleMenu(const char* road, CHistoricalBattleWay& way) {
+        std::unique_ptr<CGameRun> run = Start(road);
+        EXPECT_TRUE(way.ToMenu(*run));
+        run->Run(300);
+        return run;
+    }
     void TearDown() override {
         AfxSetMessageBoxHandler(nullptr);
         AfxSetWallClock(nullptr);
@@ -543,13 +550,12 @@ TEST_P(ScreenTour, EveryScreenOfTheCampaign) {
 }
 
 TEST_P(ScreenTour, EveryScreenOfTheMenus) {
-    std::unique_ptr<CGameRun> game = Start("menus");
+    CHistoricalBattleWay way;
+    std::unique_ptr<CGameRun> game = StartAtTheBattleMenu("menus", way);
     CGameRun& run = *game;
     COrvaneView* view = run.View();
     ASSERT_NE(view, nullptr);
-    CHistoricalBattleWay way;
-    ASSERT_TRUE(way.ToMenu(run));
-    run.Run(300);
+    ASSERT_EQ(view->GameMode, MODE_SBTTL_MENU);
     Shot("battle-menu");
 
     // The tournament: a clan of the player's, an opponent, OK: its deployment.
@@ -681,13 +687,12 @@ TEST_P(ScreenTour, EveryScreenOfTheMenus) {
 // battle menu, another clan chosen, and a new player's dialog from the list
 // of players, before and after a clan is chosen.
 TEST_P(ScreenTour, EveryChoiceOfAClan) {
-    std::unique_ptr<CGameRun> game = Start("clans");
+    CHistoricalBattleWay way;
+    std::unique_ptr<CGameRun> game = StartAtTheBattleMenu("clans", way);
     CGameRun& run = *game;
     COrvaneView* view = run.View();
     ASSERT_NE(view, nullptr);
-    CHistoricalBattleWay way;
-    ASSERT_TRUE(way.ToMenu(run));
-    run.Run(300);
+    ASSERT_EQ(view->GameMode, MODE_SBTTL_MENU);
     CCommandButton* random = view->GetButtons().FindById(254);
     ASSERT_NE(random, nullptr);
     const CPoint r = random->GetRect().CenterPoint();
