@@ -746,9 +746,7 @@ COrvaneView::RankTitlePlace COrvaneView::PlaceRankTitle(int length, bool localPa
     // panels: the screen's letters when the widest title fits whole in the
     // colon's place of either panel, else their small form, as close as
     // the widest title needs.
-    int longest = 0;
-    for (int32_t rating : {1300, 1200, 1160, 1120, 1080, 1040, 1000, 960, 800, 0})
-        longest = std::max(longest, GetRankTitle(rating).GetLength());
+    const int longest = LongestRankTitle();
     const int room = std::min(limitOf(true) - colonPlace(lay.localX), limitOf(false) - colonPlace(lay.remoteX));
     const bool small = longest * lw > room;
     int cellW = lw, advance = lw;

@@ -1,5 +1,8 @@
 // The lobby's small texts: rank titles, the name piece of an identity text
 // and the window of the scrolling status line.
+#include <algorithm>
+#include <cstring>
+
 #include "shell/OrvaneView.h"
 
 namespace {
@@ -12,12 +15,20 @@ const RankRow kRanks[] = {
     {1300, "supreme being"}, {1200, "emperor"},   {1160, "shogun"}, {1120, "lord"},   {1080, "daimyo"},
     {1040, "samurai"},       {1000, "ronin"},     {960, "mercenary"}, {800, "bandit"},
 };
+// Below every row.
+constexpr const char* kLowestRank = "peasant";
 }  // namespace
 
 CString COrvaneView::GetRankTitle(int32_t rating) {
     for (const RankRow& r : kRanks)
         if (rating >= r.from) return r.title;
-    return "peasant";
+    return kLowestRank;
+}
+
+int COrvaneView::LongestRankTitle() {
+    int longest = int(std::strlen(kLowestRank));
+    for (const RankRow& r : kRanks) longest = std::max(longest, int(std::strlen(r.title)));
+    return longest;
 }
 
 // The peer's text may be of any length: it is read where it stands, never

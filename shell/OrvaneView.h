@@ -1476,6 +1476,8 @@ public:
     // The lobby's texts. The title a rating earns, from "peasant" below 800
     // to "supreme being" from 1300.
     static CString GetRankTitle(int32_t rating);
+    // The letters of the longest rank title.
+    static int LongestRankTitle();
     // The name piece of an identity text: its first "|"-separated piece,
     // leading separators skipped; empty when there is none. Any length.
     static CString GetFirstToken(const CString& text);

@@ -349,17 +349,19 @@ ClanFacts FactsOf(const CWorldLists& world, int index) {
         const CState* p = static_cast<const CState*>(world.states.GetNext(pos));
         if (p->owner == index) f.provinces.push_back((const char*)p->name);
     }
+    // The lord is the clan's leader, as the game finds him; a clan without
+    // one is led by its foremost general.
+    const CNation* nation = world.nations.FindByID(index);
+    const CPerson* leader = nation ? world.persons.FindByID(nation->GetLeaderId()) : nullptr;
+    const bool led = leader && leader->clan == index;
+    if (led) f.lord = leader;
     for (POSITION pos = world.persons.GetHeadPosition(); pos;) {
         const CPerson* p = world.persons.GetPerson(pos);
         if (p->clan != index) continue;
         ++f.generals;
         f.men += p->units;
         f.horses += p->horses;
-        const bool leader = index <= 12 && p->familyName == kLeaderFamilyNames[index] &&
-                            p->givenName == kLeaderGivenNames[index];
-        const bool leaderKnown = f.lord && index <= 12 && f.lord->familyName == kLeaderFamilyNames[index] &&
-                                 f.lord->givenName == kLeaderGivenNames[index];
-        if (leader || (!leaderKnown && (!f.lord || p->merit > f.lord->merit))) f.lord = p;
+        if (!led && (!f.lord || p->merit > f.lord->merit)) f.lord = p;
     }
     return f;
 }
