@@ -16,6 +16,11 @@ int LetterGlyph(char ch) {
     return at ? 36 + int(at - marks) : -1;
 }
 
+int MixedCaseGlyph(char ch) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    return c > ' ' && c <= '~' ? int(c - '!') : int('?' - '!');
+}
+
 void SetLetterCellSize(int width, int height) {
     g_letterWidth = width;
     g_letterHeight = height;
@@ -37,7 +42,8 @@ CRect LetterTextRect(const char* text, int x, int y) {
     return CRect(x, y, x + longest * g_letterWidth, y + lines * g_letterHeight);
 }
 
-void DrawLetters(CPhasedSprite* set, CDIB* target, const CRect& bounds, const char* text, int x, int y, double factor) {
+void DrawLetters(CPhasedSprite* set, CDIB* target, const CRect& bounds, const char* text, int x, int y, double factor,
+                 bool mixedCase) {
     if (set == nullptr || target == nullptr || text == nullptr) return;
     set->SetRow(0);
     int penX = x, penY = y;
@@ -51,7 +57,7 @@ void DrawLetters(CPhasedSprite* set, CDIB* target, const CRect& bounds, const ch
             penX += g_letterWidth;
             continue;
         }
-        int glyph = LetterGlyph(*p);
+        int glyph = mixedCase ? MixedCaseGlyph(*p) : LetterGlyph(*p);
         if (glyph < 0) continue;
         set->Move(penX, penY, TRUE);
         CRect cell = set->GetBounds();

@@ -15,6 +15,16 @@ constexpr int kLetterSetCells = 55;
 // nothing and takes no room).
 int LetterGlyph(char ch);
 
+// A letter set's mixed-case twin ("<name> Mixed Case") has the same cells
+// and looks, with a glyph for every printable character as it is written,
+// the small letters their own: cell i holds '!' + i. It spells what the
+// player must find exactly as the system writes it, a file's path.
+constexpr int kMixedCaseCells = 94;
+constexpr const char* kMixedCaseSuffix = " Mixed Case";
+// The twin's cell of `ch`; a character it cannot show (a byte outside
+// printable ASCII) takes the question mark's, so the text keeps its length.
+int MixedCaseGlyph(char ch);
+
 // The shared cell size, set by whoever loads a letter set.
 void SetLetterCellSize(int width, int height);
 int GetLetterWidth();
@@ -26,4 +36,6 @@ CRect LetterTextRect(const char* text, int x, int y);
 
 // Draws `text` with `set` into `target` at (x, y). Glyphs that fall wholly
 // outside `bounds` are skipped. A factor other than 1.0 shades the glyphs.
-void DrawLetters(CPhasedSprite* set, CDIB* target, const CRect& bounds, const char* text, int x, int y, double factor);
+// With `mixedCase` the set is a mixed-case twin.
+void DrawLetters(CPhasedSprite* set, CDIB* target, const CRect& bounds, const char* text, int x, int y, double factor,
+                 bool mixedCase = false);

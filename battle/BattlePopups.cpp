@@ -149,7 +149,6 @@ void COrvaneView::DoSoldierInfoPopup(int message, int person, CArmyElement* elem
     // One that only informs, and goes by itself, gives way to the battle's
     // own keys: they close it and reach the battle as if it were not there.
     if (autoClose) dlg.m_battleKeys = [this](UINT msg, UINT key) { return IsBattleKey(msg, key); };
-    dlg.m_viewKeys = [this](UINT msg, UINT key) { return TakePopupKey(msg, key); };
 
     if (networked) NetworkPopup = 1;
     PopupOpen = 1;

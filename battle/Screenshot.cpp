@@ -34,6 +34,9 @@ void COrvaneView::SaveScreenshot(BYTE whole, BYTE markersOnly) {
     const CString folder = ScreenshotFolder(GetDocument());
     CString name = FreeShotName(folder, "shot", ShotCounter);
     BOOL saved = FALSE;
+    // The picture is the game's, not its notices: the word of the picture
+    // before stays out of this one.
+    EraseLogForPicture();
     if (GameMode != MODE_BATTLE || !m_pBackBuffer) {
         if (!m_pBackBuffer) return;
         saved = m_pBackBuffer->SaveAs(name);
@@ -64,8 +67,9 @@ void COrvaneView::SaveScreenshot(BYTE whole, BYTE markersOnly) {
                             0);
         saved = field.SaveAs(name);
     }
-    // The player is told where the picture went, or that it went nowhere.
+    // The player is told where the picture went, or that it went nowhere,
+    // in the path's own spelling.
     const std::string path = AfxResolvePath(name);
-    if (saved) PrintMessage("Picture saved as %s", path.c_str());
-    else PrintMessage("ERROR: The picture %s could not be saved.", path.c_str());
+    if (saved) PrintPathMessage("Picture saved as %s", path);
+    else PrintPathMessage("ERROR: The picture %s could not be saved.", path);
 }

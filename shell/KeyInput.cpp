@@ -205,6 +205,7 @@ bool COrvaneView::OnPictureKey(UINT key) {
 }
 
 bool COrvaneView::TakePopupKey(UINT message, UINT key) {
+    if (GameMode != MODE_BATTLE) return false;
     // The modifiers change hands while the popup is up: the view must not
     // keep one held that was let go over it.
     if (key == VK_SHIFT) ShiftHeld = message == WM_KEYDOWN;

@@ -36,9 +36,25 @@ void COrvaneView::PrintMessage(const char* format, ...) {
     AddMessage(buffer);
 }
 
+std::string PathAsTold(const std::string& path, const char* home) {
+    std::string h = home ? home : "";
+    while (h.size() > 1 && h.back() == '/') h.pop_back();
+    // The root is no one's home: "~" would say less than the path.
+    if (h.size() <= 1 || path.compare(0, h.size(), h) != 0) return path;
+    if (path.size() == h.size()) return "~";
+    return path[h.size()] == '/' ? "~" + path.substr(h.size()) : path;
+}
+
+void COrvaneView::PrintPathMessage(const char* format, const std::string& path) {
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, format, PathAsTold(path, std::getenv("HOME")).c_str());
+    AddMessage(buffer, TRUE);
+}
+
 namespace {
-CLogEntry* MakeEntry(const CString& text, int letterHeight) {
+CLogEntry* MakeEntry(const CString& text, int letterHeight, BOOL spelled) {
     auto* e = new CLogEntry;
+    e->Spelled = spelled ? 1 : 0;
     e->Added = GetTickCount();
     int breaks = 0;
     for (int i = 0; i < text.GetLength(); ++i) breaks += text[i] == '\n';
@@ -48,7 +64,7 @@ CLogEntry* MakeEntry(const CString& text, int letterHeight) {
 }
 }  // namespace
 
-void COrvaneView::AddMessage(const char* text) {
+void COrvaneView::AddMessage(const char* text, BOOL spelled) {
     CString rest = text ? text : "";
     const int lw = std::max(1, GetLetterWidth());
     const int lh = GetLetterHeight();
@@ -56,7 +72,7 @@ void COrvaneView::AddMessage(const char* text) {
     // only a wider one is broken, into lines two letters short of the
     // screen's width.
     if (rest.GetLength() * lw + 2 * kNoticePad + kFieldLogInset <= m_nScreenWidth) {
-        m_messages.AddTail(MakeEntry(rest, lh));
+        m_messages.AddTail(MakeEntry(rest, lh, spelled));
     } else {
         const int perLine = std::max(1, m_nScreenWidth / lw - 2);
         // Wrapped parts go to the front in reading order, so they stand at
@@ -65,10 +81,10 @@ void COrvaneView::AddMessage(const char* text) {
             int cut = perLine;
             while (cut >= 0 && rest[cut] != ' ') --cut;
             if (cut < 0) break;  // no blank: the rest stays one entry
-            m_messages.AddHead(MakeEntry(rest.Left(cut), lh));
+            m_messages.AddHead(MakeEntry(rest.Left(cut), lh, spelled));
             rest = rest.Mid(cut + 1);
         }
-        m_messages.AddHead(MakeEntry(rest, lh));
+        m_messages.AddHead(MakeEntry(rest, lh, spelled));
     }
     LogChanged = 1;
     LogRedraw = 1;
@@ -91,6 +107,36 @@ CRect COrvaneView::RedrawScreenTextsUnder(const CRect& area) {
     return CRect(0, 0, 0, 0);
 }
 
+CRect COrvaneView::EraseLog() {
+    // On the battle screen the log stands on the field, from the bottom of
+    // the field's window; the areas are kept in window coordinates.
+    if (DrawsOnField()) {
+        RestoreWindowRect(m_lastLogArea);
+        LogDrawnOver = m_rcVisible;
+        return CRect(0, 0, 0, 0);
+    }
+    RedrawRect(&m_lastLogArea, &GetIcons());
+    // Buttons come back in the state they are shown in (a highlighted one
+    // stays highlighted).
+    SetButtonState(-1, TRUE, FALSE, FALSE);
+    // A waiting sign the log's old place covered comes back whole.
+    if (!WaitingBannerText.IsEmpty()) {
+        CRect both;
+        if (both.IntersectRect(&m_lastLogArea, &WaitingBannerRect)) WaitingBannerRect = DrawNotice(WaitingBannerText);
+    }
+    // The screens that write text into their picture (the two-player
+    // roster, the results, the lobby) draw again what the log covered.
+    return RedrawScreenTextsUnder(m_lastLogArea);
+}
+
+void COrvaneView::EraseLogForPicture() {
+    if (!LogChanged) return;
+    EraseLog();
+    // The log stands again at its next redraw; the window goes on showing
+    // it meanwhile, as nothing erased is shown.
+    LogRedraw = 1;
+}
+
 void COrvaneView::DrawMessages() {
     if (!LogChanged) return;
     DWORD now = GetTickCount();
@@ -99,39 +145,23 @@ void COrvaneView::DrawMessages() {
     while (!m_messages.IsEmpty() && int32_t(now - m_messages.GetAt(0)->Added) >= kLifetimeMs) m_messages.RemoveAt(0);
     LogRedraw = 0;
 
-    // On the battle screen the log stands on the field, from the bottom of
-    // the field's window; the areas are kept in window coordinates.
     const bool field = DrawsOnField();
-    if (field) {
-        RestoreWindowRect(m_lastLogArea);
-        LogDrawnOver = m_rcVisible;
-    } else {
-        RedrawRect(&m_lastLogArea, &GetIcons());
-        // Buttons come back in the state they are shown in (a highlighted
-        // one stays highlighted).
-        SetButtonState(-1, TRUE, FALSE, FALSE);
-    }
-    // A waiting sign the log's old place covered comes back whole.
-    if (!field && !WaitingBannerText.IsEmpty()) {
-        CRect both;
-        if (both.IntersectRect(&m_lastLogArea, &WaitingBannerRect)) WaitingBannerRect = DrawNotice(WaitingBannerText);
-    }
-    // The screens that write text into their picture (the two-player
-    // roster, the results, the lobby) draw again what the log covered.
-    const CRect textsAgain = field ? CRect(0, 0, 0, 0) : RedrawScreenTextsUnder(m_lastLogArea);
+    const CRect textsAgain = EraseLog();
     if (!m_messages.IsEmpty()) {
         std::vector<std::string> lines;
+        std::vector<char> spelled;
         for (int i = m_messages.GetCount() - 1; i >= 0; --i) {
             CLogEntry* e = m_messages.GetAt(i);
             std::string entry = e->Text.GetString();
             for (size_t cut; (cut = entry.find('\n')) != std::string::npos; entry.erase(0, cut + 1))
                 lines.push_back(entry.substr(0, cut));
             lines.push_back(entry);
+            spelled.resize(lines.size(), char(e->Spelled));
         }
         if (!field) {
             // Off the battle field the log stands on its plate in the
             // screen's notice area.
-            const CRect drawn = DrawLogNotice(lines);
+            const CRect drawn = DrawLogNotice(lines, spelled);
             const CRect both = Union(Union(drawn, m_lastLogArea), textsAgain);
             Render(&both);
             m_lastLogArea = drawn;
@@ -141,7 +171,7 @@ void COrvaneView::DrawMessages() {
         // pixels in from the field's bottom left, clear of the panel's edge.
         const CPoint corner(int(m_rcFieldArea.left) + kFieldLogInset, int(m_rcFieldArea.bottom) - kFieldLogInset);
         const CPoint at = WindowToBuffer(corner);
-        CRect drawn = DrawNoticePlate(lines, at.x, at.y);
+        CRect drawn = DrawNoticePlate(lines, at.x, at.y, spelled);
         drawn.OffsetRect(corner.x - at.x, corner.y - at.y);
         const CRect both = Union(drawn, m_lastLogArea);
         ShowWindowRect(both & m_rcFieldArea);

@@ -33,11 +33,17 @@ std::vector<std::string> TwoLines(const std::string& text) {
 }
 
 // `lines` broken at blanks into lines of at most `perLine` letters; a word
-// longer than a line is cut where the line ends.
-std::vector<std::string> WrapNoticeLines(const std::vector<std::string>& lines, size_t perLine) {
+// longer than a line is cut where the line ends. Each line's mark in
+// `marks` (none when shorter) goes to every line it is broken into, in
+// `outMarks`.
+std::vector<std::string> WrapNoticeLines(const std::vector<std::string>& lines, size_t perLine,
+                                         const std::vector<char>& marks, std::vector<char>& outMarks) {
     perLine = std::max<size_t>(perLine, 1);
     std::vector<std::string> out;
-    for (std::string rest : lines) {
+    outMarks.clear();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string rest = lines[i];
+        const char mark = i < marks.size() ? marks[i] : 0;
         while (rest.size() > perLine) {
             size_t cut = rest.rfind(' ', perLine);
             if (cut == std::string::npos || cut == 0) {
@@ -49,6 +55,7 @@ std::vector<std::string> WrapNoticeLines(const std::vector<std::string>& lines, 
             }
         }
         out.push_back(rest);
+        outMarks.resize(out.size(), mark);
     }
     return out;
 }
@@ -93,17 +100,51 @@ CRect COrvaneView::NoticeArea() const {
     return area;
 }
 
-CRect COrvaneView::DrawNoticePlate(const std::vector<std::string>& lines, int left, int bottom) {
+CRect COrvaneView::DrawNoticePlate(const std::vector<std::string>& lines, int left, int bottom,
+                                   const std::vector<char>& spelled) {
     const int lw = std::max(1, GetLetterWidth()), lh = GetLetterHeight();
+    // The lines spelled as the system spells them are left out of the text
+    // in the letters in use, and drawn in their mixed-case twin.
+    CPhasedSprite* twin = nullptr;
+    for (char s : spelled)
+        if (s && (twin = MixedCaseLetters())) break;
     std::string text;
-    for (const std::string& l : lines) text += (text.empty() ? "" : "\n") + l;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const bool own = twin && i < spelled.size() && spelled[i];
+        text += (i ? "\n" : "") + (own ? std::string() : lines[i]);
+    }
     const int width = int(Longest(lines)) * lw, height = int(lines.size()) * lh;
     const CRect plate(left, bottom - height - 2 * kNoticeRise, left + width + 2 * kNoticePad, bottom);
     FillRect(plate.left, plate.top, plate.right, plate.bottom, kPlateRule, FALSE);
     FillRect(plate.left + 1, plate.top + 1, plate.right - 1, plate.bottom - 1, kPlateInk, FALSE);
     DrawLetterText(text.c_str(), plate.left + kNoticePad, plate.top + kNoticeRise);
+    CDIBSurface* buffer = GetBackBuffer();
+    for (size_t i = 0; twin && buffer && i < lines.size() && i < spelled.size(); ++i) {
+        if (!spelled[i]) continue;
+        const CRect clip(0, 0, buffer->GetWidth(), buffer->GetHeight());
+        DrawLetters(twin, buffer, clip, lines[i].c_str(), plate.left + kNoticePad,
+                    plate.top + kNoticeRise + int(i) * lh, 1.0, true);
+    }
     NoticeLinesDrawn = lines;
     return plate;
+}
+
+CPhasedSprite* COrvaneView::MixedCaseLetters() {
+    if (!m_pLetterSet || m_letterSetName.GetLength() < 4) return nullptr;
+    const CString path = m_letterSetName.Left(m_letterSetName.GetLength() - 4) + kMixedCaseSuffix + ".giz";
+    if (m_pMixedCaseSet && path == m_mixedCaseName) return m_pMixedCaseSet.get();
+    if (HasFailed(path)) return nullptr;
+    auto set = std::make_unique<CPhasedSprite>();
+    // The twin stands in the same cells as its letters, or not at all.
+    if (!set->LoadPicture(path, m_nColourDepth, nullptr) || !set->SetRowCount(1) ||
+        !set->SetColumnCount(kMixedCaseCells) || set->GetWidth() != m_pLetterSet->GetWidth() ||
+        set->GetHeight() != m_pLetterSet->GetHeight()) {
+        ReportFailedFile(path, "The letter set");
+        return nullptr;
+    }
+    m_pMixedCaseSet = std::move(set);
+    m_mixedCaseName = path;
+    return m_pMixedCaseSet.get();
 }
 
 CRect COrvaneView::ClearOfButtons(CRect room, int height) {
@@ -157,18 +198,22 @@ CRect COrvaneView::LogArea() {
     return area;
 }
 
-CRect COrvaneView::DrawLogNotice(const std::vector<std::string>& given) {
+CRect COrvaneView::DrawLogNotice(const std::vector<std::string>& given, const std::vector<char>& givenSpelled) {
     const CRect area = LogArea();
     // Every line broken to the area's width: in the screen's letters when
     // the area is tall enough for them so, else in the small letters.
     std::vector<std::string> lines;
+    std::vector<char> spelled;
     for (const char* letters : {kScreenLetters, kSmallLetters}) {
         if (!LoadLetterSet(letters)) continue;
         const int room = (area.Width() - 2 * kNoticePad) / std::max(1, GetLetterWidth());
-        lines = WrapNoticeLines(given, size_t(std::max(room, 1)));
+        lines = WrapNoticeLines(given, size_t(std::max(room, 1)), givenSpelled, spelled);
         if (int(lines.size()) * GetLetterHeight() + 2 * kNoticeRise <= area.Height()) break;
     }
-    if (lines.empty()) lines = given;
+    if (lines.empty()) {
+        lines = given;
+        spelled = givenSpelled;
+    }
     const int lw = std::max(1, GetLetterWidth()), height = int(lines.size()) * GetLetterHeight();
     const int width = int(Longest(lines)) * lw + 2 * kNoticePad;
     // Above whatever the plate would cover: the waiting sign, a button.
@@ -190,7 +235,7 @@ CRect COrvaneView::DrawLogNotice(const std::vector<std::string>& given) {
     }
     // Whole on the screen, whatever it then stands over.
     bottom = std::max(bottom, height + 2 * kNoticeRise);
-    const CRect plate = DrawNoticePlate(lines, area.left, bottom);
+    const CRect plate = DrawNoticePlate(lines, area.left, bottom, spelled);
     LoadLetterSet(kScreenLetters);
     return plate;
 }

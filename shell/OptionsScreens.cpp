@@ -54,7 +54,7 @@ int COrvaneView::RunOptionsDialog(BOOL askQuit, BOOL bringToFront) {
         dlg.SaveGame = [this, doc](int slot, const CSaveGameInfo& header) {
             CSaveGameInfo written = header;
             if (!doc->SerializeGameSlot(slot, true, written)) return false;
-            PrintMessage("Game saved as %s", AfxResolvePath(doc->GetGameSlotPath(slot)).c_str());
+            PrintPathMessage("Game saved as %s", AfxResolvePath(doc->GetGameSlotPath(slot)));
             return true;
         };
     }

@@ -46,6 +46,15 @@ BOOL COrvaneApp::OnIdle(LONG) {
 }
 
 BOOL COrvaneApp::PreTranslateMessage(MSG* msg) {
+    // Under a dialog the view hears no keys; what the battle still answers
+    // over every dialog it raises (the picture keys) it is handed here,
+    // before the dialog's own handlers, whichever dialog it is.
+    const bool key = msg->message == WM_KEYDOWN || msg->message == WM_KEYUP;
+    if (key && AfxGetModal()) {
+        auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
+        auto* view = frame ? dynamic_cast<COrvaneView*>(frame->GetActiveView()) : nullptr;
+        if (view && view->TakePopupKey(msg->message, UINT(msg->wParam))) return TRUE;
+    }
     bool ctrl = msg->wParam == VK_CONTROL || msg->wParam == VK_LCONTROL || msg->wParam == VK_RCONTROL;
     if (msg->message == WM_KEYDOWN && ctrl) {
         CtrlKeyHeld = 1;

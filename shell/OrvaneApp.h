@@ -1,7 +1,8 @@
 // COrvaneApp: the application. InitInstance registers the one document
 // template (document, main frame, main view) and makes them; OnIdle drives
 // the view whose timer channels ask for idle passes; PreTranslateMessage
-// keeps Ctrl+S and Ctrl+O releases from the game.
+// keeps Ctrl+S and Ctrl+O releases from the game and hands the view the keys
+// it answers over a dialog.
 #pragma once
 
 #include "platform/win/Win.h"

@@ -112,7 +112,14 @@ struct CLogEntry {
     DWORD Added = 0;  // GetTickCount when added
     int Height = 0;   // (line breaks + 1) x letter height
     CString Text;
+    // The text names a file the player is to find: it is drawn in the
+    // mixed-case letters, as the system spells it.
+    BYTE Spelled = 0;
 };
+
+// `path` as a player reads it: the home folder as "~" (a path in it,
+// "$HOME/..." , becomes "~/..."); any other path as it stands.
+std::string PathAsTold(const std::string& path, const char* home);
 
 class COrvaneView : public COrvaneViewBase {
     DECLARE_DYNCREATE(COrvaneView)
@@ -197,7 +204,20 @@ public:
     // Tells the game speed now in force on the battle and deployment
     // screens' message log; elsewhere nothing.
     void SayGameSpeed();
-    void AddMessage(const char* text);
+    // With `spelled` the text's lines are drawn as the system spells them.
+    void AddMessage(const char* text, BOOL spelled = FALSE);
+    // A notice that names a file: `format` holds one "%s", which is given
+    // the file's full path as the player reads it (`PathAsTold`), and the
+    // notice is drawn as the system spells it.
+    void PrintPathMessage(const char* format, const std::string& path);
+    // Takes the log off the back buffer, what it covered drawn again as it
+    // is, without showing it: a picture of the screen is taken without the
+    // game's own notices. The log comes back at its next redraw.
+    void EraseLogForPicture();
+    // What the log covered drawn again without it, into the back buffer
+    // only; off the field, the area of the screen's own texts drawn again
+    // with it (to be shown with it).
+    CRect EraseLog();
     void DrawMessages();
     // The log, oldest first.
     CLinkList<CLogEntry>& GetMessageLog() { return m_messages; }
@@ -697,10 +717,12 @@ public:
     // WM_KEYUP, the key's code): the battle's pause, the chat key and the
     // chat line being typed.
     bool IsBattleKey(UINT message, UINT key) const;
-    // The keys every battle popup lets through while it stays up (WM_KEYDOWN
-    // or WM_KEYUP, the key's code): the picture keys take their picture, and
-    // Shift and Ctrl are followed for them. TRUE when the popup is to see
-    // nothing of the key.
+    // The keys the battle answers under any dialog it raised (its notices,
+    // questions, cards, the pause, the options, a message box), which the
+    // application hands it before the dialog (WM_KEYDOWN or WM_KEYUP, the
+    // key's code): the picture keys take their picture, and Shift and Ctrl
+    // are followed for them. TRUE when the dialog is to see nothing of the
+    // key; outside the battle, never.
     bool TakePopupKey(UINT message, UINT key);
     // A notice picture by name, closed by any click or key.
     void DoMessagePopup(const char* name);
@@ -1733,8 +1755,13 @@ public:
     // are in use afterwards.
     CRect DrawNotice(const char* text);
     // The plate with `lines` in the letters in use, its bottom-left corner
-    // at (left, bottom).
-    CRect DrawNoticePlate(const std::vector<std::string>& lines, int left, int bottom);
+    // at (left, bottom); a line whose mark in `spelled` is set is drawn in
+    // the letters' mixed-case twin.
+    CRect DrawNoticePlate(const std::vector<std::string>& lines, int left, int bottom,
+                          const std::vector<char>& spelled = {});
+    // The mixed-case twin of the letters in use; null when it cannot be
+    // loaded (reported once).
+    CPhasedSprite* MixedCaseLetters();
     // The plate's margin beside its letters and above and below them (the
     // letters' cells hold a margin of their own).
     static constexpr int kNoticePad = 3, kNoticeRise = 1;
@@ -1747,7 +1774,7 @@ public:
     // left of the log's area, above the waiting sign and any button it would
     // cover, in the screen's letters or, when the area is too low for them,
     // the small ones; returns the plate.
-    CRect DrawLogNotice(const std::vector<std::string>& lines);
+    CRect DrawLogNotice(const std::vector<std::string>& lines, const std::vector<char>& spelled = {});
     // What the message log covered when last drawn.
     const CRect& GetLogArea() const { return m_lastLogArea; }
     // The joiner of a session: it follows the host's choices.
@@ -1911,6 +1938,8 @@ private:
     CLinkList<CLogEntry> m_messages{true};
     CPhasedSprite* m_pLetterSet = nullptr;  // owned
     CString m_letterSetName;                // the picture m_pLetterSet was loaded from
+    std::unique_ptr<CPhasedSprite> m_pMixedCaseSet;  // the twin of the set named m_mixedCaseName
+    CString m_mixedCaseName;
     CRect m_lastLogArea{0, 0, 1, 1};  // what the log covered when last drawn
     std::unique_ptr<CTacticState> m_pTactic;
     // Deployment helpers (ui/TacticScreen.cpp).

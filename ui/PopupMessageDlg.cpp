@@ -124,7 +124,6 @@ void CPopupMessageDlg::OnKeyUp(UINT ch, UINT, UINT) {
 
 BOOL CPopupMessageDlg::PreTranslateMessage(MSG* msg) {
     const bool key = msg->message == WM_KEYDOWN || msg->message == WM_KEYUP;
-    if (key && m_viewKeys && m_viewKeys(msg->message, UINT(msg->wParam))) return TRUE;
     if (key && m_battleKeys && !m_passedKey.message && m_battleKeys(msg->message, UINT(msg->wParam))) {
         m_passedKey = *msg;
         for (MSG later; PeekMessage(&later, this, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE);) m_laterKeys.push_back(later);

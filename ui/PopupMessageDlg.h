@@ -8,8 +8,7 @@
 // It ends with 1 on a left click, on the release of its close key (0 none,
 // -1 any), or by the notice timer (auto-close, watched word). A popup that
 // only informs may give way to the keys of the battle under it: it ends,
-// and keeps the key for its creator to hand on. Keys the view takes while
-// it stays (a picture of the screen) pass it by.
+// and keeps the key for its creator to hand on.
 #pragma once
 
 #include <functional>
@@ -52,9 +51,6 @@ public:
     // messages already queued behind it in `m_laterKeys`, so that nothing
     // typed in the same moment is lost with the popup.
     std::function<bool(UINT message, UINT key)> m_battleKeys;
-    // The keys the view answers while the popup stays up (the picture
-    // keys): one it answers true for never reaches the popup.
-    std::function<bool(UINT message, UINT key)> m_viewKeys;
     MSG m_passedKey{};
     std::vector<MSG> m_laterKeys;
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "Units/Missile.h"
 #include "Units/Unit.h"
@@ -20,6 +21,7 @@
 #include "tests/support/BattleChoice.h"
 #include "tests/support/DialogClicks.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/LogReading.h"
 #include "tests/support/ScreenLayouts.h"
 
 namespace {
@@ -324,38 +326,114 @@ TEST_P(BattleScreen, TheLogAndTheStatisticsAreShownOverTheField) {
     EXPECT_EQ(g.CountOverField(stats), 0) << "the statistics stay on the field";
 }
 
-// F3 and F4 while a battle popup is up keep their pictures as they do
-// without it, the popup staying up; the log says where each went.
+// F3 and F4 over the popups a battle raises (the army's retreat question
+// asked by its button, a notice of the battle) keep their pictures as they
+// do without one, the popup staying up; the log tells where each went as
+// the system spells it, the home folder as "~", read from the screen.
 TEST_P(BattleScreen, PictureKeysOverAPopupKeepTheirPicturesAndSayWhere) {
     BattleGame g(GetParam());
     ASSERT_TRUE(g.Enter());
     ASSERT_TRUE(g.run.Run(500));
     COrvaneView& v = *g.view;
     const fs::path folder = fs::path(AfxGetUserDataFolder()) / "Screenshots";
+    const fs::path home = fs::path(AfxGetUserDataFolder()).parent_path();
+    const CHomeFolderAs homeFolder(home);
     v.ShotCounter = 0;
     auto press = [](UINT key) {
         AfxInputKey(key, true);
         AfxInputKey(key, false);
     };
-    bool upAfterKeys = false;
-    g.run.Display().After(100, [&] { press(VK_F1 + 2); });
-    g.run.Display().After(200, [&] { press(VK_F1 + 3); });
-    g.run.Display().After(300, [&] {
-        CWnd* popup = AfxGetModal();
-        upAfterKeys = popup != nullptr;
-        if (!popup) return;
-        CRect r;
-        popup->GetWindowRect(&r);
-        AfxInputMouseButton(0, true, r.left + 20, r.top + 20);
-        AfxInputMouseButton(0, false, r.left + 20, r.top + 20);
-    });
-    v.DoSoldierInfoPopup(25, -3, nullptr, -1, -1);
-    EXPECT_TRUE(upAfterKeys) << "the keys closed the popup";
-    EXPECT_EQ(AfxGetModal(), nullptr);
-    for (const char* shot : {"shot0000.jpg", "wholeshot0000.jpg"}) {
-        EXPECT_TRUE(fs::is_regular_file(folder / shot)) << shot << " was not kept";
-        EXPECT_TRUE(LogHolds(&v, "Picture saved as " + (folder / shot).string())) << "no word of " << shot;
+    struct Popup {
+        const char* what;
+        std::function<void()> open;
+        UINT answer;  // the key that closes it; 0: a click inside it
+    };
+    const Popup popups[] = {
+        {"the retreat question",
+         [&] {
+             CCommandButton* retreat = v.GetButtons().FindById(32);
+             ASSERT_TRUE(retreat && retreat->m_bEnabled);
+             const CPoint at = retreat->GetRect().CenterPoint();
+             g.run.Click(at.x, at.y);
+         },
+         'N'},
+        {"a notice of the battle", [&] { v.DoSoldierInfoPopup(25, -3, nullptr, -1, -1); }, 0},
+    };
+    int n = 0;
+    for (const Popup& popup : popups) {
+        bool upAfterKeys = false;
+        g.run.Display().After(100, [&] { press(VK_F1 + 2); });
+        g.run.Display().After(200, [&] { press(VK_F1 + 3); });
+        g.run.Display().After(300, [&] {
+            CWnd* shown = AfxGetModal();
+            upAfterKeys = shown != nullptr;
+            if (!shown) return;
+            if (popup.answer) return press(popup.answer);
+            CRect r;
+            shown->GetWindowRect(&r);
+            AfxInputMouseButton(0, true, r.left + 20, r.top + 20);
+            AfxInputMouseButton(0, false, r.left + 20, r.top + 20);
+        });
+        popup.open();
+        EXPECT_TRUE(upAfterKeys) << popup.what << ": the keys closed it";
+        EXPECT_EQ(AfxGetModal(), nullptr) << popup.what;
+        EXPECT_EQ(v.GameMode, MODE_BATTLE) << popup.what;
+        g.run.Run(100);
+        const std::string told = ReadLogFromScreen(v);
+        for (const char* stem : {"shot000", "wholeshot000"}) {
+            const std::string shot = stem + std::to_string(n) + ".jpg";
+            EXPECT_TRUE(fs::is_regular_file(folder / shot)) << popup.what << ": " << shot << " was not kept";
+            const std::string path = "~/" + fs::relative(folder / shot, home).string();
+            EXPECT_THAT(told, ::testing::HasSubstr("Picture saved as " + path)) << popup.what;
+        }
+        ++n;
     }
+}
+
+// A picture taken while the word of the one before is up shows the battle
+// alone: the game's own notice stays out of it, and on the screen.
+TEST_P(BattleScreen, APictureTakenUnderTheLogsNoticeKeepsNoneOfIt) {
+    BattleGame g(GetParam());
+    ASSERT_TRUE(g.Enter());
+    ASSERT_TRUE(g.run.Run(500));
+    COrvaneView& v = *g.view;
+    const fs::path folder = fs::path(AfxGetUserDataFolder()) / "Screenshots";
+    v.ShotCounter = 0;
+    auto f3 = [&] {
+        g.run.Display().After(1, [] {
+            AfxInputKey(VK_F1 + 2, true);
+            AfxInputKey(VK_F1 + 2, false);
+        });
+        g.run.Run(200);
+    };
+    f3();
+    const CRect plate = v.GetLogArea();
+    ASSERT_GT(plate.Width(), 100) << "no notice of the first picture";
+    const uint32_t ink = g.Screen(plate.left + 1, plate.top + 1) & 0xFFFFFF;
+    // Pixels of the plate's place that are the plate's ink, give or take
+    // what the picture's compression moves them by.
+    auto inked = [&](auto pixel) {
+        int count = 0;
+        for (int y = plate.top; y < plate.bottom; ++y)
+            for (int x = plate.left; x < plate.right; ++x) {
+                const uint32_t p = pixel(x, y);
+                bool near = true;
+                for (int shift : {0, 8, 16}) near = near && std::abs(int(p >> shift & 255) - int(ink >> shift & 255)) < 24;
+                count += near;
+            }
+        return count;
+    };
+    const int area = plate.Width() * plate.Height();
+    ASSERT_GT(inked([&](int x, int y) { return g.Screen(x, y); }), area / 2) << "the notice is not on the screen";
+    f3();
+    CDIB second;
+    ASSERT_TRUE(second.LoadJpeg((folder / "shot0001.jpg").c_str()));
+    const int inPicture = inked([&](int x, int y) {
+        const BYTE* p = second.GetPixelAddress(x, y);
+        return uint32_t(p[0] | p[1] << 8 | p[2] << 16);
+    });
+    EXPECT_LT(inPicture, area / 20) << "the picture holds the notice of the one before";
+    EXPECT_GT(inked([&](int x, int y) { return g.Screen(x, y); }), area / 2) << "the notice left the screen";
 }
 
 TEST_P(BattleScreen, EachCornerOfTheFieldShowsItsOwnPart) {

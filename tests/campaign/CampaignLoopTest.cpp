@@ -5,6 +5,7 @@
 // make of the battle; to its ending and back to the menu. And its saved
 // games: saved from the options, loaded from the menu's "Load Campaign",
 // the autosave, and a damaged file refused with nothing lost.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include "tests/support/CampaignDriver.h"
 #include "tests/support/CampaignWay.h"
 #include "tests/support/HistoricalBattle.h"
+#include "tests/support/LogReading.h"
 #include "tests/support/ScreenShot.h"
 #include "ui/LoadGameDlg.h"
 #include "ui/OptionsDlg.h"
@@ -528,11 +530,13 @@ TEST_F(CampaignLoop, TheGeneralsCarryTheBattleIntoTheWorld) {
 }  // namespace
 
 // A game saved from the options' save page is on disk when its OK is
-// pressed, the log says where, and its slot shows it at once: a player who never closes the
+// pressed, the log says where (as the system spells it, the home folder as
+// "~", read from the screen), and its slot shows it at once: a player who never closes the
 // options (or is killed first) keeps it. A slot that cannot be written says
 // where it is and the system's reason, and the page stays for another.
 TEST_F(CampaignLoop, ASaveIsWrittenWhenItsOkIsPressed) {
     const fs::path saved = run->SavedDataFolder();
+    const CHomeFolderAs home(saved.parent_path());
     ASSERT_TRUE(way->ToSetting());
     ASSERT_TRUE(way->ToWorldMap());
     ASSERT_TRUE(way->SettleMap());
@@ -556,10 +560,13 @@ TEST_F(CampaignLoop, ASaveIsWrittenWhenItsOkIsPressed) {
     });
     ClickDialogButton(7, at += 150);  // Cancel: back to the main page
     ClickDialogButton(6, at += 150);  // OK on the main page closes
+    std::string logRead;
+    run->Display().After(at += 200, [&] { logRead = ReadLogFromScreen(*view); });
     way->ClickAt(way->ButtonCentre(206), "money");
     run->Run(at + 500);
     EXPECT_TRUE(writtenWhileOpen) << "the save waited for the options to close";
-    EXPECT_TRUE(LogHolds(view, "Game saved as " + (saved / "Saved Game 2.sav").string())) << "no word of where it went";
+    EXPECT_THAT(logRead, ::testing::HasSubstr("Game saved as ~/" + fs::relative(saved / "Saved Game 2.sav", saved.parent_path()).string()))
+        << "no word of where it went";
     const std::string title = std::to_string(Campaign().m_nYear) + " - ";
     EXPECT_EQ(label.substr(0, title.size()), title) << label;
     EXPECT_EQ(pageAfterFailure, COptionsDlg::kSave);

@@ -15,6 +15,7 @@
 #include "Animate/CommandButton.h"
 #include "tests/support/TestFolders.h"
 #include "Animate/DIB.h"
+#include "Animate/LetterSet.h"
 #include "platform/movie/Movie.h"
 
 namespace {
@@ -93,24 +94,47 @@ TEST(KitPictures, MainMenuButtonsAreCentredAndHitTest) {
     }
 }
 
-// A letter set is one row of 55 cells; text advances by the cell width, so
-// a cell without ink would print a gap where a letter belongs.
+// A letter set is one row of 55 cells, its mixed-case twin one of 94 of
+// the same size; text advances by the cell width, so a cell without ink
+// would print a gap where a letter belongs. The twin's capitals are its
+// letters' own, so that a line told as the system spells it stands in the
+// log like the others.
 TEST(KitPictures, LetterSetsHaveInkInEveryCell) {
-    const char* names[] = {"Letter Set", "Credits screen text", "Letter Sets Black", "Letter Sets Arial Bold",
-                           "Letter Sets Light Gold 2", "Letter Sets Small Light Gold",
-                           "Letter Sets Small Gold"};
-    for (const char* name : names) {
+    struct Set {
+        std::string name;
+        int cells;
+    };
+    std::vector<Set> sets;
+    for (const char* name : {"Letter Set", "Credits screen text", "Letter Sets Black", "Letter Sets Arial Bold",
+                             "Letter Sets Light Gold 2", "Letter Sets Small Light Gold", "Letter Sets Small Gold"})
+        sets.push_back({name, 55});
+    for (const char* name : {"Letter Set", "Letter Sets Small Light Gold"})
+        sets.push_back({std::string(name) + kMixedCaseSuffix, kMixedCaseCells});
+    for (const Set& set : sets) {
         CDIB dib;
-        ASSERT_TRUE(LoadKit(dib, std::string("Pictures\\") + name + ".giz")) << name;
-        ASSERT_EQ(dib.GetWidth() % 55, 0) << name;
-        const int cell = dib.GetWidth() / 55;
+        ASSERT_TRUE(LoadKit(dib, "Pictures\\" + set.name + ".giz")) << set.name;
+        ASSERT_EQ(dib.GetWidth() % set.cells, 0) << set.name;
+        const int cell = dib.GetWidth() / set.cells;
         const uint32_t key = Colour(dib, 0, 0);
-        for (int c = 0; c < 55; ++c) {
+        for (int c = 0; c < set.cells; ++c) {
             int inked = 0;
             for (int y = 0; y < dib.GetHeight(); ++y)
                 for (int x = c * cell; x < (c + 1) * cell; ++x) inked += Colour(dib, x, y) != key;
-            EXPECT_GT(inked, 2) << name << " cell " << c;
+            EXPECT_GT(inked, 2) << set.name << " cell " << c;
         }
+        if (set.cells == 55) continue;
+        CDIB own;
+        const std::string letters = set.name.substr(0, set.name.size() - std::strlen(kMixedCaseSuffix));
+        ASSERT_TRUE(LoadKit(own, "Pictures\\" + letters + ".giz"));
+        ASSERT_EQ(own.GetWidth() / 55, cell) << set.name;
+        ASSERT_EQ(own.GetHeight(), dib.GetHeight()) << set.name;
+        int differ = 0;
+        for (char letter = 'A'; letter <= 'Z'; ++letter)
+            for (int y = 0; y < dib.GetHeight(); ++y)
+                for (int x = 0; x < cell; ++x)
+                    differ += Colour(dib, MixedCaseGlyph(letter) * cell + x, y) !=
+                              Colour(own, LetterGlyph(letter) * cell + x, y);
+        EXPECT_EQ(differ, 0) << set.name << ": capitals unlike the letters'";
     }
 }
 

@@ -233,6 +233,28 @@ TEST(GameLoop, MessageLogWrapsInReadingOrderBelowOlderLines) {
     EXPECT_EQ(v->GetMessageLog().GetAt(5)->Height, 2 * v->GetLetterHeight());
 }
 
+// A path is told as a player reads it: in the home folder from "~", any
+// other path whole.
+TEST(GameLoop, APathIsToldWithTheHomeFolderAsATilde) {
+    struct Case {
+        const char* path;
+        const char* home;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"/home/ann/.local/share/velmor/Screenshots/shot0000.jpg", "/home/ann",
+         "~/.local/share/velmor/Screenshots/shot0000.jpg"},
+        {"/home/ann/x.sav", "/home/ann/", "~/x.sav"},           // a home given with its separator
+        {"/home/annie/x.sav", "/home/ann", "/home/annie/x.sav"},  // another's home that starts alike
+        {"/home/ann", "/home/ann", "~"},
+        {"/srv/velmor/x.sav", "/home/ann", "/srv/velmor/x.sav"},
+        {"/srv/x.sav", "/", "/srv/x.sav"},  // the root is no one's home
+        {"/srv/x.sav", "", "/srv/x.sav"},
+        {"/srv/x.sav", nullptr, "/srv/x.sav"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PathAsTold(c.path, c.home), c.told) << c.path << " in " << (c.home ? c.home : "none");
+}
+
 TEST(GameLoop, AMessageIsShownForFourSecondsAndGoneAtTheFirstRedrawAfter) {
     MenuGame g;
     COrvaneView* v = g.view;

@@ -1,11 +1,14 @@
 // The game's bitmap fonts: one row of 55 equal cells, letters A-Z (lower case
 // shares them), digits, then the punctuation marks in the game's order.
 // Text advances by the cell width, so each glyph is centred in its cell and
-// narrowed when it would not fit.
+// narrowed when it would not fit. The fonts the log is written in have a
+// mixed-case twin as well: the same looks in a cell for every printable
+// character, for the paths it tells.
 #include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "Animate/LetterSet.h"
 #include "tools/mkdata/Kit.h"
 #include "tools/mkdata/Style.h"
 
@@ -25,11 +28,19 @@ struct LetterSetLook {
     Rgb outlineColour;
     double shadow;
     Rgb matte;  // the ground the letters are drawn for (soft edges resolved on it)
+    bool mixedCaseTwin = false;
 };
+
+// The mixed-case twin's cells: every printable character from '!' to '~'.
+std::string MixedCaseGlyphs() {
+    std::string glyphs;
+    for (char c = '!'; c <= '~'; ++c) glyphs += c;
+    return glyphs;
+}
 
 const LetterSetLook kLooks[] = {
     // The screens' own font: gold leaf edged in ink, legible on any ground.
-    {"Letter Set", 13, 18, Face::SerifBold, 17, ink::GoldLight, ink::Gold, 1.1, ink::Sumi, 1.0, ink::Sumi},
+    {"Letter Set", 13, 18, Face::SerifBold, 17, ink::GoldLight, ink::Gold, 1.1, ink::Sumi, 1.0, ink::Sumi, true},
     // Closing credits on the paper scroll: ink.
     {"Credits screen text", 17, 26, Face::SerifBold, 24, ink::Sumi, ink::Indigo.Mix(ink::Sumi, 0.4), 0.5,
      ink::Sumi.Mix(ink::Indigo, 0.2), 0, ink::Washi},
@@ -40,13 +51,14 @@ const LetterSetLook kLooks[] = {
      ink::Sumi},
     {"Letter Sets Light Gold 2", 13, 18, Face::Serif, 18, ink::GoldLight, ink::Gold, 1.0, ink::Sumi, 1.0, ink::Sumi},
     {"Letter Sets Small Light Gold", 9, 12, Face::SansBold, 10.5, ink::GoldLight, ink::Gold, 0, ink::Sumi, 1.0,
-     ink::Sumi},
+     ink::Sumi, true},
     // The screens' own font, small: where a line has no room for the other.
     {"Letter Sets Small Gold", 8, 12, Face::SerifBold, 11, ink::GoldLight, ink::Gold, 0.7, ink::Sumi, 0, ink::Sumi},
 };
 
-void DrawLetterSet(const KitContext& kit, const LetterSetLook& look) {
-    const int cells = int(sizeof(kLetterSetGlyphs) - 1);
+void DrawLetterSet(const KitContext& kit, const LetterSetLook& look, const std::string& glyphs,
+                   const std::string& name) {
+    const int cells = int(glyphs.size());
     Picture p(cells * look.cellWidth, look.cellHeight, true);
     cairo_t* cr = p.cr();
     SelectFace(cr, look.face, look.size);
@@ -57,11 +69,14 @@ void DrawLetterSet(const KitContext& kit, const LetterSetLook& look) {
     // the tails of commas and brackets.
     const double baseline = std::floor((look.cellHeight - look.shadow + (-cap.y_bearing)) / 2.0 + 0.5);
     for (int i = 0; i < cells; ++i) {
-        std::string g(1, kLetterSetGlyphs[i]);
+        std::string g(1, glyphs[size_t(i)]);
         // Garamond's figures are old-style; figures in a row must line up.
         const bool digit = g[0] >= '0' && g[0] <= '9';
         const Face face = digit && (look.face == Face::Serif || look.face == Face::SerifBold) ? Face::Figures : look.face;
-        SelectFace(cr, face, look.size * (face == look.face ? 1.0 : 0.86));
+        // The tilde of a path ("~/") is a small flat stroke in the book
+        // faces; drawn larger it reads as the wave it is, not as a hyphen.
+        const double scale = (face == look.face ? 1.0 : 0.86) * (g[0] == '~' ? 1.6 : 1.0);
+        SelectFace(cr, face, look.size * scale);
         cairo_text_extents_t e;
         cairo_text_extents(cr, g.c_str(), &e);
         double room = look.cellWidth - 2 * pad - look.shadow;
@@ -75,7 +90,7 @@ void DrawLetterSet(const KitContext& kit, const LetterSetLook& look) {
         cairo_scale(cr, squeeze, 1.0);
         TextStyle st;
         st.face = face;
-        st.size = look.size * (face == look.face ? 1.0 : 0.86);
+        st.size = look.size * scale;
         st.fill = look.fill;
         st.fillLow = look.fillLow;
         st.outline = look.outline / squeeze;
@@ -86,7 +101,7 @@ void DrawLetterSet(const KitContext& kit, const LetterSetLook& look) {
         cairo_restore(cr);
     }
     FlattenOnto(p, look.matte, look.outline > 0 ? 0.45 : 0.3);
-    SavePicture(kit, std::string("Pictures\\") + look.name + ".giz", p, PictureFormat::Giz24);
+    SavePicture(kit, "Pictures\\" + name + ".giz", p, PictureFormat::Giz24);
 }
 
 }  // namespace
@@ -94,5 +109,9 @@ void DrawLetterSet(const KitContext& kit, const LetterSetLook& look) {
 }  // namespace kit
 
 KIT_GENERATOR(LetterSets) {
-    for (const kit::LetterSetLook& look : kit::kLooks) kit::DrawLetterSet(kit, look);
+    for (const kit::LetterSetLook& look : kit::kLooks) {
+        kit::DrawLetterSet(kit, look, kit::kLetterSetGlyphs, look.name);
+        if (look.mixedCaseTwin)
+            kit::DrawLetterSet(kit, look, kit::MixedCaseGlyphs(), std::string(look.name) + kMixedCaseSuffix);
+    }
 }
