@@ -360,6 +360,9 @@ TEST_P(ScreenTour, EveryScreenOfTheSingleBattle) {
         run.Display().After(1, [&] { view->DoSoldierInfoPopup(25, -3, nullptr, -1, -1); });
         run.Run(30);
     });
+    // The popup gone, the log tells each picture's path as it is spelled.
+    run.Run(100);
+    Shot("battle-pictures-told");
     for (int side : {view->LocalSide & 1, view->OtherSide & 1}) {
         CDivision* first = view->Armies[side] ? view->Armies[side]->GetDivision(0, FALSE) : nullptr;
         CUnit* unit = first ? first->GetLeadUnit() : nullptr;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -248,6 +249,69 @@ TEST(PlayerDialogs, TheDualPlayerDialogAcceptsAtOnce) {
     EXPECT_EQ(dlg.Clan, 6);
     EXPECT_EQ(dlg.Line, "Name: ");
     EXPECT_FALSE(dlg.ResultName.IsEmpty());
+}
+
+namespace {
+// Where a dialog's line ("Name: ", the random battle's title) stands
+// against the card's gold frame: how far in from the frame its letters
+// keep, at the least, and whether the frame runs beside them in every row
+// they fill (the line stands inside the frame, not over it).
+struct LinePlace {
+    int clearance = -1;     // pixels between the letters and the nearest gold
+    bool framed = false;    // gold stands left of the letters in each of their rows
+};
+LinePlace PlaceOfTheLine(CGameDialog& dlg) {
+    LinePlace place;
+    CDIBSurface* s = dlg.GetSurface();
+    CDIB& ground = dlg.GetBackground();
+    if (!s || s->GetBitCount() < 24 || ground.IsEmpty()) return place;
+    auto colour = [](const CDIB& d, int x, int y) {
+        const BYTE* p = d.GetPixelAddress(x, y);
+        if (d.GetBitCount() == 8) {
+            const RGBQUAD& q = d.GetBitmapInfo()->bmiColors[*p];
+            return std::array<int, 3>{q.rgbBlue, q.rgbGreen, q.rgbRed};
+        }
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    auto gold = [](const std::array<int, 3>& c) { return c[2] > 120 && c[1] > 90 && c[0] < 110 && c[2] - c[0] > 50; };
+    const int w = std::min(s->GetWidth(), ground.GetWidth()), h = std::min(48, ground.GetHeight());
+    std::vector<CPoint> letters, frame;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::array<int, 3> g = colour(ground, x, y), now = colour(*s, x, y);
+            const bool caret = now[0] == 0x00 && now[1] == 0xDD && now[2] == 0xE0;
+            if (now != g && !caret) letters.push_back(CPoint(x, y));
+            if (gold(g)) frame.push_back(CPoint(x, y));
+        }
+    if (letters.empty()) return place;
+    place.clearance = 1 << 20;
+    for (const CPoint& l : letters)
+        for (const CPoint& f : frame)
+            place.clearance = std::min(place.clearance, std::max(std::abs(l.x - f.x), std::abs(l.y - f.y)) - 1);
+    place.framed = true;
+    for (const CPoint& l : letters) {
+        bool left = false;
+        for (const CPoint& f : frame) left = left || (f.y == l.y && f.x < l.x);
+        place.framed = place.framed && left;
+    }
+    return place;
+}
+}  // namespace
+
+// The name line and the random battle's title stand inside the card's gold
+// frame with clear space round them, in both dialogs.
+TEST(PlayerDialogs, TheLineStandsClearInsideTheFrame) {
+    CHeadlessScope scope;
+    CNewPlayerDlg named;
+    CDualPlayerDlg random;
+    for (CNewPlayerDlg* dlg : std::initializer_list<CNewPlayerDlg*>{&named, &random}) {
+        LinePlace place;
+        RunDialog(*dlg, kPlayerInputBackground, {[&](const CRect&) { place = PlaceOfTheLine(*dlg); }},
+                  scope.Display());
+        const char* what = dlg == &named ? "the name line" : "the random battle's title";
+        EXPECT_TRUE(place.framed) << what << " stands over the frame";
+        EXPECT_GE(place.clearance, 3) << what << " touches the frame";
+    }
 }
 
 namespace {

@@ -42,18 +42,18 @@ TextStyle InkText(double size, Face face = Face::Serif) {
     return st;
 }
 
-// A ground of washi inside a lacquer rim with a gold band.
-void Ground(Picture& p, uint32_t seed) {
+// A ground of washi inside a lacquer rim (`rim` wide) with a gold band.
+void Ground(Picture& p, uint32_t seed, double rim = 6, double band = 3) {
     PaintWashi(p, seed);
     cairo_t* cr = p.cr();
     const double w = p.Width(), h = p.Height();
     cairo_rectangle(cr, 0, 0, w, h);
-    cairo_rectangle(cr, 6, 6, w - 12, h - 12);
+    cairo_rectangle(cr, rim, rim, w - 2 * rim, h - 2 * rim);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     SetColour(cr, ink::Lacquer);
     cairo_fill(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    PaintGoldFrame(cr, 6, 6, w - 12, h - 12, 3);
+    PaintGoldFrame(cr, rim, rim, w - 2 * rim, h - 2 * rim, band);
 }
 
 // The tournament's clan button: a lacquer tile in the clan's colour, wider
@@ -141,11 +141,14 @@ void SavePlayerCrestButton(const KitContext& kit, const std::string& base, int c
 
 void DrawPlayerInput(const KitContext& kit) {
     Picture p(kPlayerInputWidth, kPlayerInputHeight);
-    Ground(p, 7100);
+    // The name line is written from (6, 12), its letters' ink from x 8: the
+    // card's rim and gold band are narrow, so that the line's well stands
+    // inside the frame and its words keep clear of the gold on every side.
+    Ground(p, 7100, 1, 4);
     cairo_t* cr = p.cr();
-    // The name line's well.
-    cairo_rectangle(cr, 4, 8, kPlayerInputWidth - 8, 26);
-    SetColour(cr, ink::Lacquer, 0.92);
+    // The name line's well, inside the frame.
+    cairo_rectangle(cr, 5, 5, kPlayerInputWidth - 10, 31);
+    SetColour(cr, ink::Lacquer);
     cairo_fill(cr);
     DrawText(cr, "Choose your clan", kPlayerInputWidth / 2.0, 54, Align::Centre, InkText(14, Face::SerifBold));
     PaintSeal(cr, kPlayerInputWidth - 28, kPlayerInputHeight - 28, 22, 1, 0.7);
