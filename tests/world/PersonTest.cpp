@@ -497,6 +497,47 @@ TEST(Person, TheOtherPlayersArmyReplacesWhatHisClanHeldBefore) {
     host.DeleteAll(true);
 }
 
+// Both players' rosters name their new generals from the same tables with
+// the same draws. A general of the other player's army who bears the name
+// of one of the host's, or of one of his own army taken before him, takes
+// the next name of the tables that no general bears; the host's generals
+// and a general whose name is his alone keep theirs.
+TEST(Person, AGeneralOfTheOtherPlayersArmyNeverBearsANameAlreadyInTheWorld) {
+    auto name = [](CPerson* g, const char* family, const char* given) {
+        g->familyName = family;
+        g->givenName = given;
+    };
+    CWorldLists sent;
+    name(Add(sent.persons, 10001, 2000, 3), "Kagemura", "Tokinari");   // borne by no one else
+    name(Add(sent.persons, 10002, 1000, 3, 10001), "Uchisaki", "Toshiaki");  // the host's too
+    name(Add(sent.persons, 10003, 1000, 3, 10001), "Sakata", "Norinaga");   // twice in his army
+    name(Add(sent.persons, 10004, 1000, 3, 10001), "Sakata", "Norinaga");
+    const std::vector<BYTE> file = StoreBytes([&](CArchive& ar) { sent.Serialize(ar); });
+    CPersonList host(true);
+    CNationList nations;
+    name(Add(host, 1, 2000, 1), "Uchisaki", "Toshiaki");
+    name(Add(host, 2, 1000, 1, 1), "Morihara", "Tadaoki");
+    CMemFile in(file.data(), file.size());
+    CString error;
+    ASSERT_TRUE(MergeArmyState(in, 3, 1600, host, nations, error)) << error.GetString();
+    std::vector<std::string> names;
+    for (int id : {1, 2, 10001, 10002, 10003, 10004}) {
+        const CPerson* g = host.FindByID(id);
+        ASSERT_NE(g, nullptr);
+        names.push_back(g->GetFullName().GetString());
+    }
+    EXPECT_EQ(names[0], "Uchisaki, Toshiaki");
+    EXPECT_EQ(names[1], "Morihara, Tadaoki");
+    EXPECT_EQ(names[2], "Kagemura, Tokinari");
+    EXPECT_EQ(names[4], "Sakata, Norinaga");
+    EXPECT_EQ(names[3].rfind("Uchisaki, ", 0), 0u) << names[3] << ": the next name of the tables keeps his family";
+    EXPECT_EQ(names[5].rfind("Sakata, ", 0), 0u) << names[5];
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "two generals share a name";
+    host.DeleteAll(true);
+}
+
 // An army that would lose a general to another's id (a slot saved by an
 // older game can hold ids where the joiner's go) is refused whole and said,
 // never taken short of a general.
