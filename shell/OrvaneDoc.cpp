@@ -522,13 +522,8 @@ int COrvaneDoc::GetGarrisonSize(int kind) const {
 void COrvaneDoc::NameFromTables(CPerson& p) const {
     int c = RandomRange(0, kCaptainNameCount - 1, -1);
     int g = RandomRange(0, kGivenNameCount - 1, -1);
-    CString captain = kCaptainNames[c];
-    CString family = captain;
-    int strip = 0;
-    while (strip < family.GetLength() && CString("Cap ").Find(family[strip]) >= 0) ++strip;
-    p.name3 = captain;
-    p.familyName = family.Mid(strip);
-    p.givenName = kGivenNames[g];
+    // A name drawn twice goes on to a free one, without a draw more.
+    m_persons.NameFromTables(p, c, g);
 }
 
 int32_t COrvaneDoc::RollGroupMask() {

@@ -201,7 +201,8 @@ private:
     // and nothing of this run is stored over it.
     bool m_bProfileNewer = false;
     CString m_strShownFile, m_strShownAs;
-    // Names a new general from the tables with two counted draws.
+    // Names a new general from the tables with two counted draws; a name a
+    // general of the world bears already gives way to the next free one.
     void NameFromTables(CPerson& p) const;
     // One counted roll of a new general's group mask.
     static int32_t RollGroupMask();

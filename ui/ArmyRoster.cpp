@@ -28,7 +28,9 @@ int DivisionWorth(const int32_t prices[3], const CPerson& g) {
 }
 
 // A division of `arm` made fresh on `g`: abilities reset, the arm's two
-// attribute bytes drawn (two counted draws) and the troops of the arm.
+// attribute bytes drawn (two counted draws) and the troops of the arm. The
+// tables he keeps follow, so that the battle's set-up, which rebuilds his
+// working tables from them and his record, gives him what was drawn here.
 void FitDivision(CPerson& g, int arm) {
     g.state = arm;
     g.InitAbilities(1.5);
@@ -40,6 +42,7 @@ void FitDivision(CPerson& g, int arm) {
     g.workTableB.ArmAttributeRef(arm) = int8_t(40 + CountedRand() % 40);
     g.horses = arm == 1 ? 30 : 0;
     g.rifles = arm == 4 ? 30 : 0;
+    g.KeepWorkingFigures();
 }
 
 // The order of an army's generals: the larger arm first, then fewer men,

@@ -59,6 +59,11 @@ bool MergeArmyState(CFile& file, int clan, int year, CPersonList& persons, CNati
         g->lastAction = year - g->value19;
         g->subordinateList.RemoveAll();
         g->commander = nullptr;
+        // Both players' rosters name their new generals from the same
+        // tables with the same draws, and the clans of one world file share
+        // some names: one who bears the name of a general already here
+        // takes a free one, so that no general serves two clans.
+        persons.GiveFreeName(*g);
         persons.AddTail(g);
     }
     if (CNation* from = world.nations.FindByID(clan))

@@ -9,8 +9,10 @@
 // Reads the world file in `file` whole into fresh lists; then the generals
 // of clan `clan` that `persons` held go (the file's army replaces them) and
 // every general of that clan in the file moves into `persons` (in use when
-// alive, his last action set from `year`), and the clan's lord (its
-// record's `group`) is copied into the clan of the same id in `nations`.
+// alive, his last action set from `year`, and under a name of the tables
+// that no general there bears when his own is borne already), and the
+// clan's lord (its record's `group`) is copied into the clan of the same id
+// in `nations`.
 // The rest is freed. False, with `error` saying why and nothing changed,
 // when the file cannot be read whole or its army would not come whole: one
 // of its generals bears an id that another general of the file or of

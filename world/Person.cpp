@@ -185,19 +185,42 @@ void CPerson::ComputeDerived() {
     }
 }
 
-// One working table from its base table and the first six counters.
-static void RecalcTable(CTable& w, const CTable& base, const CBattleRecord& r) {
-    w.grades[0] = Limit(r.c1 / 50 + base.grades[0]);
-    w.traits[4] = Limit(r.c1 / 50 + base.traits[4]);
-    w.skills[1] = Limit(r.c2 / 100 + base.skills[1]);
-    w.skills[2] = Limit(r.c3 / 60 + base.skills[2]);
-    w.skills[3] = Limit(r.c4 / 30 + base.skills[3]);
-    w.skills[5] = Limit(r.c5 / 100 + base.skills[5]);
-    w.skills[4] = Limit(r.c6 / 30 + base.skills[4]);
+// The figures a set-up rebuilds, each from its kept figure and a share of
+// one of the record's first six counters: the experience grade, the aim
+// and the five arms' attributes.
+constexpr int kRebuiltFigures = 7;
+
+template <class Table>
+static auto& RebuiltFigure(Table& t, int k) {
+    switch (k) {
+    case 0: return t.grades[0];
+    case 1: return t.traits[4];
+    default: return t.skills[k - 1];
+    }
 }
 
+static int RecordShare(const CBattleRecord& r, int k) {
+    switch (k) {
+    case 0: case 1: return r.c1 / 50;
+    case 2: return r.c2 / 100;
+    case 3: return r.c3 / 60;
+    case 4: return r.c4 / 30;
+    case 5: return r.c6 / 30;
+    default: return r.c5 / 100;
+    }
+}
+
+// One working table from its base table and the first six counters.
+static void RecalcTable(CTable& w, const CTable& base, const CBattleRecord& r) {
+    for (int k = 0; k < kRebuiltFigures; ++k) RebuiltFigure(w, k) = Limit(RecordShare(r, k) + RebuiltFigure(base, k));
+}
+
+// Whether a set-up also rebuilds the leadership and protection: a general
+// of the highest grade with a long record.
+static bool RebuildsTraits(const CTable& w, const CBattleRecord& r) { return w.grades[0] >= 100 && r.c1 > 3000; }
+
 static void RecalcTraits(CTable& w, const CTable& base, const CBattleRecord& r) {
-    if (w.grades[0] < 100 || r.c1 <= 3000) return;
+    if (!RebuildsTraits(w, r)) return;
     int a = base.traits[1], b = base.traits[2], e = r.c1 - 3000;
     if (a <= b) {
         w.traits[1] = Limit(e / 150 + a);
@@ -208,12 +231,36 @@ static void RecalcTraits(CTable& w, const CTable& base, const CBattleRecord& r) 
     }
 }
 
+// The kept table from which the set-up rebuilds `w` as it stands: each
+// rebuilt figure less the record's share, within 0..100 (the rebuild holds
+// a figure to 1..100).
+static void KeepTable(const CTable& w, CTable& base, const CBattleRecord& r) {
+    auto kept = [](int v) { return int8_t(std::clamp(v, 0, 100)); };
+    for (int k = 0; k < kRebuiltFigures; ++k) RebuiltFigure(base, k) = kept(RebuiltFigure(w, k) - RecordShare(r, k));
+    if (!RebuildsTraits(w, r)) return;
+    // The rebuild gives the larger share to the leadership when the kept
+    // table holds it above the protection, else to the protection.
+    const int e = r.c1 - 3000;
+    int a = w.traits[1] - e / 150, b = w.traits[2] - e / 100;
+    if (a > b) {
+        a = w.traits[1] - e / 100;
+        b = w.traits[2] - e / 150;
+    }
+    base.traits[1] = kept(a);
+    base.traits[2] = kept(b);
+}
+
 void CPerson::RecalcFromRecord() {
     ComputeDerived();
     RecalcTable(workTableB, baseTableB, record);
     RecalcTable(workTableA, baseTableA, record);
     RecalcTraits(workTableB, baseTableB, record);
     RecalcTraits(workTableA, baseTableA, record);
+}
+
+void CPerson::KeepWorkingFigures() {
+    KeepTable(workTableB, baseTableB, record);
+    KeepTable(workTableA, baseTableA, record);
 }
 
 void CPerson::Serialize(CArchive& ar) {

@@ -50,6 +50,11 @@ public:
     void GainExperienceEx(double factor);
     // Working tables from the base tables and the battle record.
     void RecalcFromRecord();
+    // Base tables from which RecalcFromRecord gives back the working tables
+    // as they stand, where the record's share leaves the kept figures
+    // within 0..100: what a screen sets in the working tables outlasts the
+    // next battle's set-up.
+    void KeepWorkingFigures();
     void ComputeDerived();
 
     // Stores format 10, or 11 when `version` was set to 11; `version` is 0

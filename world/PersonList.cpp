@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/NameTables.h"
 #include "world/RecordIO.h"
 
 IMPLEMENT_SERIAL(CPersonList, CObList, 1)
@@ -19,6 +20,50 @@ void CPersonList::DeleteAll(bool deleteElements) {
 }
 
 static bool Rested(const CPerson* p, int turn) { return int64_t(turn) - p->lastAction >= 16; }
+
+// The family name of a captain of the tables: his name without the
+// letters of its "Cap " mark.
+static CString CaptainFamily(int captain) {
+    const CString name = kCaptainNames[captain];
+    int strip = 0;
+    while (strip < name.GetLength() && CString("Cap ").Find(name[strip]) >= 0) ++strip;
+    return name.Mid(strip);
+}
+
+bool CPersonList::BearsNameOf(const CPerson& p) const {
+    for (POSITION pos = GetHeadPosition(); pos;) {
+        const CPerson* g = GetPerson(pos);
+        if (g != &p && g->familyName == p.familyName && g->givenName == p.givenName) return true;
+    }
+    return false;
+}
+
+void CPersonList::NameFromTables(CPerson& p, int captain, int given) const {
+    constexpr int kPairs = kCaptainNameCount * kGivenNameCount;
+    const int first = std::clamp(captain, 0, kCaptainNameCount - 1) * kGivenNameCount +
+                      std::clamp(given, 0, kGivenNameCount - 1);
+    for (int step = 0; step < kPairs; ++step) {
+        const int pair = (first + step) % kPairs;
+        p.name3 = kCaptainNames[pair / kGivenNameCount];
+        p.familyName = CaptainFamily(pair / kGivenNameCount);
+        p.givenName = kGivenNames[pair % kGivenNameCount];
+        if (!BearsNameOf(p)) return;
+    }
+    // Every name of the tables is borne: the one asked for.
+    p.name3 = kCaptainNames[first / kGivenNameCount];
+    p.familyName = CaptainFamily(first / kGivenNameCount);
+    p.givenName = kGivenNames[first % kGivenNameCount];
+}
+
+void CPersonList::GiveFreeName(CPerson& p) const {
+    if (!BearsNameOf(p)) return;
+    int captain = 0, given = 0;
+    for (int c = 0; c < kCaptainNameCount; ++c)
+        if (CaptainFamily(c) == p.familyName) captain = c;
+    for (int g = 0; g < kGivenNameCount; ++g)
+        if (p.givenName == kGivenNames[g]) given = g;
+    NameFromTables(p, captain, given);
+}
 
 CPerson* CPersonList::FindByID(int id) const {
     for (POSITION pos = GetHeadPosition(); pos;) {

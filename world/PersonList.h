@@ -26,6 +26,18 @@ public:
     CPerson* FindByID(int id) const;
     // By full name "family, given", exactly.
     CPerson* FindByName(const char* fullName) const;
+    // Whether a general of the list other than `p` bears his full name.
+    bool BearsNameOf(const CPerson& p) const;
+    // Names `p` from the tables of captains and given names: the family of
+    // captain `captain` (without its "Cap " mark) and given name `given`,
+    // or, when a general of the list other than him bears that name, the
+    // next pair of the tables (the given names first, then the families)
+    // that none bears; he keeps the one asked for only when every name of
+    // the tables is borne.
+    void NameFromTables(CPerson& p, int captain, int given) const;
+    // A name no general of the list but `p` bears: his own when none does,
+    // else the next free one of the tables after his.
+    void GiveFreeName(CPerson& p) const;
     // Largest id among the clan's generals (clan -1: among all); 0 when none.
     int GetMaxID(int clan) const;
     int CountPassing(int arm, int minimum) const;

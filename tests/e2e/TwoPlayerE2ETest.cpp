@@ -366,6 +366,28 @@ CSlotGenerals FirstSlotGenerals(const CGameProcess& game) {
     return out;
 }
 
+// The names that more than one general of a world file bears, each with
+// the clans of its bearers ("" when every name is borne once).
+std::string NamesBorneTwice(const std::string& path) {
+    CWorldLists world;
+    CFile in;
+    if (!in.Open(path.c_str(), CFile::modeRead)) return "the file " + path + " cannot be read";
+    CArchive ar(&in, CArchive::load);
+    world.Serialize(ar);
+    std::map<std::string, std::string> clans;
+    std::map<std::string, int> bearers;
+    for (POSITION pos = world.persons.GetHeadPosition(); pos;) {
+        const CPerson* g = world.persons.GetPerson(pos);
+        const std::string name = g->GetFullName().GetString();
+        clans[name] += " " + std::to_string(g->clan);
+        ++bearers[name];
+    }
+    std::string twice;
+    for (const auto& [name, n] : bearers)
+        if (n > 1) twice += name + " (clans" + clans[name] + ") ";
+    return twice;
+}
+
 // The pixels of `r` in a picture the game wrote of its screen; empty when
 // it cannot be read.
 std::vector<uint32_t> ShotPixels(const std::string& path, const RosterPictures::Rect& r) {
@@ -488,6 +510,8 @@ protected:
         const std::vector<char> hostFile = FileBytes(a.at("scenario")), bobFile = FileBytes(b.at("scenario"));
         EXPECT_GT(hostFile.size(), 1000u);
         EXPECT_TRUE(hostFile == bobFile) << "the two games deploy different scenarios";
+        // One general serves one clan: no name stands in both armies.
+        EXPECT_EQ(NamesBorneTwice(a.at("scenario")), "");
         EXPECT_EQ(a.at("draws"), b.at("draws")) << "the deployment drew on one side only";
         // Both games named the same captains for the armies' generals, as a
         // replay of the battle names them.

@@ -12,10 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "Animate/DialogPictureNames.h"
 #include "Animate/RosterPictureNames.h"
+#include "core/Random.h"
 #include "core/WorldNames.h"
 #include "platform/afx/MessageBox.h"
 #include "platform/afx/PathResolver.h"
@@ -300,6 +302,8 @@ TEST(ArmyRoster, RecruitingAndDisbandingCostAndRefundExactly) {
     EXPECT_EQ(g.view->CountRosterDivisions(), 2);
 }
 
+// Thirty divisions fill an army: the thirty-first press answers with its
+// popup. The generals raised for them each bear a name of their own.
 TEST(ArmyRoster, TheThirtyFirstDivisionIsRefusedWithItsPopup) {
     RosterGame g(nullptr, true);
     g.ExpectOkRowInsideTheFrame();
@@ -309,8 +313,16 @@ TEST(ArmyRoster, TheThirtyFirstDivisionIsRefusedWithItsPopup) {
     ASSERT_EQ(g.view->PickedArmy, 2);
     EXPECT_EQ(g.slot(2)->Title, "Army 3");
     g.view->RosterPoints = 100000;
+    // The roster's draws the same on every run: among them a name drawn
+    // twice for the new generals.
+    GameSrand(5);
     for (int i = 0; i < 30; ++i) g.ClickPlus(2);
     EXPECT_EQ(g.view->CountRosterDivisions(), 30);
+    // Each of the generals the roster raised bears a name of his own.
+    std::map<std::string, int> bearers;
+    for (POSITION pos = g.doc()->m_persons.GetHeadPosition(); pos;)
+        ++bearers[g.doc()->m_persons.GetPerson(pos)->GetFullName().GetString()];
+    for (const auto& [name, n] : bearers) EXPECT_EQ(n, 1) << name;
     KeepScreenShot(AfxGetScreen(), "roster-1280");
     const int points = g.view->RosterPoints;
     Seen seen;

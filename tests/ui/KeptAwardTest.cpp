@@ -2,12 +2,15 @@
 // takes stand in the table he keeps, so the next battle's set-up, which
 // rebuilds his working table from that table and his record, finds them
 // there; so does the other player's game, which reads him from the army
-// file of the exchange. Over a run of rated battles the commanders of an
-// army that mostly wins rise, those of one that mostly loses fall.
+// file of the exchange. So are the figures the roster draws for a recruit.
+// Over a run of rated battles the commanders of an army that mostly wins
+// rise, those of one that mostly loses fall.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "Units/Division.h"
@@ -160,7 +163,21 @@ void RecruitEveryArm(CGameRun& run) {
     view.NewRosterArmy(0);
     ASSERT_EQ(view.PickedArmy, 0);
     view.RosterPoints = 5000;
+    // The roster's draws the same on every run.
+    GameSrand(31);
     for (int row = 0; row < 5; ++row) ASSERT_TRUE(view.OnRosterButton(row, 0)) << "row " << row;
+}
+
+// The army file of the exchange as the other player's game reads it: the
+// clan's generals merged into `peer` and their working tables rebuilt, as
+// its battle's set-up rebuilds them.
+void ReadAsTheOtherGame(const CString& armyFile, int clan, int year, CPersonList& peer) {
+    CNationList nations;
+    CFile file;
+    ASSERT_TRUE(file.Open(AfxResolvePath(armyFile).c_str(), CFile::modeRead));
+    CString error;
+    ASSERT_TRUE(MergeArmyState(file, clan, year, peer, nations, error)) << error;
+    peer.UpdateAll();
 }
 
 }  // namespace
@@ -224,18 +241,85 @@ TEST(KeptAward, AGainAndALossOfACommanderOfEveryArmOutlastTheNextSetUpAndReachTh
         }
 
         CPersonList peer(true);
-        CNationList nations;
-        CFile file;
-        ASSERT_TRUE(file.Open(AfxResolvePath(armyFile).c_str(), CFile::modeRead));
-        CString error;
-        ASSERT_TRUE(MergeArmyState(file, clan, doc.GetCurrentYear(), peer, nations, error)) << error;
-        peer.UpdateAll();
+        ASSERT_NO_FATAL_FAILURE(ReadAsTheOtherGame(armyFile, clan, doc.GetCurrentYear(), peer));
         for (const auto& [id, table] : awarded) {
             const CPerson* g = peer.FindByID(id);
             ASSERT_NE(g, nullptr) << "the army file lacks general " << id;
             SCOPED_TRACE("the other player's game, arm " + std::to_string(g->state));
             EXPECT_TRUE(g->workTableB == table);
         }
+    }
+}
+
+// What the roster gave a general of its army: his arm, and his arm's
+// attribute and aim in each of his working tables.
+struct GivenFigures {
+    int arm, attributeA, attributeB, aimA, aimB;
+    bool operator==(const GivenFigures&) const = default;
+};
+
+GivenFigures FiguresOf(const CPerson& g) {
+    return {g.state, g.workTableA.GetArmAttribute(g.state), g.workTableB.GetArmAttribute(g.state),
+            g.workTableA.traits[4], g.workTableB.traits[4]};
+}
+
+std::string Describe(const GivenFigures& f) {
+    char text[96];
+    std::snprintf(text, sizeof text, "arm %d: attribute %d/%d, aim %d/%d", f.arm, f.attributeA, f.attributeB, f.aimA,
+                  f.aimB);
+    return text;
+}
+void PrintTo(const GivenFigures& f, std::ostream* os) { *os << Describe(f); }
+
+// A recruit of each arm, and every officer who follows his arm, goes into
+// battle with the figures the roster drew for him: his arm's attribute and
+// his aim in both his tables. The army is committed and stored as the
+// exchange stores it; the player's own game reads it back and rebuilds his
+// generals at the battle's set-up, and the other player's game reads it
+// from the file the joining player sends (his ids moved up) and rebuilds
+// them too.
+TEST(KeptAward, ARecruitOfEveryArmFightsWithTheFiguresTheRosterDrewOnBothGames) {
+    CScopedEnv port("VELMOR_NET_PORT", "0");
+    CGameRun run;
+    ASSERT_TRUE(run.Start());
+    COrvaneView& view = *run.View();
+    COrvaneDoc& doc = *view.GetDocument();
+    RecruitEveryArm(run);
+    const int clan = view.RosterClanId();
+    std::map<int, GivenFigures> given;  // general id -> figures
+    for (POSITION pos = doc.m_persons.GetHeadPosition(); pos;) {
+        const CPerson* g = doc.m_persons.GetPerson(pos);
+        if (g->clan != clan || !g->flags[0] || !g->IsVeteran()) continue;
+        given[g->id] = FiguresOf(*g);
+        CPersonList officers;
+        doc.m_persons.CollectSubordinates(g, officers, doc.GetCurrentYear(), false);
+        for (POSITION at = officers.GetHeadPosition(); at;)
+            if (const CPerson* o = officers.GetPerson(at); o->merit <= 200) given[o->id] = FiguresOf(*o);
+    }
+    std::set<int> arms;
+    for (const auto& [id, f] : given) arms.insert(f.arm);
+    ASSERT_EQ(arms.size(), 5u) << "the roster did not recruit a division of every arm";
+
+    view.RebuildRosterSlots();
+    ASSERT_TRUE(doc.SerializePlayerSlot(0, true));
+    const CString armyFile = doc.GetCachePath() + "recruits.tmp";
+    ASSERT_TRUE(view.StoreJoinerArmyFile(armyFile));
+
+    ASSERT_TRUE(doc.SerializePlayerSlot(0, false));
+    view.ReadyBattleGenerals(21);
+    CPersonList peer(true);
+    ASSERT_NO_FATAL_FAILURE(ReadAsTheOtherGame(armyFile, clan, doc.GetCurrentYear(), peer));
+    for (const auto& [id, drawn] : given) {
+        const CPerson* own = doc.m_persons.FindByID(id);
+        const CPerson* other = peer.FindByID(id + COrvaneView::kClientIdShift);
+        ASSERT_NE(own, nullptr) << "general " << id << " left the army";
+        ASSERT_NE(other, nullptr) << "the army file lacks general " << id;
+        const GivenFigures here = FiguresOf(*own), there = FiguresOf(*other);
+        std::printf("general %5d %s | after the set-up %s | on the other game %s\n", id, Describe(drawn).c_str(),
+                    Describe(here).c_str(), Describe(there).c_str());
+        EXPECT_EQ(here, drawn) << "general " << id << ": " << Describe(here) << ", the roster drew " << Describe(drawn);
+        EXPECT_EQ(there, drawn) << "general " << id << " on the other game: " << Describe(there)
+                                << ", the roster drew " << Describe(drawn);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "world/ArmyState.h"
 #include "world/PersonList.h"
@@ -172,6 +173,49 @@ TEST(Person, RecordRaisesTheWorkingTables) {
     // Past 3000 the traits grow too; the smaller one the slower.
     EXPECT_EQ(p.workTableB.traits[1], 40 + 1500 / 150);
     EXPECT_EQ(p.workTableB.traits[2], 50 + 1500 / 100);
+}
+
+// Figures a screen sets in the working tables (a recruit's fresh ones)
+// come back from the next set-up's rebuild once they are kept, whatever his
+// record adds: a record of nothing, a short one, and a long one that also
+// rebuilds his leadership and protection, either of them the larger. Where
+// the record's share alone passes a figure, the rebuild gives the share.
+TEST(Person, KeptFiguresComeBackFromTheRebuild) {
+    struct Case {
+        const char* name;
+        int c1, c2, c3, c4, c5, c6;
+        int grade, aim, leadership, protection;
+    } const cases[] = {
+        {"no record", 0, 0, 0, 0, 0, 0, 60, 30, 50, 50},
+        {"a short record", 700, 250, 130, 95, 480, 61, 60, 30, 50, 50},
+        {"a long record, leadership the larger", 4500, 900, 600, 300, 1000, 300, 100, 95, 70, 40},
+        {"a long record, protection the larger", 4500, 900, 600, 300, 1000, 300, 100, 95, 40, 70},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPerson p;
+        p.record.c1 = c.c1, p.record.c2 = c.c2, p.record.c3 = c.c3;
+        p.record.c4 = c.c4, p.record.c5 = c.c5, p.record.c6 = c.c6;
+        for (CTable* t : {&p.workTableA, &p.workTableB}) {
+            t->grades[0] = int8_t(c.grade);
+            t->traits[4] = int8_t(c.aim);
+            t->traits[1] = int8_t(c.leadership);
+            t->traits[2] = int8_t(c.protection);
+            for (int arm = 0; arm < 5; ++arm) t->ArmAttributeRef(arm) = int8_t(40 + 9 * arm);
+        }
+        const CTable a = p.workTableA, b = p.workTableB;
+        p.KeepWorkingFigures();
+        p.RecalcFromRecord();
+        EXPECT_TRUE(p.workTableA == a);
+        EXPECT_TRUE(p.workTableB == b);
+    }
+    CPerson veteran;
+    veteran.record.c1 = 2500;  // +50 on the aim
+    veteran.workTableB.traits[4] = 30;
+    veteran.KeepWorkingFigures();
+    veteran.RecalcFromRecord();
+    EXPECT_EQ(veteran.baseTableB.traits[4], 0);
+    EXPECT_EQ(veteran.workTableB.traits[4], 50);
 }
 
 TEST(Person, InheritedAbilitiesStayInRangeAndRepeat) {
@@ -450,6 +494,47 @@ TEST(Person, TheOtherPlayersArmyReplacesWhatHisClanHeldBefore) {
     CMemFile broken(cut.data(), cut.size());
     EXPECT_FALSE(MergeArmyState(broken, 3, 1600, host, nations, error));
     EXPECT_EQ(Ids(host), (std::vector<int>{1, 2, 10001, 10002}));
+    host.DeleteAll(true);
+}
+
+// Both players' rosters name their new generals from the same tables with
+// the same draws. A general of the other player's army who bears the name
+// of one of the host's, or of one of his own army taken before him, takes
+// the next name of the tables that no general bears; the host's generals
+// and a general whose name is his alone keep theirs.
+TEST(Person, AGeneralOfTheOtherPlayersArmyNeverBearsANameAlreadyInTheWorld) {
+    auto name = [](CPerson* g, const char* family, const char* given) {
+        g->familyName = family;
+        g->givenName = given;
+    };
+    CWorldLists sent;
+    name(Add(sent.persons, 10001, 2000, 3), "Kagemura", "Tokinari");   // borne by no one else
+    name(Add(sent.persons, 10002, 1000, 3, 10001), "Uchisaki", "Toshiaki");  // the host's too
+    name(Add(sent.persons, 10003, 1000, 3, 10001), "Sakata", "Norinaga");   // twice in his army
+    name(Add(sent.persons, 10004, 1000, 3, 10001), "Sakata", "Norinaga");
+    const std::vector<BYTE> file = StoreBytes([&](CArchive& ar) { sent.Serialize(ar); });
+    CPersonList host(true);
+    CNationList nations;
+    name(Add(host, 1, 2000, 1), "Uchisaki", "Toshiaki");
+    name(Add(host, 2, 1000, 1, 1), "Morihara", "Tadaoki");
+    CMemFile in(file.data(), file.size());
+    CString error;
+    ASSERT_TRUE(MergeArmyState(in, 3, 1600, host, nations, error)) << error.GetString();
+    std::vector<std::string> names;
+    for (int id : {1, 2, 10001, 10002, 10003, 10004}) {
+        const CPerson* g = host.FindByID(id);
+        ASSERT_NE(g, nullptr);
+        names.push_back(g->GetFullName().GetString());
+    }
+    EXPECT_EQ(names[0], "Uchisaki, Toshiaki");
+    EXPECT_EQ(names[1], "Morihara, Tadaoki");
+    EXPECT_EQ(names[2], "Kagemura, Tokinari");
+    EXPECT_EQ(names[4], "Sakata, Norinaga");
+    EXPECT_EQ(names[3].rfind("Uchisaki, ", 0), 0u) << names[3] << ": the next name of the tables keeps his family";
+    EXPECT_EQ(names[5].rfind("Sakata, ", 0), 0u) << names[5];
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "two generals share a name";
     host.DeleteAll(true);
 }
 
