@@ -270,6 +270,27 @@ inline constexpr int kRegionViewTop = (kRegionTitleFoot + kRegionLineTop - kRegi
 inline std::string RegionViewName(const std::string& label, const std::string& pageName, int page) {
     return page <= 1 ? label : pageName + "_view";
 }
+// The pages that tell of the clan as the campaign stands (its castles, its
+// lord, its army) are drawn by the kit without their words, figures and
+// lord; the game writes them over the page in this lettering when the page
+// is chosen, at these places of the large picture (top-left corners of
+// the lines).
+inline constexpr const char* kRegionLetters = "Letter Sets Black";
+inline constexpr int kRegionCastlesPage = 2, kRegionLordPage = 3, kRegionArmyPage = 4;
+inline constexpr int kRegionLineStep = 20;
+// The castles page: a column right of the painted keep.
+inline constexpr Box kRegionCastlesText{200, 84, 540, 408};
+// The lord page: his portrait, three times its 64 x 80, in the frame the
+// kit draws; his name and what he holds in the column right of it. The
+// page's small picture shows his face as it is, at its top.
+inline constexpr Place kRegionLordPortraitAt{36, 84};
+inline constexpr int kRegionLordPortraitScale = 3;
+inline constexpr Box kRegionLordText{256, 110, 548, 400};
+inline constexpr Place kRegionLordFaceAt{48, 12};
+// The army page: a heading centred under the soldiers, then its rows of
+// figures, the names ending and the figures starting either side of the
+// page's middle.
+inline constexpr int kRegionArmyHeadingTop = 262, kRegionArmyRowsTop = 292, kRegionArmyGap = 14;
 
 // ------------------------------------------------------- results screen
 

@@ -18,7 +18,8 @@ const int kEventSprite = 24;
 const int kResultSprite = 25;
 const int kIntroSprite = 29;
 const int kIntroIcon = 50;
-const int kClanInfoIcon = 28;
+// A clan's panel of figures beside its logo: logo icon n's is 12 + n.
+const int kStrengthPanelIcon = 12;
 const int kOverMapDepth = 300;
 const int kYes = 1, kNo = 2, kFight = 204, kRest = 205, kMoney = 206;
 const int kEventStepMs = 10;
@@ -336,25 +337,29 @@ void COrvaneView::OnLButtonDownWorld(UINT, CPoint point) {
             return;
         }
     } else if (clanInfoClan != 14) {
-        // A click on the clan's panel opens its region; anywhere else it
-        // closes the panel.
-        const CIcon* panel = GetIcons().FindById(kClanInfoIcon);
-        const COrvaneDoc* doc = GetDocument();
-        const int clan = doc ? doc->m_nations.FindIDByName(CampaignPictures::kMapClans[clanInfoClan]) : -1;
-        if (panel && panel->GetRect().PtInRect(point) && clan >= 0) {
-            regionClan = clan;
-            ChangeMode(MODE_REGION);
-            return;
-        }
+        // The clan panel says a click closes it: any click does, on the
+        // panel or off it.
         HideClanInfo();
         return;
     } else {
+        // A clan's logo opens its panel of stocks; its panel of figures
+        // beside the logo opens its region.
         for (int id = 0; id < 12; ++id) {
             CIcon* icon = GetIcons().FindById(id);
             if (icon && icon->m_bEnabled && icon->GetRect().PtInRect(point)) {
                 ShowClanInfo(kLogoClans[id]);
                 return;
             }
+        }
+        const COrvaneDoc* doc = GetDocument();
+        for (int id = 0; id < 12 && doc; ++id) {
+            CIcon* icon = GetIcons().FindById(kStrengthPanelIcon + id);
+            if (!icon || !icon->m_bEnabled || !icon->GetRect().PtInRect(point)) continue;
+            const int clan = doc->m_nations.FindIDByName(CampaignPictures::kMapClans[kLogoClans[id]]);
+            if (clan < 0) break;
+            regionClan = clan;
+            ChangeMode(MODE_REGION);
+            return;
         }
     }
     CCommandButton* b = GetButtons().HitTest(point.x, point.y, FALSE);

@@ -10,6 +10,7 @@
 #include "Animate/CampaignPictureNames.h"
 #include "Animate/SoundNames.h"
 #include "campaign/CampaignTurn.h"
+#include "campaign/ClanStock.h"
 #include "shell/OrvaneView.h"
 
 namespace {
@@ -140,11 +141,12 @@ BOOL COrvaneView::InitWorldMode() {
     }
     turn.RunStep();
     const CCampaignTurn::Outcome& outcome = turn.GetOutcome();
-    if (outcome.shown) {
-        ShowEventImage(outcome.stage, outcome.battle, outcome.won);
-        // A lost enemy attack has cost a castle its production.
-        if (outcome.stage == 13 && !outcome.won) RebuildWorldMap();
-    }
+    if (outcome.shown) ShowEventImage(outcome.stage, outcome.battle, outcome.won);
+    // The step has changed the world the map was drawn from: a lost enemy
+    // attack has cost a castle its production, the fallen generals' captains
+    // have taken their commands, a year may have turned. The map shows the
+    // world as the step left it, as a saved game of it will.
+    RebuildWorldMap();
     ShowTurnScreen();
     return TRUE;
 }
@@ -204,13 +206,15 @@ void COrvaneView::DrawCurrentYear(BOOL showYear, BOOL showAllClans, BOOL renderE
     if (!doc) return;
     LoadLetterSet("Letter Set");
     // Each text is written on the map as it stands under it, never over an
-    // older text (a figure that changed would show both), and not at all
-    // where a picture lies over the map: the picture hides it.
+    // older text (a figure that changed would show both). A picture laid
+    // over the map (a story, a card, the clan panel) stays over it: where
+    // the two meet the picture is drawn again on top, so a figure half
+    // under a card still shows whole beside it.
     const auto write = [&](const char* text, int x, int y) {
         const CRect r(x, y, x + int(std::strlen(text)) * GetLetterWidth(), y + GetLetterHeight());
-        if (UnderMapPicture(r)) return;
         RedrawRect(&r, &GetIcons());
         DrawLetterText(text, x, y);
+        DrawMapPicturesOver(r);
         if (renderEach) Render(&r);
     };
     if (showYear) {
@@ -235,14 +239,20 @@ void COrvaneView::DrawCurrentYear(BOOL showYear, BOOL showAllClans, BOOL renderE
     }
 }
 
-bool COrvaneView::UnderMapPicture(const CRect& r) {
-    for (POSITION pos = GetIcons().GetHeadPosition(); pos;) {
-        const CIcon* icon = static_cast<const CIcon*>(GetIcons().GetNext(pos));
+void COrvaneView::DrawMapPicturesOver(const CRect& r) {
+    // The icon list runs from the deepest up, so the pictures stack as the
+    // full redraw stacks them.
+    CDIB* buffer = GetBackBuffer();
+    for (POSITION pos = GetIcons().GetHeadPosition(); pos && buffer;) {
+        CIcon* icon = static_cast<CIcon*>(GetIcons().GetNext(pos));
         CRect meet;
-        if (icon->m_bEnabled && icon->GetDepth() >= kMapOverDepth && meet.IntersectRect(icon->GetRect(), r))
-            return true;
+        if (!icon->m_bEnabled || icon->GetDepth() < kMapOverDepth || !icon->m_pSprite ||
+            !meet.IntersectRect(icon->GetBoundingRect(), r))
+            continue;
+        icon->SelectPhase();
+        icon->m_pSprite->Move(icon->m_x, icon->m_y, FALSE);
+        icon->m_pSprite->Draw(buffer, &meet, icon->m_dFactor);
     }
-    return false;
 }
 
 void COrvaneView::ShowClanInfo(int clan) {
@@ -269,24 +279,11 @@ void COrvaneView::DrawClanInfoText(int clan) {
     if (!doc || clan < 1 || clan > 12) return;
     // The panel reads the world as it stands: opening it changes nothing.
     const int id = doc->m_nations.FindIDByName(kMapClans[clan]);
-    const int year = doc->m_campaign.m_nYear;
-    CPersonList generals(false);
-    doc->m_persons.CollectCandidates(id, generals, year, 1, true);
-    long long men = 0, horses = 0, rifles = 0;
-    for (POSITION pos = generals.GetHeadPosition(); pos;) {
-        const CPerson* g = static_cast<const CPerson*>(generals.GetNext(pos));
-        men += g->units;
-        horses += g->horses;
-        rifles += g->rifles;
-    }
-    CCastleEconomy stock, income;
-    doc->m_castles.GetTotals(id, stock);
-    doc->m_castles.SumIncome(id, income, year >= 1550);
-    men += stock.units;
-    horses += stock.horses;
-    rifles += stock.rifles;
-    if (year < 1550) rifles = 0;
-    const long long rows[3][2] = {{rifles, income.rifles}, {horses, income.horses}, {men, income.units}};
+    const CClanStock stock = GetClanStock(*doc, id);
+    CCastleEconomy income;
+    doc->m_castles.SumIncome(id, income, doc->m_campaign.m_nYear >= 1550);
+    const long long rows[3][2] = {
+        {stock.rifles, income.rifles}, {stock.horses, income.horses}, {stock.men, income.units}};
     LoadLetterSet("Letter Sets Arial Bold");
     for (int r = 0; r < 3; ++r) {
         char text[64];

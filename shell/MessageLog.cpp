@@ -99,6 +99,12 @@ CRect COrvaneView::RedrawScreenTextsUnder(const CRect& area) {
         RedrawResultsScreen();
         return CRect(0, 0, m_nScreenWidth, m_nScreenHeight);
     }
+    if (GameMode == MODE_WORLD_MAP) {
+        // The year and the clans' figures, each where it stands; the ones
+        // the log did not cover come out as they were.
+        DrawCurrentYear(TRUE, TRUE, FALSE);
+        return CRect(0, 0, 0, 0);
+    }
     if (GameMode == MODE_DUAL) {
         CRect version = DrawLobbyVersion();
         CRect both;

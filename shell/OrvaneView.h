@@ -972,9 +972,11 @@ public:
     void LoadClanStrengthSprites();
     void PlaceClanStrengthIcons();
     void DrawCurrentYear(BOOL showYear, BOOL showAllClans, BOOL renderEach);
-    // Whether a picture laid over the world map (a story event, a result,
-    // a stage introduction, the clan panel) covers part of `r`.
-    bool UnderMapPicture(const CRect& r);
+    // Draws again, into the back buffer within `r`, the pictures laid over
+    // the world map (a story event, a result, a stage introduction, the
+    // clan panel, a turn button's card), so that they stay over a text
+    // just written there.
+    void DrawMapPicturesOver(const CRect& r);
     // The clan panel only reads the world.
     void ShowClanInfo(int clan);
     void HideClanInfo();
@@ -1039,6 +1041,22 @@ public:
     static CString GetRegionLabel(const CNation& clan);
     // The flag moves over page 0..5.
     void SelectRegionPage(int page);
+    // A line written on a region page, at its place on the page's large
+    // picture.
+    struct CRegionLine {
+        CString text;
+        int x, y;
+    };
+    // The lines page 1..6 of the clan's region is written with: its castles,
+    // its lord and its army as the campaign stands this year, with the year
+    // (none for the pages the kit draws whole). Loads the pages' letters.
+    std::vector<CRegionLine> GetRegionPageLines(int page);
+    // The clan's leader while he lives and serves it, else its foremost
+    // general alive; null for a clan without one.
+    const CPerson* GetRegionLord();
+    // Writes page `page`'s lines (when `large`) and its lord's face into
+    // the page's picture, which becomes true colour.
+    void WriteRegionPage(CSprite& picture, int page, bool large);
     void OnLButtonDownRegion(UINT flags, CPoint point);
     int32_t regionClan = -1;
     int32_t regionPage = 1;  // the page the flag stands over

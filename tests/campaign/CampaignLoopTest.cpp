@@ -48,6 +48,15 @@ std::string WorldBytes(COrvaneDoc& doc, const fs::path& folder, const char* name
     return FileBytes(folder / name);
 }
 
+// Every pixel of the screen, row by row.
+std::vector<uint32_t> ScreenPixels(const CGameRun& run) {
+    std::vector<uint32_t> all;
+    const int w = AfxGetScreen().GetWidth(), h = AfxGetScreen().GetHeight();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) all.push_back(run.ScreenPixel(x, y));
+    return all;
+}
+
 class CampaignLoop : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -66,6 +75,24 @@ protected:
     COrvaneDoc& Doc() { return *view->GetDocument(); }
     CCampaign& Campaign() { return Doc().m_campaign; }
     std::string Bytes(const char* name) { return WorldBytes(Doc(), run->SavedDataFolder(), name); }
+
+    // From the menu into the campaign `way` names, its map settled, the
+    // helmet, the commander placed and OK: its first battle begins.
+    bool IntoTheFirstBattle() {
+        if (!way->ToSetting() || !way->ToWorldMap() || !way->SettleMap() || !way->ToDeployment()) return false;
+        CHistoricalBattleWay battle;
+        return battle.PlaceCommander(*run) && battle.StartBattle(*run);
+    }
+
+    // The results' OK, and the map's pictures clicked away until it waits
+    // for the player.
+    bool BackToTheMap() {
+        const CPoint ok = view->GetButtons().FindById(1)->GetRect().CenterPoint();
+        run->Run(300);
+        run->Click(ok.x, ok.y);
+        run->Run(1000);
+        return way->SettleMap() && view->GameMode == MODE_WORLD_MAP;
+    }
 
     // The deployment's commander placed, OK, and the battle ended at once
     // by the loser's army leaving the field; the results show.
@@ -354,10 +381,11 @@ TEST_F(CampaignLoop, SavedFromTheOptionsAndLoadedFromTheMenu) {
     EXPECT_TRUE(Bytes("Kept with the folder.sav") == kept);
 }
 
-// A clan's information panel, clicked, opens the clan's region: its
-// picture, its six pages in order along the bottom and the flag over the
-// second; a click on a page moves the flag there, any other click returns
-// to the map, which takes no step of the campaign.
+// A clan's information panel says a click closes it, and a click on it
+// does. The clan's panel of figures beside its logo, clicked, opens the
+// clan's region: its picture, its six pages in order along the bottom and
+// the flag over the first; a click on a page moves the flag there, any
+// other click returns to the map, which takes no step of the campaign.
 TEST_F(CampaignLoop, TheClanPanelOpensItsRegionAndAClickReturns) {
     ASSERT_TRUE(way->ToSetting());
     ASSERT_TRUE(way->ToWorldMap());
@@ -367,7 +395,11 @@ TEST_F(CampaignLoop, TheClanPanelOpensItsRegionAndAClickReturns) {
     const CPoint logo = view->GetIcons().FindById(4)->GetRect().CenterPoint();
     way->ClickAt(logo, "logo");
     ASSERT_EQ(view->clanInfoClan, 1);
-    const CPoint panel = view->GetIcons().FindById(28)->GetRect().CenterPoint();
+    way->ClickAt(view->GetIcons().FindById(28)->GetRect().CenterPoint(), "clan panel");
+    EXPECT_EQ(view->GameMode, MODE_WORLD_MAP) << "a click on the clan panel did not close it";
+    EXPECT_EQ(view->clanInfoClan, 14);
+    EXPECT_EQ(view->GetIcons().FindById(28), nullptr);
+    const CPoint panel = view->GetIcons().FindById(16)->GetRect().CenterPoint();
     way->ClickAt(panel, "panel");
     ASSERT_EQ(view->GameMode, MODE_REGION);
     const CNation* velmor = Doc().m_nations.FindByID(view->regionClan);
@@ -445,12 +477,7 @@ TEST_F(CampaignLoop, TheClanPanelOpensItsRegionAndAClickReturns) {
 // defeat) and keep the share of their men that still stands; the player's
 // single-battle army slot and his record are not touched.
 TEST_F(CampaignLoop, TheGeneralsCarryTheBattleIntoTheWorld) {
-    ASSERT_TRUE(way->ToSetting());
-    ASSERT_TRUE(way->ToWorldMap());
-    ASSERT_TRUE(way->SettleMap());
-    ASSERT_TRUE(way->ToDeployment());
-    CHistoricalBattleWay battle;
-    ASSERT_TRUE(battle.PlaceCommander(*run) && battle.StartBattle(*run));
+    ASSERT_TRUE(IntoTheFirstBattle());
     const CGameInfoRecord slotBefore = *Doc().GetCurrentPlayerSlot(0);
     const int winsBefore = Doc().GetCurrentPlayer()->Wins, ratingBefore = Doc().GetCurrentPlayer()->Rating;
     // The commander's own battalion loses its leader and half its men.
@@ -711,12 +738,7 @@ TEST_F(CampaignLoop, ABattleFieldsTheSameArmiesPlayedOnOrLoaded) {
     ASSERT_TRUE(way->ToDeployment());
     const auto before = EnemyCommands(*view);
     FightBattle(false);
-    const CPoint ok = view->GetButtons().FindById(1)->GetRect().CenterPoint();
-    run->Run(300);
-    run->Click(ok.x, ok.y);
-    run->Run(1000);
-    ASSERT_TRUE(way->SettleMap());
-    ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);
+    ASSERT_TRUE(BackToTheMap());
     CSaveGameInfo header(Campaign().m_nYear, Campaign().m_nBattleStage, 0);
     ASSERT_EQ(Doc().SerializeGameSlot(2, true, header), 1);
 
@@ -774,4 +796,61 @@ TEST(CampaignRoads, DISABLED_TheDefenceOfKaiFromNorthernShinanoByHand) {
         way.Rest();
     }
     FAIL() << "never came to the defence of Kai (mode " << view->GameMode << ")";
+}
+
+// A campaign saved after its first battle and loaded from the menu shows
+// the map it was saved from: every clan's figures, logos and castles, to
+// the pixel, and the same world. In each battle the enemy's leaders fall,
+// so the map's step after it hands their captains their commands; the
+// fifth campaign's is Nagakute.
+TEST_F(CampaignLoop, ACampaignSavedAfterABattleLoadsAsTheMapShowedIt) {
+    bool first = true;
+    for (int campaign : {1, 3, 5}) {
+        SCOPED_TRACE(campaign);
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        way->campaign = campaign;
+        ASSERT_TRUE(IntoTheFirstBattle());
+        // Every battalion's leader of the enemy is struck down.
+        int fallen = 0;
+        CArmy* enemy = view->Armies[view->OtherSide];
+        for (POSITION dp = enemy->m_divisions.GetHeadPosition(); dp;) {
+            CDivision* d = enemy->m_divisions.GetDivision(dp);
+            for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
+                CBattalion* b = d->m_battalions.GetBattalion(bp);
+                if (b->m_units.IsEmpty()) continue;
+                CUnit* leader = b->m_units.GetHead();
+                leader->m_dead = 1, leader->m_active = 0, ++fallen;
+            }
+        }
+        ASSERT_GT(fallen, 0);
+        enemy->m_active = 0;
+        for (int i = 0; i < 20 && view->GameMode == MODE_BATTLE; ++i) run->Run(100);
+        ASSERT_EQ(view->GameMode, MODE_AFTER_BATTLE);
+        ASSERT_TRUE(BackToTheMap());
+        run->MoveMouse(2, 2);
+        const std::vector<uint32_t> shown = ScreenPixels(*run);
+        KeepScreenShot(AfxGetScreen(), "campaign-shown-" + std::to_string(campaign));
+        const std::string world = Bytes("Shown.sav");
+        // The options' save page, slot 1, OK; Exit to the menu; "Load
+        // Campaign", slot 1, OK.
+        DWORD at = 100;
+        for (int id : {4, 17, 6, 5}) ClickDialogButton(id, at += 150);
+        way->ClickAt(way->ButtonCentre(206), "money");
+        run->Run(at + 500);
+        ASSERT_EQ(view->GameMode, MODE_MAIN_MENU);
+        LoadFromMenu({2, CLoadGameDlg::kOkButton});
+        ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);
+        run->MoveMouse(2, 2);
+        run->Run(4500);  // the log's word of the save has gone
+        EXPECT_TRUE(Bytes("Loaded.sav") == world) << "the loaded world differs from the saved one";
+        const std::vector<uint32_t> loaded = ScreenPixels(*run);
+        size_t differ = 0;
+        for (size_t k = 0; k < shown.size(); ++k) differ += shown[k] != loaded[k];
+        EXPECT_EQ(differ, 0u) << "the map loaded differs from the map saved";
+        if (differ) KeepScreenShot(AfxGetScreen(), "campaign-loaded-" + std::to_string(campaign));
+    }
 }

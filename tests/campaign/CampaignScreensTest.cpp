@@ -7,6 +7,7 @@
 // drawn again in a new layout without moving the campaign on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "Animate/CampaignPictureNames.h"
+#include "Animate/LetterSet.h"
+#include "campaign/ClanStock.h"
 #include "core/Random.h"
 #include "platform/afx/MessageBox.h"
 #include "tests/support/CampaignDriver.h"
@@ -383,6 +386,28 @@ TEST_P(CampaignScreens, EachTurnButtonSaysWhatItDoesUnderThePointer) {
         EXPECT_EQ(view->GetIcons().FindById(51), nullptr);
         EXPECT_TRUE(pixels(screen) == before) << "the map is not as it was once the card is down";
     }
+    // The pointer going straight from one button to the next: each card
+    // takes the last one's place, and the map beside it, the clans'
+    // figures that reach under the cards among them, stays whole.
+    const std::vector<uint32_t> before = pixels(screen);
+    for (int id : {204, 205, 206, 205, 204}) {
+        SCOPED_TRACE(id);
+        const CPoint at = way->ButtonCentre(id);
+        run->MoveMouse(at.x, at.y);
+        const CIcon* card = view->GetIcons().FindById(51);
+        ASSERT_NE(card, nullptr);
+        const CRect r = card->GetRect();
+        const std::vector<uint32_t> now = pixels(screen);
+        size_t changed = 0;
+        for (int y = 0; y < screen.bottom; ++y)
+            for (int x = 0; x < screen.right; ++x) {
+                const size_t k = size_t(y) * size_t(screen.right) + size_t(x);
+                changed += !r.PtInRect(CPoint(x, y)) && now[k] != before[k];
+            }
+        EXPECT_EQ(changed, 0u) << "the map beside the card changed";
+    }
+    run->MoveMouse(away.x, away.y);
+    EXPECT_TRUE(pixels(screen) == before) << "the map is not as it was once the last card is down";
     const CPoint logo = view->GetIcons().FindById(4)->GetRect().CenterPoint();
     way->ClickAt(logo, "logo");
     ASSERT_EQ(view->clanInfoClan, 1);
@@ -398,9 +423,7 @@ TEST_P(CampaignScreens, TheRegionStandsAcrossTheWholeScreen) {
     ASSERT_TRUE(way->ToSetting());
     ASSERT_TRUE(way->ToWorldMap());
     ASSERT_TRUE(way->SettleMap());
-    way->ClickAt(view->GetIcons().FindById(4)->GetRect().CenterPoint(), "logo");
-    ASSERT_NE(view->GetIcons().FindById(28), nullptr);
-    way->ClickAt(view->GetIcons().FindById(28)->GetRect().CenterPoint(), "panel");
+    way->ClickAt(view->GetIcons().FindById(16)->GetRect().CenterPoint(), "panel");
     ASSERT_EQ(view->GameMode, MODE_REGION);
     const CIcon* picture = view->GetIcons().FindById(0);
     ASSERT_NE(picture, nullptr);
@@ -417,6 +440,107 @@ TEST_P(CampaignScreens, TheRegionStandsAcrossTheWholeScreen) {
     EXPECT_TRUE(meet == all) << "the region leaves the screen";
     EXPECT_LE(std::abs(all.CenterPoint().x - screen.CenterPoint().x), 8) << "the region stands off the middle";
     EXPECT_GE(all.Width() * 4, screen.Width() * 3) << "the region fills only part of the screen";
+}
+
+// The region's castles, lord and army pages tell of the clan in the
+// campaign being played, as it stands, and say the year: in the fifth
+// campaign the Velmor's castles are the dozen the map shows, their army the
+// men of their generals and castles. Each line the page is written with
+// stands on the screen over the page's picture, which is bare elsewhere.
+TEST_P(CampaignScreens, TheRegionPagesTellOfTheCampaignBeingPlayed) {
+    namespace CP = CampaignPictures;
+    way->campaign = 5;
+    ASSERT_TRUE(way->ToSetting());
+    ASSERT_TRUE(way->ToWorldMap());
+    ASSERT_TRUE(way->SettleMap());
+    ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);
+    const int year = Campaign().m_nYear;
+    ASSERT_GT(year, 1570);
+    const int velmor = Doc().m_nations.FindIDByName("Velmor");
+    std::vector<std::string> castles;
+    for (POSITION pos = Doc().m_castles.GetHeadPosition(); pos;) {
+        const CCastle* c = Doc().m_castles.GetCastle(pos);
+        if (c->owner == velmor) castles.push_back(c->name.GetString());
+    }
+    ASSERT_GE(castles.size(), 6u);
+    int generals = 0;
+    for (POSITION pos = Doc().m_persons.GetHeadPosition(); pos;) {
+        const CPerson* p = Doc().m_persons.GetPerson(pos);
+        generals += p->clan == velmor && p->alive;
+    }
+    way->ClickAt(view->GetIcons().FindById(16)->GetRect().CenterPoint(), "panel");
+    ASSERT_EQ(view->GameMode, MODE_REGION);
+    ASSERT_EQ(view->regionClan, velmor);
+    const auto text = [&](int page) {
+        std::string all;
+        for (const COrvaneView::CRegionLine& l : view->GetRegionPageLines(page)) all += std::string(l.text) + "\n";
+        view->LoadLetterSet("Letter Set");
+        return all;
+    };
+    const std::string castlesPage = text(CP::kRegionCastlesPage), armyPage = text(CP::kRegionArmyPage);
+    EXPECT_EQ(castlesPage.rfind("In " + std::to_string(year) + " the Velmor hold:\n", 0), 0u) << castlesPage;
+    for (const std::string& c : castles) EXPECT_NE(castlesPage.find(c), std::string::npos) << c;
+    EXPECT_NE(armyPage.find("The army of the Velmor in " + std::to_string(year)), std::string::npos) << armyPage;
+    EXPECT_NE(armyPage.find("Generals\n" + std::to_string(generals) + "\n"), std::string::npos) << armyPage;
+    EXPECT_NE(armyPage.find("Men\n" + std::to_string(GetClanStock(Doc(), velmor).men) + "\n"), std::string::npos)
+        << armyPage;
+    std::string lordPage = text(CP::kRegionLordPage);
+    std::replace(lordPage.begin(), lordPage.end(), '\n', ' ');
+    EXPECT_NE(lordPage.find(" under his banner in " + std::to_string(year) + ". "), std::string::npos) << lordPage;
+
+    // On the screen: the page clicked, its picture bare but where its lines
+    // are written.
+    for (int page : {CP::kRegionCastlesPage, CP::kRegionLordPage, CP::kRegionArmyPage}) {
+        SCOPED_TRACE(page);
+        way->ClickAt(view->GetIcons().FindById(206 + page - 1)->GetRect().CenterPoint(), "page");
+        const CIcon* shown = view->GetIcons().FindById(213);
+        ASSERT_NE(shown, nullptr);
+        const CRect at = shown->GetRect();
+        const CNation* clan = Doc().m_nations.FindByID(velmor);
+        const std::string name = CP::RegionViewName(std::string(COrvaneView::GetRegionLabel(*clan)),
+                                                    std::string(COrvaneView::GetRegionText(*clan, page)), page);
+        CSprite bare;
+        ASSERT_TRUE(bare.LoadPicture(view->GetPicturesFolder() + name.c_str() + ".giz", 24, nullptr));
+        ASSERT_TRUE(bare.GetBitCount() == 24 || bare.ConvertTo24Bit());
+        const auto bareAt = [&](int x, int y) {
+            const BYTE* p = bare.GetPixelAddress(x, y);
+            return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+        };
+        const uint32_t key = bareAt(0, 0);
+        std::vector<bool> written(size_t(at.Width() * at.Height()), false);
+        const std::vector<COrvaneView::CRegionLine> lines = view->GetRegionPageLines(page);
+        const int lw = GetLetterWidth(), lh = GetLetterHeight();
+        view->LoadLetterSet("Letter Set");
+        for (const COrvaneView::CRegionLine& l : lines) {
+            const CRect r(l.x, l.y, l.x + l.text.GetLength() * lw, l.y + lh);
+            int inked = 0;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x) {
+                    written[size_t(y * at.Width() + x)] = true;
+                    inked += (run->ScreenPixel(at.left + x, at.top + y) & 0xFFFFFF) != bareAt(x, y);
+                }
+            EXPECT_GT(inked, l.text.GetLength()) << "not written: " << l.text.GetString();
+        }
+        // The lord's face in his frame.
+        const CRect face(CP::kRegionLordPortraitAt.x, CP::kRegionLordPortraitAt.y,
+                         CP::kRegionLordPortraitAt.x + 64 * CP::kRegionLordPortraitScale,
+                         CP::kRegionLordPortraitAt.y + 80 * CP::kRegionLordPortraitScale);
+        int bareElsewhere = 0, elsewhere = 0, faceDrawn = 0;
+        for (int y = 0; y < at.Height(); ++y)
+            for (int x = 0; x < at.Width(); ++x) {
+                const uint32_t b = bareAt(x, y), screen = run->ScreenPixel(at.left + x, at.top + y) & 0xFFFFFF;
+                if (page == CP::kRegionLordPage && face.PtInRect(CPoint(x, y))) {
+                    faceDrawn += screen != b;
+                    continue;
+                }
+                if (b == key || written[size_t(y * at.Width() + x)]) continue;
+                ++elsewhere;
+                bareElsewhere += screen == b;
+            }
+        EXPECT_EQ(bareElsewhere, elsewhere) << "the page holds more than its lines";
+        if (page == CP::kRegionLordPage) EXPECT_GT(faceDrawn, face.Width() * face.Height() / 2) << "no lord's face";
+        KeepScreenShot(AfxGetScreen(), "region-page-" + std::to_string(page) + "-" + std::to_string(GetParam()));
+    }
 }
 
 // The alliance question, its picture slid into place: Yes and No stand on

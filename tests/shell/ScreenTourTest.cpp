@@ -476,7 +476,9 @@ TEST_P(ScreenTour, EveryScreenOfTheCampaign) {
     run.Click(logo.x, logo.y);
     run.Run(300);
     Shot("clan-panel");
-    if (CIcon* panel = view->GetIcons().FindById(28)) {
+    run.Click(logo.x, logo.y);
+    run.Run(300);
+    if (CIcon* panel = view->GetIcons().FindById(16)) {
         const CPoint at = panel->GetRect().CenterPoint();
         run.Click(at.x, at.y);
         run.Run(500);
@@ -550,6 +552,25 @@ TEST_P(ScreenTour, EveryScreenOfTheCampaign) {
     run.Run(300);
     const CPoint load = way.ButtonCentre(4);
     InDialog(run, {ShotOf("load-dialog"), Key(VK_ESCAPE)}, [&] { run.Click(load.x, load.y); });
+
+    // A later campaign, "The Road to Kyoto": the Velmor's region tells of
+    // its castles, its lord and its army in that campaign's year.
+    way.ClickAt(way.ButtonCentre(1));
+    ASSERT_EQ(view->GameMode, MODE_CAMPAIGN_SETTING);
+    way.campaign = 5;
+    ASSERT_TRUE(way.ToWorldMap());
+    ASSERT_TRUE(way.SettleMap());
+    if (CIcon* panel = view->GetIcons().FindById(16)) {
+        run.Click(panel->GetRect().CenterPoint().x, panel->GetRect().CenterPoint().y);
+        run.Run(500);
+        const char* pages[3] = {"castles", "lord", "army"};
+        for (int k = 0; k < 3 && view->GameMode == MODE_REGION; ++k)
+            if (CIcon* page = view->GetIcons().FindById(207 + k)) {
+                run.Click(page->GetRect().CenterPoint().x, page->GetRect().CenterPoint().y);
+                run.Run(300);
+                Shot(std::string("later-region-") + pages[k]);
+            }
+    }
 }
 
 TEST_P(ScreenTour, EveryScreenOfTheMenus) {

@@ -14,11 +14,8 @@
 #include "tools/mkdata/BattleWords.h"
 #include "tools/mkdata/CampaignScenes.h"
 #include "tools/mkdata/Kit.h"
-#include "tools/mkdata/Portraits.h"
 #include "tools/mkdata/Style.h"
 #include "tools/mkdata/WorldKit.h"
-#include "world/State.h"
-#include "world/WorldLists.h"
 
 namespace kit {
 namespace {
@@ -323,70 +320,12 @@ const char* const kClanStories[14] = {
     "soldiers when they must, and bow to whichever lord is strongest this year.",
 };
 
-// What the region's pages tell of a clan, read from the kit's world as the
-// campaign begins.
-struct ClanFacts {
-    std::vector<std::string> castles;  // the seat first
-    bool seat = false;                 // whether it has one
-    std::vector<std::string> provinces;
-    const CPerson* lord = nullptr;     // its leader, else its foremost general
-    int generals = 0;
-    long men = 0, horses = 0;
-};
-
-ClanFacts FactsOf(const CWorldLists& world, int index) {
-    ClanFacts f;
-    // The seat is the clan's first castle marked as a home, as the game
-    // finds it.
-    for (POSITION pos = world.castles.GetHeadPosition(); pos;) {
-        const CCastle* c = world.castles.GetCastle(pos);
-        if (c->owner != index) continue;
-        const std::string name = (const char*)c->name;
-        if (c->isHome && !f.seat) f.castles.insert(f.castles.begin(), name), f.seat = true;
-        else f.castles.push_back(name);
-    }
-    for (POSITION pos = world.states.GetHeadPosition(); pos;) {
-        const CState* p = static_cast<const CState*>(world.states.GetNext(pos));
-        if (p->owner == index) f.provinces.push_back((const char*)p->name);
-    }
-    // The lord is the clan's leader, as the game finds him; a clan without
-    // one is led by its foremost general.
-    const CNation* nation = world.nations.FindByID(index);
-    const CPerson* leader = nation ? world.persons.FindByID(nation->GetLeaderId()) : nullptr;
-    const bool led = leader && leader->clan == index;
-    if (led) f.lord = leader;
-    for (POSITION pos = world.persons.GetHeadPosition(); pos;) {
-        const CPerson* p = world.persons.GetPerson(pos);
-        if (p->clan != index) continue;
-        ++f.generals;
-        f.men += p->units;
-        f.horses += p->horses;
-        if (!led && (!f.lord || p->merit > f.lord->merit)) f.lord = p;
-    }
-    return f;
-}
-
-std::string LordName(const CPerson& p) {
-    const std::string family = (const char*)p.familyName, given = (const char*)p.givenName;
-    if (given.empty()) return "The " + family;
-    return family + " " + given;
-}
-
-std::string LordTitle(int index, const std::string& clan) {
-    if (index == 11) return "Abbot of the Warrior Monks";
-    if (index == 12) return "Sovereign of the court at Kyoto";
-    if (index == 13) return "Foremost captain of the free towns";
-    return "Lord of the House of " + clan;
-}
-
-std::string Counted(long n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 // A chosen page drawn large over the region's picture: a sheet of paper
-// under a lacquer band with the page's title, holding what the title
-// promises, as the clan stands when the campaign begins.
-void PaintPageView(Picture& p, int index, int k, const ClanFacts& f) {
+// under a lacquer band with the page's title. The castles, the lord and the
+// army tell of the clan as the campaign stands, so the game writes their
+// words and figures and puts the lord's face in his frame (the places are
+// CampaignPictures'); the crest and the story are drawn whole.
+void PaintPageView(Picture& p, int index, int k) {
     cairo_t* cr = p.cr();
     const std::string clan = kClanNames[index];
     const int c = ClanByName(clan);
@@ -398,77 +337,30 @@ void PaintPageView(Picture& p, int index, int k, const ClanFacts& f) {
     DrawMon(cr, c, 34, 28, 17, ClanColour(c).Mix(ink::GoldLight, 0.25));
     DrawText(cr, std::string(kPageTitles[k - 1]) + (index == 12 ? "" : " of the " + clan), w / 2, 38, Align::Centre,
              GoldTitle(24));
-    const TextStyle body = Ink(17), bold = Ink(18, Face::SerifBold), note = Ink(14, Face::Serif, ink::SumiWash);
+    const TextStyle body = Ink(17);
     switch (k) {
-    case 2: {  // the castles and provinces held
+    case CP::kRegionCastlesPage:
         PaintCastleKeep(cr, 112, 330, 130, ink::Sumi, 0.85);
-        const double x = 200;
-        double y = 100;
-        if (f.castles.empty()) {
-            y = Wrapped(cr, "The " + clan + " hold no castle as the campaign begins. They march with others' armies "
-                            "and wait for a castle of their own.", 370, y, 320, body, 24);
-            break;
-        }
-        DrawText(cr, "In 1542 the " + clan + " hold:", x, y, Align::Left, bold);
-        y += 34;
-        for (size_t i = 0; i < f.castles.size(); ++i) {
-            DrawText(cr, f.castles[i], x + 14, y, Align::Left, body);
-            if (i == 0 && f.seat) DrawText(cr, "their seat", w - 40, y, Align::Right, note);
-            y += 26;
-        }
-        if (!f.provinces.empty()) {
-            std::string list;
-            for (size_t i = 0; i < f.provinces.size(); ++i)
-                list += (i == 0 ? "" : i + 1 == f.provinces.size() ? " and " : ", ") + f.provinces[i];
-            y += 10;
-            DrawText(cr, std::string(f.provinces.size() == 1 ? "Province: " : "Provinces: ") + list, x, y, Align::Left,
-                     body);
-        }
+        break;
+    case CP::kRegionLordPage: {  // the frame of his portrait
+        const CP::Place at = CP::kRegionLordPortraitAt;
+        const int s = CP::kRegionLordPortraitScale;
+        PaintGoldFrame(cr, at.x - 3, at.y - 3, 64 * s + 6, 80 * s + 6, 3);
         break;
     }
-    case 3: {  // the lord himself
-        if (f.lord) {
-            Picture face(192, 240);
-            PaintGeneralPortrait(face, *f.lord);
-            cairo_set_source_surface(cr, face.Surface(), 36, 84);
-            cairo_paint(cr);
-            PaintGoldFrame(cr, 33, 81, 198, 246, 3);
-            const double cx = 245 + (w - 245) / 2;
-            DrawText(cr, LordName(*f.lord), cx, 130, Align::Centre, Ink(26, Face::SerifBold));
-            Wrapped(cr, LordTitle(index, clan), cx, 164, w - 275, Ink(17, Face::Serif, ink::VermilionDark), 22);
-            const std::string seat = f.castles.empty() ? "He holds no castle yet."
-                                     : f.seat          ? "His seat is " + f.castles[0] + "."
-                                                       : "He holds " + f.castles[0] + ".";
-            double y = Wrapped(cr, seat, cx, 230, w - 275, body, 24);
-            Wrapped(cr, Counted(f.generals, "general serves", "generals serve") + " under his banner.", cx, y + 6,
-                    w - 275, body, 24);
-        }
-        break;
-    }
-    case 4: {  // the army: its men and what they number
+    case CP::kRegionArmyPage:  // his men
         for (int m = 0; m < 7; ++m) PaintFootSoldier(cr, c, 70 + 70 * m, 244, 104, 1, uint32_t(index * 7 + m));
-        DrawText(cr, "The army of the " + clan + " in 1542", w / 2, 280, Align::Centre, bold);
-        const std::string rows[3][2] = {{"Generals", std::to_string(f.generals)},
-                                        {"Men", std::to_string(f.men)},
-                                        {"Of them on horse", std::to_string(f.horses)}};
-        for (int r = 0; r < 3; ++r) {
-            DrawText(cr, rows[r][0], w / 2 - 20, 316 + 26 * r, Align::Right, body);
-            DrawText(cr, rows[r][1], w / 2 + 20, 316 + 26 * r, Align::Left, Ink(17, Face::Figures));
-        }
         break;
-    }
-    case 5: {  // the crest and where it is borne
+    case 5:  // the crest and where it is borne
         DrawMon(cr, c, 135, 230, 100, ClanColour(c));
         PaintBanner(cr, c, 262, 390, 250, uint32_t(index));
         Wrapped(cr, "The crest of the " + clan + ", painted on the banners its men carry into battle and flown over "
                     "its castles on the map of the land.", 440, 170, 190, body, 24);
         break;
-    }
-    default: {  // the story
+    default:  // the story
         PaintSeal(cr, w - 60, h - 56, 60, c, 0.8);
         Wrapped(cr, kClanStories[index], w / 2, 104, w - 90, Ink(18), 27);
         break;
-    }
     }
     cairo_rectangle(cr, 2, 2, w - 4, h - 4);
     SetColour(cr, ink::GoldDark);
@@ -477,10 +369,9 @@ void PaintPageView(Picture& p, int index, int k, const ClanFacts& f) {
 }
 
 // The region of clan index 1..13 (the world file names one for each).
-void SaveRegion(const KitContext& kit, int index, const CWorldLists& world) {
+void SaveRegion(const KitContext& kit, int index) {
     const std::string clan = kClanNames[index];
     const int c = ClanByName(clan);
-    const ClanFacts facts = FactsOf(world, index);
     {
         Scene s;
         s.title = "The Lands of the " + clan;
@@ -502,13 +393,8 @@ void SaveRegion(const KitContext& kit, int index, const CWorldLists& world) {
         switch (k) {
         case 1: PaintLandscape(cr, 0, 0, w, h, 30, 90, 0.25, 8950 + uint32_t(index)); break;
         case 2: PaintCastleKeep(cr, w / 2, 96, 70, ink::Sumi, 0.9); break;
-        case 3:
-            if (facts.lord) {
-                Picture face(64, 80);
-                PaintGeneralPortrait(face, *facts.lord);
-                cairo_set_source_surface(cr, face.Surface(), (w - 64) / 2, 12);
-                cairo_paint(cr);
-            }
+        case 3:  // the game puts the lord's face here, in this frame
+            PaintGoldFrame(cr, CP::kRegionLordFaceAt.x - 2, CP::kRegionLordFaceAt.y - 2, 68, 84, 2);
             break;
         case 4:
             for (int m = 0; m < 4; ++m) PaintFootSoldier(cr, c, 30 + 32 * m, 96, 44, 1, uint32_t(index * 7 + m));
@@ -528,7 +414,7 @@ void SaveRegion(const KitContext& kit, int index, const CWorldLists& world) {
         // The first page's picture is the region's own, drawn above.
         if (k == 1) continue;
         Picture large(CP::kRegionViewSize.width, CP::kRegionViewSize.height, true);
-        PaintPageView(large, index, k, facts);
+        PaintPageView(large, index, k);
         Save(kit, CP::RegionViewName(RegionPictureName(index, 0), RegionPictureName(index, k), k), large,
              PictureFormat::Giz8Dithered);
     }
@@ -600,12 +486,6 @@ KIT_GENERATOR(RegionScreen) {
     using namespace kit;
     SaveForBothLayouts(kit, "Pictures\\", CampaignPictures::kRegionBackground, PictureFormat::Giz8Dithered,
                        DrawRegionBackground);
-    // The pages tell of each clan as the campaign's world file begins it.
-    CWorldLists world;
-    const std::vector<uint8_t> bytes = DefaultWorldBytes();
-    CMemFile in(bytes.data(), bytes.size());
-    CArchive ar(&in, CArchive::load);
-    world.Serialize(ar);
-    for (int c = 1; c <= kClanCount; ++c) SaveRegion(kit, c, world);
+    for (int c = 1; c <= kClanCount; ++c) SaveRegion(kit, c);
 }
 

@@ -9,6 +9,7 @@
 
 #include "Animate/DialogPictureNames.h"
 #include "Animate/RosterPictureNames.h"
+#include "core/WordWrap.h"
 #include "core/WorldNames.h"
 #include "tools/mkdata/Kit.h"
 #include "tools/mkdata/Style.h"
@@ -42,26 +43,7 @@ TextStyle Ink(double size, Face face = Face::Serif, Rgb fill = ink::Sumi) {
 
 // Words broken into lines no wider than `width` in the face selected.
 std::vector<std::string> BreakLines(cairo_t* cr, const std::string& text, double width) {
-    std::vector<std::string> lines;
-    std::string line, word;
-    auto flush = [&] {
-        if (word.empty()) return;
-        const std::string tried = line.empty() ? word : line + " " + word;
-        if (!line.empty() && TextWidth(cr, tried) > width) {
-            lines.push_back(line);
-            line = word;
-        } else {
-            line = tried;
-        }
-        word.clear();
-    };
-    for (char c : text) {
-        if (c == ' ') flush();
-        else word += c;
-    }
-    flush();
-    if (!line.empty()) lines.push_back(line);
-    return lines;
+    return WrapWords(text, [&](const std::string& line) { return TextWidth(cr, line) <= width; });
 }
 
 // Words set in lines no wider than `width`, centred on cx from baseline y.
@@ -655,9 +637,9 @@ const char* const kHelpTexts[26][2] = {
     {"Campaign",
      "The campaign's map shows the year, the clans still in the field and the castles, each under its "
      "owner's flag. Beside each clan's crest a panel gives its garrison, its yield and its troops.\n"
-     "Click a crest to open the clan's stocks of rifles, horses and men, each with what a year adds to it. "
-     "Click that panel to see the clan's region: its lands, castles, lord, army, crest and story; a click "
-     "elsewhere returns to the map.\n"
+     "Click a crest to open the clan's stocks of rifles, horses and men, each with what a year adds to it; "
+     "a click closes them. Click the panel of figures beside a crest to see the clan's region: its lands, "
+     "castles, lord, army, crest and story; a click off its pages returns to the map.\n"
      "The three buttons at the bottom right: the helmet marches your army to the next battle; the fan "
      "rests a year while your castles raise men, horses and rifles, though the enemy may not wait, and "
      "the game is then saved as the Autosave; the coin opens these options, where the campaign is saved. "
