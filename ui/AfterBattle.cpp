@@ -470,7 +470,7 @@ void COrvaneView::DrawResultFigures() {
             return std::string((longest - line.size()) / 2, ' ') + line;
         };
         std::string lines = centred(verdict) + (name.empty() ? "" : "\n" + centred(name));
-        if (out) lines += "\n\n" + centred(kClanOutLines[0]) + "\n" + centred(kClanOutLines[1]);
+        if (out) lines += "\n" + centred(kClanOutLines[0]) + "\n" + centred(kClanOutLines[1]);
         write(lines, centre - int(longest) * lw / 2, panelA.y + kOutcomeDrop);
     }
     write(text.substr(heading + 1), panelA.x, figures.y);

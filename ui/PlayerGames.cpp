@@ -112,23 +112,31 @@ void PayForDefeat(COrvaneDoc& doc, int clan, int before, double share, const CAr
 }
 
 // What `clan` brings to a battle that takes `divisions` of its divisions:
-// the men of the divisions its first generals form, taken as the computer
-// takes them for an army; and the troops it holds beyond them.
+// the men of the divisions its commander (its first general) and its
+// strongest other generals form; and the troops it holds beyond them.
 struct Muster {
     int field = 0, held = 0;
 };
 Muster MusterOf(const COrvaneDoc& doc, int clan, int divisions) {
     CPersonList generals;
     doc.m_persons.CollectCandidates(clan, generals, INT_MAX, 0, true);
-    Muster m;
-    int fieldTroops = 0, n = 0;
-    for (POSITION pos = generals.GetHeadPosition(); pos && n < divisions; ++n) {
+    // Each general with his men, the commander first, then the strongest
+    // (the earlier first among equals).
+    std::vector<std::pair<const CPerson*, int>> led;
+    for (POSITION pos = generals.GetHeadPosition(); pos;) {
         const CPerson* g = generals.GetPerson(pos);
-        m.field += CDivision::MenUnder(*g, doc.m_persons);
-        if (g->CanActAgain(doc.GetCurrentYear()))
-            fieldTroops += g->units + 2 * g->horses + 3 * g->rifles;
+        led.emplace_back(g, CDivision::MenUnder(*g, doc.m_persons));
     }
     generals.RemoveAll();
+    if (led.size() > 1)
+        std::stable_sort(led.begin() + 1, led.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    Muster m;
+    int fieldTroops = 0;
+    for (size_t i = 0; i < led.size() && int(i) < divisions; ++i) {
+        const CPerson* g = led[i].first;
+        m.field += led[i].second;
+        if (g->CanActAgain(doc.GetCurrentYear())) fieldTroops += g->units + 2 * g->horses + 3 * g->rifles;
+    }
     m.held = std::max(0, doc.CountTroops(clan) - fieldTroops);
     return m;
 }

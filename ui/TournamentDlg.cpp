@@ -34,7 +34,7 @@ constexpr int kPromptLeft = 108, kPromptRight = 336, kPromptY = 62;
 constexpr const char* kResignQuestionText = "Resign? The tournament starts again from the beginning.";
 // What the player's clan and his opponent bring, in ink on the paper under
 // the note, two lines a clan, set a little smaller than the prompt.
-constexpr int kMusterX = 334, kMusterY = 320, kMusterPitch = 13, kMusterGap = 4;
+constexpr int kMusterX = 334, kMusterY = 304, kMusterPitch = 14, kMusterGap = 5;
 constexpr double kMusterScale = 0.8;
 }  // namespace
 

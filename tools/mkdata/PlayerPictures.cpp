@@ -225,8 +225,8 @@ void DrawTournament(const KitContext& kit) {
         // dialog writes what the player's clan and his opponent bring and
         // hold beyond it.
         const char* note[] = {"Under each clan: the men it", "brings to battle. Below 200",
-                              "troops in all it is out. A", "year passes between battles."};
-        for (int line = 0; line < 4; ++line)
+                              "troops in all, a clan is out."};
+        for (int line = 0; line < 3; ++line)
             DrawText(cr, note[line], 334, 262 + 17 * line, Align::Left, InkText(12.5));
         // The player's own clan and its troops.
         cairo_rectangle(cr, 20, 28, 80, 80);
