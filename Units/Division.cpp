@@ -130,7 +130,62 @@ double SizeFactor(int troops) {
     return 1.0;
 }
 
+// The captains of `general` free to command a battalion, in list order.
+std::vector<CPerson*> FreeCaptains(const CPerson* general, const CPersonList& persons) {
+    std::vector<CPerson*> candidates;
+    for (POSITION pos = persons.GetHeadPosition(); pos;) {
+        CPerson* p = persons.GetPerson(pos);
+        if (p != general && p->commanderId == general->id && p->merit >= 100 && p->merit <= 200 && p->alive &&
+            !p->assigned)
+            candidates.push_back(p);
+    }
+    return candidates;
+}
+
+// The men of each battalion (0 for none) a general of arm `kind` (-1: none
+// of the five) forms from `troops`, and the captain who leads each after
+// the first, taken from `candidates` (which loses them): a further
+// battalion needs a captain of the kind its plan names and three men.
+void PlanBattalions(int kind, int troops, std::vector<CPerson*>& candidates, int (&sizes)[CDivision::kMaxBattalions],
+                    CPerson* (&officers)[CDivision::kMaxBattalions]) {
+    const double f = SizeFactor(troops);
+    const CommandPlan plan = PlanFor(kind);
+    int remaining = troops;
+    for (int i = 0; i < CDivision::kMaxBattalions; ++i) sizes[i] = 0;
+    for (int i = 0; i < CDivision::kMaxBattalions && remaining > 0; ++i) {
+        int size = std::min(CDivision::kMaxUnits, remaining);
+        if (i == 0) {
+            size = std::min(size, int(15 * f));
+        } else {
+            if (i < 3) size = std::min(size, int((kind == 0 ? 12 : 10) * f));
+            if (size < 3) break;
+            auto it = std::find_if(candidates.begin(), candidates.end(),
+                                   [&](const CPerson* p) { return p->state == plan.officerKinds[i]; });
+            if (it == candidates.end()) break;
+            officers[i] = *it;
+            candidates.erase(it);
+        }
+        if (size <= 0) break;
+        sizes[i] = size;
+        remaining -= size;
+    }
+}
+
+// A general's arm as a division's plan reads it: -1 outside the five.
+int ArmOf(const CPerson* general) { return general->state >= 0 && general->state <= 4 ? general->state : -1; }
+
 }  // namespace
+
+int CDivision::MenUnder(const CPerson& general, const CPersonList& persons) {
+    std::vector<CPerson*> candidates = FreeCaptains(&general, persons);
+    const int kind = ArmOf(&general);
+    int sizes[kMaxBattalions];
+    CPerson* officers[kMaxBattalions] = {};
+    PlanBattalions(kind, std::max(1, general.GetTroopLimit(kind < 0 ? 0 : kind)), candidates, sizes, officers);
+    int men = 0;
+    for (int size : sizes) men += size;
+    return men;
+}
 
 void CDivision::ReleaseCaptains() {
     for (POSITION pos = m_battalions.GetHeadPosition(); pos;) {
@@ -153,14 +208,7 @@ BOOL CDivision::CreateBattalions(int generalId, CPersonList& persons) {
     // Built again, the division first gives back the captains it had.
     ReleaseCaptains();
 
-    // His captains who are free to command a battalion, in list order.
-    std::vector<CPerson*> candidates;
-    for (POSITION pos = persons.GetHeadPosition(); pos;) {
-        CPerson* p = persons.GetPerson(pos);
-        if (p != general && p->commanderId == general->id && p->merit >= 100 && p->merit <= 200 && p->alive &&
-            !p->assigned)
-            candidates.push_back(p);
-    }
+    std::vector<CPerson*> candidates = FreeCaptains(general, persons);
 
     DeleteBattalions();
     m_counters2[0] = m_counters2[1] = 0;
@@ -171,35 +219,21 @@ BOOL CDivision::CreateBattalions(int generalId, CPersonList& persons) {
     m_phase = 4;
 
     // A kind outside the five arms commands infantry.
-    int kind = general->state >= 0 && general->state <= 4 ? general->state : -1;
+    int kind = ArmOf(general);
     int troops = std::max(1, general->GetTroopLimit(kind < 0 ? 0 : kind));
-    double f = SizeFactor(troops);
     CommandPlan plan = PlanFor(kind);
 
     CBattalion* made[kMaxBattalions] = {};
     CPerson* officers[kMaxBattalions] = {general};
-    int remaining = troops;
-    for (int i = 0; i < kMaxBattalions && remaining > 0; ++i) {
-        int size = std::min(kMaxUnits, remaining);
-        if (i == 0) {
-            size = std::min(size, int(15 * f));
-        } else {
-            if (i < 3) size = std::min(size, int((kind == 0 ? 12 : 10) * f));
-            if (size < 3) break;
-            auto it = std::find_if(candidates.begin(), candidates.end(),
-                                   [&](const CPerson* p) { return p->state == plan.officerKinds[i]; });
-            if (it == candidates.end()) break;
-            officers[i] = *it;
-            (*it)->assigned = 1;
-            candidates.erase(it);
-        }
-        if (size <= 0) break;
-        CBattalion* b = new CBattalion(i, m_x + 10 * i, m_y, size, 0, officers[i]);
+    int sizes[kMaxBattalions];
+    PlanBattalions(kind, troops, candidates, sizes, officers);
+    for (int i = 0; i < kMaxBattalions && sizes[i] > 0; ++i) {
+        if (i > 0) officers[i]->assigned = 1;
+        CBattalion* b = new CBattalion(i, m_x + 10 * i, m_y, sizes[i], 0, officers[i]);
         b->m_division = this;
         b->m_battType = plan.types[i];
         b->m_lead = i == 0;
         made[i] = b;
-        remaining -= size;
     }
     if (m_number == 0 && m_army) m_army->SetCommander(general);
 

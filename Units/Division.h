@@ -42,6 +42,9 @@ public:
     // the captains of the battalions it replaces free to lead again.
     // FALSE and nothing changed when the general is not in the list.
     BOOL CreateBattalions(int generalId, CPersonList& persons);
+    // The men the division CreateBattalions makes for `general` would
+    // field, his free captains as they stand; changes nothing.
+    static int MenUnder(const CPerson& general, const CPersonList& persons);
     // Empties the division: its battalions are deleted and it has no
     // general (a deployment slot given up).
     void ReleaseGeneral();

@@ -1081,11 +1081,23 @@ public:
     // "Campaign": the tournament dialog over "Single Campaign.ssv"; 1 when
     // a tournament battle (57) goes on to mode 5, else 0.
     int InitTournament();
+    // The tournament's first world: the default world with a campaign of
+    // no battles, each clan's army raised from its seat as between
+    // battles. FALSE (reported) when the world cannot be read.
+    BOOL LoadTournamentStart();
+    // Each clan's troops as the tournament's battle begins (by clan 1..8),
+    // noted when its world is loaded: what a defeat's share is taken of.
+    void NoteTournamentTroops();
+    int32_t TournamentTroops[9] = {};
     // After a tournament battle, its status booked on its generals: the
-    // battle recorded in the tournament's campaign, the beaten clan's seat
-    // emptied, the victor refilled when weak, and the tournament and the
-    // profile stored. A defeat never adds men to the beaten clan.
+    // battle recorded in the tournament's campaign, the beaten clan left
+    // with what the battle cost it less (its men who fell and the same
+    // share of what stayed home, at least a fifth of its troops), the
+    // victor refilled when weak, a year passed, and the tournament and
+    // the profile stored. A defeat never adds men to the beaten clan.
     void RecordTournamentBattle();
+    // On the results of a tournament battle: the player's clan is out.
+    bool TournamentClanOut() const;
     // Whether the battle just fought is the tournament's.
     bool TournamentResults() const { return SingleCampaign && BattleNumber == 57; }
     // The battle number of a spot of the map (9 for an unknown spot).

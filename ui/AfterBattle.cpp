@@ -85,6 +85,7 @@ constexpr const char* kDivisionLabelsWidest = "FLAGS";
 constexpr size_t kFigureColumns = 20, kOutcomeColumns = 26;
 // The line in place of who beat whom after a battle out of sync.
 constexpr const char* kNoResultHeading = "NO RESULT: OUT OF SYNC";
+constexpr const char* kClanOutLines[2] = {"YOUR CLAN IS OUT", "OF THE TOURNAMENT"};
 // The row of divisions: its heading point, the first place's y and the
 // step between places.
 constexpr Place kRowHeading = {480, 52, 608, 219};
@@ -460,12 +461,17 @@ void COrvaneView::DrawResultFigures() {
             verdict = outcome.substr(0, cut);
             name = outcome.substr(cut + 1);
         }
-        const size_t longest = std::max(verdict.size(), name.size());
+        // A tournament's player whose clan the battle put out is told so
+        // here, under the verdict, not only when he opens the tournament.
+        const bool out = TournamentClanOut();
+        const size_t longest = std::max({verdict.size(), name.size(), out ? std::strlen(kClanOutLines[0]) : 0,
+                                         out ? std::strlen(kClanOutLines[1]) : 0});
         auto centred = [longest](const std::string& line) {
             return std::string((longest - line.size()) / 2, ' ') + line;
         };
-        write(centred(verdict) + (name.empty() ? "" : "\n" + centred(name)), centre - int(longest) * lw / 2,
-              panelA.y + kOutcomeDrop);
+        std::string lines = centred(verdict) + (name.empty() ? "" : "\n" + centred(name));
+        if (out) lines += "\n" + centred(kClanOutLines[0]) + "\n" + centred(kClanOutLines[1]);
+        write(lines, centre - int(longest) * lw / 2, panelA.y + kOutcomeDrop);
     }
     write(text.substr(heading + 1), panelA.x, figures.y);
     write(enemyText.substr(enemyText.find('\n') + 1), figures.x, figures.y);

@@ -167,11 +167,11 @@ BOOL COrvaneView::SetupBattle(int battleNumber, bool setSides, const char* scena
     SingleCampaign = 0;
     if (!scenarioPath && battleNumber == kTournamentBattle) {
         if (doc->GetRoster().TournamentRestart) {
-            if (!doc->SerializeWorldFile(doc->GetDataPath() + "Single Campaign Default.STE", false)) return FALSE;
-            doc->RelinkWorld();
+            if (!LoadTournamentStart()) return FALSE;
         } else if (!doc->SerializeGameFile("Single Campaign.SSV", false)) {
             return FALSE;
         }
+        NoteTournamentTroops();
         SingleCampaign = 1;
     } else if (!doc->SerializeWorldFile(file, false)) {
         return FALSE;

@@ -3,7 +3,10 @@
 // and the tournament, a standing campaign of the eight clans kept in
 // "Single Campaign.ssv" and the profile's three tournament fields.
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
+#include <vector>
 
 #include "Animate/PlayerPictureNames.h"
 #include "Units/Battalion.h"
@@ -12,6 +15,7 @@
 #include "army/Army.h"
 #include "campaign/CampaignTurn.h"
 #include "core/Helpers.h"
+#include "field/BattlefieldTables.h"
 #include "platform/afx/File.h"
 #include "platform/afx/FileKeeping.h"
 #include "platform/afx/PathResolver.h"
@@ -28,48 +32,113 @@ constexpr int kMinimumTroops = 200;
 // each of its battles.
 constexpr int kWeakClanStrength = 5000;
 constexpr const char* kTournamentFile = "Single Campaign.ssv";
-
-// The refill amount (negative) that takes every stock from `seat`: the
-// refill adds a thirtieth of it to the men, a hundredth to the horses and a
-// five-hundredth to the rifles, each kept at 0 or above. 0 without a seat.
-int SeatCost(const CCastle* seat) {
-    if (!seat) return 0;
-    const CCastleEconomy& e = seat->economy;
-    const int64_t need = std::max({int64_t(e.units) * 30, int64_t(e.horses) * 100, int64_t(e.rifles) * 500});
-    return -int(std::min<int64_t>(need, INT32_MAX));
-}
 constexpr const char* kTournamentDefault = "Single Campaign Default.STE";
+// The least share of its strength a defeat costs a clan: an army that
+// leaves the field at once, no man lost, still gives the battle up.
+constexpr double kDefeatShare = 0.2;
 
-// The share (0..1) of the men `army` fielded who were struck down: those
-// who ran or withdrew live to fight again.
-double ShareFallen(const CArmy* army) {
-    int fielded = 0, fallen = 0;
+// The share (0..1) of the men `army` fielded that its clan lost: those who
+// fell and those who ran for good, as the battle booked them on their
+// generals. Those who marched off in good order are not lost.
+double ShareLost(const CArmy* army) {
+    int fielded = 0, lost = 0;
     for (POSITION dp = army ? army->m_divisions.GetHeadPosition() : nullptr; dp;) {
         const CDivision* d = army->m_divisions.GetDivision(dp);
         for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
             const CBattalion* b = d->m_battalions.GetBattalion(bp);
-            for (POSITION up = b->m_units.GetHeadPosition(); up; ++fielded) {
-                const CUnit* u = b->m_units.GetUnit(up);
-                fallen += u->m_dead || u->m_destroyed;
-            }
+            fielded += b->m_units.GetCount();
+            lost += b->m_record.c13 + b->m_record.c14;
         }
     }
-    return fielded > 0 ? double(fallen) / fielded : 0.0;
+    return fielded > 0 ? std::clamp(double(lost) / fielded, 0.0, 1.0) : 0.0;
 }
 
-// A beaten clan loses that share of the troops each of its generals still
-// leads, whether he took the field or not: the year raises a clan's whole
-// strength into its generals, more than one battle fields, and a defeat
-// that cost only the men who stood would leave a clan struck down to the
-// last man as strong as before. Rounded up, so a rout leaves nothing.
-void ScatterBeatenClan(COrvaneDoc& doc, int clan, double share) {
-    if (share <= 0) return;
-    for (POSITION pos = doc.m_persons.GetHeadPosition(); pos;) {
-        CPerson* p = doc.m_persons.GetPerson(pos);
-        if (p->clan != clan || !p->IsVeteran()) continue;
-        for (int32_t* figure : {&p->units, &p->horses, &p->rifles})
-            *figure = std::max(0, *figure - int(std::ceil(*figure * share)));
+// The generals who led a division of `army`.
+std::vector<const CPerson*> GeneralsOf(const CArmy* army) {
+    std::vector<const CPerson*> led;
+    for (POSITION dp = army ? army->m_divisions.GetHeadPosition() : nullptr; dp;)
+        if (const CPerson* g = army->m_divisions.GetDivision(dp)->m_general) led.push_back(g);
+    return led;
+}
+
+// A clan's men, horses and rifles in one place: a castle's stocks or a
+// general's troops.
+using Figures = std::array<int32_t*, 3>;
+int64_t Weigh(const Figures& f) { return int64_t(*f[0]) + 2 * int64_t(*f[1]) + 3 * int64_t(*f[2]); }
+
+// A beaten clan ends the year with (1 - share) of the troops it held
+// before the battle, and no more than the battle and the year left it.
+// The men who fell are already off its generals' rolls and count in the
+// share; the rest is taken, in proportion, from what stayed home: its
+// castles' stocks (the year's yield with them) and the generals who did
+// not take the field; only when these hold too little, from the generals
+// who fought. So a defeat costs what it cost on the field, once, and at
+// least kDefeatShare of the clan: a clan that keeps losing falls, however
+// it loses.
+void PayForDefeat(COrvaneDoc& doc, int clan, int before, double share, const CArmy* army) {
+    const int now = doc.CountTroops(clan);
+    if (before <= 0) before = now;
+    const int target = int(std::floor(before * (1.0 - share)));
+    if (now <= target) return;
+    const std::vector<const CPerson*> fought = GeneralsOf(army);
+    for (bool home : {true, false}) {
+        std::vector<Figures> sources;
+        if (home)
+            for (POSITION pos = doc.m_castles.GetHeadPosition(); pos;) {
+                CCastle* c = doc.m_castles.GetCastle(pos);
+                if (c->owner == clan) sources.push_back({&c->economy.units, &c->economy.horses, &c->economy.rifles});
+            }
+        for (POSITION pos = doc.m_persons.GetHeadPosition(); pos;) {
+            CPerson* p = doc.m_persons.GetPerson(pos);
+            if (p->clan != clan || !p->IsVeteran() || !p->CanActAgain(doc.GetCurrentYear())) continue;
+            const bool tookTheField = std::find(fought.begin(), fought.end(), p) != fought.end();
+            if (tookTheField == home) continue;
+            sources.push_back({&p->units, &p->horses, &p->rifles});
+        }
+        int64_t held = 0;
+        for (const Figures& f : sources) held += Weigh(f);
+        const int owed = doc.CountTroops(clan) - target;
+        if (owed <= 0 || held <= 0) continue;
+        // The same part of every figure, rounded to the nearest.
+        const double part = std::min(1.0, double(owed) / double(held));
+        for (const Figures& f : sources)
+            for (int32_t* figure : f) *figure -= std::min(*figure, int32_t(std::floor(*figure * part + 0.5)));
     }
+    // What the rounding left either way is settled on the seat's men.
+    if (CCastle* seat = doc.m_castles.FindLinked(clan)) {
+        const int rest = doc.CountTroops(clan) - target;
+        seat->economy.units = std::max(0, seat->economy.units - rest);
+    }
+}
+
+// What `clan` brings to a battle that takes `divisions` of its divisions:
+// the men of the divisions its commander (its first general) and its
+// strongest other generals form; and the troops it holds beyond them.
+struct Muster {
+    int field = 0, held = 0;
+};
+Muster MusterOf(const COrvaneDoc& doc, int clan, int divisions) {
+    CPersonList generals;
+    doc.m_persons.CollectCandidates(clan, generals, INT_MAX, 0, true);
+    // Each general with his men, the commander first, then the strongest
+    // (the earlier first among equals).
+    std::vector<std::pair<const CPerson*, int>> led;
+    for (POSITION pos = generals.GetHeadPosition(); pos;) {
+        const CPerson* g = generals.GetPerson(pos);
+        led.emplace_back(g, CDivision::MenUnder(*g, doc.m_persons));
+    }
+    generals.RemoveAll();
+    if (led.size() > 1)
+        std::stable_sort(led.begin() + 1, led.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    Muster m;
+    int fieldTroops = 0;
+    for (size_t i = 0; i < led.size() && int(i) < divisions; ++i) {
+        const CPerson* g = led[i].first;
+        m.field += led[i].second;
+        if (g->CanActAgain(doc.GetCurrentYear())) fieldTroops += g->units + 2 * g->horses + 3 * g->rifles;
+    }
+    m.held = std::max(0, doc.CountTroops(clan) - fieldTroops);
+    return m;
 }
 }  // namespace
 
@@ -127,14 +196,21 @@ int COrvaneView::InitTournament() {
     dlg.Opponent = profile.TournamentOpponent;
     // The default world with a campaign of no battles yet.
     const CString defaultWorld = doc->GetDataPath() + kTournamentDefault;
-    auto loadDefault = [&] {
-        if (!doc->SerializeWorldFile(defaultWorld, false)) return false;
-        doc->m_campaign.Reset();
-        doc->RelinkWorld();
-        return true;
-    };
+    auto loadDefault = [&] { return LoadTournamentStart(); };
     if (!loadDefault()) return 0;
-    for (int clan = 1; clan <= 8; ++clan) dlg.InitialTroops[clan - 1] = doc->CountTroops(clan);
+    // What each clan brings to a battle on the battlefield drawn: the
+    // player's clan on his side's, the others on the other's.
+    const int ownSide = LocalSide & 1;
+    auto muster = [&](int clan) {
+        const int side = clan == dlg.PlayerClan ? ownSide : ownSide ^ 1;
+        return MusterOf(*doc, clan, GetBattlefieldDivisionLimit(BattleMap, side, 1));
+    };
+    for (int clan = 1; clan <= 8; ++clan) {
+        dlg.InitialTroops[clan - 1] = doc->CountTroops(clan);
+        const Muster m = muster(clan);
+        dlg.InitialField[clan - 1] = m.field;
+        dlg.InitialHeld[clan - 1] = m.held;
+    }
 
     // A tournament whose file is gone has nothing left to go on with: it
     // starts again, as when none was running.
@@ -181,7 +257,11 @@ int COrvaneView::InitTournament() {
     dlg.MinimumTroops = kMinimumTroops;
     for (int clan = 1; clan <= 8; ++clan) {
         int troops = doc->CountTroops(clan);
-        dlg.Troops[clan - 1] = troops < kMinimumTroops ? 0 : troops;
+        const bool in = troops >= kMinimumTroops;
+        dlg.Troops[clan - 1] = in ? troops : 0;
+        const Muster m = muster(clan);
+        dlg.Field[clan - 1] = in ? m.field : 0;
+        dlg.Held[clan - 1] = in ? m.held : 0;
     }
     doc->m_campaign.GetBattleStats(dlg.Stats, 0);
     dlg.RestartFlag = profile.TournamentRestart;
@@ -204,6 +284,23 @@ int COrvaneView::InitTournament() {
     return 1;
 }
 
+BOOL COrvaneView::LoadTournamentStart() {
+    COrvaneDoc* doc = GetDocument();
+    if (!doc || !doc->SerializeWorldFile(doc->GetDataPath() + kTournamentDefault, false)) return FALSE;
+    doc->m_campaign.Reset();
+    doc->RelinkWorld();
+    // Each clan raises its army from its seat, reinforced as every year
+    // between battles raises a clan that was not beaten: the first battle
+    // is fought, and shown on the strip, as every later one.
+    for (int clan = 1; clan <= 8; ++clan) CCampaignTurn::RaiseClanArmy(*doc, clan, true);
+    return TRUE;
+}
+
+void COrvaneView::NoteTournamentTroops() {
+    const COrvaneDoc* doc = GetDocument();
+    for (int clan = 1; clan <= 8; ++clan) TournamentTroops[clan] = doc ? doc->CountTroops(clan) : 0;
+}
+
 void COrvaneView::RecordTournamentBattle() {
     COrvaneDoc* doc = GetDocument();
     if (!doc) return;
@@ -219,12 +316,16 @@ void COrvaneView::RecordTournamentBattle() {
     // next battle is set up from the file, so what is not stored here never
     // happens.
     bool beaten[9] = {};
+    double share[9] = {};
+    const CArmy* army[9] = {};
     for (int side : {own, 1 - own}) {
         const int clan = BattleClans[side];
         if (clan < 1 || clan > 8) continue;
         if (SideResults[side].won == 0) {
+            // A retreat is a defeat like any other.
             beaten[clan] = true;
-            ScatterBeatenClan(*doc, clan, ShareFallen(Armies[side]));
+            share[clan] = std::max(kDefeatShare, ShareLost(Armies[side]));
+            army[clan] = Armies[side];
             continue;
         }
         // A victor weaker than kWeakClanStrength is brought up towards it.
@@ -232,16 +333,13 @@ void COrvaneView::RecordTournamentBattle() {
         if (strength < kWeakClanStrength) doc->RefillWeakNations2(clan, kWeakClanStrength - strength);
     }
     doc->m_castles.UpdateEconomy(doc->GetCurrentYear() > 1549);
-    // A beaten clan's seat sends its garrison after the army and loses it,
-    // the year's yield with it: a clan that keeps losing is left with what
-    // its generals lead and falls.
     for (int clan = 1; clan <= 8; ++clan)
-        if (beaten[clan]) doc->RefillWeakNations2(clan, SeatCost(doc->m_castles.FindLinked(clan)));
+        if (beaten[clan]) PayForDefeat(*doc, clan, TournamentTroops[clan], share[clan], army[clan]);
     doc->RefillWeakNations();
     doc->ReplaceDeadLeaders();
     // A clan that fell stays out: nothing is raised for it. A beaten clan's
     // seat gets no reinforcement, so the defeat never leaves it more than
-    // it had.
+    // its share.
     for (int clan = 1; clan <= 8; ++clan)
         if (doc->CountTroops(clan) >= kMinimumTroops) CCampaignTurn::RaiseClanArmy(*doc, clan, !beaten[clan]);
     // The battle is part of the tournament now: the next one goes on from
@@ -249,4 +347,10 @@ void COrvaneView::RecordTournamentBattle() {
     doc->GetRoster().TournamentRestart = 0;
     doc->StoreProfile();
     doc->SerializeGameFile(kTournamentFile, true);
+}
+
+bool COrvaneView::TournamentClanOut() const {
+    const COrvaneDoc* doc = GetDocument();
+    const int clan = BattleClans[LocalSide >= 0 && LocalSide <= 1 ? LocalSide : 0];
+    return TournamentResults() && doc && clan >= 1 && clan <= 8 && doc->CountTroops(clan) < kMinimumTroops;
 }

@@ -7,6 +7,7 @@
 #include "Animate/LetterSet.h"
 #include "Animate/PlayerPictureNames.h"
 #include "core/Random.h"
+#include "core/WorldNames.h"
 #include "platform/win/Win.h"
 #include "ui/YesNoImageDlg.h"
 
@@ -31,8 +32,10 @@ constexpr const char* kPromptLetters = "Letter Sets Black";
 constexpr int kPromptLeft = 108, kPromptRight = 336, kPromptY = 62;
 // The resignation's question when its picture cannot be shown.
 constexpr const char* kResignQuestionText = "Resign? The tournament starts again from the beginning.";
-// The statistics a resignation keeps: the first two (the battles won and
-// lost stay part of the player's record).
+// What the player's clan and his opponent bring, in ink on the paper under
+// the note, two lines a clan, set a little smaller than the prompt.
+constexpr int kMusterX = 334, kMusterY = 304, kMusterPitch = 14, kMusterGap = 5;
+constexpr double kMusterScale = 0.8;
 }  // namespace
 
 CTournamentDlg::CTournamentDlg(CWnd* parent) : CGameDialog(0, parent) {}
@@ -71,7 +74,7 @@ BOOL CTournamentDlg::OnInitDialog() {
             Opponent = kNone;
         }
     }
-    if (!IsClan(PlayerClan)) std::copy(std::begin(InitialTroops), std::end(InitialTroops), Troops);
+    if (!IsClan(PlayerClan)) ShowInitialFigures();
     // Victory needs a clan of the player's own that still stands.
     if (out > 6 && IsIn(PlayerClan)) {
         SetBackground(kTournamentVictory);
@@ -153,7 +156,27 @@ void CTournamentDlg::Layout() {
         DrawLetterText(kChooseOpponent, (kPromptLeft + kPromptRight - width) / 2, kPromptY);
     }
     DrawNumbers();
+    DrawMusters();
     PaintRect(nullptr);
+}
+
+void CTournamentDlg::ShowInitialFigures() {
+    std::copy(std::begin(InitialTroops), std::end(InitialTroops), Troops);
+    std::copy(std::begin(InitialField), std::end(InitialField), Field);
+    std::copy(std::begin(InitialHeld), std::end(InitialHeld), Held);
+}
+
+void CTournamentDlg::DrawMusters() {
+    LoadLetterSet(kPromptLetters);
+    int y = kMusterY;
+    for (int clan : {PlayerClan, Opponent}) {
+        if (!IsIn(clan) || (clan == Opponent && clan == PlayerClan)) continue;
+        DrawLetterTextFormat(kMusterX, y, kMusterScale, nullptr, "%s: %d men", kClanNames[clan],
+                             std::min(Field[clan - 1], 9999));
+        DrawLetterTextFormat(kMusterX, y + kMusterPitch, kMusterScale, nullptr, "reserve %d",
+                             std::min(Held[clan - 1], 999999));
+        y += 2 * kMusterPitch + kMusterGap;
+    }
 }
 
 void CTournamentDlg::DrawOpponentMark() {
@@ -182,7 +205,7 @@ void CTournamentDlg::DrawNumbers() {
         if (!b) continue;
         CRect r = b->GetRect();
         int dx = tb.clan == PlayerClan ? kOwnNumberDx : kNumberDx;
-        DrawLetterText(TroopText(Troops[tb.clan - 1]), r.left - dx, r.top + kNumberDy);
+        DrawLetterText(TroopText(Field[tb.clan - 1]), r.left - dx, r.top + kNumberDy);
     }
     if (!m_pPanel || !m_pPanel->m_bEnabled) return;
     for (int c = 0; c < 2; ++c)
@@ -218,8 +241,10 @@ void CTournamentDlg::OnLButtonDown(UINT, CPoint point) {
         } else {
             if (!IsIn(id) || Ended) return;
             if (!IsClan(PlayerClan)) {
+                // The clan taken stands pressed in its own place, as every
+                // clan clicked stands pressed.
                 PlayerClan = id;
-                m_nPressedButton = -1;
+                m_nPressedButton = id;
                 Layout();
                 ClanChosen = 1;
                 return;
@@ -258,12 +283,13 @@ void CTournamentDlg::OnLButtonUp(UINT, CPoint point) {
 }
 
 void CTournamentDlg::Resign() {
-    // Seven of the nine statistics start again; the seventh and eighth stay.
+    // Seven of the nine statistics start again; the seventh and eighth,
+    // the commanders struck down on either side, stay.
     for (int i = 0; i < 9; ++i)
         if (i != 6 && i != 7) Stats[i] = 0;
     PlayerClan = kNone;
     Opponent = kNone;
-    std::copy(std::begin(InitialTroops), std::end(InitialTroops), Troops);
+    ShowInitialFigures();
     RestartFlag = 1;
     if (Ended) {
         SetBackground(kTournamentBackground);

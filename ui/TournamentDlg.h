@@ -1,8 +1,10 @@
 // CTournamentDlg: the tournament among the eight clans. The player holds
 // one clan and picks, before each battle, the clan to fight next. It shows
-// each clan's troops (a clan under the minimum is out, marked with a red X),
-// the player's performance panel, the victory or the defeat, and lets the
-// player resign and start afresh.
+// under each clan the men it brings to battle (a clan whose troops fall
+// under the minimum is out, marked with a red X), and beside the
+// performance panel what the player's clan and his opponent bring and
+// hold beyond it; the victory or the defeat; and lets the player resign
+// and start afresh.
 //
 // The creator fills the fields below, sets the folders and the background
 // name and runs it; after OK (1) it reads PlayerClan, Opponent and
@@ -36,6 +38,10 @@ public:
     static constexpr const char* kChooseOpponent = "Choose an opponent";
 
     int32_t InitialTroops[8] = {};
+    // Each clan's men in the field and troops held beyond them: now, and
+    // in the tournament's first world (shown while the player has no clan).
+    int32_t InitialField[8] = {}, InitialHeld[8] = {};
+    int32_t Field[8] = {}, Held[8] = {};
     int32_t MinimumTroops = 200;
     uint8_t RestartFlag = 0;
     int32_t Opponent = kNone;
@@ -68,6 +74,11 @@ private:
     void DrawNumbers();
     // The frame round the chosen opponent's button and troops.
     void DrawOpponentMark();
+    // What the player's clan and his opponent bring, on the paper beside
+    // the performance panel.
+    void DrawMusters();
+    // The first world's figures in place of the tournament's.
+    void ShowInitialFigures();
     void SetBackground(const char* name);
     static bool IsClan(int clan) { return clan >= 1 && clan <= 8; }
     CIcon* m_pPanel = nullptr;

@@ -117,6 +117,38 @@ TEST(KitCaptions, TournamentClanTilesNameTheirClansLegiblyInsideTheirBorders) {
     }
 }
 
+// A tournament tile keeps its name's letters when pressed: a name written
+// light on the tile's colour stays light on the pressed tile, whose colour
+// is deepened where the light letters would not read on it (the Wenmarch's
+// teal), never turned to ink. Letters are the pixels that stand far from
+// the clan's colour below the crest; most of them lighter or darker.
+TEST(KitCaptions, PressedTournamentTilesKeepTheirNamesLetters) {
+    for (const TournamentClanButton& b : kTournamentClanButtons) {
+        SCOPED_TRACE(b.picture);
+        int light[2] = {}, dark[2] = {};
+        for (int pressed : {0, 1}) {
+            CDIB dib;
+            const std::string name = std::string(b.picture) + (pressed ? " Dn" : " Up") + ".giz";
+            ASSERT_TRUE(dib.Load((KitFolder().string() + "\\Pictures\\Cmb\\" + name).c_str()));
+            if (dib.GetBitCount() == 8) ASSERT_TRUE(dib.ConvertTo24Bit());
+            const BYTE* field = dib.GetPixelAddress(8, 14);
+            ASSERT_NE(field, nullptr);
+            const int ground = field[0] + field[1] + field[2];
+            for (int y = 23; y < dib.GetHeight() - 5; ++y)
+                for (int x = 8; x < dib.GetWidth() - 8; ++x) {
+                    const BYTE* p = dib.GetPixelAddress(x, y);
+                    const int d = p[0] + p[1] + p[2] - ground;
+                    light[pressed] += d >= 150;
+                    dark[pressed] += d <= -150;
+                }
+            EXPECT_GT(light[pressed] + dark[pressed], 20) << name << ": no name read";
+        }
+        EXPECT_EQ(light[1] > dark[1], light[0] > dark[0])
+            << "up: " << light[0] << " light, " << dark[0] << " dark letters; pressed: " << light[1] << " light, "
+            << dark[1] << " dark";
+    }
+}
+
 // The army formations' buttons and the division formations' buttons write
 // each name in letters at least 7 pixels tall: a long name is set narrower
 // to fit, never so small that it cannot be read.

@@ -88,18 +88,27 @@ struct CHistoricalBattleWay {
     }
 };
 
-// Closes, by a click on it, every game popup that is up at one of the next
-// `ms` milliseconds (an army's message may come at any step).
+// Closes, by a click on it, every game popup that is up during the next
+// `ms` milliseconds (an army's message may come at any step), checking
+// every 100 ms to the window's end and on past it while a popup is still
+// up: one that comes in the window's last moments would otherwise hold the
+// run inside its modal loop for good.
 inline void DismissPopupsFor(CGameRun& run, DWORD ms) {
-    for (DWORD t = 100; t < ms; t += 100)
-        run.Display().After(t, [] {
-            auto* popup = dynamic_cast<CGameDialog*>(CWnd::GetCapture());
-            if (!popup) return;
-            CRect r;
-            popup->GetWindowRect(&r);
-            AfxInputMouseButton(0, true, r.CenterPoint().x, r.CenterPoint().y);
-            AfxInputMouseButton(0, false, r.CenterPoint().x, r.CenterPoint().y);
-        });
+    struct Dismisser {
+        static void Arm(CHeadlessDisplay& display, DWORD end) {
+            display.After(100, [&display, end] {
+                auto* popup = dynamic_cast<CGameDialog*>(CWnd::GetCapture());
+                if (popup) {
+                    CRect r;
+                    popup->GetWindowRect(&r);
+                    AfxInputMouseButton(0, true, r.CenterPoint().x, r.CenterPoint().y);
+                    AfxInputMouseButton(0, false, r.CenterPoint().x, r.CenterPoint().y);
+                }
+                if (popup || int32_t(display.Now() - end) < 0) Arm(display, end);
+            });
+        }
+    };
+    Dismisser::Arm(run.Display(), run.Display().Now() + ms);
 }
 
 // Runs the battle for `ms`, dismissing the popups it brings.

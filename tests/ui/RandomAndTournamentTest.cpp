@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "field/BattlefieldTables.h"
 #include "shell/OrvaneDoc.h"
 #include "ui/BattleResults.h"
+#include "ui/ResultFigures.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/HistoricalBattle.h"
 #include "ui/OptionsDlg.h"
@@ -106,11 +108,25 @@ void ChooseLaskAgainstDorneth(CGameRun& run, int32_t initial[8], int32_t yield[8
                      [] { ClickDialogButton(3); }, [] { ClickDialogButton(CTournamentDlg::kOk); }});
 }
 
+// What a defeat costs at least: this share of the beaten clan's troops,
+// when fewer of its men fell.
+constexpr double kLeastDefeatShare = 0.2;
+// What the year adds to a clan that did not fight, beyond its castles'
+// yield: the reinforcement of a weak clan's seat (100 men, and 30 more for
+// a very weak one).
+constexpr int kYearsReinforcement = 100 + 30;
+
+// The troops a beaten clan keeps of `before` when `share` of its army was
+// lost.
+int32_t KeptAfterDefeat(int32_t before, double share) {
+    return int32_t(std::floor(before * (1.0 - std::max(kLeastDefeatShare, share))));
+}
+
 // The troops of the eight clans after a battle of the Lask (4) and the
 // Dorneth (3) against those before: the year that follows the battle has
-// passed, so every clan has what its castles yielded; the clans that did
-// not fight have at least that, raised into the hands of their generals,
-// and the `beaten` clan has it less what the battle cost it.
+// passed, so every clan that did not fight has what its castles yielded
+// and at most the year's reinforcement more, raised into the hands of its
+// generals; the `beaten` clan has lost at least its least share.
 // `yield` holds each clan's year, taken before the battle. Returns the
 // troops.
 std::vector<int32_t> ExpectTheYearPassed(COrvaneDoc* doc, const int32_t initial[8], const int32_t yield[8],
@@ -121,10 +137,11 @@ std::vector<int32_t> ExpectTheYearPassed(COrvaneDoc* doc, const int32_t initial[
         after.push_back(doc->CountTroops(c) < 200 ? 0 : doc->CountTroops(c));
         const int32_t year = initial[c - 1] + yield[c - 1];
         grew = grew || yield[c - 1] > 0;
-        if (c == beaten) EXPECT_LE(after.back(), year) << "clan " << c << " gained men by its defeat";
+        if (c == beaten) EXPECT_LE(after.back(), KeptAfterDefeat(initial[c - 1], 0)) << "clan " << c << " lost too little";
         else if (c == 3 || c == 4) continue;  // the victor may be reinforced
         else {
             EXPECT_GE(after.back(), year) << "clan " << c << " did not fight";
+            EXPECT_LE(after.back(), year + kYearsReinforcement) << "clan " << c << " grew past its year";
             EXPECT_LT(10 * InCastles(doc, c), after.back()) << "clan " << c << "'s year stayed in its castles";
         }
     }
@@ -244,7 +261,8 @@ TEST(Tournament, ABattleFoughtIsShownAgainAndResignStartsAfresh) {
     EXPECT_EQ(view.BattleClans[view.OtherSide], ClanId(doc, "Dorneth"));
     for (int c = 0; c < 8; ++c) EXPECT_GE(initial[c], 200) << "every clan starts in, clan " << c + 1;
 
-    // The battle, given up at once: the army retreats and it is lost.
+    // The battle, given up at once: the army retreats and it is lost, but
+    // the clan stays in.
     ASSERT_TRUE(way.PlaceCommander(run));
     ASSERT_TRUE(way.StartBattle(run));
     run.Run(2000);
@@ -289,8 +307,8 @@ TEST(Tournament, ABattleFoughtIsShownAgainAndResignStartsAfresh) {
                          ClickDialogButton(CTournamentDlg::kOk);
                      }});
     EXPECT_EQ(shownClan, 4);
-    EXPECT_EQ(shownOpponent, 14) << "the beaten player's clan is out: it has no opponent";
-    EXPECT_EQ(shownTroops[4 - 1], 0);
+    EXPECT_EQ(shownOpponent, 3) << "the player's clan is still in, its opponent with it";
+    EXPECT_EQ(shownTroops[4 - 1], KeptAfterDefeat(initial[4 - 1], 0)) << "a retreat costs its share, no more";
     EXPECT_TRUE(std::equal(std::begin(after), std::end(after), shownTroops)) << "the troops the battle left";
     EXPECT_TRUE(std::equal(std::begin(stats), std::end(stats), shownStats)) << "the statistics of the battle";
     EXPECT_EQ(resignedClan, 14);
@@ -650,30 +668,61 @@ void PlaceTheOtherGenerals(CGameRun& run) {
 // How a battle of the road is decided. WinAfterAFight: the computer
 // commands the player's army until it has lost men in the fight, then the
 // enemy's army is struck down.
-enum class Play { ComputerForPlayer, PlayerStands, PlayerRetreats, EnemyStruckDown, PlayerStruckDown, WinAfterAFight };
+// LoseAThird: a third of the player's men struck down, then his army off
+// the field: a close defeat.
+enum class Play {
+    ComputerForPlayer,
+    PlayerStands,
+    PlayerRetreats,
+    EnemyStruckDown,
+    PlayerStruckDown,
+    WinAfterAFight,
+    LoseAThird
+};
 
-// Every man of `army` struck down by a man of `by`.
-void StrikeDown(CArmy& army, CArmy& by) {
+// Every `every`-th man of `army` (every man for 1) struck down by a man of
+// `by`.
+void StrikeDown(CArmy& army, CArmy& by, int every = 1) {
     CUnit* striker = nullptr;
     ForEachUnit(by, [&](CUnit* u) {
         if (!striker && u->m_active) striker = u;
     });
+    int n = 0;
     ForEachUnit(army, [&](CUnit* u) {
+        if (n++ % every != 0) return;
         for (int blow = 0; blow < 200 && striker && u->m_active && !u->m_destroyed; ++blow) u->TakeBlow(1000.0, striker);
     });
+}
+
+// The share of its men a side lost, as its results count them: those who
+// fell and those who ran for good, of all its divisions led.
+double LostShare(const CSideResult& side) {
+    int men = 0, lost = 0;
+    for (const CSideResultEntry* e : side.slots) {
+        if (!e) continue;
+        lost += DivisionMenLost(*e);
+        for (int b = 0; b < std::clamp(e->battalions, 0, 4); ++b)
+            men += 1 + e->battalion[b].runs[0] + e->battalion[b].runs[1] + e->battalion[b].runs[2];
+    }
+    return men > 0 ? double(lost) / men : 0.0;
 }
 
 // One battle of the road: `shown` the troops the dialog showed before it
 // and `kept` the part of them that lay in the clans' castles, `fielded`
 // each side's men as the battle began (by side; the player's is `own`),
 // `standing` those left at its end, `troops` the clans' after it.
+// `field` the men the strip said each clan brings, `lostShare` the share
+// of its men each side lost as booked, `toldOut` whether the results said
+// the player's clan is out.
 struct RoadBattle {
     int opponent = 0;
     bool won = false;
     int own = 0;
     int fielded[2] = {}, standing[2] = {};
-    int32_t shown[8] = {}, kept[8] = {};
+    double lostShare[2] = {};
+    int32_t shown[8] = {}, kept[8] = {}, field[8] = {};
     int32_t troops[8] = {};
+    bool toldOut = false;
 };
 
 // One tournament battle from the single-battle menu back to it: the
@@ -686,8 +735,10 @@ bool PlayRoadBattle(CGameRun& run, CHistoricalBattleWay& way, int clan, int oppo
     const bool first = doc->GetRoster().TournamentClan == CTournamentDlg::kNone;
     std::vector<std::function<void()>> steps;
     steps.push_back([&out, doc] {
-        if (auto* dlg = dynamic_cast<CTournamentDlg*>(Modal()))
+        if (auto* dlg = dynamic_cast<CTournamentDlg*>(Modal())) {
             std::copy(std::begin(dlg->Troops), std::end(dlg->Troops), out.shown);
+            std::copy(std::begin(dlg->Field), std::end(dlg->Field), out.field);
+        }
         for (int c = 1; c <= 8; ++c) out.kept[c - 1] = InCastles(doc, c);
     });
     if (first) steps.push_back([clan] { ClickDialogButton(clan); });
@@ -697,7 +748,19 @@ bool PlayRoadBattle(CGameRun& run, CHistoricalBattleWay& way, int clan, int oppo
     if (view.GameMode != MODE_TACTIC) return false;
     out.opponent = opponent;
     if (play == Play::PlayerRetreats) {
+        out.own = view.LocalSide;
         RetreatAtOnce(run, way);
+    } else if (play == Play::LoseAThird) {
+        if (!way.PlaceCommander(run)) return false;
+        PlaceTheOtherGenerals(run);
+        if (!way.StartBattle(run)) return false;
+        out.own = view.LocalSide;
+        for (int side = 0; side < 2; ++side) out.fielded[side] = ArmyMen(*view.Armies[side]).second;
+        Fight(run, 1000);
+        StrikeDown(*view.Armies[view.LocalSide], *view.Armies[view.OtherSide], 3);
+        Fight(run, 1000);
+        for (int side = 0; side < 2; ++side) out.standing[side] = ArmyMen(*view.Armies[side]).first;
+        EndBattleLostBy(run, view.LocalSide);
     } else {
         if (!way.PlaceCommander(run)) return false;
         PlaceTheOtherGenerals(run);
@@ -728,7 +791,9 @@ bool PlayRoadBattle(CGameRun& run, CHistoricalBattleWay& way, int clan, int oppo
     }
     if (view.GameMode != MODE_AFTER_BATTLE) return false;
     out.won = view.SideResults[view.LocalSide].won != 0;
+    for (int side = 0; side < 2; ++side) out.lostShare[side] = LostShare(view.SideResults[side]);
     for (int c = 1; c <= 8; ++c) out.troops[c - 1] = doc->CountTroops(c);
+    for (const auto& [text, rect] : ResultScreenTexts()) out.toldOut = out.toldOut || text.find("YOUR CLAN IS OUT") != std::string::npos;
     CCommandButton* ok = view.GetButtons().FindById(1);
     if (!ok) return false;
     run.Run(1000);
@@ -754,10 +819,62 @@ Shown OpenTheTournament(CGameRun& run) {
     return shown;
 }
 
+// A defeat costs the beaten clan the share of its troops its army lost on
+// the field (the men who fell counted once), and at least a fifth: a close
+// first defeat leaves the clan in, having cost it what it cost on the field
+// and no more; after a victory, a retreat at once, no man lost, costs its
+// fifth (as in a first battle). The figures go to the test's output.
+TEST(Tournament, ADefeatCostsWhatItCostOnTheFieldAndACloseFirstOneLeavesTheClanIn) {
+    CGameRun run;
+    ASSERT_TRUE(run.Start());
+    CHistoricalBattleWay way;
+    ASSERT_TRUE(way.ToMenu(run));
+    const int own = 4;  // the Lask
+    const struct {
+        int opponent;
+        Play play;
+        const char* what;
+    } road[] = {{3, Play::LoseAThird, "a close defeat"},
+                {3, Play::EnemyStruckDown, "a victory"},
+                {1, Play::PlayerRetreats, "a retreat at once"}};
+    int32_t before = 0;
+    for (const auto& step : road) {
+        SCOPED_TRACE(step.what);
+        RoadBattle b;
+        ASSERT_TRUE(PlayRoadBattle(run, way, own, step.opponent, step.play, b));
+        if (before) EXPECT_EQ(b.shown[own - 1], before) << "the strip does not show what the last battle left";
+        before = b.troops[own - 1];
+        EXPECT_GE(b.troops[own - 1], 200) << "the clan was put out";
+        EXPECT_FALSE(b.toldOut);
+        if (step.play == Play::EnemyStruckDown) {
+            EXPECT_TRUE(b.won);
+            continue;
+        }
+        EXPECT_FALSE(b.won);
+        const double share = b.lostShare[b.own];
+        std::printf("%s: %.1f%% of the army lost; troops %d -> %d (%.1f%%)\n", step.what, 100 * share,
+                    b.shown[own - 1], b.troops[own - 1],
+                    100.0 * (b.shown[own - 1] - b.troops[own - 1]) / b.shown[own - 1]);
+        if (step.play == Play::LoseAThird) {
+            EXPECT_GT(share, kLeastDefeatShare) << "no close fight: too few men fell";
+            EXPECT_LT(share, 0.5) << "no close fight: too many men fell";
+        } else {
+            EXPECT_EQ(share, 0.0) << "men lost in a retreat at once";
+        }
+        // The results count the lost a little otherwise than the generals'
+        // rolls the cost is taken from.
+        EXPECT_NEAR(b.troops[own - 1], KeptAfterDefeat(b.shown[own - 1], share), 0.02 * b.shown[own - 1] + 1);
+    }
+    const Shown shown = OpenTheTournament(run);
+    EXPECT_EQ(shown.troops[own - 1], before);
+    EXPECT_FALSE(shown.ended) << "the player is declared beaten";
+}
+
 // The tournament can be won and lost on the kit's own world, through the
-// menus: a beaten clan is put out (shown as 0, and a beaten player is
-// defeated), whatever the battle cost it; the player who beats each clan in
-// turn puts all seven out and is declared the victor, his own clan standing.
+// menus: a clan struck down to the last man is put out (shown as 0, and a
+// beaten player is defeated, told so on the results); the player who beats
+// each clan in turn puts all seven out and is declared the victor, his own
+// clan standing.
 TEST(Tournament, BeatenClansArePutOutAndSevenOutWinTheTournament) {
     {
         SCOPED_TRACE("the player's army struck down");
@@ -768,6 +885,7 @@ TEST(Tournament, BeatenClansArePutOutAndSevenOutWinTheTournament) {
         RoadBattle b;
         ASSERT_TRUE(PlayRoadBattle(run, way, 4, 1, Play::PlayerStruckDown, b));
         EXPECT_FALSE(b.won);
+        EXPECT_TRUE(b.toldOut) << "the results do not say the player's clan is out";
         const Shown shown = OpenTheTournament(run);
         EXPECT_EQ(shown.troops[4 - 1], 0) << "the beaten player's clan is out";
         EXPECT_TRUE(shown.ended) << "the player's defeat is declared";
@@ -788,6 +906,7 @@ TEST(Tournament, BeatenClansArePutOutAndSevenOutWinTheTournament) {
         EXPECT_TRUE(b.won);
         EXPECT_EQ(b.troops[opponent - 1] < 200 ? 0 : b.troops[opponent - 1], 0) << "the beaten clan stands";
         EXPECT_GE(b.troops[own - 1], 200) << "the victor fell";
+        EXPECT_FALSE(b.toldOut);
     }
     const Shown shown = OpenTheTournament(run);
     EXPECT_TRUE(shown.ended) << "the victory is declared";
@@ -797,8 +916,9 @@ TEST(Tournament, BeatenClansArePutOutAndSevenOutWinTheTournament) {
 // A clan that wins its battles after a real fight, its army commanded by
 // the computer until it has lost men, comes to each next battle brought
 // back up by the year between: it fields no fewer men than in its first.
-// And once a year has passed, what the strip shows a clan holding is what
-// its generals lead into battle, not a garrison that never takes the field.
+// From the first battle on, what a clan holds is what its generals lead,
+// not a garrison that never takes the field, and the men the strip says
+// each side brings are near the men it fields.
 TEST(Tournament, AVictorComesBackUpAndTheStripIsWhatItsGeneralsLead) {
     CGameRun run;
     ASSERT_TRUE(run.Start());
@@ -815,13 +935,45 @@ TEST(Tournament, AVictorComesBackUpAndTheStripIsWhatItsGeneralsLead) {
         if (!road.empty()) {
             const RoadBattle& first = road.front();
             EXPECT_GE(b.fielded[b.own], first.fielded[first.own]) << "the victor withers";
-            for (int c : {own, opponent})
-                EXPECT_LT(10 * b.kept[c - 1], b.shown[c - 1])
-                    << "clan " << c << " shows " << b.shown[c - 1] << " troops of which " << b.kept[c - 1]
-                    << " never leave its castles";
+        }
+        for (int c : {own, opponent})
+            EXPECT_LT(10 * b.kept[c - 1], b.shown[c - 1])
+                << "clan " << c << " shows " << b.shown[c - 1] << " troops of which " << b.kept[c - 1]
+                << " never leave its castles";
+        const int sides[2][2] = {{own, b.own}, {opponent, 1 - b.own}};
+        for (const auto& [c, side] : sides) {
+            std::printf("clan %d: strip %d men, fielded %d\n", c, b.field[c - 1], b.fielded[side]);
+            EXPECT_NEAR(b.field[c - 1], b.fielded[side], 0.25 * b.fielded[side]) << "clan " << c;
         }
         road.push_back(b);
     }
+}
+
+// A battle's popup that comes in the last moments of a stretch of battle
+// run by Fight is closed like one that comes earlier: left up, it would
+// hold the run inside its modal loop for good.
+TEST(Tournament, FightClosesAPopupThatComesAtTheEndOfItsStretch) {
+    CGameRun run;
+    ASSERT_TRUE(run.Start());
+    CHistoricalBattleWay way;
+    ASSERT_TRUE(way.ToBattle(run));
+    COrvaneView& view = *run.View();
+    bool shown = false, stuck = false;
+    run.Display().After(960, [&] {
+        shown = true;
+        view.DoSoldierInfoPopup(5, -1, nullptr, -1, -1);
+    });
+    // The way out of a popup no one closes, so that the test ends.
+    run.Display().After(4000, [&] {
+        if (auto* popup = dynamic_cast<CGameDialog*>(CWnd::GetCapture())) {
+            stuck = true;
+            popup->EndDialog(IDCANCEL);
+        }
+    });
+    Fight(run, 1000);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(stuck) << "the popup was left up";
+    EXPECT_EQ(view.GameMode, MODE_BATTLE);
 }
 
 // The whole road of a tournament, run by hand for its counts: the player's
@@ -853,22 +1005,31 @@ TEST(Tournament, DISABLED_TheWholeRoadByHand) {
     std::printf("start:");
     for (int32_t t : troops) std::printf(" %d", t);
     std::printf("\n");
-    for (int n = 1; n <= 40; ++n) {
+    int battles = 0;
+    for (int n = 1; n <= 60; ++n) {
         int opponent = 0;
         for (int c = 1; c <= 8 && !opponent; ++c)
             if (c != clan && troops[c - 1] >= 200) opponent = c;
         if (!opponent || troops[clan - 1] < 200) break;
         RoadBattle b;
         ASSERT_TRUE(PlayRoadBattle(run, way, clan, opponent, play, b)) << "battle " << n;
-        std::printf("battle %d vs %d: %s, men %d/%d against %d/%d; strip %d against %d; troops:", n, opponent,
-                    b.won ? "won" : "lost", b.standing[run.View()->LocalSide], b.fielded[run.View()->LocalSide],
-                    b.standing[run.View()->OtherSide], b.fielded[run.View()->OtherSide], b.shown[clan - 1],
-                    b.shown[opponent - 1]);
+        std::printf("battle %d vs %d: %s, men %d/%d against %d/%d, lost %.0f%% against %.0f%%; strip %d (%d men) "
+                    "against %d (%d men); troops:",
+                    n, opponent, b.won ? "won" : "lost", b.standing[b.own], b.fielded[b.own], b.standing[1 - b.own],
+                    b.fielded[1 - b.own], 100 * b.lostShare[b.own], 100 * b.lostShare[1 - b.own], b.shown[clan - 1],
+                    b.field[clan - 1], b.shown[opponent - 1], b.field[opponent - 1]);
         for (int c = 0; c < 8; ++c) std::printf(" %d", b.troops[c]);
         std::printf("\n");
         std::fflush(stdout);
         troops.assign(std::begin(b.troops), std::end(b.troops));
+        battles = n;
     }
+    int out = 0;
+    for (int c = 1; c <= 8; ++c) out += c != clan && troops[c - 1] < 200;
+    const bool won = troops[clan - 1] >= 200 && out == 7;
+    const bool lost = troops[clan - 1] < 200;
+    std::printf("result: clan %d %s after %d battles\n", clan, won ? "won" : lost ? "lost" : "unfinished", battles);
+    EXPECT_TRUE(won || lost) << "the tournament did not end";
     (void)doc;
     AfxSetWallClock(nullptr);
 }

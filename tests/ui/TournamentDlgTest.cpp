@@ -27,7 +27,33 @@ void UseKitPictures(CTournamentDlg& dlg) {
 struct Shown {
     int framed = 0;
     bool prompt = false;
+    int pressedOwn = -1;  // whether the player's own clan stands drawn pressed (-1: no clan)
 };
+
+// Whether button `id` of the dialog stands drawn with its pressed picture:
+// its pixels nearer the kit's " Dn" picture than its " Up" one.
+bool DrawnPressed(CTournamentDlg& dlg, int id) {
+    CDIB* s = dlg.GetSurface();
+    CCommandButton* b = dlg.GetButtons().FindById(id);
+    if (!s || !b) return false;
+    CDIB pictures[2];
+    int64_t apart[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        CDIB& p = pictures[k];
+        const std::string name = std::string(dlg.m_strButtonFolder) + (k ? b->GetDownName() : b->GetUpName()).GetString();
+        if (!p.Load((name + ".giz").c_str()) && !p.Load(name.c_str())) return false;
+        if (p.GetBitCount() == 8 && !p.ConvertTo24Bit()) return false;
+        const CRect r = b->GetRect();
+        for (int y = 4; y < p.GetHeight() - 4; ++y)
+            for (int x = 4; x < p.GetWidth() - 4; ++x) {
+                const BYTE* a = p.GetPixelAddress(x, y);
+                const BYTE* on = s->GetPixelAddress(r.left + x, r.top + y);
+                if (a && on)
+                    for (int c = 0; c < 3; ++c) apart[k] += std::abs(int(a[c]) - int(on[c]));
+            }
+    }
+    return apart[1] < apart[0];
+}
 
 Shown WhatIsShown(CTournamentDlg& dlg) {
     Shown shown;
@@ -55,6 +81,7 @@ Shown WhatIsShown(CTournamentDlg& dlg) {
             ink += p && p[0] < 70 && p[1] < 70 && p[2] < 70;
         }
     shown.prompt = ink > 100;
+    if (dlg.PlayerClan >= 1 && dlg.PlayerClan <= 8) shown.pressedOwn = DrawnPressed(dlg, dlg.PlayerClan);
     return shown;
 }
 
@@ -136,6 +163,7 @@ TEST(TournamentDlg, OutClansVictoryAndDefeat) {
         {14, 14, oneLeft, {}, 0, 14, 14, IDOK, {0, false}, "no clan chosen is no victory"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
         Outcome out = RunTournament(c.clan, c.opponent, c.troops, c.clicks);
         EXPECT_EQ(out.result, c.result) << c.fault;
         EXPECT_EQ(out.ended, c.ended) << c.fault;
@@ -147,6 +175,15 @@ TEST(TournamentDlg, OutClansVictoryAndDefeat) {
     // Without a clan of his own the player sees the default world's troops.
     Outcome fresh = RunTournament(14, 14, oneLeft, {});
     for (int c = 0; c < 8; ++c) EXPECT_EQ(fresh.troops[c], 1000 + c);
+}
+
+// The click that makes a clan the player's draws it pressed in its own
+// place, as every other click draws its button; the next click, on an
+// opponent, lets it up.
+TEST(TournamentDlg, TheClanTakenStandsPressedUntilTheNextClick) {
+    const std::vector<int> allIn = {900, 800, 700, 600, 500, 400, 300, 200};
+    EXPECT_EQ(RunTournament(14, 14, allIn, {4}).shown.pressedOwn, 1) << "the first click";
+    EXPECT_EQ(RunTournament(14, 14, allIn, {4, 3}).shown.pressedOwn, 0) << "after the opponent's click";
 }
 
 TEST(TournamentDlg, TroopsArePrintedInSixCharacters) {

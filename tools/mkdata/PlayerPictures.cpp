@@ -68,14 +68,22 @@ void SaveCrestButton(const KitContext& kit, const std::string& base, int clan) {
         cairo_t* cr = p.cr();
         const double dy = pressed ? 1 : 0;
         // The clan's colour nearly whole, and the crest and name in the
-        // gold or the ink that reads on it.
-        const double field = pressed ? 1.0 : 0.85;
+        // gold or the ink that reads on it. Pressed, the tile lights up in
+        // its full colour with the name in paper white; where that white
+        // would not read, the colour is deepened until it does, so that a
+        // name in light letters keeps them: it never turns to ink on a
+        // colour it stood out from in gold.
+        auto isDark = [](const Rgb& c) { return c.r + c.g + c.b < 1.5; };
+        auto groundAt = [clan](double field) { return ClanColour(clan).Mix(ink::Lacquer, 1 - field); };
+        const bool lightName = !isDark(ReadableOn(ink::GoldLight, groundAt(0.85)));
+        double field = pressed ? 1.0 : 0.85;
+        while (pressed && lightName && isDark(ReadableOn(ink::Washi, groundAt(field))) && field > 0.5) field -= 0.02;
         RoundedRect(cr, 4, 4, s - 8, h - 8, 5);
         SetColour(cr, ClanColour(clan), field);
         cairo_fill(cr);
-        const Rgb ground = ClanColour(clan).Mix(ink::Lacquer, 1 - field);
+        const Rgb ground = groundAt(field);
         const Rgb mark = ReadableOn(pressed ? ink::Washi : ink::GoldLight, ground);
-        const bool dark = mark.r + mark.g + mark.b < 1.5;
+        const bool dark = isDark(mark);
         DrawMon(cr, clan, s / 2.0, 12 + dy, 8, mark);
         // Every name in the same 11-pixel letters, the longest set a
         // little narrower, so that each keeps a few pixels of the clan's
@@ -215,13 +223,13 @@ void DrawTournament(const KitContext& kit) {
         SetColour(cr, ink::Lacquer, 0.88);
         cairo_fill(cr);
         PaintGoldFrame(cr, 50, 176, kTournamentWidth - 70, 64, 1.5);
-        // What the figures are, when a clan is out, and why a clan that did
-        // not fight has others after a battle: beside the performance
-        // panel, under the strip's right end.
-        const char* note[] = {"The figure under each clan is",   "its troops. Below 200 it is out,",
-                              "and one lost battle can put it", "there. Between battles a year",
-                              "passes: each clan still in raises", "its army from its castles."};
-        for (int line = 0; line < 6; ++line)
+        // What the figures are and when a clan is out: beside the
+        // performance panel, under the strip's right end. Below it the
+        // dialog writes what the player's clan and his opponent bring and
+        // hold beyond it.
+        const char* note[] = {"Under each clan: the men it", "brings to battle. Below 200",
+                              "troops in all, a clan is out."};
+        for (int line = 0; line < 3; ++line)
             DrawText(cr, note[line], 334, 262 + 17 * line, Align::Left, InkText(12.5));
         // The player's own clan and its troops.
         cairo_rectangle(cr, 20, 28, 80, 80);
