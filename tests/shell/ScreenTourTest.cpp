@@ -567,6 +567,16 @@ TEST_P(ScreenTour, EveryScreenOfTheMenus) {
              [&] { run.Click(t.x, t.y); });
     run.Run(500);
     Shot("tournament-deployment");
+    // A general of the gallery named under the pointer, in the screen's
+    // letters though the dialog before wrote in its own.
+    if (!view->GetTacticState().pageGenerals.empty())
+        if (CIcon* p = view->GetIcons().FindById(kPortraitIconBase + view->GetTacticState().pageGenerals.back())) {
+            run.MoveMouse(p->GetRect().CenterPoint().x, p->GetRect().CenterPoint().y);
+            run.Run(200);
+            Shot("tournament-deployment-general-named");
+            run.MoveMouse(2, 2);
+            run.Run(200);
+        }
     view->DrawWaitingBanner("Waiting for opponent to select generals [Press 'T' to Chat]...");
     Shot("tournament-deployment-waiting");
     view->WaitingBannerText.Empty();
