@@ -55,6 +55,24 @@ void ReadyRatedPlay(COrvaneView& view) {
     RandomStreams.GetAt(StreamIndex1)->seed = 5;
 }
 
+// A series of rated battles of the player's `ours` divisions against the
+// opponent's `theirs`: her game started and readied, the opponent's army
+// file written where each battle after the first reads it. Returns the
+// choice of battle; `opponentArmy` gets the file's name.
+CBattleChoice StartRatedSeries(CGameRun& run, int ours, int theirs, CString& opponentArmy) {
+    CBattleChoice choice;
+    EXPECT_TRUE(run.Start());
+    COrvaneView& view = *run.View();
+    ReadyRatedPlay(view);
+    opponentArmy = view.GetDocument()->GetCachePath() + "opponent-army.tmp";
+    EXPECT_TRUE(view.GetDocument()->SerializeWorldFile(opponentArmy, true));
+    choice.clans[0] = kPlayerClan;
+    choice.clans[1] = kOpponentClan;
+    choice.divisionsOf[0] = ours;
+    choice.divisionsOf[1] = theirs;
+    return choice;
+}
+
 // The next battle's set-up as a rated battle makes it: the army's slot
 // stored as the battle left it and read back as the roster picks it, and
 // the battle's generals rested and their working tables rebuilt.
@@ -262,17 +280,11 @@ TEST(KeptAward, ASeriesOfRatedBattlesRaisesAWinningArmysCommandersAndLowersABeat
     for (const Series& s : series) {
         SCOPED_TRACE(s.name);
         CGameRun run;
-        ASSERT_TRUE(run.Start());
+        CString opponentArmy;
+        const CBattleChoice choice = StartRatedSeries(run, s.divisions[0], s.divisions[1], opponentArmy);
+        ASSERT_FALSE(HasFailure());
         COrvaneView& view = *run.View();
         COrvaneDoc& doc = *view.GetDocument();
-        ReadyRatedPlay(view);
-        const CString opponentArmy = doc.GetCachePath() + "opponent-army.tmp";
-        ASSERT_TRUE(doc.SerializeWorldFile(opponentArmy, true));
-        CBattleChoice choice;
-        choice.clans[0] = kPlayerClan;
-        choice.clans[1] = kOpponentClan;
-        choice.divisionsOf[0] = s.divisions[0];
-        choice.divisionsOf[1] = s.divisions[1];
         std::map<int, int> first, last;
         int won = 0;
         for (int battle = 0; battle < kBattles; ++battle) {
@@ -325,17 +337,10 @@ TEST(KeptAward, ASeriesOfRatedBattlesRaisesAWinningArmysCommandersAndLowersABeat
 // survey run by hand; its figures go into the report.
 TEST(KeptAward, DISABLED_WhatAWinnersMeritIsMadeOf) {
     CGameRun run;
-    ASSERT_TRUE(run.Start());
-    COrvaneView& view = *run.View();
-    COrvaneDoc& doc = *view.GetDocument();
-    ReadyRatedPlay(view);
-    const CString opponentArmy = doc.GetCachePath() + "opponent-army.tmp";
-    ASSERT_TRUE(doc.SerializeWorldFile(opponentArmy, true));
-    CBattleChoice choice;
-    choice.clans[0] = kPlayerClan;
-    choice.clans[1] = kOpponentClan;
-    choice.divisionsOf[0] = 4;
-    choice.divisionsOf[1] = 2;
+    CString opponentArmy;
+    const CBattleChoice choice = StartRatedSeries(run, 4, 2, opponentArmy);
+    ASSERT_FALSE(HasFailure());
+    COrvaneDoc& doc = *run.View()->GetDocument();
     int shown = 0, negative = 0;
     for (int battle = 0; battle < 4; ++battle) {
         SCOPED_TRACE(battle);

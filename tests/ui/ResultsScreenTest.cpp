@@ -366,11 +366,9 @@ TEST(ResultsScreenLostFlag, ADivisionWhoseEveryManFellOrFledIsCrossedOut) {
     for (const int width : {1024, 1280}) {
         SCOPED_TRACE(width);
         AfxSetWallClock([] { return kFixedWallClock; });
-        CGameRun run(width > 1024 ? DisplayMode{1280, 1024, 32} : DisplayMode{1024, 768, 32});
-        if (width > 1024) {
-            ASSERT_TRUE(ChooseLargeLayout());
-        }
-        ASSERT_TRUE(run.Start());
+        std::unique_ptr<CGameRun> game = StartInLayout(width);
+        ASSERT_NE(game, nullptr);
+        CGameRun& run = *game;
         COrvaneView* view = run.View();
         run.Click(500, 500);
         ASSERT_TRUE(ChooseBattle(*view, CChosenBattle{}));

@@ -12,6 +12,7 @@
 #include "Animate/TacticPictureNames.h"
 #include "field/BattlefieldTables.h"
 #include "net/NetSession.h"
+#include "tests/support/DialogClicks.h"
 #include "tests/support/HistoricalBattle.h"
 #include "tests/support/ScreenShot.h"
 #include "tests/support/TacticMap.h"
@@ -370,19 +371,6 @@ std::vector<uint32_t> BufferPixels(COrvaneView& view, const CRect& r) {
         }
     return v;
 }
-// A click on button `id` of the innermost dialog.
-std::function<void()> DialogButton(int id) {
-    return [id] {
-        auto* dlg = dynamic_cast<CGameDialog*>(AfxGetModal());
-        CCommandButton* b = dlg ? dlg->GetButtons().FindById(id) : nullptr;
-        ASSERT_NE(b, nullptr) << "no button " << id;
-        CRect w;
-        dlg->GetWindowRect(&w);
-        const CPoint at = b->GetRect().CenterPoint();
-        AfxInputMouseButton(0, true, w.left + at.x, w.top + at.y);
-        AfxInputMouseButton(0, false, w.left + at.x, w.top + at.y);
-    };
-}
 }  // namespace
 
 // The tournament's dialog writes in letters of its own, and its battle's
@@ -394,20 +382,18 @@ TEST(TacticLooksAfterADialog, TheTournamentsDeploymentNamesAGeneralInWholeLetter
     for (const int width : {1024, 1280}) {
         SCOPED_TRACE(width);
         const bool wide = width > 1024;
-        CGameRun run(wide ? DisplayMode{1280, 1024, 32} : DisplayMode{1024, 768, 32});
-        if (wide) {
-            ASSERT_TRUE(ChooseLargeLayout());
-        }
-        ASSERT_TRUE(run.Start());
+        std::unique_ptr<CGameRun> game = StartInLayout(width);
+        ASSERT_NE(game, nullptr);
+        CGameRun& run = *game;
         COrvaneView* view = run.View();
         CHistoricalBattleWay way;
         ASSERT_TRUE(way.ToMenu(run));
         CCommandButton* tournament = view->GetButtons().FindById(255);
         ASSERT_NE(tournament, nullptr);
         // The Lask for the player, the Dorneth to fight, OK.
-        run.Display().After(60, DialogButton(4));
-        run.Display().After(100, DialogButton(3));
-        run.Display().After(140, DialogButton(CTournamentDlg::kOk));
+        run.Display().After(60, ClickOnDialogButton(4));
+        run.Display().After(100, ClickOnDialogButton(3));
+        run.Display().After(140, ClickOnDialogButton(CTournamentDlg::kOk));
         run.Click(tournament->GetRect().CenterPoint().x, tournament->GetRect().CenterPoint().y);
         run.Run(500);
         ASSERT_EQ(view->GameMode, MODE_TACTIC);
@@ -437,8 +423,8 @@ TEST(TacticLooksAfterADialog, TheTournamentsDeploymentNamesAGeneralInWholeLetter
             AfxInputMouseButton(1, true, at.x, at.y);
             AfxInputMouseButton(1, false, at.x, at.y);
         });
-        run.Display().After(60, DialogButton(5));
-        run.Display().After(100, DialogButton(CDivisionSelectDlg::kOK));
+        run.Display().After(60, ClickOnDialogButton(5));
+        run.Display().After(100, ClickOnDialogButton(CDivisionSelectDlg::kOK));
         run.Display().After(600, [] {
             if (auto* dlg = dynamic_cast<CDialog*>(AfxGetModal())) dlg->EndDialog(CDivisionSelectDlg::kCancel);
         });
