@@ -285,6 +285,10 @@ TEST_P(ScreenTour, EveryScreenOfTheSingleBattle) {
         run.Run(300);
         Shot("deployment-formation-turned");
     }
+    // The commander's card as a few battles leave it: a merit of two
+    // figures below nought (19 men lost) beside his losses.
+    if (CPerson* commander = view->GetDocument()->m_persons.FindByID(deployment.commanderId))
+        commander->record.c13 += 19;
     InDialog(run, {ShotOf("division-dialog"), Button(5), ShotOf("division-dialog-spears"), Button(1)}, [&] {
         run.Display().After(1, [&] {
             AfxInputMouseButton(1, true, way.firstSlot.x, way.firstSlot.y);
