@@ -40,15 +40,21 @@ inline std::string TacticFormationFile(int screenWidth, const char* pictureName)
 
 // The commanding general's portrait (up to 1024 wide; wider), in a gold
 // frame reaching kCommanderFrameOut beyond it, the "Commander" label's
-// baseline kCommanderLabelBaseline below its foot (its letters 15 high).
+// baseline kCommanderLabelBaseline below its foot (its letters 15 high),
+// in the middle of the room between the frame and the gallery's rim
+// below it on wide screens.
 struct TacticPlace {
     int x, y;
 };
 inline constexpr TacticPlace kCommanderPortraitAt[2] = {{38, 564}, {358, 655}};
-inline constexpr int kCommanderFrameOut = 6, kCommanderLabelBaseline = 24;
+inline constexpr int kCommanderFrameOut = 6, kCommanderLabelBaseline = 21;
 // The room left between the name of the general under the pointer and the
 // gold of the commander's frame.
 inline constexpr int kNameClearance = 6;
+// The letters the screen writes a general's name and a division's strength
+// in. Every dialog lays its text out in letters of its own, so the screen
+// takes its own again before it measures a name.
+inline constexpr const char* kTacticLetters = "Letter Set";
 
 // Where the name of the general under the pointer stands, moved from under
 // his portrait to the nearest place clear of the frames: in the gallery

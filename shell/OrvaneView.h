@@ -1982,7 +1982,9 @@ private:
     // previous) formation; false when the point misses the picture.
     bool CycleTacticFormation(CPoint point, BOOL forward);
     void StartTacticBattle();
-    void TurnGeneralPage(int step);
+    // Turns the gallery a page back (step -1) or on (+1) from page bar `bar`,
+    // drawn pressed until the buttons come up again.
+    void TurnGeneralPage(int bar, int step);
     void CountPlaced(CPoint home);
     void CountRemoved(CPoint home, int general);
     void ShowTacticLines();

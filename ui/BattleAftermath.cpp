@@ -169,6 +169,8 @@ void COrvaneView::FillSideResults() {
             e->commander = d->m_general;
             e->kind = d->m_type;
             int standing = 0, saved = 0, withdrew = 0, units = 0, struckDown = 0;
+            // Every battalion gone: each man and leader fell or got away.
+            bool allGone = true;
             for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
                 const CBattalion* b = d->m_battalions.GetBattalion(bp);
                 // The battalion's leader is its first unit; its men follow.
@@ -190,17 +192,23 @@ void COrvaneView::FillSideResults() {
                 units += bUnits;
                 saved += bSaved;
                 struckDown += b->m_kills + b->m_routs;
+                // The battalion's status counted everyone who got away, its
+                // men apart: the difference is its leader.
+                const bool leaderLost = leaderFell || b->m_record.c14 > b->m_menFled;
+                const int men = std::max(0, bUnits - 1);
+                const int fled = std::clamp(b->m_menFled, 0, men - menLost);
+                // Lost when no man of it is left to the division: all fell,
+                // or fell and got away, its leader with them.
+                const bool gone = bSaved == 0 || (leaderLost && menLost + fled == men);
+                allGone = allGone && gone;
                 if (e->battalions < 4) {
                     CBattalionResult& br = e->battalion[e->battalions++];
                     br.commander = b->m_general;
                     br.kind = b->GetBattType();
-                    br.lost = bSaved == 0;
-                    // The battalion's status counted everyone who got away,
-                    // its men apart: the difference is its leader.
-                    br.leaderLost = leaderFell || b->m_record.c14 > b->m_menFled;
-                    const int men = std::max(0, bUnits - 1);
+                    br.lost = gone;
+                    br.leaderLost = leaderLost;
                     br.runs[1] = menLost;
-                    br.runs[2] = std::clamp(b->m_menFled, 0, men - menLost);
+                    br.runs[2] = fled;
                     br.runs[0] = men - br.runs[1] - br.runs[2];
                     br.flagsTaken = b->m_record.c12;
                     br.headsTaken[0] = b->m_officerKills;
@@ -208,7 +216,9 @@ void COrvaneView::FillSideResults() {
                 }
             }
             // A division that marched off the field is not lost: only one
-            // with no man saved, or lost in the fight before any withdrew.
+            // with no man saved, one lost in the fight before any withdrew,
+            // or one whose every battalion is gone (those who got away
+            // are lost to it as its figures count them).
             // Its casualty figure: the enemy its units struck down (killed
             // or put to flight) less the men it lost, on its commander's
             // scale of troops, so a division that gave more than it took
@@ -218,7 +228,7 @@ void COrvaneView::FillSideResults() {
             e->menLost = units - saved;
             e->count = (struckDown - e->menLost) * kTroopsPerMan;
             e->flag = struckDown == 0 && e->menLost == 0 ? 1 : 0;
-            e->lost = saved == 0 || (d->m_lostReported && withdrew == 0);
+            e->lost = saved == 0 || (d->m_lostReported && withdrew == 0) || (units > 0 && allGone);
             live[side] += standing;
             r.slots[slot] = e;
             ++filled;

@@ -242,21 +242,27 @@ void CDivisionSelectDlg::BuildPreview() {
     }
 }
 
-std::string CDivisionSelectDlg::CommanderFigures(const CPerson& commander) {
+std::vector<std::string> CDivisionSelectDlg::CommanderFigureFields(const CPerson& commander) {
     const int figures[kFigureCount] = {
         std::min<int>(commander.sortKey, 99),        commander.GetAbilityValue(kInfantry),
         commander.GetAbilityValue(kCavalry),         commander.GetAbilityValue(kArchers),
         commander.GetAbilityValue(kRifles),          commander.record.GetMeritScore(),
         commander.record.GetLosses(),
     };
-    std::string name = commander.GetFullName().GetString();
-    name.resize(20, ' ');
-    std::string text = name + "\n";
+    std::vector<std::string> fields;
     for (int value : figures) {
         std::string field = " :" + std::to_string(value) + " ";
-        field.resize(kFigureWidth, ' ');
-        text += field;
+        if (field.size() < size_t(kFigureWidth)) field.resize(kFigureWidth, ' ');
+        fields.push_back(field);
     }
+    return fields;
+}
+
+std::string CDivisionSelectDlg::CommanderFigures(const CPerson& commander) {
+    std::string name = commander.GetFullName().GetString();
+    if (name.size() < size_t(kNameWidth)) name.resize(kNameWidth, ' ');
+    std::string text = name + "\n";
+    for (const std::string& field : CommanderFigureFields(commander)) text += field;
     return text;
 }
 
@@ -269,13 +275,16 @@ void CDivisionSelectDlg::ShowCommanderFigures(const CPerson& commander, int plac
     if (!symbols) return;
     // Letters shrink with the scale but keep their cells.
     const int lw = GetLetterWidth(), lh = GetLetterHeight();
+    int column = 0;
+    const std::vector<std::string> fields = CommanderFigureFields(commander);
     for (int i = 0; i < kFigureCount; ++i) {
         const int id = kFigureIconBase + kFigureCount * place + i;
         m_icons.RemoveById(id, TRUE);
-        CIcon* icon = AddIcon(symbols, x + kFigureWidth * lw * i, y + lh + (lh - symbols->GetHeight()) / 2, id, FALSE,
-                              0, CRect(0, 0, 0, 0));
+        CIcon* icon =
+            AddIcon(symbols, x + lw * column, y + lh + (lh - symbols->GetHeight()) / 2, id, FALSE, 0, CRect(0, 0, 0, 0));
         icon->m_nPhaseColumn = 0;
         icon->m_nPhaseRow = i;
+        column += int(fields[size_t(i)].size());
     }
 }
 

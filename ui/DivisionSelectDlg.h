@@ -41,13 +41,17 @@ public:
 
     // The button lit for an arm.
     static int ButtonOfArm(int arm);
-    // A battalion commander's data text: his full name cut or filled to 20
+    // A battalion commander's data text: his full name, filled to 20
     // characters, a line break, then his seven figures (standing held to
     // 99, his abilities with foot, horse, bow and gun, his merit score and
-    // his losses), each " :" + the value + a blank, cut or filled to 5
-    // characters.
+    // his losses), each " :" + the value + a blank, filled to 5
+    // characters. Neither the name nor a figure is ever cut: a longer one
+    // takes the room it needs, and the fields after it move along, each
+    // still a blank clear of the one before.
     static std::string CommanderFigures(const CPerson& commander);
-    enum : int { kFigureCount = 7, kFigureWidth = 5 };
+    // The seven figure fields of that text's second line, in order.
+    static std::vector<std::string> CommanderFigureFields(const CPerson& commander);
+    enum : int { kFigureCount = 7, kFigureWidth = 5, kNameWidth = 20 };
     int GetArm() const;
     const CDivision* GetPreview() const { return m_pDivision.get(); }
     int GetPressedButton() const { return m_nPressed; }

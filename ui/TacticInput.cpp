@@ -41,6 +41,7 @@ void COrvaneView::OnLButtonDownTactic(UINT, CPoint point) {
     int button = GetButtons().HitTestId(point.x, point.y, FALSE);
     if (button != 0) {
         t.pressedButton = button;
+        t.pressedAt = point;
         SetButtonState(button, FALSE, FALSE, TRUE);
         return;
     }
@@ -135,7 +136,8 @@ void COrvaneView::OnLButtonUpTactic(UINT, CPoint point) {
         break;
     case kTacticNextPage:
     case kTacticPreviousPage:
-        TurnGeneralPage(pressed == kTacticNextPage ? 1 : -1);
+        if (const CCommandButton* bar = GetButtons().FindById(pressed))
+            TurnGeneralPage(pressed, PageStepAt(bar->GetRect(), t.pressedAt));
         // The page button comes up again with the others.
         CheckDeploySlots();
         break;
@@ -210,10 +212,10 @@ void COrvaneView::StartTacticBattle() {
     ChangeMode(MODE_BATTLE);
 }
 
-void COrvaneView::TurnGeneralPage(int step) {
+void COrvaneView::TurnGeneralPage(int bar, int step) {
     CTacticState& t = GetTacticState();
     int page = std::clamp(t.page + step, 1, std::max(1, t.pageCount));
-    SetButtonState(step > 0 ? kTacticNextPage : kTacticPreviousPage, FALSE, FALSE, TRUE);
+    SetButtonState(bar, FALSE, FALSE, TRUE);
     if (page == t.page) return;
     // Portraits standing in no slot leave with their page.
     for (int id : t.pageGenerals) {

@@ -93,6 +93,11 @@ enum : int {
     kTacticPreviousPage = 253,
 };
 
+// The way a press on a page bar turns the gallery: each bar carries a left
+// and a right arrow, and the arrow pressed (the bar's half) turns back (-1)
+// or on (+1), whichever bar it is.
+inline int PageStepAt(const CRect& bar, CPoint at) { return at.x < (bar.left + bar.right) / 2 ? -1 : 1; }
+
 // Whether a preview soldier's rectangle lies wholly inside the map area
 // (only those are shown).
 inline bool LiesWhollyInside(const CRect& r, const CRect& area) {
@@ -136,8 +141,9 @@ struct CTacticState {
     // The icon the last hit test found (-1 none) and where.
     int32_t hitIcon = -1;
     CPoint hitPoint{0, 0};
-    // The pressed command button, -1 none.
+    // The pressed command button, -1 none, and where it was pressed.
     int32_t pressedButton = -1;
+    CPoint pressedAt{0, 0};
 
     // The generals offered for the slots, the page of them shown (from 1)
     // and the number of pages.

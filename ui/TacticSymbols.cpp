@@ -167,6 +167,7 @@ void COrvaneView::ShowDivisionStrength(int slot, BOOL show) {
     if (!d || !flags || t.slotGenerals[slot] == -1) return;
     int units = 0;
     const int men = SumDivisionStrength(*d, &units);
+    LoadLetterSet(kTacticLetters);
     // Beside the division's symbol on the map, or below its slot's
     // portrait for a detachment, which has no place on the map.
     CPoint at;
@@ -203,6 +204,7 @@ void ShowTacticGeneralName(COrvaneView& view, int generalId) {
     const CPerson* general = doc && generalId != -1 ? doc->m_persons.FindByID(generalId) : nullptr;
     CIcon* portrait = general ? icons.FindById(kPortraitIconBase + generalId) : nullptr;
     if (!portrait) return;
+    view.LoadLetterSet(kTacticLetters);
     // Two lines of shaded letters, each advancing by a smaller width than
     // its cell (the full cell would spread a long name across three
     // portraits); every letter is drawn as its whole cell, which the name's
@@ -219,21 +221,36 @@ void ShowTacticGeneralName(COrvaneView& view, int generalId) {
     const bool inSlot = std::find(std::begin(t.slotGenerals), std::end(t.slotGenerals), generalId) !=
                         std::end(t.slotGenerals);
     int x = int(r.CenterPoint().x) - w / 2, y = 0;
+    // In the middle of the gap between the gallery's rows, inside its
+    // panel's rim.
+    auto inGallery = [&] {
+        const TacticNameArea& a = kGalleryPanel[wide ? 1 : 0];
+        const int gapTop = kGalleryRowTop[wide ? 1 : 0][0] + r.Height(), gapBottom = kGalleryRowTop[wide ? 1 : 0][1];
+        y = gapTop + std::max(0, (gapBottom - gapTop - h) / 2);
+        x = std::clamp(x, a.left + 9, std::max(a.left + 9, a.right - 9 - w));
+    };
     if (framed) {
         // The commander in his own frame is named above it, clear of its
-        // gold: under it stand the "Commander" label and the gallery.
+        // gold: under it stand the "Commander" label and the gallery. Where
+        // a page bar stands above the frame (up to 1024 wide) there is no
+        // room for two lines, and he is named in the gallery his cord
+        // leads to.
         y = int(r.top) - kCommanderFrameOut - kNameClearance - h;
+        const CRect above(x, y, x + w, y + h);
+        for (POSITION pos = view.GetButtons().GetHeadPosition(); pos;) {
+            const CRect b = static_cast<CCommandButton*>(view.GetButtons().GetNext(pos))->GetRect();
+            CRect meet;
+            if (meet.IntersectRect(&b, &above)) {
+                inGallery();
+                break;
+            }
+        }
     } else if (inSlot) {
         const TacticNameArea& a = kSlotNameArea[wide ? 1 : 0];
         x = (a.left + a.right - w) / 2;
         y = (a.top + a.bottom - h) / 2;
     } else {
-        // In the middle of the gap between the gallery's rows, inside its
-        // panel's rim.
-        const TacticNameArea& a = kGalleryPanel[wide ? 1 : 0];
-        const int gapTop = kGalleryRowTop[wide ? 1 : 0][0] + r.Height(), gapBottom = kGalleryRowTop[wide ? 1 : 0][1];
-        y = gapTop + std::max(0, (gapBottom - gapTop - h) / 2);
-        x = std::clamp(x, a.left + 9, std::max(a.left + 9, a.right - 9 - w));
+        inGallery();
     }
     x = std::clamp(x, 0, std::max(0, view.GetScreenWidth() - w));
     y = std::clamp(y, 0, std::max(0, view.GetScreenHeight() - h));

@@ -31,6 +31,12 @@ TEST_P(DivisionDialogLayout, ButtonsAndCardsLieInsideTheDialog) {
     ASSERT_EQ(AfxGetScreen().GetWidth(), GetParam());
     COrvaneDoc* doc = g.view->GetDocument();
     int checked = 0;
+    const CPerson* longestNamed = nullptr;
+    for (POSITION pos = doc->m_persons.GetHeadPosition(); pos;) {
+        const CPerson* p = doc->m_persons.GetPerson(pos);
+        if (!longestNamed || p->GetFullName().GetLength() > longestNamed->GetFullName().GetLength()) longestNamed = p;
+    }
+    ASSERT_NE(longestNamed, nullptr);
     for (int arm = 0; arm < 5; ++arm) {
         SCOPED_TRACE(arm);
         CPerson* general = nullptr;
@@ -86,6 +92,11 @@ TEST_P(DivisionDialogLayout, ButtonsAndCardsLieInsideTheDialog) {
                 EXPECT_TRUE(LiesWhollyInside(block, well))
                     << text << " at " << block.left << "," << block.top << "," << block.right << "," << block.bottom;
             }
+            // So would the card of the general with the longest name of the
+            // world, written whole.
+            const CPoint first = dlg->GetFigureTexts().front().first;
+            const CRect longest = LetterTextRect(CDivisionSelectDlg::CommanderFigures(*longestNamed).c_str(), first.x, first.y);
+            EXPECT_LE(longest.right, kDivInfoList.right) << longestNamed->GetFullName().GetString();
             if (arm == 0) KeepScreenShot(AfxGetScreen(), "division-dialog-" + std::to_string(GetParam()));
             CRect window;
             dlg->GetWindowRect(&window);

@@ -181,42 +181,69 @@ TEST(DivisionInfo, DraggingMovesTheWindowAndKeepsItOnTheScreen) {
     EXPECT_EQ(afterFar.Width(), opened.Width());
 }
 
-// A battalion commander's data text: his name held to twenty characters,
-// then seven figures of five characters each, standing held to 99 and a
-// figure too long for its field cut; the dialog marks each figure with its
-// symbol.
+// A battalion commander's data text: his name whole (filled to twenty
+// characters when shorter), then seven figures of at least five characters
+// each, standing held to 99; a figure too long for five is written whole
+// and a blank still parts it from the next one's mark (a two-figure loss
+// of merit once ran into the losses); the dialog marks each figure with
+// its symbol at the start of its field.
 TEST(DivisionInfo, EachCommandersFiguresStandUnderHisNameMarkedByTheirSymbols) {
     CPerson p;
     p.familyName = "Ashikaga-Yoshiteru";
     p.givenName = "Takauji";
     p.sortKey = 150;
-    p.record.c18 = 12345;
+    p.record.c13 = 19;  // 19 men lost: a merit of -38
     const std::string text = CDivisionSelectDlg::CommanderFigures(p);
     const size_t lineBreak = text.find('\n');
-    ASSERT_EQ(lineBreak, 20u);
-    EXPECT_EQ(text.substr(0, 20), "Ashikaga-Yoshiteru, ");
-    const std::string figures = text.substr(21);
-    ASSERT_EQ(figures.size(), 7u * 5u);
-    EXPECT_EQ(figures.substr(0, 5), " :99 ");
-    EXPECT_EQ(figures.substr(30, 5), " :123") << "the losses, cut to their field";
+    ASSERT_NE(lineBreak, std::string::npos);
+    EXPECT_EQ(text.substr(0, lineBreak), "Ashikaga-Yoshiteru, Takauji") << "the name cut short";
+    const std::vector<std::string> fields = CDivisionSelectDlg::CommanderFigureFields(p);
+    ASSERT_EQ(fields.size(), 7u);
+    EXPECT_EQ(fields[0], " :99 ");
+    EXPECT_EQ(fields[5], " :-38 ") << "the merit";
+    EXPECT_EQ(fields[6], " :0  ") << "the losses";
+    std::string line;
+    for (const std::string& f : fields) {
+        EXPECT_GE(f.size(), 5u) << f;
+        EXPECT_EQ(f.substr(0, 2), " :") << f;
+        EXPECT_EQ(f.back(), ' ') << f << ": no blank before the next figure's mark";
+        line += f;
+    }
+    EXPECT_EQ(text.substr(lineBreak + 1), line);
+    CPerson veteran;
+    veteran.record.c18 = 12345;
+    EXPECT_EQ(CDivisionSelectDlg::CommanderFigureFields(veteran)[5], " :1234500 ") << "a long merit cut short";
+    EXPECT_EQ(CDivisionSelectDlg::CommanderFigureFields(veteran)[6], " :12345 ") << "long losses cut short";
+    CPerson shortName;
+    shortName.familyName = "Ii";
+    shortName.givenName = "Naomasa";
+    EXPECT_EQ(CDivisionSelectDlg::CommanderFigures(shortName).find('\n'), 20u) << "a short name filled to twenty";
 
     CMenuGame g;
     CPerson* general = AnyGeneral(g.view->GetDocument());
     ASSERT_NE(general, nullptr);
     general->units = 12;
     general->state = CDivisionSelectDlg::kInfantry;
-    std::vector<int> phases;
+    general->record.c13 = 19;
+    std::vector<int> phases, columns;
     Script(g.run, {[&](const CRect&) {
                        auto* dlg = dynamic_cast<CDivisionSelectDlg*>(CWnd::GetCapture());
                        if (!dlg) return;
                        // The first battalion's commander: seven symbols in a
-                       // row, one per figure.
+                       // row, one per figure, each at its field's start.
                        for (int i = 0; i < 7; ++i)
-                           if (CIcon* icon = dlg->GetIcons().FindById(7100 + i)) phases.push_back(icon->m_nPhaseRow);
+                           if (CIcon* icon = dlg->GetIcons().FindById(7100 + i)) {
+                               phases.push_back(icon->m_nPhaseRow);
+                               columns.push_back((icon->GetRect().left - dlg->GetIcons().FindById(7100)->GetRect().left) /
+                                                 GetLetterWidth());
+                           }
                    },
                    kCancel});
     g.view->ShowDivisionInfo(general->id, -1);
     EXPECT_EQ(phases, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+    // The merit of -38 takes six letters: the losses' mark stands after its
+    // blank.
+    EXPECT_EQ(columns, (std::vector<int>{0, 5, 10, 15, 20, 25, 31}));
 }
 
 }  // namespace

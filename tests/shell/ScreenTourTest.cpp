@@ -285,6 +285,10 @@ TEST_P(ScreenTour, EveryScreenOfTheSingleBattle) {
         run.Run(300);
         Shot("deployment-formation-turned");
     }
+    // The commander's card as a few battles leave it: a merit of two
+    // figures below nought (19 men lost) beside his losses.
+    if (CPerson* commander = view->GetDocument()->m_persons.FindByID(deployment.commanderId))
+        commander->record.c13 += 19;
     InDialog(run, {ShotOf("division-dialog"), Button(5), ShotOf("division-dialog-spears"), Button(1)}, [&] {
         run.Display().After(1, [&] {
             AfxInputMouseButton(1, true, way.firstSlot.x, way.firstSlot.y);
@@ -591,6 +595,16 @@ TEST_P(ScreenTour, EveryScreenOfTheMenus) {
              [&] { run.Click(t.x, t.y); });
     run.Run(500);
     Shot("tournament-deployment");
+    // A general of the gallery named under the pointer, in the screen's
+    // letters though the dialog before wrote in its own.
+    if (!view->GetTacticState().pageGenerals.empty())
+        if (CIcon* p = view->GetIcons().FindById(kPortraitIconBase + view->GetTacticState().pageGenerals.back())) {
+            run.MoveMouse(p->GetRect().CenterPoint().x, p->GetRect().CenterPoint().y);
+            run.Run(200);
+            Shot("tournament-deployment-general-named");
+            run.MoveMouse(2, 2);
+            run.Run(200);
+        }
     view->DrawWaitingBanner("Waiting for opponent to select generals [Press 'T' to Chat]...");
     Shot("tournament-deployment-waiting");
     view->WaitingBannerText.Empty();

@@ -235,3 +235,20 @@ inline bool LogHas(COrvaneView* view, const char* start) {
         if (view->GetMessageLog().GetAt(i)->Text.Find(start) == 0) return true;
     return false;
 }
+
+// The game run in the layout `width` wide (1024, or 1280 chosen in the
+// profile), started on its introduction; null, with a failed expectation,
+// when it did not start.
+inline std::unique_ptr<CGameRun> StartInLayout(int width) {
+    const bool wide = width > 1024;
+    auto run = std::make_unique<CGameRun>(wide ? DisplayMode{1280, 1024, 32} : DisplayMode{1024, 768, 32});
+    if (wide && !ChooseLargeLayout()) {
+        ADD_FAILURE() << "the profile choosing the large layout was not written";
+        return nullptr;
+    }
+    if (!run->Start()) {
+        ADD_FAILURE() << "the game did not start";
+        return nullptr;
+    }
+    return run;
+}

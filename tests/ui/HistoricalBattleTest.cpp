@@ -317,12 +317,9 @@ TEST(HistoricalBattleProfile, ThePlayersRatingAndPointsOutliveARestart) {
 TEST(HistoricalBattleMap, EndsAtItsFrame) {
     for (int width : {1024, 1280}) {
         SCOPED_TRACE(width);
-        const bool wide = width > 1024;
-        CGameRun run(wide ? DisplayMode{1280, 1024, 32} : DisplayMode{1024, 768, 32});
-        if (wide) {
-            ASSERT_TRUE(ChooseLargeLayout());
-        }
-        ASSERT_TRUE(run.Start());
+        std::unique_ptr<CGameRun> game = StartInLayout(width);
+        ASSERT_NE(game, nullptr);
+        CGameRun& run = *game;
         CHistoricalBattleWay way;
         ASSERT_TRUE(way.ToMenu(run));
         run.Run(300);

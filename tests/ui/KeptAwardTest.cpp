@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Units/Battalion.h"
 #include "Units/Division.h"
 #include "Units/Unit.h"
 #include "army/Army.h"
@@ -56,6 +58,24 @@ void ReadyRatedPlay(COrvaneView& view) {
     RandomStreams.GetAt(StreamIndex1)->seed = 5;
 }
 
+// A series of rated battles of the player's `ours` divisions against the
+// opponent's `theirs`: her game started and readied, the opponent's army
+// file written where each battle after the first reads it. Returns the
+// choice of battle; `opponentArmy` gets the file's name.
+CBattleChoice StartRatedSeries(CGameRun& run, int ours, int theirs, CString& opponentArmy) {
+    CBattleChoice choice;
+    EXPECT_TRUE(run.Start());
+    COrvaneView& view = *run.View();
+    ReadyRatedPlay(view);
+    opponentArmy = view.GetDocument()->GetCachePath() + "opponent-army.tmp";
+    EXPECT_TRUE(view.GetDocument()->SerializeWorldFile(opponentArmy, true));
+    choice.clans[0] = kPlayerClan;
+    choice.clans[1] = kOpponentClan;
+    choice.divisionsOf[0] = ours;
+    choice.divisionsOf[1] = theirs;
+    return choice;
+}
+
 // The next battle's set-up as a rated battle makes it: the army's slot
 // stored as the battle left it and read back as the roster picks it, and
 // the battle's generals rested and their working tables rebuilt.
@@ -82,7 +102,11 @@ struct RatedBattle {
 // sent, the set-up, both armies commanded by the computer on the kit's
 // first field to the end, and the battle's results settled as the game
 // settles a rated battle's when its results show.
-RatedBattle FightRatedBattle(CGameRun& run, const CString& opponentArmy, const CBattleChoice& choice, int battle) {
+// `onStep`, when given, sees the battle before each of its steps, and
+// `onResults` the results screen before the player goes on.
+RatedBattle FightRatedBattle(CGameRun& run, const CString& opponentArmy, const CBattleChoice& choice, int battle,
+                             const std::function<void(COrvaneView&)>& onStep = nullptr,
+                             const std::function<void(COrvaneView&)>& onResults = nullptr) {
     COrvaneView& view = *run.View();
     COrvaneDoc& doc = *view.GetDocument();
     RatedBattle result;
@@ -110,6 +134,7 @@ RatedBattle FightRatedBattle(CGameRun& run, const CString& opponentArmy, const C
     if (view.GameMode != MODE_BATTLE) return result;
     view.Armies[0]->m_humanControlled = 0;
     for (int step = 0; step < kBattleSteps && view.GameMode == MODE_BATTLE; ++step) {
+        if (onStep) onStep(view);
         view.LastBattleStep = GetTickCount() - view.BattleStepPeriod();
         view.BattleStep();
     }
@@ -130,6 +155,7 @@ RatedBattle FightRatedBattle(CGameRun& run, const CString& opponentArmy, const C
         EXPECT_NE(g, nullptr) << "commander " << c.id << " left the army";
         c.after = g ? AwardedFigures(g->workTableB) : 0;
     }
+    if (onResults) onResults(view);
     // The player reads her results and goes on.
     CCommandButton* ok = view.GetButtons().FindById(1);
     EXPECT_NE(ok, nullptr);
@@ -338,17 +364,11 @@ TEST(KeptAward, ASeriesOfRatedBattlesRaisesAWinningArmysCommandersAndLowersABeat
     for (const Series& s : series) {
         SCOPED_TRACE(s.name);
         CGameRun run;
-        ASSERT_TRUE(run.Start());
+        CString opponentArmy;
+        const CBattleChoice choice = StartRatedSeries(run, s.divisions[0], s.divisions[1], opponentArmy);
+        ASSERT_FALSE(HasFailure());
         COrvaneView& view = *run.View();
         COrvaneDoc& doc = *view.GetDocument();
-        ReadyRatedPlay(view);
-        const CString opponentArmy = doc.GetCachePath() + "opponent-army.tmp";
-        ASSERT_TRUE(doc.SerializeWorldFile(opponentArmy, true));
-        CBattleChoice choice;
-        choice.clans[0] = kPlayerClan;
-        choice.clans[1] = kOpponentClan;
-        choice.divisionsOf[0] = s.divisions[0];
-        choice.divisionsOf[1] = s.divisions[1];
         std::map<int, int> first, last;
         int won = 0;
         for (int battle = 0; battle < kBattles; ++battle) {
@@ -387,6 +407,79 @@ TEST(KeptAward, ASeriesOfRatedBattlesRaisesAWinningArmysCommandersAndLowersABeat
             EXPECT_LT(ended, began);
         }
     }
+}
+
+// What the Merit on a commander's division card is made of, over a few
+// real battles won on the kit's first field (an army of four divisions
+// against two, both led by the computer): for each battalion commander of
+// the winner whose record the battle changed, the heads (leaders struck
+// down), flags, men lost and fled his battalions booked, his merit before
+// and after; for each division, the enemy its units struck down, the men
+// it lost and the award's count. Every booked merit is the record's rule
+// (30 a head, 3 a flag, less 5 a man fled and 2 a man lost), and the
+// award's count is the men struck down less those lost, in troops. A
+// survey run by hand; its figures go into the report.
+TEST(KeptAward, DISABLED_WhatAWinnersMeritIsMadeOf) {
+    CGameRun run;
+    CString opponentArmy;
+    const CBattleChoice choice = StartRatedSeries(run, 4, 2, opponentArmy);
+    ASSERT_FALSE(HasFailure());
+    COrvaneDoc& doc = *run.View()->GetDocument();
+    int shown = 0, negative = 0;
+    for (int battle = 0; battle < 4; ++battle) {
+        SCOPED_TRACE(battle);
+        std::map<int, CBattleRecord> before;
+        for (POSITION pos = doc.m_persons.GetHeadPosition(); pos;) {
+            const CPerson* p = doc.m_persons.GetPerson(pos);
+            if (p->clan == kPlayerClan) before[p->id] = p->record;
+        }
+        // The enemy each division's battalions struck down (killed or put
+        // to flight), counted on the army as the battle goes.
+        std::map<const CPerson*, int> struckBy;
+        const auto count = [&](COrvaneView& v) {
+            if (!v.Armies[0]) return;
+            struckBy.clear();
+            for (POSITION dp = v.Armies[0]->m_divisions.GetHeadPosition(); dp;) {
+                const CDivision* d = v.Armies[0]->m_divisions.GetDivision(dp);
+                for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
+                    const CBattalion* bt = d->m_battalions.GetBattalion(bp);
+                    struckBy[d->m_general] += bt->m_kills + bt->m_routs;
+                }
+            }
+        };
+        const RatedBattle b = FightRatedBattle(run, opponentArmy, choice, battle, count, [&](COrvaneView& v) {
+            std::printf("battle %d %s\n", battle + 1, v.SideResults[0].won ? "won" : "lost");
+            for (const CSideResultEntry* e : v.SideResults[0].slots) {
+                if (!e) continue;
+                // The count's men struck down: at least those counted
+                // before the battle's last step, which may strike more.
+                const int struck = e->count / kTroopsPerMan + e->menLost;
+                EXPECT_EQ(e->count % kTroopsPerMan, 0);
+                EXPECT_GE(struck, struckBy[e->commander]);
+                EXPECT_LE(struck, struckBy[e->commander] + 2);
+                std::printf("  division of %-24s struck down %3d (%3d a step before the end)  lost %3d  award count "
+                            "%5d = (%d - %d) x %d\n",
+                            e->commander ? e->commander->GetFullName().GetString() : "-", struck,
+                            struckBy[e->commander], e->menLost, e->count, struck, e->menLost, kTroopsPerMan);
+            }
+        });
+        if (!b.won) continue;
+        for (const auto& [id, old] : before) {
+            const CPerson* p = doc.m_persons.FindByID(id);
+            if (!p || p->record == old) continue;
+            const int heads = p->record.c16 - old.c16, flags = p->record.c12 - old.c12;
+            const int lost = p->record.c13 - old.c13, fled = p->record.c14 - old.c14;
+            const int booked = p->record.GetMeritScore() - old.GetMeritScore();
+            std::printf("  card %-24s heads %2d flags %2d lost %2d fled %2d: merit %5d -> %5d (%+d)\n",
+                        p->GetFullName().GetString(), heads, flags, lost, fled, old.GetMeritScore(),
+                        p->record.GetMeritScore(), booked);
+            EXPECT_EQ(booked, 30 * heads + 3 * flags - 5 * fled - 2 * lost) << p->GetFullName().GetString();
+            ++shown;
+            negative += booked < 0;
+        }
+    }
+    std::printf("%d cards of winners, %d booked a negative merit\n", shown, negative);
+    EXPECT_GT(shown, 0);
 }
 
 }  // namespace kept_award_test

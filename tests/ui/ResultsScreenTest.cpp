@@ -356,6 +356,78 @@ TEST_P(ResultsScreen, TheBattalionTableCrossesOutTheMenTheFiguresCountLost) {
     EXPECT_EQ(men, std::stoi(shownMen)) << "the table shows another number of men";
 }
 
+// A division none of whose men is left to it carries the red cross, as
+// its figures count them: in a kit battle the second general's division
+// loses every man but the leader of its first battalion and two of his
+// men, who break and, led poorly, run from the field as the battle ends.
+// Its figures read every man lost, and the row crosses it out (and only
+// it); its first battalion is crossed out in its table too.
+TEST(ResultsScreenLostFlag, ADivisionWhoseEveryManFellOrFledIsCrossedOut) {
+    for (const int width : {1024, 1280}) {
+        SCOPED_TRACE(width);
+        AfxSetWallClock([] { return kFixedWallClock; });
+        std::unique_ptr<CGameRun> game = StartInLayout(width);
+        ASSERT_NE(game, nullptr);
+        CGameRun& run = *game;
+        COrvaneView* view = run.View();
+        run.Click(500, 500);
+        ASSERT_TRUE(ChooseBattle(*view, CChosenBattle{}));
+        view->ChangeMode(MODE_TACTIC);
+        CTacticState& t = view->GetTacticState();
+        ASSERT_GE(t.pageGenerals.size(), 2u);
+        view->AssignDivisionSlots(t.commanderId, 0, TRUE);
+        view->AssignDivisionSlots(t.pageGenerals[0], 1, TRUE);
+        view->AssignDivisionSlots(t.pageGenerals[1], 2, TRUE);
+        run.Run(1000);
+        const CPoint ok = view->GetButtons().FindById(kTacticOK)->GetRect().CenterPoint();
+        run.Click(ok.x, ok.y);
+        ASSERT_EQ(view->GameMode, MODE_BATTLE);
+        run.Run(300);
+        CArmy* own = view->Armies[view->LocalSide];
+        CDivision* broken = own->GetDivision(1, FALSE);
+        ASSERT_NE(broken, nullptr);
+        int spared = 0;
+        for (POSITION bp = broken->m_battalions.GetHeadPosition(); bp;) {
+            CBattalion* b = broken->m_battalions.GetBattalion(bp);
+            if (b->m_general) b->m_general->workTableB.traits[1] = 0;
+            for (POSITION up = b->m_units.GetHeadPosition(); up;) {
+                CUnit* u = b->m_units.GetUnit(up);
+                if (spared < 3) {
+                    ++spared;
+                    u->m_routed = 1;
+                    u->m_able = 0;
+                } else {
+                    u->m_dead = 1;
+                    u->m_active = 0;
+                }
+            }
+        }
+        if (broken->m_general) broken->m_general->workTableB.traits[1] = 0;
+        if (CPerson* commander = own->GetCommander()) commander->workTableB.traits[1] = 0;
+        view->ChangeMode(MODE_AFTER_BATTLE);
+        ASSERT_EQ(view->GameMode, MODE_AFTER_BATTLE);
+
+        const CSideResultEntry* e = view->SideResults[view->LocalSide].slots[1];
+        ASSERT_NE(e, nullptr);
+        const std::string figures = DivisionFigures(*e);
+        const int men = std::stoi(figures.substr(0, figures.find('\n')));
+        ASSERT_EQ(DivisionMenLost(*e), men) << "the three did not get away: " << figures;
+        EXPECT_TRUE(e->battalion[0].lost);
+        EXPECT_TRUE(e->lost);
+        // Under the red cross on the row; the two that stand are not.
+        CIcon* portrait = view->GetIcons().FindById(kDivisionIcon + 1);
+        CIcon* cross = view->GetIcons().FindById(kDivisionCrossIcon + 1);
+        ASSERT_NE(portrait, nullptr);
+        ASSERT_NE(cross, nullptr) << "no red cross over the division that lost every man";
+        EXPECT_TRUE(cross->m_bEnabled);
+        EXPECT_EQ(cross->GetPosition(), portrait->GetPosition() - CPoint(5, 0));
+        EXPECT_EQ(view->GetIcons().FindById(kDivisionCrossIcon), nullptr);
+        EXPECT_EQ(view->GetIcons().FindById(kDivisionCrossIcon + 2), nullptr);
+        KeepScreenShot(AfxGetScreen(), "results-all-lost-" + std::to_string(width));
+        AfxSetWallClock(nullptr);
+    }
+}
+
 // The row of the player's divisions for every size of army, in both
 // layouts: one division alone, two, three and a full set. Each portrait
 // but a lone commander's hangs from the cord by its own piece, the pieces

@@ -3,16 +3,22 @@
 // the enemy, and where the screen's pictures stand.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "Animate/LetterSet.h"
 #include "Animate/PhasedSprite.h"
 #include "Animate/TacticPictureNames.h"
 #include "field/BattlefieldTables.h"
 #include "net/NetSession.h"
+#include "tests/support/DialogClicks.h"
 #include "tests/support/HistoricalBattle.h"
 #include "tests/support/ScreenShot.h"
 #include "tests/support/TacticMap.h"
 #include "ui/TacticScreen.h"
+#include "ui/DivisionSelectDlg.h"
+#include "ui/TournamentDlg.h"
 
 namespace tactic_looks_test {
 
@@ -293,6 +299,30 @@ TEST_P(TacticLooks, TheGeneralUnderThePointerIsNamed) {
     EXPECT_TRUE(t.nameRect.IsRectEmpty());
 }
 
+// The "Commander" caption under the commander's frame stands clear of the
+// frame's gold and, on wide screens, of the gallery's rim below it: rows of
+// the screen's own paper part its ink from both.
+TEST_P(TacticLooks, TheCommanderCaptionStandsClearOfItsFrameAndTheGallery) {
+    const bool wide = GetParam() > 1024;
+    const TacticPlace& own = kCommanderPortraitAt[wide ? 1 : 0];
+    const int frameBottom = own.y + 80 + kCommanderFrameOut;
+    // The gallery's rim under the caption (wide), or the bottom of the band
+    // the caption may take.
+    const int below = wide ? kGalleryPanel[1].top : frameBottom + 30;
+    std::vector<int> inked;
+    for (int y = frameBottom; y < below; ++y) {
+        bool ink = false;
+        for (int x = own.x - 8; x < own.x + 72 && !ink; ++x) {
+            const uint32_t c = run->ScreenPixel(x, y);
+            ink = ((c >> 16) & 255) < 110 && ((c >> 8) & 255) < 110 && (c & 255) < 110;
+        }
+        if (ink) inked.push_back(y);
+    }
+    ASSERT_FALSE(inked.empty()) << "no caption under the frame";
+    EXPECT_GE(inked.front() - frameBottom, 2) << "the caption touches the frame";
+    EXPECT_GE(below - 1 - inked.back(), 2) << "the caption touches what is under it";
+}
+
 // The host of a two-player battle is offered Back beside OK: both on the
 // screen, side by side, neither over the other nor over the map.
 TEST_P(TacticLooks, TheHostAgainstAPeerHasBackBesideOk) {
@@ -321,5 +351,94 @@ TEST_P(TacticLooks, TheHostAgainstAPeerHasBackBesideOk) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, TacticLooks, ::testing::Values(1024, 1280));
+
+namespace {
+// The screen's pixels in `r`, and the same rectangle of the view's back
+// buffer (what the next drawing of that place will show).
+std::vector<uint32_t> ScreenPixels(CGameRun& run, const CRect& r) {
+    std::vector<uint32_t> v;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) v.push_back(run.ScreenPixel(x, y) & 0xFFFFFF);
+    return v;
+}
+std::vector<uint32_t> BufferPixels(COrvaneView& view, const CRect& r) {
+    std::vector<uint32_t> v;
+    CDIBSurface* buffer = view.GetBackBuffer();
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const BYTE* p = buffer->GetPixelAddress(x, y);
+            v.push_back((uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0]);
+        }
+    return v;
+}
+}  // namespace
+
+// The tournament's dialog writes in letters of its own, and its battle's
+// deployment follows it at once. A general of the gallery under the
+// pointer is named there in the screen's own letters, two whole lines, all
+// of it shown; after his division dialog (spears, OK) and the pointer moved
+// off, nothing of the name is left on the screen or under it.
+TEST(TacticLooksAfterADialog, TheTournamentsDeploymentNamesAGeneralInWholeLetters) {
+    for (const int width : {1024, 1280}) {
+        SCOPED_TRACE(width);
+        const bool wide = width > 1024;
+        std::unique_ptr<CGameRun> game = StartInLayout(width);
+        ASSERT_NE(game, nullptr);
+        CGameRun& run = *game;
+        COrvaneView* view = run.View();
+        CHistoricalBattleWay way;
+        ASSERT_TRUE(way.ToMenu(run));
+        CCommandButton* tournament = view->GetButtons().FindById(255);
+        ASSERT_NE(tournament, nullptr);
+        // The Lask for the player, the Dorneth to fight, OK.
+        run.Display().After(60, ClickOnDialogButton(4));
+        run.Display().After(100, ClickOnDialogButton(3));
+        run.Display().After(140, ClickOnDialogButton(CTournamentDlg::kOk));
+        run.Click(tournament->GetRect().CenterPoint().x, tournament->GetRect().CenterPoint().y);
+        run.Run(500);
+        ASSERT_EQ(view->GameMode, MODE_TACTIC);
+        CTacticState& t = view->GetTacticState();
+        ASSERT_FALSE(t.pageGenerals.empty());
+
+        const CRect screen(0, 0, view->GetScreenWidth(), view->GetScreenHeight());
+        const TacticNameArea g = kGalleryPanel[wide ? 1 : 0];
+        const CRect gallery(g.left, g.top, g.right, g.bottom);
+        const std::vector<uint32_t> before = ScreenPixels(run, screen);
+        const int general = t.pageGenerals.back();
+        const CPoint at = view->GetIcons().FindById(kPortraitIconBase + general)->GetRect().CenterPoint();
+        run.MoveMouse(at.x, at.y);
+        run.Run(100);
+        ASSERT_EQ(t.nameShown, general);
+        KeepScreenShot(AfxGetScreen(), "tactic-tournament-name-" + std::to_string(width));
+        EXPECT_TRUE(LiesWhollyInside(t.nameRect, gallery));
+        // Everything the name drew is on the screen: no letter cut short.
+        EXPECT_EQ(ScreenPixels(run, gallery), BufferPixels(*view, gallery)) << "letters drawn and not shown";
+        // Two lines as tall as the screen's letters.
+        const int nameHeight = t.nameRect.Height();
+
+        // His division dialog: spears, OK; then the pointer leaves for the
+        // top corner, over nothing of the gallery.
+        run.Run(1000);
+        run.Display().After(1, [at] {
+            AfxInputMouseButton(1, true, at.x, at.y);
+            AfxInputMouseButton(1, false, at.x, at.y);
+        });
+        run.Display().After(60, ClickOnDialogButton(5));
+        run.Display().After(100, ClickOnDialogButton(CDivisionSelectDlg::kOK));
+        run.Display().After(600, [] {
+            if (auto* dlg = dynamic_cast<CDialog*>(AfxGetModal())) dlg->EndDialog(CDivisionSelectDlg::kCancel);
+        });
+        run.Run(700);
+        EXPECT_EQ(view->GetDocument()->m_persons.FindByID(general)->state, CDivisionSelectDlg::kSpears)
+            << "the dialog was not used";
+        run.MoveMouse(screen.right - 5, 5);
+        run.Run(100);
+        EXPECT_EQ(t.nameShown, -1);
+        EXPECT_EQ(ScreenPixels(run, screen), before) << "the name stays on the screen";
+        EXPECT_EQ(BufferPixels(*view, gallery), ScreenPixels(run, gallery)) << "the name stays under the screen";
+        ASSERT_TRUE(view->LoadLetterSet(kTacticLetters));
+        EXPECT_EQ(nameHeight, 2 * GetLetterHeight());
+    }
+}
 
 }  // namespace tactic_looks_test

@@ -892,6 +892,16 @@ void TwentyMoreGenerals(COrvaneView& v) {
     }
 }
 
+// Presses the left (step -1) or the right (+1) arrow of page bar `bar`
+// with the real mouse, where the bar's picture draws it.
+void PressPageArrow(TacticGame& g, int bar, int step) {
+    CCommandButton* b = g.view->GetButtons().FindById(bar);
+    ASSERT_NE(b, nullptr) << bar;
+    const CRect r = b->GetRect();
+    g.run.Run(1000);
+    g.run.Click(step < 0 ? r.left + r.Width() / 6 : r.right - r.Width() / 6, r.CenterPoint().y);
+}
+
 }  // namespace
 
 // A division placed with spears and turned to infantry in the division
@@ -947,6 +957,8 @@ TEST(TacticScreen, TurningThePageOfGeneralsKeepsTheSlotsAndRaisesTheButtons) {
             g.run.Run(1000);
             g.run.Click(b->GetRect().CenterPoint().x, b->GetRect().CenterPoint().y);
         };
+        // Each bar's arrow of the way to turn.
+        auto turnPage = [&](int step) { PressPageArrow(g, step > 0 ? kTacticNextPage : kTacticPreviousPage, step); };
         auto up = [&](int id) { return !g.view->GetButtons().FindById(id)->m_bPressed; };
         auto shown = [&](int general) { return g.view->GetIcons().FindById(kPortraitIconBase + general) != nullptr; };
 
@@ -957,7 +969,7 @@ TEST(TacticScreen, TurningThePageOfGeneralsKeepsTheSlotsAndRaisesTheButtons) {
         press(kTacticDelay);
         ASSERT_EQ(t.sideChoice, 1);
 
-        press(kTacticNextPage);
+        turnPage(1);
         ASSERT_EQ(t.page, 2);
         const std::vector<int> second = t.pageGenerals;
         ASSERT_FALSE(second.empty());
@@ -973,7 +985,7 @@ TEST(TacticScreen, TurningThePageOfGeneralsKeepsTheSlotsAndRaisesTheButtons) {
         g.Drag(g.Centre(kPortraitIconBase + second[0]), t.slotRects[1].CenterPoint());
         ASSERT_EQ(t.slotGenerals[1], second[0]);
         for (int turn = 0; turn < 2; ++turn) {
-            press(kTacticPreviousPage);
+            turnPage(-1);
             EXPECT_EQ(t.page, 1);
             EXPECT_EQ(t.pageGenerals, first);
             EXPECT_TRUE(shown(second[0]));
@@ -983,6 +995,65 @@ TEST(TacticScreen, TurningThePageOfGeneralsKeepsTheSlotsAndRaisesTheButtons) {
         }
         EXPECT_EQ(t.slotGenerals[12], first[0]);
         EXPECT_EQ(t.slotGenerals[1], second[0]);
+    }
+}
+
+// Both page bars carry a left and a right arrow: on either bar, in either
+// layout, the left arrow turns back and the right one turns on, and an
+// arrow pointing past the first or the last page does nothing.
+TEST(TacticScreen, EachPageArrowTurnsTheWayItPoints) {
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "1280" : "1024");
+        TacticGame g(wide, TwentyMoreGenerals);
+        CTacticState& t = g.State();
+        ASSERT_EQ(t.page, 1);
+        ASSERT_GE(t.pageCount, 2);
+        // Back at the first page, on to the last and past it, back again,
+        // with each bar's each arrow.
+        std::vector<std::pair<int, int>> presses = {{kTacticNextPage, -1}, {kTacticPreviousPage, -1},
+                                                    {kTacticPreviousPage, 1}, {kTacticNextPage, -1}};
+        for (int i = 0; i < t.pageCount; ++i) presses.emplace_back(i % 2 ? kTacticNextPage : kTacticPreviousPage, 1);
+        presses.emplace_back(kTacticNextPage, 1);
+        presses.emplace_back(kTacticNextPage, -1);
+        presses.emplace_back(kTacticPreviousPage, -1);
+        for (const auto& [bar, step] : presses) {
+            const int expected = std::clamp(t.page + step, 1, int(t.pageCount));
+            PressPageArrow(g, bar, step);
+            EXPECT_EQ(t.page, expected) << "bar " << bar << (step < 0 ? " left" : " right") << " arrow";
+            EXPECT_FALSE(g.view->GetButtons().FindById(bar)->m_bPressed) << bar;
+        }
+    }
+}
+
+// With more generals than a page holds, the page bars stand above and
+// below the commander's frame on narrow screens: the commander under the
+// pointer is named clear of them, and moving off leaves the bars whole.
+TEST(TacticScreen, TheCommandersNameStandsClearOfThePageBars) {
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "1280" : "1024");
+        TacticGame g(wide, TwentyMoreGenerals);
+        CTacticState& t = g.State();
+        ASSERT_GT(t.pageCount, 1);
+        const CRect screen(0, 0, g.view->GetScreenWidth(), g.view->GetScreenHeight());
+        std::vector<uint32_t> before;
+        for (int y = 0; y < screen.bottom; ++y)
+            for (int x = 0; x < screen.right; ++x) before.push_back(g.run.ScreenPixel(x, y));
+        const CPoint at = g.Centre(kPortraitIconBase + t.commanderId);
+        g.run.MoveMouse(at.x, at.y);
+        g.run.Run(100);
+        ASSERT_EQ(t.nameShown, t.commanderId);
+        KeepScreenShot(AfxGetScreen(), std::string("tactic-commander-named-pages-") + (wide ? "1280" : "1024"));
+        for (int id : {kTacticNextPage, kTacticPreviousPage}) {
+            const CRect bar = g.view->GetButtons().FindById(id)->GetRect();
+            CRect meet;
+            EXPECT_FALSE(meet.IntersectRect(&bar, &t.nameRect)) << "the name over page bar " << id;
+        }
+        g.run.MoveMouse(screen.right - 5, 5);
+        g.run.Run(100);
+        std::vector<uint32_t> after;
+        for (int y = 0; y < screen.bottom; ++y)
+            for (int x = 0; x < screen.right; ++x) after.push_back(g.run.ScreenPixel(x, y));
+        EXPECT_EQ(after, before) << "the name left the screen changed";
     }
 }
 
