@@ -32,9 +32,14 @@ std::vector<std::string> TwoLines(const std::string& text) {
     return {text.substr(0, cut), text.substr(cut + 1)};
 }
 
-// `lines` broken at blanks into lines of at most `perLine` letters; a word
-// longer than a line is cut where the line ends.
-std::vector<std::string> WrapNoticeLines(const std::vector<std::string>& lines, size_t perLine) {
+size_t Longest(const std::vector<std::string>& lines) {
+    size_t n = 0;
+    for (const std::string& l : lines) n = std::max(n, l.size());
+    return n;
+}
+}  // namespace
+
+std::vector<std::string> COrvaneView::WrapNoticeLines(const std::vector<std::string>& lines, size_t perLine) {
     perLine = std::max<size_t>(perLine, 1);
     std::vector<std::string> out;
     for (std::string rest : lines) {
@@ -52,13 +57,6 @@ std::vector<std::string> WrapNoticeLines(const std::vector<std::string>& lines, 
     }
     return out;
 }
-
-size_t Longest(const std::vector<std::string>& lines) {
-    size_t n = 0;
-    for (const std::string& l : lines) n = std::max(n, l.size());
-    return n;
-}
-}  // namespace
 
 CRect COrvaneView::NoticeArea() const {
     const int W = m_nScreenWidth, H = m_nScreenHeight;

@@ -186,8 +186,10 @@ public:
     // The on-screen text entry (used for chat lines): edits `text` at (x, y)
     // up to `maximum` characters, never shorter than `minimum` (its prompt);
     // returns when Enter ends it. The edited text is copied back only when
-    // the mode is unchanged and the session still connected.
-    void EditTextOnScreen(CString& text, int x, int y, int maximum, int minimum);
+    // the mode is unchanged and the session still connected. With `columns`
+    // the line stands in that many letters from x: a longer text shows its
+    // end there, the caret last (0: the whole text, as long as it grows).
+    void EditTextOnScreen(CString& text, int x, int y, int maximum, int minimum, int columns = 0);
 
     // ---- The tick routine (the body of the game loop)
     void OnTimerStep(int channel);
@@ -1374,7 +1376,11 @@ public:
     // Text entry.
     BYTE TextEntryActive = 0;
     CString EntryText;
-    int EntryX = 0, EntryY = 0, EntryMinimum = 0, EntryMaximum = 0, EntryPos = 0;
+    int EntryX = 0, EntryY = 0, EntryMinimum = 0, EntryMaximum = 0;
+    // Letters the entry's line shows at once (0: all of them), and the
+    // first letter it shows now.
+    int EntryColumns = 0;
+    int EntryFirstShown() const;
     BYTE EntryChanged = 0;
     // The entry on the battle screen, where the back buffer holds the whole
     // field (shell/TimerChannels.cpp, battle/BattleLoad.cpp): the battle's
@@ -1423,6 +1429,14 @@ public:
     void RedrawResultsScreen();
     // An army slot's place on the roster.
     CRect RosterSlotRect(int slot) const;
+    // The roster's chat: the open band between the army slots and the
+    // recruit headings, the line being typed at its foot (`entryY`), the
+    // lines said above it; the said lines, each broken to the band's
+    // width, as many as the band holds, newest first.
+    CRect RosterChatBand() const;
+    int RosterChatEntryY() const;
+    int RosterChatRows() const;
+    void DrawRosterChatLines(const CString& visible);
     CRect ChatDrawnOver;
     DWORD ChatDrawnAt = 0;
 
@@ -1583,6 +1597,16 @@ public:
     int32_t NetNextMode = -1;        // a mode the battle's messages asked for
     BYTE OutOfSyncAnswered = 0;      // asked about the peer's message (once a run)
     BYTE WaitingForGenerals = 0;
+    // The deployment's waits for the other game (its generals, its call
+    // into the battle) end on Escape: this game stays on the deployment
+    // and the other is told (LeaveDeployWait). Until it answers, whatever
+    // it sent toward that start is thrown away (`DeployWaitLeftOwed`);
+    // `DeployPeerLeft` ends our own wait when the other left its first.
+    void LeaveDeployWait();
+    void OnPeerDeployWaitLeft(bool answer);
+    BYTE DeployWaitLeftOwed = 0;
+    BYTE DeployPeerLeft = 0;
+    BYTE InDeployWait = 0;
     DWORD NetBattleEndTimeout = 15000;     // the longest wait for the peer at the end (ms)
     // Told when this game's battle ends against a peer, before anything of
     // it is freed (the test control channel notes the battle's last state).
@@ -1740,6 +1764,9 @@ public:
     static constexpr int kNoticePad = 3, kNoticeRise = 1;
     // The lines of the plate last drawn.
     std::vector<std::string> NoticeLinesDrawn;
+    // `lines` broken at blanks into lines of at most `perLine` letters; a
+    // word longer than a line is cut where the line ends.
+    static std::vector<std::string> WrapNoticeLines(const std::vector<std::string>& lines, size_t perLine);
     // Where the message log stands off the battle field: the notice area,
     // beside the waiting sign's strip where the screen has room there.
     CRect LogArea();

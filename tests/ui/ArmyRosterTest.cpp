@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <cstdio>
 #include <filesystem>
@@ -917,37 +918,55 @@ TEST(ArmyRoster, TheJoinersPointsShowAgainWhenHisWaitForTheHostEndsOnEscape) {
     }
 }
 
-// T opens the chat's line on the roster: while it is typed the army's
-// slots and every recruit row (the last one's archers too) stand as they
-// were, and the line is written where the screen shows nothing else.
-TEST(ArmyRoster, TheChatsLineIsTypedClearOfTheArmyAndItsRows) {
+// Whether the screen differs from `before` only inside `inside`.
+bool ChangedOnlyIn(const CPixelSurface& before, const CRect& inside, int* changedInside = nullptr) {
+    const CPixelSurface& now = AfxGetScreen();
+    bool outside = false;
+    int in = 0;
+    for (int y = 0; y < now.GetHeight(); ++y)
+        for (int x = 0; x < now.GetWidth(); ++x)
+            if (now.GetPixel(x, y) != before.GetPixel(x, y)) {
+                if (inside.PtInRect(CPoint(x, y))) ++in;
+                else outside = true;
+            }
+    if (changedInside) *changedInside = in;
+    return !outside;
+}
+
+// T opens the chat's line on the roster: a line takes the screen's width
+// in letters less two (76 at 1024, 96 at 1280), as in the battle, and the
+// other player receives all of it. While it is typed it stands in the
+// open band between the army slots and the recruit rows, its end shown
+// there as it grows past the band, and nothing else of the screen (the
+// title, the slots, the rows, the prices) changes.
+TEST(ArmyRoster, TheChatsLineIsAsLongAsTheBattlesAndIsTypedInsideItsBand) {
     for (const bool wide : {false, true}) {
         SCOPED_TRACE(wide ? "1280" : "1024");
         RosterGame g(nullptr, wide);
+        CNetEnd joiner;
+        const WORD port = g.view->NetSession->GetDirectPlay()->GetPort();
+        CNetListEntry* battle = FindBattle(joiner.session, port, {g.view->NetSession.get()});
+        ASSERT_NE(battle, nullptr);
+        ASSERT_TRUE(joiner.session.Join(battle->guid, "Bob|04"));
+        ASSERT_TRUE(PumpUntil({&joiner.session, g.view->NetSession.get()},
+                              [&] { return g.view->NetSession->m_players.GetCount() == 1; }));
         g.TypeAfter(60, "Ken");
         g.ClickNew(0);
         for (int row : {4, 0}) g.ClickPlus(row);
         ASSERT_EQ(g.view->CountRosterDivisions(), 2);
         g.run->Run(200);
-        const Rect w = RecruitWell(g.lay());
-        // The wells with their gold frames.
-        const CRect rows(w.left - 8, w.top - 8, w.right + 8, w.bottom + 8);
-        const CRect slots(kSlotX - 8, g.lay().slotY - 16, g.lay().newX + kSlotButtonWidth + 14,
-                          g.lay().slotY + 4 * g.lay().slotPitch + kSlotHeight + 14);
-        const std::vector<uint32_t> rowsBefore = PixelsIn(*g.run, rows), slotsBefore = PixelsIn(*g.run, slots);
+        const CRect band = g.view->RosterChatBand();
         const CPixelSurface before = AfxGetScreen();
-        bool typing = false;
-        std::vector<uint32_t> rowsTyping, slotsTyping;
+        // 72 letters typed, and more past the line's end.
+        const std::string typed = std::string(40, 'A') + std::string(40, 'B');
+        bool typing = false, clear = false;
         int written = 0;
-        g.run->Display().After(60, [] {
-            for (UINT c : {UINT('H'), UINT('E'), UINT('L'), UINT('L'), UINT('O'), UINT(VK_SPACE), UINT('T'), UINT('H'), UINT('E')}) Press(c);
+        g.run->Display().After(60, [&] {
+            for (char c : typed) Press(UINT(c));
         });
         g.run->Display().After(200, [&] {
             typing = g.view->TextEntryActive;
-            rowsTyping = PixelsIn(*g.run, rows);
-            slotsTyping = PixelsIn(*g.run, slots);
-            for (int y = 0; y < g.height(); ++y)
-                for (int x = 0; x < g.width(); ++x) written += AfxGetScreen().GetPixel(x, y) != before.GetPixel(x, y);
+            clear = ChangedOnlyIn(before, band, &written);
             KeepScreenShot(AfxGetScreen(), std::string("roster-chat-") + (wide ? "1280" : "1024"));
             Press(VK_RETURN);
         });
@@ -955,9 +974,41 @@ TEST(ArmyRoster, TheChatsLineIsTypedClearOfTheArmyAndItsRows) {
         g.run->Run(400);
         ASSERT_TRUE(typing) << "T opened no line";
         EXPECT_GT(written, 0) << "the line is not on the screen";
-        EXPECT_TRUE(rowsTyping == rowsBefore) << "the line was written over the recruit rows";
-        EXPECT_TRUE(slotsTyping == slotsBefore) << "the line was written over the army slots";
+        EXPECT_TRUE(clear) << "the line was written outside the band between the slots and the rows";
         EXPECT_FALSE(g.view->TextEntryActive);
+        const size_t longest = size_t(g.width() / COrvaneView::GetLetterWidth() - 2);
+        EXPECT_EQ(longest, wide ? 96u : 76u);
+        // The keys without Shift give small letters.
+        std::string sent = "Aki: " + typed.substr(0, longest - 5);
+        std::transform(sent.begin() + 5, sent.end(), sent.begin() + 5, [](char c) { return char(std::tolower(c)); });
+        ASSERT_TRUE(PumpUntil({&joiner.session, g.view->NetSession.get()}, [&] { return !joiner.view.chats.empty(); }));
+        EXPECT_EQ(std::string(joiner.view.chats[0].GetString()), sent) << "the other player got another line";
+    }
+}
+
+// A line said, by either player, stands on the roster inside the chat's
+// band, broken to its width, the newest first: the title above it, the
+// slots and the rows stay as they were.
+TEST(ArmyRoster, TheLinesSaidOnTheRosterStandInsideTheChatsBand) {
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "1280" : "1024");
+        RosterGame g(nullptr, wide);
+        g.run->Run(200);
+        COrvaneView& v = *g.view;
+        const CRect band = v.RosterChatBand();
+        const CPixelSurface before = AfxGetScreen();
+        const std::string said = "Bob: " + std::string(wide ? 91 : 71, 'w');
+        v.NetSession->AddChatLine(said.c_str());
+        v.NetSession->AddChatLine("Aki: a second line, newer");
+        v.NetSession->UpdateChatLines();
+        int written = 0;
+        EXPECT_TRUE(ChangedOnlyIn(before, band, &written)) << "a line said was drawn outside the chat's band";
+        EXPECT_GT(written, 0) << "no line said is shown";
+        KeepScreenShot(AfxGetScreen(), std::string("roster-said-") + (wide ? "1280" : "1024"));
+        g.run->Run(4200);
+        v.NetSession->UpdateChatLines();
+        ASSERT_TRUE(v.NetSession->m_chatLines.IsEmpty());
+        EXPECT_TRUE(ChangedOnlyIn(before, CRect(0, 0, 0, 0))) << "what the lines covered did not come back";
     }
 }
 
