@@ -567,7 +567,7 @@ TEST_P(ScreenTour, EveryScreenOfTheMenus) {
              [&] { run.Click(t.x, t.y); });
     run.Run(500);
     Shot("tournament-deployment");
-    view->DrawWaitingBanner("Waiting for opponent to select generals [Press 'T' to Chat]...");
+    view->DrawWaitingBanner("Waiting for opponent to select generals [Push 'T' to chat]... [Escape: cancel]");
     Shot("tournament-deployment-waiting");
     view->WaitingBannerText.Empty();
     view->RedrawRect(&view->WaitingBannerRect, &view->GetIcons());
