@@ -116,6 +116,11 @@ void COrvaneView::DrawMessages() {
         CRect both;
         if (both.IntersectRect(&m_lastLogArea, &WaitingBannerRect)) WaitingBannerRect = DrawNotice(WaitingBannerText);
     }
+    // So does the sign of a file crossing.
+    if (!field && !TransferSignText.IsEmpty()) {
+        CRect both;
+        if (both.IntersectRect(&m_lastLogArea, &TransferSignRect)) DrawTransferSign();
+    }
     // The screens that write text into their picture (the two-player
     // roster, the results, the lobby) draw again what the log covered.
     const CRect textsAgain = field ? CRect(0, 0, 0, 0) : RedrawScreenTextsUnder(m_lastLogArea);

@@ -169,9 +169,11 @@ CRect COrvaneView::DrawLogNotice(const std::vector<std::string>& given) {
     if (lines.empty()) lines = given;
     const int lw = std::max(1, GetLetterWidth()), height = int(lines.size()) * GetLetterHeight();
     const int width = int(Longest(lines)) * lw + 2 * kNoticePad;
-    // Above whatever the plate would cover: the waiting sign, a button.
+    // Above whatever the plate would cover: the waiting sign, a file's
+    // sign, a button.
     std::vector<CRect> below;
     if (!WaitingBannerText.IsEmpty() && !WaitingBannerRect.IsRectEmpty()) below.push_back(WaitingBannerRect);
+    if (!TransferSignText.IsEmpty() && !TransferSignRect.IsRectEmpty()) below.push_back(TransferSignRect);
     for (POSITION pos = GetButtons().GetHeadPosition(); pos;)
         below.push_back(static_cast<CCommandButton*>(GetButtons().GetNext(pos))->GetRect());
     int bottom = int(area.bottom);

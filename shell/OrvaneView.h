@@ -1150,9 +1150,26 @@ public:
     // Receives an offered file into `path` (through a temporary file
     // renamed when whole); kFileUnreadable when it cannot be written.
     int ReceiveNetFile(const char* path, uint32_t size, DWORD sender);
-    // The progress bar: below 0 erases it; y below 0 is the bottom line.
-    // With a `caption` the bar says it in place of the figure.
+    // The progress bar: below 0 erases it. With y below 0 it is the sign
+    // of the file crossing, on its plate at the foot of the screen's log
+    // area, clear of the buttons and of the waiting sign (which on the
+    // roster leave the foot line no room for it); otherwise a bar at (x,
+    // y), `width` wide. With a `caption` it says that in place of the
+    // figure.
     void DrawTransferProgress(int percent, int x, int y, int width, const char* caption = nullptr);
+    // The file sign as it stands (TransferSignText, its share done in
+    // TransferSignPercent) drawn again; returns its plate.
+    CRect DrawTransferSign();
+    CString TransferSignText;
+    CString TransferLabel;  // "Sending ...", "Receiving ...": the figure's words
+    int TransferSignPercent = 0;
+    CRect TransferSignRect{0, 0, 0, 0};
+    // What the file crossing is to the player ("your army Ken", "the
+    // battle's scenario"): named in its sign and in what is said of it.
+    CString TransferWhat(const char* path, bool incoming) const;
+    // Something was said of the file's end this exchange (its own cancel,
+    // the other player's): the exchange's end says nothing more.
+    BYTE TransferEndSaid = 0;
     // One pass of the session and of the peer's messages, inside a
     // transfer or the exchange.
     void PumpTransfer();

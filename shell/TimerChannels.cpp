@@ -213,6 +213,7 @@ void COrvaneView::RedrawScreenRect(const CRect& r) {
             WaitingBannerRect = DrawNotice(WaitingBannerText);
             shown |= WaitingBannerRect;
         }
+        if (!TransferSignText.IsEmpty() && both.IntersectRect(&shown, &TransferSignRect)) shown |= DrawTransferSign();
         const CRect texts = RedrawScreenTextsUnder(shown);
         if (!texts.IsRectEmpty()) shown |= texts;
     }

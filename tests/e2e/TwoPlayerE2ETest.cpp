@@ -909,7 +909,7 @@ TEST_F(TwoPlayerE2E, AfterARefusedArmyBothPressOkAgainAndDeployTogether) {
         << Describe(*host);
     // The joiner hears of the refusal (and then that the host's exchange
     // ended too: the messages a headless game shows go to its output).
-    ASSERT_TRUE(bob->WaitFor([&](const GameState&) { return bob->Output().find("refused or cancelled the file") != std::string::npos; },
+    ASSERT_TRUE(bob->WaitFor([&](const GameState&) { return bob->Output().find("refused or cancelled your army") != std::string::npos; },
                              30000))
         << Describe(*bob);
     // Each exchange is over: the army's points are back on its roster.
