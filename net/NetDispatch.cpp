@@ -351,10 +351,12 @@ void COrvaneView::ShowOutOfSync(const char* text) {
 }
 
 void COrvaneView::OnPeerLeft() {
-    ShowMessage("Your opponent has disconnected\n");
-    // Our end of the session goes too, so its loss says nothing more; the
+    // Our end of the session goes too, so its loss says nothing more, and
+    // first: nothing behind the box still speaks of the other game. The
     // lobby is taken at the top of the loop.
     CloseNetSession();
+    SayLobbyLoss(kNetPeerLeftText);
+    ShowMessage("%s", kNetPeerLeftText);
     NetReturnToLobby = 1;
     WakeLoopForNetMode();
 }

@@ -211,11 +211,21 @@ void COrvaneView::OnNetSessionLost() {
     // malformed message), then where the player goes.
     CString text = inLobby ? "Session Lost!" : "Session Lost!\nReturning to connection screen";
     if (!why.IsEmpty()) text = CString(WithoutErrorTag(why)) + "\n" + text;
+    SayLobbyLoss(why.IsEmpty() ? CString("Session Lost!") : CString(WithoutErrorTag(why)));
     AfxMessageBox(text);
     // The way back to the lobby (or the lobby's reset) is taken at the top
     // of the loop, never inside the wait that noticed the loss.
     NetReturnToLobby = 1;
     WakeLoopForNetMode();
+}
+
+void COrvaneView::SayLobbyLoss(const char* text) {
+    // The lobby's status line goes on scrolling behind the box: it says
+    // the same, not the wait that has just ended.
+    if (GameMode != MODE_DUAL) return;
+    LobbyStatus = text;
+    MessageLine.Empty();
+    MarqueeOffset = 0;
 }
 
 void COrvaneView::WakeLoopForNetMode() {

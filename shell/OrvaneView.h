@@ -1715,6 +1715,9 @@ public:
     // The peer said it leaves: the message, the session closed, the lobby
     // next at the top of the loop.
     void OnPeerLeft();
+    // In the lobby, the status line says why the session ended while the
+    // box that says it is up.
+    void SayLobbyLoss(const char* text);
     // The local pause when connected: the peer is told before and after.
     void SendNetPause(bool start);
     // Sends the pointer to the peer (every CursorSendDivisor-th call on
