@@ -10,6 +10,7 @@
 
 #include "Animate/LetterSet.h"
 #include "Animate/RosterPictureNames.h"
+#include "Animate/TacticPictureNames.h"
 #include "shell/OrvaneView.h"
 
 namespace {
@@ -81,6 +82,10 @@ CRect COrvaneView::NoticeArea() const {
         area.SetRect(int(W * 0.115) + border, H / 2, int(W * 0.885) - border, int(H * 0.975) - border);
         break;
     }
+    case MODE_TACTIC:
+        // Under the generals' gallery, 6 units clear of it.
+        area.top = kGalleryFoot[W > 1024 ? 1 : 0] + int(6 * s + 0.5) + 1;
+        break;
     case MODE_DUAL:
         // Under the list's frame, between the players' banners.
         area.SetRect(ListRect.left, ListRect.bottom + int(6 * s + 0.5) + 3, W - frame, H - frame);
@@ -142,6 +147,9 @@ CRect COrvaneView::DrawNotice(const char* text) {
 
 CRect COrvaneView::LogArea() {
     CRect area = NoticeArea();
+    // The deployment's log stands over the gallery's foot as it always
+    // has: only its waiting sign keeps below it.
+    if (GameMode == MODE_TACTIC) area.top = m_nScreenHeight / 2;
     if (GameMode == MODE_SINGLE_BATTLE) {
         // Right of the recruit rows' well and its frame and below the
         // clan's prices (written as text): the strip under the well holds
