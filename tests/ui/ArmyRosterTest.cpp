@@ -202,6 +202,16 @@ struct JoinerRoster {
     RosterGame game;
 };
 
+// The test's `joiner` joins the session the game hosts on its roster.
+void JoinTheRoster(RosterGame& g, CNetEnd& joiner) {
+    const WORD port = g.view->NetSession->GetDirectPlay()->GetPort();
+    CNetListEntry* battle = FindBattle(joiner.session, port, {g.view->NetSession.get()});
+    ASSERT_NE(battle, nullptr);
+    ASSERT_TRUE(joiner.session.Join(battle->guid, "Bob|04"));
+    ASSERT_TRUE(PumpUntil({&joiner.session, g.view->NetSession.get()},
+                          [&] { return g.view->IsConnected() && g.view->NetSession->m_players.GetCount() == 1; }));
+}
+
 // OK on the joiner's roster, the messages shown cleared first: true once
 // the test's host heard the exchange ended (`ends`, as `listen` counts it).
 template <class Listen>
@@ -944,12 +954,7 @@ TEST(ArmyRoster, TheChatsLineIsAsLongAsTheBattlesAndIsTypedInsideItsBand) {
         SCOPED_TRACE(wide ? "1280" : "1024");
         RosterGame g(nullptr, wide);
         CNetEnd joiner;
-        const WORD port = g.view->NetSession->GetDirectPlay()->GetPort();
-        CNetListEntry* battle = FindBattle(joiner.session, port, {g.view->NetSession.get()});
-        ASSERT_NE(battle, nullptr);
-        ASSERT_TRUE(joiner.session.Join(battle->guid, "Bob|04"));
-        ASSERT_TRUE(PumpUntil({&joiner.session, g.view->NetSession.get()},
-                              [&] { return g.view->NetSession->m_players.GetCount() == 1; }));
+        ASSERT_NO_FATAL_FAILURE(JoinTheRoster(g, joiner));
         g.TypeAfter(60, "Ken");
         g.ClickNew(0);
         for (int row : {4, 0}) g.ClickPlus(row);
@@ -1039,11 +1044,7 @@ TEST(ArmyRoster, APlusThePointsDoNotPayForSaysWhy) {
 TEST(ArmyRoster, TheHostsCancelInHisWaitForTheJoinerLeavesTheRosterAtOnce) {
     RosterGame g;
     CNetEnd joiner;
-    const WORD port = g.view->NetSession->GetDirectPlay()->GetPort();
-    CNetListEntry* battle = FindBattle(joiner.session, port, {g.view->NetSession.get()});
-    ASSERT_NE(battle, nullptr);
-    ASSERT_TRUE(joiner.session.Join(battle->guid, "Bob|04"));
-    ASSERT_TRUE(PumpUntil({&joiner.session, g.view->NetSession.get()}, [&] { return g.view->IsConnected() && g.view->NetSession->m_players.GetCount() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(JoinTheRoster(g, joiner));
     g.TypeAfter(60, "Ken");
     g.ClickNew(0);
     g.ClickPlus(3);
@@ -1185,12 +1186,7 @@ TEST(ArmyRoster, TheHostIsToldOnceThatTheJoinerCancelledHisArmy) {
         SCOPED_TRACE(wide ? "1280" : "1024");
         RosterGame g(nullptr, wide);
         CNetEnd joiner;
-        const WORD port = g.view->NetSession->GetDirectPlay()->GetPort();
-        CNetListEntry* battle = FindBattle(joiner.session, port, {g.view->NetSession.get()});
-        ASSERT_NE(battle, nullptr);
-        ASSERT_TRUE(joiner.session.Join(battle->guid, "Bob|04"));
-        ASSERT_TRUE(PumpUntil({&joiner.session, g.view->NetSession.get()},
-                              [&] { return g.view->NetSession->m_players.GetCount() == 1; }));
+        ASSERT_NO_FATAL_FAILURE(JoinTheRoster(g, joiner));
         g.TypeAfter(60, "Ken");
         g.ClickNew(0);
         g.ClickPlus(3);
