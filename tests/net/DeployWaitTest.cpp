@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "net/NetMessages.h"
+#include "platform/win/Dialog.h"
 #include "net/NetSession.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/ChosenBattle.h"
@@ -76,14 +77,27 @@ protected:
 
     // Presses OK and runs `step` every 20 ms of the game's clock while its
     // wait is up (a moment of real time apart, for the link), until it
-    // returns true or 10 s of real time pass; returns when the game is back
-    // from OK.
+    // returns true; returns when the game is back from OK. A dialog that
+    // comes up meanwhile is noted in `dialogs` and closed; a wait still up
+    // after 10 s of real time fails, and the session is closed to end it.
     void PressOkWhile(const std::function<bool()>& step) {
         auto again = std::make_shared<std::function<void()>>();
+        auto waiting = std::make_shared<bool>(true);
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        *again = [this, step, again, until] {
+        *again = [this, step, again, waiting, until] {
+            if (!*waiting) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (!step() && std::chrono::steady_clock::now() < until) run.Display().After(20, *again);
+            if (auto* dlg = dynamic_cast<CDialog*>(AfxGetModal())) {
+                ++dialogs;
+                dlg->EndDialog(IDCANCEL);
+            }
+            if (step()) return;
+            if (std::chrono::steady_clock::now() < until) {
+                run.Display().After(20, *again);
+                return;
+            }
+            ADD_FAILURE() << "the wait never ended";
+            view->CloseNetSession();
         };
         run.Display().After(20, *again);
         CCommandButton* ok = view->GetButtons().FindById(kTacticOK);
@@ -91,10 +105,11 @@ protected:
         const CPoint c = ok->GetRect().CenterPoint();
         run.Click(c.x, c.y);
         // Nothing left behind: the next OK's steps are its own.
-        *again = [] {};
+        *waiting = false;
     }
 
     CScopedEnv port{"VELMOR_NET_PORT", "0"};
+    int dialogs = 0;
     CGameRun run;
     COrvaneView* view = nullptr;
     CNetEnd peer;
@@ -109,17 +124,17 @@ protected:
 TEST_F(DeployWait, EscapeLeavesTheWaitForTheOtherPlayersGeneralsAndTheOtherGameIsTold) {
     std::string sign;
     NetBytes ours;
-    bool optionsOpened = false;
     PressOkWhile([&] {
-        if (AfxGetModal()) optionsOpened = true;
-        if (!PeerTook(NET_FILE_CHUNK, -1, &ours) && ours.empty()) return false;
-        sign = view->WaitingBannerText.GetString();
-        Press(VK_ESCAPE);
-        return true;
+        if (ours.empty()) {
+            if (!PeerTook(NET_FILE_CHUNK, -1, &ours)) return false;
+            sign = view->WaitingBannerText.GetString();
+            Press(VK_ESCAPE);
+        }
+        return false;
     });
     EXPECT_EQ(sign, kSign);
     EXPECT_EQ(view->GameMode, MODE_TACTIC);
-    EXPECT_FALSE(optionsOpened || AfxGetModal()) << "Escape opened the options";
+    EXPECT_EQ(dialogs, 0) << "Escape opened the options";
     EXPECT_TRUE(view->WaitingBannerText.IsEmpty());
     ASSERT_FALSE(ours.empty()) << "our generals never reached the other game";
     ASSERT_TRUE(PumpUntil({view->NetSession.get()}, [&] { return PeerTook(NET_DEPLOY_WAIT_LEFT, 0); }))
