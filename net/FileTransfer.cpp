@@ -264,6 +264,9 @@ int COrvaneView::ReceiveNetFile(const char* path, uint32_t size, DWORD sender) {
     FileTransferWanted = 1;
     WaitingForAck = 1;
     TransferCancelled = 0;
+    // A refusal from now on is the sender's cancel of this file; a send of
+    // ours this receive runs inside keeps its own answer.
+    const BYTE sendersAnswer = FileRefused;
     FileRefused = 0;
     ReceivedBlocks.RemoveAll();
     const CString what = TransferWhat(path, true);
@@ -334,6 +337,7 @@ int COrvaneView::ReceiveNetFile(const char* path, uint32_t size, DWORD sender) {
         whole = !ec;
         if (!whole) fault.Format("ERROR: The file %s cannot be written; it was dropped.", machine.c_str());
     }
+    if (SendingFile) FileRefused = sendersAnswer;
     // The sign goes before anything is said.
     FileTransferWanted = 0;
     DrawTransferProgress(-1, 0, -1, 900);
