@@ -634,6 +634,7 @@ TEST_P(ScreenTour, EveryScreenOfTheMenus) {
             });
             // The lines said stand in the same band, the newest first.
             view->NetSession->AddChatLine("Bob: my cavalry waits behind the hill; bring your archers up to the river");
+            view->NetSession->UpdateChatLines();  // as the session's pump does
             run.Run(100);
             Shot("army-roster-chat-said");
             run.Run(4500);
