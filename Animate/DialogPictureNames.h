@@ -20,6 +20,10 @@ inline constexpr const char* kPopupBackgrounds[5] = {
     "popup dialog system message bkgnd",
     "popup dialog unit info bkgnd",
 };
+// The pause the other player holds: the system notices' background, its
+// foot saying who can end it (a click only closes the box).
+inline constexpr const char* kPeerPauseBackground = "popup dialog peer pause bkgnd";
+inline constexpr const char* kPeerPauseFoot = "Only the other player can continue";
 inline constexpr int kPopupMessageCount = 56;
 // The message pictures, by message id, each under "msg/msg ".
 inline constexpr const char* kPopupMessagePrefix = "msg/msg ";
@@ -204,6 +208,7 @@ inline constexpr const char* kVolumeOkButton = "Cmb OK med";
 inline std::vector<std::string> DialogPictureNames(const std::vector<std::string>& clans) {
     std::vector<std::string> names;
     for (int k = 1; k <= 4; ++k) names.push_back(kPopupBackgrounds[k]);
+    names.push_back(kPeerPauseBackground);
     for (const char* m : kPopupMessages) names.push_back(std::string(kPopupMessagePrefix) + m);
     for (const std::string& clan : clans) {
         names.push_back(std::string("Portrait\\") + kGenericSoldierPortrait + clan);

@@ -26,6 +26,15 @@ inline constexpr const char* kGhostCursor2 = "dual sbttl ghost cursor2";
 inline constexpr const char* kOkButton = "Cmb OK med";
 inline constexpr const char* kCancelButton = "Cmb Cancel Med";
 
+// OK and Cancel (32 high) stand this far from the screen's right edge and
+// foot, and the version picture this far in from its top left corner: each
+// wholly inside the screen's gold frame (its inner edge 10 px in at 1280,
+// 8.5 at 1024) with a clear gap, never on its line.
+inline constexpr int kOkFromRight = 268, kCancelFromRight = 134, kButtonsFromBottom = 48;
+inline constexpr int VersionInset(int screenWidth) { return screenWidth > 1024 ? 16 : 14; }
+// The version picture's icon on the lobby.
+inline constexpr int kVersionIconId = 903;
+
 // The clans whose logos the lobby loads, in sprite-id order.
 inline constexpr int kLogoClans[8] = {1, 4, 3, 7, 8, 5, 6, 2};
 // Clan 1..8 -> logo sprite id.

@@ -10,6 +10,10 @@
 
 // The screen's background, "1024" before the name on narrow screens.
 inline constexpr const char* kTacticBackground = "Bkgnd Tactic Mode";
+// The foot of the generals' gallery (the lacquer panel round its two rows
+// of portraits) in the small and the large layout: a notice on the screen
+// stands below it.
+inline constexpr int kGalleryFoot[2] = {724, 976};
 
 // The picture of each army formation, by formation id; every other id
 // shows the castle.

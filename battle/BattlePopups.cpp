@@ -133,6 +133,7 @@ void COrvaneView::DoSoldierInfoPopup(int message, int person, CArmyElement* elem
                          kAutoCloseSeconds, pause ? kPauseKey : 0, kPopupTimer);
     dlg.m_nInfoLevel = valueA;
     dlg.m_nSpare = valueB;
+    dlg.m_bHeldByPeer = pause && PausedByPeer;
     dlg.Show();
     // The peer's pause closes when the peer's pause ends (or its battle is
     // left); every other popup when its battle is left.

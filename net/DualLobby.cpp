@@ -25,7 +25,7 @@ namespace {
 using namespace LobbyPictures;
 
 constexpr int kOk = 1, kCancel = 2;
-constexpr int kScoreId = 900, kHostId = 901, kJoinId = 902, kVersionId = 903;
+constexpr int kScoreId = 900, kHostId = 901, kJoinId = 902, kVersionId = kVersionIconId;
 constexpr int kListRowFirstId = 5;
 constexpr const char* kPad = "      ";
 constexpr const char* kNoTcp = "Error: No TCP/IP connections available!";
@@ -146,11 +146,13 @@ BOOL COrvaneView::InitDualLobby() {
     PressedButton = -1;
     // Inside the screen's gold frame: the buttons are 32 high, more than
     // the 26 pixels left under them at the screen's foot.
-    AddCommandButton(kOk, kOkButton, m_nScreenWidth - 268, m_nScreenHeight - 44, TRUE, 0);
-    AddCommandButton(kCancel, kCancelButton, m_nScreenWidth - 134, m_nScreenHeight - 44, TRUE, 0);
+    AddCommandButton(kOk, kOkButton, m_nScreenWidth - kOkFromRight, m_nScreenHeight - kButtonsFromBottom, TRUE, 0);
+    AddCommandButton(kCancel, kCancelButton, m_nScreenWidth - kCancelFromRight, m_nScreenHeight - kButtonsFromBottom,
+                     TRUE, 0);
 
     CSprite* version = LoadSpriteSet(pictures + kVersion + ".giz", TRUE, kVersionId, 1, 1, -1);
-    if (version) AddIcon(version, 10, 10, kVersionId, TRUE, 0, 0, 0, 0, 0);
+    const int inset = VersionInset(m_nScreenWidth);
+    if (version) AddIcon(version, inset, inset, kVersionId, TRUE, 0, 0, 0, 0, 0);
     ScoreIcon = nullptr;
     if (CSprite* score = LoadSpriteSet(pictures + kScore + ".giz", TRUE, kScoreId, 1, 1, -1)) {
         ScoreIcon = AddIcon(score, -1000, -1000, kScoreId, TRUE, 0, 0, 0, 0, 0);

@@ -41,15 +41,30 @@ constexpr DWORD kGuaranteed = 1;
 }  // namespace
 
 void COrvaneView::DrawTransferProgress(int percent, int x, int y, int width, const char* caption) {
+    if (!GetBackBuffer()) return;
+    if (y < 0) {
+        if (percent < 0) {
+            // What the sign stood over comes back whole: the buttons, the
+            // waiting sign and the writing of the screen with its ground.
+            const CRect was = TransferSignRect;
+            TransferSignText.Empty();
+            TransferSignRect = CRect(0, 0, 0, 0);
+            if (!was.IsRectEmpty()) RedrawScreenRect(was);
+            return;
+        }
+        CString text;
+        if (caption) text = caption;
+        else text.Format("%s: %d%%", (const char*)TransferLabel, std::min(percent, 100));
+        TransferSignText = text;
+        TransferSignPercent = caption ? 0 : std::clamp(percent, 0, 100);
+        DrawTransferSign();
+        return;
+    }
     const int lh = std::max(1, GetLetterHeight());
-    if (y < 0) y = m_nScreenHeight - lh - 1;
     if (x < 0) x = 0;
     width = std::min(width, m_nScreenWidth - x);
     CRect bar(x, y, x + width, y + lh);
-    if (!GetBackBuffer()) return;
     if (percent < 0) {
-        // What the bar stood over comes back whole: the buttons and the
-        // writing of the screen with its ground.
         RedrawScreenRect(bar);
         return;
     }
@@ -64,6 +79,37 @@ void COrvaneView::DrawTransferProgress(int percent, int x, int y, int width, con
     else text.Format("%d%%   Escape: cancel", percent);
     DrawLetterText(text, bar.left + (bar.Width() - text.GetLength() * GetLetterWidth()) / 2, bar.top);
     Render(&bar);
+}
+
+CRect COrvaneView::DrawTransferSign() {
+    if (TransferSignText.IsEmpty() || !GetBackBuffer()) return CRect(0, 0, 0, 0);
+    // The old plate's ground first; the new one stands where the log would,
+    // above the waiting sign and the buttons.
+    const CRect was = TransferSignRect;
+    TransferSignRect = CRect(0, 0, 0, 0);
+    if (!was.IsRectEmpty()) RedrawRect(&was, &GetIcons());
+    const CRect plate = DrawLogNotice({TransferSignText.GetString(), "Escape: cancel"});
+    // The share done, in gold along the plate's foot.
+    const int done = (plate.Width() - 2) * TransferSignPercent / 100;
+    if (done > 0) FillRect(plate.left + 1, plate.bottom - 3, plate.left + 1 + done, plate.bottom - 1, 0x30A0D8, FALSE);
+    TransferSignRect = plate;
+    const CRect shown = was.IsRectEmpty() ? plate : (plate | was);
+    Render(&shown);
+    return shown;
+}
+
+CString COrvaneView::TransferWhat(const char* path, bool incoming) const {
+    if (ExchangeUnderWay && IsConnected()) {
+        // The joiner's army goes to the host, the battle's scenario back.
+        const bool army = incoming == (NetSession->m_bIsHost != 0);
+        if (!army) return "the battle's scenario";
+        if (incoming) return "the other player's army";
+        const COrvaneDoc* doc = GetDocument();
+        const CGameInfoRecord* slot =
+            doc && PickedArmy >= 0 ? const_cast<COrvaneDoc*>(doc)->GetCurrentPlayerSlot(PickedArmy) : nullptr;
+        return slot && !slot->Title.IsEmpty() ? "your army " + slot->Title : CString("your army");
+    }
+    return BaseName(path).c_str();
 }
 
 void COrvaneView::PumpTransfer() {
@@ -114,6 +160,8 @@ int COrvaneView::SendNetFile(const char* path, DWORD receiver) {
     if (!IsConnected()) return kFileLost;
 
     NetBytes offer = BuildFileOffer(size, path);
+    const CString what = TransferWhat(path, false);
+    TransferLabel = "Sending " + what;
     TransferCancelled = 0;
     FileTransferWanted = 1;
     WaitingForAck = 1;
@@ -123,7 +171,7 @@ int COrvaneView::SendNetFile(const char* path, DWORD receiver) {
     // The other game may take its time to answer (it may be busy with a
     // dialog): the player sees what he waits for and how to stop.
     CString offered;
-    offered.Format("Offering %s to the other player...", BaseName(path).c_str());
+    offered.Format("Offering %s to the other player...", (const char*)what);
     DrawTransferProgress(0, 0, -1, 900, offered);
     DWORD last = GetTickCount();
     auto stalled = [&] { return GetTickCount() - last > TransferStallMs; };
@@ -156,7 +204,6 @@ int COrvaneView::SendNetFile(const char* path, DWORD receiver) {
             }
             const uint32_t n = std::min<uint32_t>(size - sent, kNetMaxChunkData);
             if (!in.read(reinterpret_cast<char*>(data.data()), n)) {
-                ShowMessage("ERROR: The file %s could not be read to its end; it is not sent.", machine.c_str());
                 result = kFileUnreadable;
                 break;
             }
@@ -178,16 +225,24 @@ int COrvaneView::SendNetFile(const char* path, DWORD receiver) {
     }
     WaitingForAck = 0;
     DrawTransferProgress(-1, 0, -1, 900);
+    // Said once, with the sign gone: what ended the file.
     if (result == kFileCancelled) {
         // The other side stops waiting for the rest at once.
         NetBytes no = BuildFileRefused();
         if (IsConnected()) NetSession->SendRaw(no.data(), DWORD(no.size()), receiver, 0);
         FileTransferWanted = 0;
-        ShowMessage("ERROR: Sending the file %s was cancelled; the other player was told.", BaseName(path).c_str());
-    } else if (result == kFileRefused) ShowMessage("ERROR: The other player refused or cancelled the file %s.", BaseName(path).c_str());
-    else if (result == kFileLost)
-        ShowMessage("ERROR: The file %s did not reach the other player: the link was lost or stalled.",
-                    BaseName(path).c_str());
+        TransferEndSaid = 1;
+        ShowMessage("Sending %s was cancelled; the other player was told.", (const char*)what);
+    } else if (result == kFileRefused) {
+        TransferEndSaid = 1;
+        ShowMessage("ERROR: The other player refused or cancelled %s.", (const char*)what);
+    } else if (result == kFileLost) {
+        TransferEndSaid = 1;
+        ShowMessage("ERROR: The other player did not get %s: the link was lost or stalled.", (const char*)what);
+    } else if (result == kFileUnreadable) {
+        TransferEndSaid = 1;
+        ShowMessage("ERROR: The file %s could not be read to its end; it is not sent.", machine.c_str());
+    }
     return result;
 }
 
@@ -209,7 +264,13 @@ int COrvaneView::ReceiveNetFile(const char* path, uint32_t size, DWORD sender) {
     FileTransferWanted = 1;
     WaitingForAck = 1;
     TransferCancelled = 0;
+    // A refusal from now on is the sender's cancel of this file; a send of
+    // ours this receive runs inside keeps its own answer.
+    const BYTE sendersAnswer = FileRefused;
+    FileRefused = 0;
     ReceivedBlocks.RemoveAll();
+    const CString what = TransferWhat(path, true);
+    TransferLabel = "Receiving " + what;
     DrawTransferProgress(0, 0, -1, 900);
     uint32_t remaining = size, expected = 0;
     const DWORD start = GetTickCount();
@@ -233,7 +294,7 @@ int COrvaneView::ReceiveNetFile(const char* path, uint32_t size, DWORD sender) {
         }
         PumpTransfer();
         if (TransferCancelled) {
-            fault = "ERROR: Receiving the file was cancelled; the other player was told.";
+            fault = "Receiving " + what + " was cancelled; the other player was told.";
             break;
         }
         if (!WaitingForAck && !FileTransferWanted && ReceivedBlocks.IsEmpty()) break;
@@ -258,7 +319,13 @@ int COrvaneView::ReceiveNetFile(const char* path, uint32_t size, DWORD sender) {
     // The sender's all-done message ends the file.
     while (fault.IsEmpty() && remaining == 0 && IsConnected() && FileTransferWanted && !stalled() && !TransferCancelled)
         PumpTransfer();
-    if (fault.IsEmpty() && TransferCancelled) fault = "ERROR: Receiving the file was cancelled; the other player was told.";
+    if (fault.IsEmpty() && TransferCancelled) fault = "Receiving " + what + " was cancelled; the other player was told.";
+    // The sender gave it up (its Escape): that, not a short file, is why.
+    if (fault.IsEmpty() && FileRefused && IsConnected()) {
+        CString his = what;
+        if (his.Find("the other player's ") == 0) his = "his " + his.Mid(19);
+        fault = "The other player cancelled sending " + his + ".";
+    }
     if (fault.IsEmpty() && remaining == 0 && FileTransferWanted) fault = "ERROR: The file was not finished by its sender.";
     if (fault.IsEmpty() && remaining > 0)
         fault = IsConnected() ? CString("ERROR: The file ended short of the size offered; it was refused.")
@@ -270,9 +337,14 @@ int COrvaneView::ReceiveNetFile(const char* path, uint32_t size, DWORD sender) {
         whole = !ec;
         if (!whole) fault.Format("ERROR: The file %s cannot be written; it was dropped.", machine.c_str());
     }
+    if (SendingFile) FileRefused = sendersAnswer;
+    // The sign goes before anything is said.
+    FileTransferWanted = 0;
+    DrawTransferProgress(-1, 0, -1, 900);
     if (!whole) {
         std::filesystem::remove(partial, ec);
         refuse();
+        TransferEndSaid = 1;
         ShowMessage("%s", (const char*)fault);
     } else {
         NetBytes ack = BuildAllDoneAck();
@@ -287,8 +359,6 @@ int COrvaneView::ReceiveNetFile(const char* path, uint32_t size, DWORD sender) {
         }
         TempFiles.AddTail(new CString(path));
     }
-    FileTransferWanted = 0;
-    DrawTransferProgress(-1, 0, -1, 900);
     return whole ? kFileSent : kFileRefused;
 }
 

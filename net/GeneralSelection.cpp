@@ -41,9 +41,16 @@ void COrvaneView::SendGeneralSelection() {
     NetSeed = uint32_t(sel.seed);
 }
 
+namespace {
+constexpr const char* kWaitForGenerals = "Waiting for opponent to select generals [Push 'T' to chat]... [Escape: cancel]";
+constexpr const char* kPeerLeftDeployWait =
+    "The other player stopped waiting and deploys again: press OK when both are ready.";
+}  // namespace
+
 // What the deployment screen takes from the peer while it waits: the
-// selection blocks, the host's call into the battle and the answers to our
-// own. Anything else waits in the queue for the screen it belongs to.
+// selection blocks, the host's call into the battle, the answers to our
+// own and a wait the peer left. Anything else waits in the queue for the
+// screen it belongs to.
 static void TakeTacticMessages(COrvaneView& view) {
     CPtrQueue<NetQueuedMessage>& queue = view.NetSession->m_incoming;
     for (int i = 0; i < queue.GetCount();) {
@@ -53,7 +60,16 @@ static void TakeTacticMessages(COrvaneView& view) {
         NetControlMessage msg;
         std::string why;
         if (type == NET_FILE_CHUNK && NetCheckGeneralSelection(q->pBytes, q->size, sel, why)) {
+            // Sent toward a start we have left: stale.
+            if (view.DeployWaitLeftOwed) {
+                queue.RemoveAt(i);
+                continue;
+            }
             view.ReceivedBlocks.AddTail(queue.DetachAt(i));
+            continue;
+        } else if (type == NET_DEPLOY_WAIT_LEFT && NetCheckControl(q->pBytes, q->size, msg, why)) {
+            queue.RemoveAt(i);
+            view.OnPeerDeployWaitLeft(msg.value == 1);
             continue;
         } else if (type == NET_MODE_SWITCH && NetCheckControl(q->pBytes, q->size, msg, why) &&
                    msg.value == MODE_BATTLE) {
@@ -62,7 +78,7 @@ static void TakeTacticMessages(COrvaneView& view) {
                 ++i;
                 continue;
             }
-            view.WaitingForAck = 0;
+            if (!view.DeployWaitLeftOwed) view.WaitingForAck = 0;
         } else if (type == NET_ACK && NetCheckControl(q->pBytes, q->size, msg, why) && msg.value == NET_MODE_SWITCH) {
             view.WaitingForAck = 0;
         } else {
@@ -75,33 +91,79 @@ static void TakeTacticMessages(COrvaneView& view) {
 
 // Pumps the game until `done` or the session or the mode goes, or the
 // peer leads both games elsewhere (the change waits for the top of the
-// loop); mouse clicks meanwhile are thrown away, keys still work. FALSE
-// when the wait ended without `done`.
+// loop); mouse clicks meanwhile are thrown away, keys still work. A wait
+// of the battle's start (`leavable`) also ends on Escape, which leaves it
+// (LeaveDeployWait), and when the peer left its own. FALSE when the wait
+// ended without `done`.
 template <typename Done>
-static BOOL WaitForPeer(COrvaneView& view, Done done) {
+static BOOL WaitForPeer(COrvaneView& view, Done done, bool leavable = false) {
     const int mode = view.GameMode;
     MSG m;
+    struct Mark {
+        BYTE& flag;
+        BYTE was;
+        ~Mark() { flag = was; }
+    } mark{view.InDeployWait, view.InDeployWait};
+    if (leavable) view.InDeployWait = 1;
     while (!done()) {
         if (!view.IsConnected() || view.GameMode != mode || view.PendingNetMode >= 0) return FALSE;
+        if (leavable && view.DeployPeerLeft) return FALSE;
         view.PumpNetSession();
         TakeTacticMessages(view);
         if (done()) break;
+        if (leavable && view.DeployPeerLeft) return FALSE;
         if (!GetMessage(&m, nullptr, 0, 0)) return FALSE;
         if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) continue;
+        if (leavable && m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE && !view.TextEntryActive) {
+            view.LeaveDeployWait();
+            return FALSE;
+        }
         TranslateMessage(&m);
         DispatchMessage(&m);
     }
     return view.IsConnected() && view.GameMode == mode;
 }
 
+void COrvaneView::LeaveDeployWait() {
+    if (!IsConnected()) return;
+    // The other game drops what we sent toward this start, ends its own
+    // wait if it waits, and answers; what it sent before the answer is
+    // ours to drop.
+    NetBytes left = BuildDeployWaitLeft(false);
+    NetSession->SendToAll(left.data(), DWORD(left.size()), 1, 0);
+    DeployWaitLeftOwed = 1;
+    ReceivedBlocks.RemoveAll();
+    WaitingForGenerals = 0;
+    WaitingForAck = 0;
+}
+
+void COrvaneView::OnPeerDeployWaitLeft(bool answer) {
+    // Whatever selection the other game sent before this is of a start it
+    // has given up (or, answered, of one we gave up).
+    ReceivedBlocks.RemoveAll();
+    if (answer) {
+        DeployWaitLeftOwed = 0;
+        return;
+    }
+    if (IsConnected()) {
+        NetBytes heard = BuildDeployWaitLeft(true);
+        NetSession->SendToAll(heard.data(), DWORD(heard.size()), 1, 0);
+    }
+    // Our own start, under way, stops with it: the selection we sent is
+    // dropped on the other side.
+    if (InDeployWait) {
+        DeployPeerLeft = 1;
+        AddMessage(kPeerLeftDeployWait);
+    }
+}
+
 BOOL COrvaneView::WaitForOpponentGenerals() {
     if (!IsConnected()) return FALSE;
     TakeTacticMessages(*this);
-    if (ReceivedBlocks.IsEmpty()) {
-        DrawWaitingBanner("Waiting for opponent to select generals [Press 'T' to Chat]...");
-    }
-    const BOOL answered = WaitForPeer(*this, [this] { return !ReceivedBlocks.IsEmpty() || !WaitingForGenerals; });
-    WaitingBannerText.Empty();
+    if (ReceivedBlocks.IsEmpty() && !DeployPeerLeft) DrawWaitingBanner(kWaitForGenerals);
+    const BOOL answered =
+        WaitForPeer(*this, [this] { return !ReceivedBlocks.IsEmpty() || !WaitingForGenerals; }, true);
+    ClearWaitingBanner();
     if (!answered) return FALSE;
     if (ReceivedBlocks.IsEmpty() || GameMode != MODE_TACTIC) return FALSE;
     std::unique_ptr<NetQueuedMessage> block(ReceivedBlocks.DetachHead());
@@ -160,6 +222,7 @@ BOOL COrvaneView::ApplyOpponentGenerals(const BYTE* bytes, DWORD size, CString* 
 // selections are exchanged, both seed alike, and the host calls both into
 // the battle. FALSE when the session or the screen went meanwhile.
 BOOL COrvaneView::StartNetTacticBattle() {
+    DeployPeerLeft = 0;
     // The joiner's wait byte is set before anything is sent, so the host's
     // call into the battle can never arrive before it.
     if (!NetSession->m_bIsHost) WaitingForAck = 1;
@@ -169,9 +232,9 @@ BOOL COrvaneView::StartNetTacticBattle() {
     if (!IsConnected() || GameMode != MODE_TACTIC) return FALSE;
     if (!got) {
         WaitingForGenerals = 0;
-        // The host went back to the roster: our own wait for its call into
-        // the battle is over as well.
-        if (PendingNetMode >= 0) WaitingForAck = 0;
+        // The host went back to the roster, or a wait was left: our own
+        // wait for its call into the battle is over as well.
+        if (PendingNetMode >= 0 || DeployPeerLeft) WaitingForAck = 0;
         return FALSE;
     }
     WaitingForGenerals = 0;
@@ -213,9 +276,15 @@ BOOL COrvaneView::EnterNetBattle() {
         // Set before sending: the answer may come with the next pump.
         WaitingForAck = 1;
         NetSession->SendToAll(msg.data(), DWORD(msg.size()), 1, 0);
-        return WaitForPeer(*this, [this] { return !WaitingForAck; });
+        if (WaitForPeer(*this, [this] { return !WaitingForAck; }, true)) return TRUE;
+        // The joiner left its wait: no answer is coming.
+        if (DeployPeerLeft || DeployWaitLeftOwed) WaitingForAck = 0;
+        return FALSE;
     }
-    if (!WaitForPeer(*this, [this] { return !WaitingForAck; })) return FALSE;
+    if (!WaitForPeer(*this, [this] { return !WaitingForAck; }, true)) {
+        if (DeployPeerLeft) WaitingForAck = 0;
+        return FALSE;
+    }
     CString text;
     text.Format("BATTLE_MODE switch return from <%d>", int(NetSession->m_remote.id));
     NetBytes ack = BuildAck(NET_MODE_SWITCH, text);

@@ -72,6 +72,7 @@ constexpr MessagePlace kMessagePlaces[] = {
     {NET_BUTTON, From::Host, {MODE_SBTTL_MENU, -1, -1}},
     {NET_OUT_OF_SYNC, From::Either, {MODE_TACTIC, MODE_BATTLE, MODE_AFTER_BATTLE}},
     {NET_EXCHANGE_ENDED, From::Either, {MODE_SINGLE_BATTLE, -1, -1}},
+    {NET_DEPLOY_WAIT_LEFT, From::Either, {MODE_TACTIC, -1, -1}},
 };
 
 uint32_t TickOf(const NetQueuedMessage& q) { return q.size >= 12 ? AfxGetLE32(q.pBytes + 8) : 0; }
@@ -158,6 +159,8 @@ int COrvaneView::ProcessNetMessages() {
             if (!ReceivingFile && !NetCheckFileChunk(q->pBytes, q->size, chunk, error) &&
                 !NetCheckGeneralSelection(q->pBytes, q->size, selection, error))
                 continue;
+            // A selection toward a start this game has left.
+            if (GameMode == MODE_TACTIC && DeployWaitLeftOwed) continue;
             if (ReceivedBlocks.GetCount() >= kMaxReceivedBlocks) {
                 AddMessage("ERROR: The other player sent more file blocks than were asked for; they were dropped.");
                 continue;
@@ -202,6 +205,9 @@ int COrvaneView::ProcessNetMessages() {
                     GameSrand(msg.seed);
                     RandCallCount = 0;
                 }
+                // The host's call into a battle this game has left is
+                // stale.
+                if (current == MODE_TACTIC && DeployWaitLeftOwed) break;
                 WaitingForAck = 0;
                 FileTransferWanted = 0;
                 // The host's switch into the deployment has come (the
@@ -278,6 +284,7 @@ int COrvaneView::ProcessNetMessages() {
         }
         case NET_OPPONENT_LEFT: OnPeerLeft(); break;
         case NET_EXCHANGE_ENDED: OnPeerExchangeEnded(); break;
+        case NET_DEPLOY_WAIT_LEFT: OnPeerDeployWaitLeft(msg.value == 1); break;
         case NET_OUT_OF_SYNC: AskAboutPeerOutOfSync(msg.text.c_str()); break;
         default: break;  // 3, 4 and 5 carry nothing for us
         }
@@ -344,10 +351,12 @@ void COrvaneView::ShowOutOfSync(const char* text) {
 }
 
 void COrvaneView::OnPeerLeft() {
-    ShowMessage("Your opponent has disconnected\n");
-    // Our end of the session goes too, so its loss says nothing more; the
+    // Our end of the session goes too, so its loss says nothing more, and
+    // first: nothing behind the box still speaks of the other game. The
     // lobby is taken at the top of the loop.
     CloseNetSession();
+    SayLobbyLoss(kNetPeerLeftText);
+    ShowMessage("%s", kNetPeerLeftText);
     NetReturnToLobby = 1;
     WakeLoopForNetMode();
 }

@@ -3,7 +3,6 @@
 // the link's statistics, then the whole run's, then neither.
 #include <algorithm>
 
-#include "Animate/RosterPictureNames.h"
 #include "net/NetSession.h"
 #include "shell/OrvaneView.h"
 
@@ -27,19 +26,24 @@ bool COrvaneView::OnNetTypedKey(int character) {
     CString line;
     line.Format("%s: ", (const char*)GetFirstToken(name));
     const int lw = std::max(1, GetLetterWidth());
+    // A line is as long on every screen: the screen's width in letters,
+    // less two.
+    const int longest = std::max(line.GetLength(), m_nScreenWidth / lw - 2);
     ChatOpen = 1;
+    // Where the line stands: the whole width, or on the roster its band.
+    CRect lineSpan(0, 0, m_nScreenWidth, 0);
     if (GameMode == MODE_SINGLE_BATTLE) {
-        // The roster's rows reach down to its foot: the line stands in the
-        // open band above them, as long as the band is wide.
-        const RosterPictures::Rect band = RosterPictures::ChatBand(RosterPictures::LayoutFor(m_nScreenWidth));
-        const int y = band.top + std::max(0, (band.bottom - band.top - GetLetterHeight()) / 2);
-        EditTextOnScreen(line, band.left, y, std::max(line.GetLength(), (band.right - band.left) / lw - 1),
-                         line.GetLength());
+        // The roster's rows reach down to its foot: the line stands at the
+        // foot of the open band above them, under the lines said, and
+        // shows its end there once it is longer than the band.
+        const CRect band = RosterChatBand();
+        lineSpan = band;
+        EditTextOnScreen(line, band.left, RosterChatEntryY(), longest, line.GetLength(), std::max(1, band.Width() / lw));
     } else {
         // In the battle the line stands on the field, as high above the
         // panel as it stands above the screen's foot elsewhere.
         const int bottom = GameMode == MODE_BATTLE ? int(m_rcFieldArea.bottom) : m_nScreenHeight;
-        EditTextOnScreen(line, lw, bottom - kChatBottom, m_nScreenWidth / lw - 2, line.GetLength());
+        EditTextOnScreen(line, lw, bottom - kChatBottom, longest, line.GetLength());
     }
     // The sender's own line joins the chat as it goes, and the demo being
     // recorded.
@@ -50,7 +54,7 @@ bool COrvaneView::OnNetTypedKey(int character) {
     ChatOpen = 0;
     // The entry's line goes; what stood under it comes back, the screen's
     // buttons and writing with its ground.
-    RedrawScreenRect(CRect(0, EntryY, m_nScreenWidth, EntryY + GetLetterHeight()));
+    RedrawScreenRect(CRect(lineSpan.left, EntryY, lineSpan.right, EntryY + GetLetterHeight()));
     return true;
 }
 

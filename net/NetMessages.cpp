@@ -133,6 +133,12 @@ NetBytes BuildExchangeEnded() {
     return m;
 }
 
+NetBytes BuildDeployWaitLeft(bool answer) {
+    NetBytes m = Control(NET_DEPLOY_WAIT_LEFT, answer ? 1 : 0);
+    PutText(m, 8, 56, answer ? "deployment wait left, heard" : "deployment wait left");
+    return m;
+}
+
 NetBytes BuildOutOfSync(const char* text) {
     NetBytes m = Control(NET_OUT_OF_SYNC, 0);
     PutText(m, 8, 56, text);
@@ -183,6 +189,12 @@ bool NetCheckControl(const BYTE* bytes, size_t size, NetControlMessage& out, std
         // It says one thing only: a value or a text without an end is not
         // that message.
         if (out.value != 0) return Fail(error, "An end of the army exchange with value " + std::to_string(out.value) + ".");
+        if (!FieldText(bytes + 8, 56, out.text)) return Fail(error, "A control message's text has no end.");
+        return true;
+    case NET_DEPLOY_WAIT_LEFT:
+        // Left, or its answer: nothing else.
+        if (out.value > 1)
+            return Fail(error, "A left wait of the deployment with value " + std::to_string(out.value) + ".");
         if (!FieldText(bytes + 8, 56, out.text)) return Fail(error, "A control message's text has no end.");
         return true;
     case NET_FILE_REFUSED:

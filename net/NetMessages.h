@@ -34,6 +34,9 @@ enum NetMessageType : uint32_t {
     NET_OPPONENT_LEFT = 17,
     // The army exchange this game was in ended short of the deployment.
     NET_EXCHANGE_ENDED = 18,
+    // The deployment: this game left its wait for the other's generals
+    // (value 0), or heard that the other did (value 1, the answer).
+    NET_DEPLOY_WAIT_LEFT = 19,
     NET_OUT_OF_SYNC = 666,
 };
 
@@ -91,6 +94,9 @@ NetBytes BuildPauseEnd();
 NetBytes BuildOpponentLeft();
 // Type 18: "army exchange ended", nothing else (value 0).
 NetBytes BuildExchangeEnded();
+// Type 19: "deployment wait left" (value 0), or its answer "deployment
+// wait left, heard" (value 1).
+NetBytes BuildDeployWaitLeft(bool answer);
 // Type 666: the reason, at most 55 characters.
 NetBytes BuildOutOfSync(const char* text);
 

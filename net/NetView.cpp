@@ -2,7 +2,10 @@
 // view and pumped from its timer passes; what the session reports lands in
 // the view's state through CNetViewLink.
 #include <algorithm>
+#include <string>
+#include <vector>
 
+#include "Animate/RosterPictureNames.h"
 #include "core/Helpers.h"
 #include "net/NetMessages.h"
 #include "net/NetSession.h"
@@ -25,6 +28,7 @@ public:
         if (m_view.Recording) m_view.RecordDemoChat(text);
     }
     int GetChatCapacity() override {
+        if (m_view.GameMode == MODE_SINGLE_BATTLE) return m_view.RosterChatRows();
         const int lh = std::max(1, COrvaneView::GetLetterHeight());
         // In the battle the lines stand on the field, above the panel.
         const int height = m_view.DrawsOnField() ? m_view.m_rcFieldArea.Height() : m_view.GetScreenHeight();
@@ -33,6 +37,10 @@ public:
     // The chat stands at the top left: the ground under every line is put
     // back first, then the lines still alive are drawn over it.
     void DrawChatLines(const CString& all, const CString& visible, bool noneLeft) override {
+        if (m_view.GameMode == MODE_SINGLE_BATTLE) {
+            m_view.DrawRosterChatLines(visible);
+            return;
+        }
         const int lw = COrvaneView::GetLetterWidth(), lh = COrvaneView::GetLetterHeight();
         const int x = 2 * lw, y = lh;
         int lines = 0, widest = 0, run = 0;
@@ -78,6 +86,44 @@ void COrvaneView::CreateNetSession() {
     NetSession = std::make_unique<CNetSession>(m_pNetViewLink.get(), &GameMode);
     // Files may be offered on any screen of a session.
     NetFileOfferHandler = [this](uint32_t size, const CString& name) { OnNetFileOffer(size, name); };
+}
+
+CRect COrvaneView::RosterChatBand() const {
+    const RosterPictures::Rect band = RosterPictures::ChatBand(RosterPictures::LayoutFor(m_nScreenWidth));
+    return CRect(band.left, band.top, band.right, band.bottom);
+}
+
+int COrvaneView::RosterChatEntryY() const { return RosterChatBand().bottom - GetLetterHeight(); }
+
+int COrvaneView::RosterChatRows() const {
+    const CRect band = RosterChatBand();
+    const int bottom = ChatOpen ? RosterChatEntryY() : int(band.bottom);
+    return std::max(0, (bottom - int(band.top)) / std::max(1, GetLetterHeight()));
+}
+
+void COrvaneView::DrawRosterChatLines(const CString& visible) {
+    // The title, the slots and the rows stand around the band: the lines
+    // said stay inside it, broken to its width, the newest at the top.
+    const int lw = std::max(1, GetLetterWidth()), lh = std::max(1, GetLetterHeight());
+    const CRect band = RosterChatBand();
+    const int rows = RosterChatRows();
+    std::vector<std::string> said;
+    const std::string text = visible.GetString();
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        said.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    std::vector<std::string> lines = WrapNoticeLines(said, size_t(std::max(1, band.Width() / lw)));
+    if (int(lines.size()) > rows) lines.resize(size_t(rows));
+    CRect area(band.left, band.top, band.right, band.top + rows * lh);
+    if (area.IsRectEmpty()) return;
+    RestoreWindowRect(area);
+    const CRect textsAgain = RedrawScreenTextsUnder(area);
+    for (size_t i = 0; i < lines.size(); ++i) DrawLetterText(lines[i].c_str(), band.left, band.top + int(i) * lh);
+    if (!textsAgain.IsRectEmpty()) area |= textsAgain;
+    Render(&area);
 }
 
 void COrvaneView::DrawBattleChatLines(bool fieldDrawn) {
@@ -165,11 +211,21 @@ void COrvaneView::OnNetSessionLost() {
     // malformed message), then where the player goes.
     CString text = inLobby ? "Session Lost!" : "Session Lost!\nReturning to connection screen";
     if (!why.IsEmpty()) text = CString(WithoutErrorTag(why)) + "\n" + text;
+    SayLobbyLoss(why.IsEmpty() ? CString("Session Lost!") : CString(WithoutErrorTag(why)));
     AfxMessageBox(text);
     // The way back to the lobby (or the lobby's reset) is taken at the top
     // of the loop, never inside the wait that noticed the loss.
     NetReturnToLobby = 1;
     WakeLoopForNetMode();
+}
+
+void COrvaneView::SayLobbyLoss(const char* text) {
+    // The lobby's status line goes on scrolling behind the box: it says
+    // the same, not the wait that has just ended.
+    if (GameMode != MODE_DUAL) return;
+    LobbyStatus = text;
+    MessageLine.Empty();
+    MarqueeOffset = 0;
 }
 
 void COrvaneView::WakeLoopForNetMode() {

@@ -130,6 +130,11 @@ CRect COrvaneView::EraseLog() {
         CRect both;
         if (both.IntersectRect(&m_lastLogArea, &WaitingBannerRect)) WaitingBannerRect = DrawNotice(WaitingBannerText);
     }
+    // So does the sign of a file crossing.
+    if (!TransferSignText.IsEmpty()) {
+        CRect both;
+        if (both.IntersectRect(&m_lastLogArea, &TransferSignRect)) DrawTransferSign();
+    }
     // The screens that write text into their picture (the two-player
     // roster, the results, the lobby) draw again what the log covered.
     return RedrawScreenTextsUnder(m_lastLogArea);

@@ -10,6 +10,7 @@
 
 #include "Animate/LetterSet.h"
 #include "Animate/RosterPictureNames.h"
+#include "Animate/TacticPictureNames.h"
 #include "shell/OrvaneView.h"
 
 namespace {
@@ -32,12 +33,20 @@ std::vector<std::string> TwoLines(const std::string& text) {
     return {text.substr(0, cut), text.substr(cut + 1)};
 }
 
-// `lines` broken at blanks into lines of at most `perLine` letters; a word
-// longer than a line is cut where the line ends. Each line's mark in
-// `marks` (none when shorter) goes to every line it is broken into, in
-// `outMarks`.
-std::vector<std::string> WrapNoticeLines(const std::vector<std::string>& lines, size_t perLine,
-                                         const std::vector<char>& marks, std::vector<char>& outMarks) {
+size_t Longest(const std::vector<std::string>& lines) {
+    size_t n = 0;
+    for (const std::string& l : lines) n = std::max(n, l.size());
+    return n;
+}
+}  // namespace
+
+std::vector<std::string> COrvaneView::WrapNoticeLines(const std::vector<std::string>& lines, size_t perLine) {
+    std::vector<char> marks;
+    return WrapNoticeLines(lines, perLine, {}, marks);
+}
+
+std::vector<std::string> COrvaneView::WrapNoticeLines(const std::vector<std::string>& lines, size_t perLine,
+                                                      const std::vector<char>& marks, std::vector<char>& outMarks) {
     perLine = std::max<size_t>(perLine, 1);
     std::vector<std::string> out;
     outMarks.clear();
@@ -59,13 +68,6 @@ std::vector<std::string> WrapNoticeLines(const std::vector<std::string>& lines, 
     }
     return out;
 }
-
-size_t Longest(const std::vector<std::string>& lines) {
-    size_t n = 0;
-    for (const std::string& l : lines) n = std::max(n, l.size());
-    return n;
-}
-}  // namespace
 
 CRect COrvaneView::NoticeArea() const {
     const int W = m_nScreenWidth, H = m_nScreenHeight;
@@ -90,6 +92,10 @@ CRect COrvaneView::NoticeArea() const {
         area.SetRect(int(W * 0.115) + border, H / 2, int(W * 0.885) - border, int(H * 0.975) - border);
         break;
     }
+    case MODE_TACTIC:
+        // Under the generals' gallery, 6 units clear of it.
+        area.top = kGalleryFoot[W > 1024 ? 1 : 0] + int(6 * s + 0.5) + 1;
+        break;
     case MODE_DUAL:
         // Under the list's frame, between the players' banners.
         area.SetRect(ListRect.left, ListRect.bottom + int(6 * s + 0.5) + 3, W - frame, H - frame);
@@ -185,6 +191,9 @@ CRect COrvaneView::DrawNotice(const char* text) {
 
 CRect COrvaneView::LogArea() {
     CRect area = NoticeArea();
+    // The deployment's log stands over the gallery's foot as it always
+    // has: only its waiting sign keeps below it.
+    if (GameMode == MODE_TACTIC) area.top = m_nScreenHeight / 2;
     if (GameMode == MODE_SINGLE_BATTLE) {
         // Right of the recruit rows' well and its frame and below the
         // clan's prices (written as text): the strip under the well holds
@@ -216,9 +225,11 @@ CRect COrvaneView::DrawLogNotice(const std::vector<std::string>& given, const st
     }
     const int lw = std::max(1, GetLetterWidth()), height = int(lines.size()) * GetLetterHeight();
     const int width = int(Longest(lines)) * lw + 2 * kNoticePad;
-    // Above whatever the plate would cover: the waiting sign, a button.
+    // Above whatever the plate would cover: the waiting sign, a file's
+    // sign, a button.
     std::vector<CRect> below;
     if (!WaitingBannerText.IsEmpty() && !WaitingBannerRect.IsRectEmpty()) below.push_back(WaitingBannerRect);
+    if (!TransferSignText.IsEmpty() && !TransferSignRect.IsRectEmpty()) below.push_back(TransferSignRect);
     for (POSITION pos = GetButtons().GetHeadPosition(); pos;)
         below.push_back(static_cast<CCommandButton*>(GetButtons().GetNext(pos))->GetRect());
     int bottom = int(area.bottom);

@@ -193,8 +193,10 @@ public:
     // The on-screen text entry (used for chat lines): edits `text` at (x, y)
     // up to `maximum` characters, never shorter than `minimum` (its prompt);
     // returns when Enter ends it. The edited text is copied back only when
-    // the mode is unchanged and the session still connected.
-    void EditTextOnScreen(CString& text, int x, int y, int maximum, int minimum);
+    // the mode is unchanged and the session still connected. With `columns`
+    // the line stands in that many letters from x: a longer text shows its
+    // end there, the caret last (0: the whole text, as long as it grows).
+    void EditTextOnScreen(CString& text, int x, int y, int maximum, int minimum, int columns = 0);
 
     // ---- The tick routine (the body of the game loop)
     void OnTimerStep(int channel);
@@ -1200,9 +1202,26 @@ public:
     // Receives an offered file into `path` (through a temporary file
     // renamed when whole); kFileUnreadable when it cannot be written.
     int ReceiveNetFile(const char* path, uint32_t size, DWORD sender);
-    // The progress bar: below 0 erases it; y below 0 is the bottom line.
-    // With a `caption` the bar says it in place of the figure.
+    // The progress bar: below 0 erases it. With y below 0 it is the sign
+    // of the file crossing, on its plate at the foot of the screen's log
+    // area, clear of the buttons and of the waiting sign (which on the
+    // roster leave the foot line no room for it); otherwise a bar at (x,
+    // y), `width` wide. With a `caption` it says that in place of the
+    // figure.
     void DrawTransferProgress(int percent, int x, int y, int width, const char* caption = nullptr);
+    // The file sign as it stands (TransferSignText, its share done in
+    // TransferSignPercent) drawn again; returns its plate.
+    CRect DrawTransferSign();
+    CString TransferSignText;
+    CString TransferLabel;  // "Sending ...", "Receiving ...": the figure's words
+    int TransferSignPercent = 0;
+    CRect TransferSignRect{0, 0, 0, 0};
+    // What the file crossing is to the player ("your army Ken", "the
+    // battle's scenario"): named in its sign and in what is said of it.
+    CString TransferWhat(const char* path, bool incoming) const;
+    // Something was said of the file's end this exchange (its own cancel,
+    // the other player's): the exchange's end says nothing more.
+    BYTE TransferEndSaid = 0;
     // One pass of the session and of the peer's messages, inside a
     // transfer or the exchange.
     void PumpTransfer();
@@ -1426,7 +1445,11 @@ public:
     // Text entry.
     BYTE TextEntryActive = 0;
     CString EntryText;
-    int EntryX = 0, EntryY = 0, EntryMinimum = 0, EntryMaximum = 0, EntryPos = 0;
+    int EntryX = 0, EntryY = 0, EntryMinimum = 0, EntryMaximum = 0;
+    // Letters the entry's line shows at once (0: all of them), and the
+    // first letter it shows now.
+    int EntryColumns = 0;
+    int EntryFirstShown() const;
     BYTE EntryChanged = 0;
     // The entry on the battle screen, where the back buffer holds the whole
     // field (shell/TimerChannels.cpp, battle/BattleLoad.cpp): the battle's
@@ -1475,6 +1498,14 @@ public:
     void RedrawResultsScreen();
     // An army slot's place on the roster.
     CRect RosterSlotRect(int slot) const;
+    // The roster's chat: the open band between the army slots and the
+    // recruit headings, the line being typed at its foot (`entryY`), the
+    // lines said above it; the said lines, each broken to the band's
+    // width, as many as the band holds, newest first.
+    CRect RosterChatBand() const;
+    int RosterChatEntryY() const;
+    int RosterChatRows() const;
+    void DrawRosterChatLines(const CString& visible);
     CRect ChatDrawnOver;
     DWORD ChatDrawnAt = 0;
 
@@ -1635,6 +1666,16 @@ public:
     int32_t NetNextMode = -1;        // a mode the battle's messages asked for
     BYTE OutOfSyncAnswered = 0;      // asked about the peer's message (once a run)
     BYTE WaitingForGenerals = 0;
+    // The deployment's waits for the other game (its generals, its call
+    // into the battle) end on Escape: this game stays on the deployment
+    // and the other is told (LeaveDeployWait). Until it answers, whatever
+    // it sent toward that start is thrown away (`DeployWaitLeftOwed`);
+    // `DeployPeerLeft` ends our own wait when the other left its first.
+    void LeaveDeployWait();
+    void OnPeerDeployWaitLeft(bool answer);
+    BYTE DeployWaitLeftOwed = 0;
+    BYTE DeployPeerLeft = 0;
+    BYTE InDeployWait = 0;
     DWORD NetBattleEndTimeout = 15000;     // the longest wait for the peer at the end (ms)
     // Told when this game's battle ends against a peer, before anything of
     // it is freed (the test control channel notes the battle's last state).
@@ -1726,6 +1767,9 @@ public:
     // The peer said it leaves: the message, the session closed, the lobby
     // next at the top of the loop.
     void OnPeerLeft();
+    // In the lobby, the status line says why the session ended while the
+    // box that says it is up.
+    void SayLobbyLoss(const char* text);
     // The local pause when connected: the peer is told before and after.
     void SendNetPause(bool start);
     // Sends the pointer to the peer (every CursorSendDivisor-th call on
@@ -1797,6 +1841,13 @@ public:
     static constexpr int kNoticePad = 3, kNoticeRise = 1;
     // The lines of the plate last drawn.
     std::vector<std::string> NoticeLinesDrawn;
+    // `lines` broken at blanks into lines of at most `perLine` letters; a
+    // word longer than a line is cut where the line ends.
+    static std::vector<std::string> WrapNoticeLines(const std::vector<std::string>& lines, size_t perLine);
+    // The same, each line's mark in `marks` (none when shorter) going to
+    // every line it is broken into, in `outMarks`.
+    static std::vector<std::string> WrapNoticeLines(const std::vector<std::string>& lines, size_t perLine,
+                                                    const std::vector<char>& marks, std::vector<char>& outMarks);
     // Where the message log stands off the battle field: the notice area,
     // beside the waiting sign's strip where the screen has room there.
     CRect LogArea();

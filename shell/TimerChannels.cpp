@@ -213,24 +213,34 @@ void COrvaneView::RedrawScreenRect(const CRect& r) {
             WaitingBannerRect = DrawNotice(WaitingBannerText);
             shown |= WaitingBannerRect;
         }
+        if (!TransferSignText.IsEmpty() && both.IntersectRect(&shown, &TransferSignRect)) shown |= DrawTransferSign();
         const CRect texts = RedrawScreenTextsUnder(shown);
         if (!texts.IsRectEmpty()) shown |= texts;
     }
     ShowWindowRect(shown);
 }
 
+int COrvaneView::EntryFirstShown() const {
+    // The text and its caret: what passes the line's letters moves it on.
+    if (EntryColumns <= 0) return 0;
+    return std::max(0, EntryText.GetLength() + 1 - EntryColumns);
+}
+
 void COrvaneView::DrawTextEntry() {
     int lw = GetLetterWidth(), lh = GetLetterHeight();
-    // The line's own extent: its longest text and the caret, no further,
-    // so that what stands beside it is left alone.
-    const int right = std::min<int>(m_nScreenWidth, EntryX + (EntryMaximum + 1) * lw);
+    // The line's own extent: its longest text and the caret, or the
+    // letters it shows, no further, so that what stands beside it is left
+    // alone.
+    const int letters = EntryColumns > 0 ? std::min(EntryColumns, EntryMaximum + 1) : EntryMaximum + 1;
+    const int right = std::min<int>(m_nScreenWidth, EntryX + letters * lw);
     const CRect line = RestoreWindowRect(CRect(EntryX, EntryY, right, EntryY + lh));
     if (line.IsRectEmpty()) return;
     const CPoint at = WindowToBuffer(CPoint(EntryX, EntryY));
     EntryDrawnOver = m_rcVisible;
-    CString shown = EntryText + " ";
+    const int first = EntryFirstShown();
+    CString shown = EntryText.Mid(first) + " ";
     DrawLetterText(shown, at.x, at.y);
-    int caretX = at.x + EntryText.GetLength() * lw;
+    int caretX = at.x + (EntryText.GetLength() - first) * lw;
     // The caret: a gold block one letter wide.
     FillRect(caretX, at.y, caretX + lw, at.y + lh, 0xE0DD00, FALSE);
     ShowWindowRect(line);
@@ -245,10 +255,10 @@ void COrvaneView::DrawBattleTextEntry(bool fieldDrawn) {
     DrawTextEntry();
 }
 
-void COrvaneView::EditTextOnScreen(CString& text, int x, int y, int maximum, int minimum) {
+void COrvaneView::EditTextOnScreen(CString& text, int x, int y, int maximum, int minimum, int columns) {
     if (TextEntryActive) return;
     TextEntryActive = 1;
-    EntryPos = 0;
+    EntryColumns = std::max(0, columns);
     EntryText = text;
     EntryX = x;
     EntryY = y;
@@ -269,7 +279,7 @@ void COrvaneView::EditTextOnScreen(CString& text, int x, int y, int maximum, int
 
     if (completed && GameMode == mode && IsConnected()) {
         int lw = GetLetterWidth();
-        int caretX = EntryX + EntryText.GetLength() * lw;
+        int caretX = EntryX + (EntryText.GetLength() - EntryFirstShown()) * lw;
         RedrawWindowRect(CRect(caretX, EntryY, caretX + lw, EntryY + GetLetterHeight()));
         text = EntryText;
     }

@@ -129,6 +129,7 @@ void COrvaneView::RunArmyExchange() {
     ExchangeFileFailed = 0;
     ExchangeStage = 0;
     ExchangePeerEnded = 0;
+    TransferEndSaid = 0;
     // The scenario files always cross: a file of the same name and size in
     // the cache may be an older battle's.
     AlwaysTransfer = 1;
@@ -184,7 +185,10 @@ void COrvaneView::RunArmyExchange() {
                 v.PickRosterSlot(slot);
                 v.RosterPoints = points;
             }
-            if (peerEnded && v.IsConnected() && v.GameMode == MODE_SINGLE_BATTLE) ShowMessage("%s", kPeerEnded);
+            // Once: a file's end already said why (our own cancel, the
+            // other player's), and the other game's end follows from it.
+            if (peerEnded && !v.TransferEndSaid && v.IsConnected() && v.GameMode == MODE_SINGLE_BATTLE)
+                ShowMessage("%s", kPeerEnded);
         }
     } done{*this, points, host};
     const CString cache = GetCacheFolder();

@@ -23,6 +23,7 @@ const CPoint kFigureAt[8] = {{195, 81}, {195, 98}, {195, 147}, {195, 164}, {195,
 // A figure is hidden ("?") at an information level at or below this.
 const int kHiddenAtOrBelow[8] = {0, 30, 50, 50, 50, 50, 70, 70};
 const int kMessageGeneralDead = 29;
+const int kPauseMessageId = 13;
 }  // namespace
 
 CPopupMessageDlg::CPopupMessageDlg(const char* picturesFolder, int messageId, const char* speakerName,
@@ -57,7 +58,9 @@ CIcon* CPopupMessageDlg::PlacePicture(const CString& name, int id, int x, int y)
 
 void CPopupMessageDlg::Show() {
     if (m_nKind == 0) return;
-    LoadNoticeBackground(m_strPictures + kPopupBackgrounds[m_nKind] + kPopupExtension);
+    const bool peerPause = m_bHeldByPeer && m_nMessage == kPauseMessageId;
+    LoadNoticeBackground(m_strPictures + (peerPause ? kPeerPauseBackground : kPopupBackgrounds[m_nKind]) +
+                         kPopupExtension);
     PlacePicture(CString(kPopupMessagePrefix) + kPopupMessages[m_nMessage], 0, kMessageAt[m_nKind].x,
                  kMessageAt[m_nKind].y);
     bool portrait = m_nKind == 4 || ((m_nKind == 1 || m_nKind == 2) && !m_strSpeaker.IsEmpty());

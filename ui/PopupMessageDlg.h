@@ -44,6 +44,9 @@ public:
     CArmyElement* m_pSubject;
     CString m_strClanPrefix;  // the clan and a blank; empty for the home clan
     int m_nInfoLevel = -1;
+    // The pause is the other player's: only he ends it, and the popup's
+    // foot says so (set before Show).
+    bool m_bHeldByPeer = false;
     int m_nCloseKey;
     // The keys the battle under the popup takes (WM_KEYDOWN or WM_KEYUP and
     // the key's code): one it answers true for ends the popup and is kept

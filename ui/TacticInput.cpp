@@ -197,8 +197,10 @@ void COrvaneView::StartTacticBattle() {
     if (networked) {
         // Counted as begun, and as unfinished until its results are taken:
         // a battle the session loses stays unfinished in the record.
-        if (COrvaneDoc* doc = GetDocument()) {
-            CPlayerRecord* player = doc->GetCurrentPlayer();
+        COrvaneDoc* doc = GetDocument();
+        CPlayerRecord* player = doc ? doc->GetCurrentPlayer() : nullptr;
+        const int32_t begun = player ? player->BattlesBegun : 0, unfinished = player ? player->BattlesUnfinished : 0;
+        if (player) {
             CountOneMoreBattle(player->BattlesBegun);
             CountOneMoreBattle(player->BattlesUnfinished);
             doc->StoreProfile();
@@ -206,6 +208,13 @@ void COrvaneView::StartTacticBattle() {
         }
         if (!EnterNetBattle()) {
             NetBattleCounted = 0;
+            // A wait left on either side: no battle began, and the next OK
+            // counts it.
+            if (player && IsConnected() && GameMode == MODE_TACTIC) {
+                player->BattlesBegun = begun;
+                player->BattlesUnfinished = unfinished;
+                doc->StoreProfile();
+            }
             return;
         }
     }

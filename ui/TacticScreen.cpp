@@ -150,6 +150,8 @@ void COrvaneView::ExitTacticMode() {
     CTacticState& t = GetTacticState();
     t.lines[0] = t.lines[1] = nullptr;
     t.draggedIcon = t.hitIcon = t.pressedButton = -1;
+    // A wait left on this deployment is no business of the next.
+    DeployWaitLeftOwed = DeployPeerLeft = 0;
 }
 
 void COrvaneView::LoadTacticButtons() {

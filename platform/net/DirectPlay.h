@@ -178,7 +178,7 @@ constexpr DWORD kNetLostMs = 20000;
 // What a lost session says when the other game said goodbye first: the
 // words of the game's own "opponent left" message, which may have come
 // just before.
-constexpr const char* kNetPeerLeftText = "Your opponent has disconnected";
+constexpr const char* kNetPeerLeftText = "Your opponent has disconnected.";
 
 class CNetLink;
 class CNetQuery;

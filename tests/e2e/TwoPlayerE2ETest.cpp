@@ -197,7 +197,9 @@ void PlaceTwoGenerals(CGameProcess& game) {
     }
 }
 
-void ClickLobbyOk(CGameProcess& game) { game.Click(g_screen.w - 258 + 50, g_screen.h - 26 + 12); }
+void ClickLobbyOk(CGameProcess& game) {
+    game.Click(g_screen.w - LobbyPictures::kOkFromRight + 60, g_screen.h - LobbyPictures::kButtonsFromBottom + 16);
+}
 void ClickFirstRow(CGameProcess& game) { game.Click(Lobby().list.left + 60, Lobby().list.top + 8); }
 
 // A joiner that found the host's battle, picked it and pressed OK. The
@@ -696,7 +698,7 @@ TEST_F(TwoPlayerE2E, AJoinWaitingForTheHostKeepsTheWindowAliveAndCancelGivesItUp
     ASSERT_TRUE(dan->WaitFor([](const GameState& s) {
         return Is(s, "joining", "1") && Has(s, "lobby", "Connecting to \"Ann's Battle\"");
     }, 10000)) << Describe(*dan);
-    dan->Click(g_screen.w - 134 + 50, g_screen.h - 44 + 16);
+    dan->Click(g_screen.w - LobbyPictures::kCancelFromRight + 50, g_screen.h - LobbyPictures::kButtonsFromBottom + 16);
     ASSERT_TRUE(dan->WaitFor([](const GameState& s) {
         return Is(s, "joining", "0") && Is(s, "mode", "13") && Is(s, "connected", "0");
     }, 10000)) << Describe(*dan);
@@ -933,7 +935,7 @@ TEST_F(TwoPlayerE2E, AfterARefusedArmyBothPressOkAgainAndDeployTogether) {
         << Describe(*host);
     // The joiner hears of the refusal (and then that the host's exchange
     // ended too: the messages a headless game shows go to its output).
-    ASSERT_TRUE(bob->WaitFor([&](const GameState&) { return bob->Output().find("refused or cancelled the file") != std::string::npos; },
+    ASSERT_TRUE(bob->WaitFor([&](const GameState&) { return bob->Output().find("refused or cancelled your army") != std::string::npos; },
                              30000))
         << Describe(*bob);
     // Each exchange is over: the army's points are back on its roster.

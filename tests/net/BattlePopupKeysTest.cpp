@@ -5,6 +5,10 @@
 // into it. The popup gives way to them.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
+#include "Animate/DialogPictureNames.h"
 #include "army/Army.h"
 #include "net/NetMessages.h"
 #include "tests/net/PeerBattle.h"
@@ -97,6 +101,43 @@ TEST_F(BattlePopupKeys, ThePauseAndTheChatOfANetworkedBattleReachItWhileAnArmyMe
     const std::string line = peer.view.chats[0].GetString();
     EXPECT_TRUE(line.size() > 4 && line.compare(line.size() - 4, 4, ": hi") == 0) << line;
     EXPECT_FALSE(view.ChatOpen);
+    EXPECT_EQ(PopupUp(), nullptr);
+}
+
+// The pause's popup says who can end it: on the game that paused, a click
+// (or Pause) continues; on the other, only the player who paused can, and
+// its popup says so instead.
+TEST_F(BattlePopupKeys, ThePausePopupSaysWhoCanContinue) {
+    COrvaneView& view = View();
+    std::string own, others;
+    run.Display().After(300, [&] { Press(VK_PAUSE); });
+    run.Display().After(600, [&] {
+        if (CPopupMessageDlg* p = PopupUp(); p && p->m_nMessage == 13) own = p->m_strBackgroundName.GetString();
+        Press(VK_PAUSE);
+    });
+    run.Run(1000);
+    ASSERT_EQ(PopupUp(), nullptr);
+    // The other player pauses, then ends his pause.
+    const NetBytes pause = BuildPause(false), end = BuildPauseEnd();
+    peer.session.SendToAll(pause.data(), DWORD(pause.size()), 1, 0);
+    bool ended = false;
+    std::function<void()> watch = [&] {
+        peer.session.Pump();
+        if (CPopupMessageDlg* p = PopupUp(); p && p->m_nMessage == 13 && !ended) {
+            others = p->m_strBackgroundName.GetString();
+            KeepScreenShot(AfxGetScreen(), "battle-peer-pause-1024");
+            peer.session.SendToAll(end.data(), DWORD(end.size()), 1, 0);
+            ended = true;
+        }
+        if (!ended) run.Display().After(20, watch);
+    };
+    run.Display().After(20, watch);
+    for (int i = 0; i < 200 && (!ended || PopupUp() || view.PausedByPeer); ++i) {
+        run.Run(20);
+        peer.session.Pump();
+    }
+    EXPECT_NE(own.find(kPopupBackgrounds[3]), std::string::npos) << own;
+    EXPECT_NE(others.find(kPeerPauseBackground), std::string::npos) << "the other player's pause popup: " << others;
     EXPECT_EQ(PopupUp(), nullptr);
 }
 

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -355,7 +356,10 @@ TEST_F(FileTransferTest, EscapeGivesAComingFileUpAndTellsTheOtherGame) {
     // The key waits in the queue until the transfer's own pump reads it.
     PostMessage(nullptr, WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_EQ(PumpUntilChildEnds(), 0) << "the other game was not told";
-    EXPECT_TRUE(SaidAnError("cancelled")) << (boxes.empty() ? std::string("no message") : boxes.back());
+    // Said once (the other game's leaving after it is another word).
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0], "Receiving slow.tmp was cancelled; the other player was told.");
+    EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(), [](const std::string& b) { return b.find("cancel") != std::string::npos; }), 1);
     EXPECT_FALSE(fs::exists(Received("slow.tmp")));
     EXPECT_FALSE(fs::exists(Received("slow.tmp.part.tmp")));
     EXPECT_EQ(view->ReceivingFile, 0);

@@ -18,7 +18,7 @@ namespace {
 // The lobby's areas and buttons on the small layout.
 constexpr int kJoinX = 721 + 40, kJoinY = 251 + 40;
 constexpr int kHostX = 226 + 40, kHostY = 250 + 40;
-constexpr int kOkX = 1024 - 268 + 20, kOkY = 768 - 44 + 12;
+constexpr int kOkX = 1024 - LobbyPictures::kOkFromRight + 20, kOkY = 768 - LobbyPictures::kButtonsFromBottom + 12;
 
 class LobbyRoad : public ::testing::Test {
 protected:

@@ -237,7 +237,39 @@ TEST_F(NetDispatchLive, TheQuestionOfADivergenceIsAskedOnceAndTheLeavingPeerEnds
     EXPECT_TRUE(view->IsConnected());
     ASSERT_TRUE(Deliver(BuildOpponentLeft(), [this] { return !view->IsConnected(); }));
     EXPECT_EQ(view->NetReturnToLobby, 1);
-    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Your opponent has disconnected\n"), boxes.end());
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Your opponent has disconnected."), boxes.end());
+}
+
+// In the lobby the other game's goodbye, or its loss, is said with its
+// full stop, and while the box says it the status line behind it says the
+// same, not the wait for the host that has just ended.
+TEST_F(NetDispatchLive, TheLobbysStatusSaysThePeerLeftWhileTheBoxIsUp) {
+    std::vector<std::string> statusAtBox;
+    AfxSetMessageBoxHandler([this, &statusAtBox](const char* text, const char*, UINT) {
+        boxes.push_back(text);
+        statusAtBox.push_back(view->LobbyStatus.GetString());
+        return IDOK;
+    });
+    for (const bool goodbye : {true, false}) {
+        SCOPED_TRACE(goodbye ? "the opponent-left message" : "the session lost");
+        ASSERT_NO_FATAL_FAILURE(JoinAgain());
+        view->GameMode = MODE_DUAL;
+        view->LobbyStatus = "Waiting for host to start battle...";
+        boxes.clear();
+        statusAtBox.clear();
+        if (goodbye) {
+            ASSERT_TRUE(Deliver(BuildOpponentLeft(), [this] { return !view->IsConnected(); }));
+        } else {
+            host.session.Stop();
+            ASSERT_TRUE(PumpUntil({}, [this] {
+                view->PumpNetSession();
+                return !view->IsConnected();
+            }));
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].rfind("Your opponent has disconnected.", 0), 0u) << boxes[0];
+        EXPECT_EQ(statusAtBox[0], "Your opponent has disconnected.");
+    }
 }
 
 // A game that goes (its window closed, the program ended, the player's
@@ -247,7 +279,7 @@ TEST_F(NetDispatchLive, AGameThatGoesTellsItsPeerFirst) {
     view->GameMode = MODE_BATTLE;
     view.reset();
     ASSERT_TRUE(PumpUntil({&host.session}, [&] { return host.view.lost > 0; }));
-    EXPECT_EQ(host.view.lossReason, "Your opponent has disconnected");
+    EXPECT_EQ(host.view.lossReason, "Your opponent has disconnected.");
 }
 
 // The peer gone: the player reads why and is taken back to the lobby; a
@@ -273,7 +305,7 @@ TEST_F(NetDispatchLive, ALostPeerSaysWhyOnTheRoadAndLeavesADemoAlone) {
         EXPECT_EQ(view->NetReturnToLobby, c.toLobby ? 1 : 0);
         if (c.toLobby) {
             ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_EQ(boxes[0], "Your opponent has disconnected\nSession Lost!\nReturning to connection screen");
+            EXPECT_EQ(boxes[0], "Your opponent has disconnected.\nSession Lost!\nReturning to connection screen");
         } else {
             EXPECT_TRUE(boxes.empty()) << boxes[0];
         }
@@ -292,7 +324,7 @@ TEST_F(NetDispatchLive, AWaitForAnAnswerThatNeverComesEndsAtItsTimeOut) {
         const char* peerReads;
     } cases[] = {
         {true, "ERROR: The other player did not answer within 20 seconds; the game against them is closed.",
-         "Your opponent has disconnected"},
+         "Your opponent has disconnected."},
         {false, "Nothing heard from the other game for 20 seconds; the session is lost.\nSession Lost!\n"
                 "Returning to connection screen",
          "ERROR: The other game closed the connection."},
@@ -443,7 +475,7 @@ TEST_F(NetDispatchLive, EveryRoadToTheMainMenuClosesTheSessionAndTellsThePeer) {
         EXPECT_FALSE(view->IsConnected());
         EXPECT_TRUE(view->ReceivedBlocks.IsEmpty());
         ASSERT_TRUE(PumpUntil({&host.session}, [&] { return host.view.lost > 0; }));
-        EXPECT_EQ(host.view.lossReason, "Your opponent has disconnected");
+        EXPECT_EQ(host.view.lossReason, "Your opponent has disconnected.");
     }
 }
 

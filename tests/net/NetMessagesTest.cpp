@@ -60,6 +60,8 @@ TEST(NetMessages, ControlMessagesAreLaidOutByteForByte) {
         {BuildPauseEnd(), Control64(16, 0)},
         {BuildOpponentLeft(), Control64(17, 0)},
         {BuildExchangeEnded(), Control64(18, 0, "army exchange ended")},
+        {BuildDeployWaitLeft(false), Control64(19, 0, "deployment wait left")},
+        {BuildDeployWaitLeft(true), Control64(19, 1, "deployment wait left, heard")},
         {BuildOutOfSync("Rand mismatch: L<5> R<6>"), Control64(666, 0, "Rand mismatch: L<5> R<6>")},
     };
     for (const auto& c : cases) {
@@ -185,6 +187,8 @@ TEST(NetMessages, ControlCheckRefusesTextsWithoutEndAndNamesThatArePaths) {
         {"unknown type", Control64(99, 0), false},
         {"end of the exchange with a value", Control64(18, 3, "army exchange ended"), false},
         {"end of the exchange with a text without end", endNoEnd, false},
+        {"left wait of the deployment", Control64(19, 0, "deployment wait left"), true},
+        {"left wait of the deployment with a value past its answer", Control64(19, 2, "deployment wait left"), false},
         {"ignored type 4", Control64(4, 0), true},
     };
     for (const auto& c : cases) {

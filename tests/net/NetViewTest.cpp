@@ -42,7 +42,7 @@ TEST(NetView, TheViewMakesItsSessionAndHearsOfItsLoss) {
         EXPECT_EQ(view.NetReturnToLobby, 1);
         EXPECT_EQ(view.SelectedRow, -1);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0], "Your opponent has disconnected\nSession Lost!\nReturning to connection screen");
+        EXPECT_EQ(boxes[0], "Your opponent has disconnected.\nSession Lost!\nReturning to connection screen");
         // The next pass takes the way back to the lobby, outside any wait.
         view.OnTimerStep(1);
         EXPECT_EQ(view.NetReturnToLobby, 0);

@@ -605,7 +605,7 @@ TEST_P(ScreenTour, EveryScreenOfTheMenus) {
             run.MoveMouse(2, 2);
             run.Run(200);
         }
-    view->DrawWaitingBanner("Waiting for opponent to select generals [Press 'T' to Chat]...");
+    view->DrawWaitingBanner("Waiting for opponent to select generals [Push 'T' to chat]... [Escape: cancel]");
     Shot("tournament-deployment-waiting");
     view->WaitingBannerText.Empty();
     view->RedrawRect(&view->WaitingBannerRect, &view->GetIcons());
@@ -670,7 +670,16 @@ TEST_P(ScreenTour, EveryScreenOfTheMenus) {
                 AfxInputKey('T', false);
                 run.Run(20);
             });
+            // The lines said stand in the same band, the newest first.
+            view->NetSession->AddChatLine("Bob: my cavalry waits behind the hill; bring your archers up to the river");
+            view->NetSession->UpdateChatLines();  // as the session's pump does
+            run.Run(100);
+            Shot("army-roster-chat-said");
             run.Run(4500);
+            // The army offered to the other player, with its way out.
+            view->DrawTransferProgress(0, 0, -1, 900, "Offering your army Ken to the other player...");
+            Shot("army-roster-offer");
+            view->DrawTransferProgress(-1, 0, -1, 900);
             // What the two-player screens write over themselves: the wait
             // for the other player with its chat hint and way out, the
             // log's notice of a recording that ended.

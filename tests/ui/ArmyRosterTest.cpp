@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <cstdio>
 #include <filesystem>
@@ -202,6 +203,16 @@ struct JoinerRoster {
     WORD hostPort = HostOnFreePort(host.session, "Ann|02");
     RosterGame game;
 };
+
+// The test's `joiner` joins the session the game hosts on its roster.
+void JoinTheRoster(RosterGame& g, CNetEnd& joiner) {
+    const WORD port = g.view->NetSession->GetDirectPlay()->GetPort();
+    CNetListEntry* battle = FindBattle(joiner.session, port, {g.view->NetSession.get()});
+    ASSERT_NE(battle, nullptr);
+    ASSERT_TRUE(joiner.session.Join(battle->guid, "Bob|04"));
+    ASSERT_TRUE(PumpUntil({&joiner.session, g.view->NetSession.get()},
+                          [&] { return g.view->IsConnected() && g.view->NetSession->m_players.GetCount() == 1; }));
+}
 
 // OK on the joiner's roster, the messages shown cleared first: true once
 // the test's host heard the exchange ended (`ends`, as `listen` counts it).
@@ -929,37 +940,50 @@ TEST(ArmyRoster, TheJoinersPointsShowAgainWhenHisWaitForTheHostEndsOnEscape) {
     }
 }
 
-// T opens the chat's line on the roster: while it is typed the army's
-// slots and every recruit row (the last one's archers too) stand as they
-// were, and the line is written where the screen shows nothing else.
-TEST(ArmyRoster, TheChatsLineIsTypedClearOfTheArmyAndItsRows) {
+// Whether the screen differs from `before` only inside `inside`.
+bool ChangedOnlyIn(const CPixelSurface& before, const CRect& inside, int* changedInside = nullptr) {
+    const CPixelSurface& now = AfxGetScreen();
+    bool outside = false;
+    int in = 0;
+    for (int y = 0; y < now.GetHeight(); ++y)
+        for (int x = 0; x < now.GetWidth(); ++x)
+            if (now.GetPixel(x, y) != before.GetPixel(x, y)) {
+                if (inside.PtInRect(CPoint(x, y))) ++in;
+                else outside = true;
+            }
+    if (changedInside) *changedInside = in;
+    return !outside;
+}
+
+// T opens the chat's line on the roster: a line takes the screen's width
+// in letters less two (76 at 1024, 96 at 1280), as in the battle, and the
+// other player receives all of it. While it is typed it stands in the
+// open band between the army slots and the recruit rows, its end shown
+// there as it grows past the band, and nothing else of the screen (the
+// title, the slots, the rows, the prices) changes.
+TEST(ArmyRoster, TheChatsLineIsAsLongAsTheBattlesAndIsTypedInsideItsBand) {
     for (const bool wide : {false, true}) {
         SCOPED_TRACE(wide ? "1280" : "1024");
         RosterGame g(nullptr, wide);
+        CNetEnd joiner;
+        ASSERT_NO_FATAL_FAILURE(JoinTheRoster(g, joiner));
         g.TypeAfter(60, "Ken");
         g.ClickNew(0);
         for (int row : {4, 0}) g.ClickPlus(row);
         ASSERT_EQ(g.view->CountRosterDivisions(), 2);
         g.run->Run(200);
-        const Rect w = RecruitWell(g.lay());
-        // The wells with their gold frames.
-        const CRect rows(w.left - 8, w.top - 8, w.right + 8, w.bottom + 8);
-        const CRect slots(kSlotX - 8, g.lay().slotY - 16, g.lay().newX + kSlotButtonWidth + 14,
-                          g.lay().slotY + 4 * g.lay().slotPitch + kSlotHeight + 14);
-        const std::vector<uint32_t> rowsBefore = PixelsIn(*g.run, rows), slotsBefore = PixelsIn(*g.run, slots);
+        const CRect band = g.view->RosterChatBand();
         const CPixelSurface before = AfxGetScreen();
-        bool typing = false;
-        std::vector<uint32_t> rowsTyping, slotsTyping;
+        // 72 letters typed, and more past the line's end.
+        const std::string typed = std::string(40, 'A') + std::string(40, 'B');
+        bool typing = false, clear = false;
         int written = 0;
-        g.run->Display().After(60, [] {
-            for (UINT c : {UINT('H'), UINT('E'), UINT('L'), UINT('L'), UINT('O'), UINT(VK_SPACE), UINT('T'), UINT('H'), UINT('E')}) Press(c);
+        g.run->Display().After(60, [&] {
+            for (char c : typed) Press(UINT(c));
         });
         g.run->Display().After(200, [&] {
             typing = g.view->TextEntryActive;
-            rowsTyping = PixelsIn(*g.run, rows);
-            slotsTyping = PixelsIn(*g.run, slots);
-            for (int y = 0; y < g.height(); ++y)
-                for (int x = 0; x < g.width(); ++x) written += AfxGetScreen().GetPixel(x, y) != before.GetPixel(x, y);
+            clear = ChangedOnlyIn(before, band, &written);
             KeepScreenShot(AfxGetScreen(), std::string("roster-chat-") + (wide ? "1280" : "1024"));
             Press(VK_RETURN);
         });
@@ -967,9 +991,41 @@ TEST(ArmyRoster, TheChatsLineIsTypedClearOfTheArmyAndItsRows) {
         g.run->Run(400);
         ASSERT_TRUE(typing) << "T opened no line";
         EXPECT_GT(written, 0) << "the line is not on the screen";
-        EXPECT_TRUE(rowsTyping == rowsBefore) << "the line was written over the recruit rows";
-        EXPECT_TRUE(slotsTyping == slotsBefore) << "the line was written over the army slots";
+        EXPECT_TRUE(clear) << "the line was written outside the band between the slots and the rows";
         EXPECT_FALSE(g.view->TextEntryActive);
+        const size_t longest = size_t(g.width() / COrvaneView::GetLetterWidth() - 2);
+        EXPECT_EQ(longest, wide ? 96u : 76u);
+        // The keys without Shift give small letters.
+        std::string sent = "Aki: " + typed.substr(0, longest - 5);
+        std::transform(sent.begin() + 5, sent.end(), sent.begin() + 5, [](char c) { return char(std::tolower(c)); });
+        ASSERT_TRUE(PumpUntil({&joiner.session, g.view->NetSession.get()}, [&] { return !joiner.view.chats.empty(); }));
+        EXPECT_EQ(std::string(joiner.view.chats[0].GetString()), sent) << "the other player got another line";
+    }
+}
+
+// A line said, by either player, stands on the roster inside the chat's
+// band, broken to its width, the newest first: the title above it, the
+// slots and the rows stay as they were.
+TEST(ArmyRoster, TheLinesSaidOnTheRosterStandInsideTheChatsBand) {
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "1280" : "1024");
+        RosterGame g(nullptr, wide);
+        g.run->Run(200);
+        COrvaneView& v = *g.view;
+        const CRect band = v.RosterChatBand();
+        const CPixelSurface before = AfxGetScreen();
+        const std::string said = "Bob: " + std::string(wide ? 91 : 71, 'w');
+        v.NetSession->AddChatLine(said.c_str());
+        v.NetSession->AddChatLine("Aki: a second line, newer");
+        v.NetSession->UpdateChatLines();
+        int written = 0;
+        EXPECT_TRUE(ChangedOnlyIn(before, band, &written)) << "a line said was drawn outside the chat's band";
+        EXPECT_GT(written, 0) << "no line said is shown";
+        KeepScreenShot(AfxGetScreen(), std::string("roster-said-") + (wide ? "1280" : "1024"));
+        g.run->Run(4200);
+        v.NetSession->UpdateChatLines();
+        ASSERT_TRUE(v.NetSession->m_chatLines.IsEmpty());
+        EXPECT_TRUE(ChangedOnlyIn(before, CRect(0, 0, 0, 0))) << "what the lines covered did not come back";
     }
 }
 
@@ -1000,11 +1056,7 @@ TEST(ArmyRoster, APlusThePointsDoNotPayForSaysWhy) {
 TEST(ArmyRoster, TheHostsCancelInHisWaitForTheJoinerLeavesTheRosterAtOnce) {
     RosterGame g;
     CNetEnd joiner;
-    const WORD port = g.view->NetSession->GetDirectPlay()->GetPort();
-    CNetListEntry* battle = FindBattle(joiner.session, port, {g.view->NetSession.get()});
-    ASSERT_NE(battle, nullptr);
-    ASSERT_TRUE(joiner.session.Join(battle->guid, "Bob|04"));
-    ASSERT_TRUE(PumpUntil({&joiner.session, g.view->NetSession.get()}, [&] { return g.view->IsConnected() && g.view->NetSession->m_players.GetCount() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(JoinTheRoster(g, joiner));
     g.TypeAfter(60, "Ken");
     g.ClickNew(0);
     g.ClickPlus(3);
@@ -1054,47 +1106,149 @@ TEST(ArmyRoster, TheHostsCancelInHisWaitForTheJoinerLeavesTheRosterAtOnce) {
     EXPECT_TRUE(g.view->IsConnected());
 }
 
+// The sign of a file crossing stands whole on the screen, over none of
+// the screen's buttons and clear of the waiting sign.
+void ExpectTransferSignCoversNothing(RosterGame& g) {
+    const CRect sign = g.view->TransferSignRect;
+    ASSERT_FALSE(sign.IsRectEmpty()) << "no sign";
+    EXPECT_TRUE(sign.left >= 0 && sign.top >= 0 && sign.right <= g.width() && sign.bottom <= g.height());
+    CRect both;
+    for (POSITION pos = g.view->GetButtons().GetHeadPosition(); pos;) {
+        const auto* b = static_cast<CCommandButton*>(g.view->GetButtons().GetNext(pos));
+        const CRect r = b->GetRect();
+        if (b->m_bEnabled) EXPECT_FALSE(both.IntersectRect(&sign, &r)) << "the sign covers button " << b->GetId();
+    }
+    if (!g.view->WaitingBannerText.IsEmpty())
+        EXPECT_FALSE(both.IntersectRect(&sign, &g.view->WaitingBannerRect)) << "the sign covers the waiting sign";
+}
+
 // The joiner's army goes out as a file offered to the host, who does not
-// answer: from the offer on, the screen says what it waits for and that
-// Escape ends it; Escape gives the exchange up and the host hears so.
+// answer: from the offer on, a sign names the army it offers and says that
+// Escape ends the wait, covering no button; Escape gives the exchange up,
+// the host hears so, and the joiner is told once what happened, even when
+// the host's end of the exchange follows.
 TEST(ArmyRoster, TheJoinersOfferOfHisArmySaysItWaitsAndEndsOnEscape) {
-    JoinerRoster joiner;
-    CNetEnd& host = joiner.host;
-    RosterGame& g = joiner.game;
-    g.TypeAfter(60, "Ken");
-    g.ClickNew(0);
-    g.ClickPlus(3);
-    const int32_t points = g.view->RosterPoints;
-    int offers = 0, ends = 0;
-    auto listen = [&] {
-        TakeHostControls(host, [&](const NetControlMessage& m, DPID) {
-            offers += m.type == NET_FILE_OFFER;
-            ends += m.type == NET_EXCHANGE_ENDED;
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "1280" : "1024");
+        JoinerRoster joiner(wide);
+        CNetEnd& host = joiner.host;
+        RosterGame& g = joiner.game;
+        g.TypeAfter(60, "Ken");
+        g.ClickNew(0);
+        g.ClickPlus(3);
+        const int32_t points = g.view->RosterPoints;
+        int offers = 0;
+        auto listen = [&] {
+            TakeHostControls(host, [&](const NetControlMessage& m, DPID) { offers += m.type == NET_FILE_OFFER; });
+        };
+        ASSERT_TRUE(HostGoesToTheDeployment(joiner));
+        const CPixelSurface bare = AfxGetScreen();
+        std::string sign;
+        std::function<void()> serve = [&] {
+            listen();
+            if (offers > 0 && sign.empty()) {
+                sign = g.view->TransferSignText.GetString();
+                ExpectTransferSignCoversNothing(g);
+                KeepScreenShot(AfxGetScreen(), std::string("roster-offer-") + (wide ? "1280" : "1024"));
+                Press(VK_ESCAPE);
+            }
+        };
+        // The box saying so stands while the link is served, as on the
+        // screen: the host's exchange ends meanwhile, and its game says so.
+        std::vector<std::string> said;
+        AfxSetMessageBoxHandler([&](const char* text, const char*, UINT) {
+            said.push_back(text);
+            if (said.size() == 1) {
+                NetBytes end = BuildExchangeEnded();
+                host.session.SendToAll(end.data(), DWORD(end.size()), 1, 0);
+                PumpUntil({&host.session}, [&] {
+                    g.view->PumpNetSession();
+                    g.view->ProcessNetMessages();
+                    return g.view->ExchangePeerEnded != 0;
+                });
+            }
+            return IDOK;
         });
-    };
-    ASSERT_TRUE(HostGoesToTheDeployment(joiner));
-    // The foot of the screen, where the offer's sign stands.
-    const int lh = COrvaneView::GetLetterHeight();
-    const CRect foot(0, g.height() - lh - 1, 900, g.height() - 1);
-    const std::vector<uint32_t> bare = PixelsIn(*g.run, foot);
-    bool saidSo = false;
-    std::function<void()> serve = [&] {
-        listen();
-        if (offers > 0 && !saidSo) {
-            saidSo = PixelsIn(*g.run, foot) != bare;
-            KeepScreenShot(AfxGetScreen(), "roster-offer-1024");
-            Press(VK_ESCAPE);
-            offers = -1000;
-        }
-    };
-    WhileExchanging(g, serve);
-    ASSERT_TRUE(OkUntilTheHostHearsTheEnd(g, listen, ends)) << "the host never heard";
-    EXPECT_TRUE(saidSo) << "the offer waited without a word";
-    EXPECT_EQ(g.view->GameMode, MODE_SINGLE_BATTLE);
-    EXPECT_EQ(g.view->ExchangeUnderWay, 0);
-    EXPECT_EQ(g.view->RosterPoints, points);
-    KeepScreenShot(AfxGetScreen(), "roster-offer-after-1024");
-    EXPECT_TRUE(PixelsIn(*g.run, foot) == bare) << "the sign outlived its wait";
+        WhileExchanging(g, serve);
+        g.ClickOk();
+        AfxSetMessageBoxHandler(nullptr);
+        EXPECT_EQ(sign, "Offering your army Ken to the other player...");
+        EXPECT_EQ(g.view->GameMode, MODE_SINGLE_BATTLE);
+        EXPECT_EQ(g.view->ExchangeUnderWay, 0);
+        EXPECT_EQ(g.view->RosterPoints, points);
+        EXPECT_EQ(said, std::vector<std::string>{"Sending your army Ken was cancelled; the other player was told."});
+        // The host heard the cancel.
+        int refusals = 0;
+        EXPECT_TRUE(PumpUntil({}, [&] {
+            TakeHostControls(host, [&](const NetControlMessage& m, DPID) { refusals += m.type == NET_FILE_REFUSED; });
+            return refusals > 0;
+        })) << "the host never heard";
+        KeepScreenShot(AfxGetScreen(), std::string("roster-offer-after-") + (wide ? "1280" : "1024"));
+        EXPECT_TRUE(ChangedOnlyIn(bare, CRect(0, 0, 0, 0))) << "the sign outlived its wait";
+    }
+}
+
+// The host waits for the joiner's army; the joiner offers it and cancels
+// before a piece of it came. While it is coming the sign says whose army
+// it is, covering neither a button nor the host's waiting sign; then the
+// host is told once that the other player cancelled (not that the file
+// ended short), and the roster is as it was.
+TEST(ArmyRoster, TheHostIsToldOnceThatTheJoinerCancelledHisArmy) {
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "1280" : "1024");
+        RosterGame g(nullptr, wide);
+        CNetEnd joiner;
+        ASSERT_NO_FATAL_FAILURE(JoinTheRoster(g, joiner));
+        g.TypeAfter(60, "Ken");
+        g.ClickNew(0);
+        g.ClickPlus(3);
+        g.run->Run(300);
+        auto send = [&](const NetBytes& m) { joiner.session.SendToAll(m.data(), DWORD(m.size()), 1, 0); };
+        // The joiner answers the host's switch, offers its army and, once
+        // told to send it, cancels: a refusal and the end of its exchange.
+        bool answered = false, offered = false, cancelled = false, bannerSeen = false;
+        std::string sign;
+        std::function<void()> serve = [&] {
+            joiner.session.Pump();
+            while (NetQueuedMessage* q = joiner.session.m_incoming.DetachHead()) {
+                std::unique_ptr<NetQueuedMessage> own(q);
+                NetControlMessage m;
+                std::string error;
+                if (!NetCheckControl(q->pBytes, q->size, m, error)) continue;
+                if (m.type == NET_MODE_SWITCH && m.value == MODE_TACTIC && !answered) {
+                    send(BuildAck(NET_MODE_SWITCH, "TACTIC_MODE switch return from <2>"));
+                    answered = true;
+                }
+                if (m.type == NET_ACK && m.value == NET_FILE_OFFER && !cancelled) {
+                    sign = g.view->TransferSignText.GetString();
+                    bannerSeen = !g.view->WaitingBannerText.IsEmpty();
+                    ExpectTransferSignCoversNothing(g);
+                    KeepScreenShot(AfxGetScreen(), std::string("roster-host-receiving-") + (wide ? "1280" : "1024"));
+                    send(BuildFileRefused());
+                    send(BuildExchangeEnded());
+                    cancelled = true;
+                }
+            }
+            // Once the host waits with its sign up.
+            if (answered && !offered && g.view->ExchangeStage == 2 && !g.view->WaitingBannerText.IsEmpty()) {
+                send(BuildFileOffer(5000, "client2.tmp"));
+                offered = true;
+            }
+            if (g.view->ExchangeUnderWay) g.run->Display().After(20, serve);
+        };
+        const CPixelSurface bare = AfxGetScreen();
+        AfxClearShownMessages();
+        g.run->Display().After(20, serve);
+        g.ClickOk();
+        g.run->Run(300);
+        ASSERT_TRUE(cancelled) << "the army was never coming";
+        EXPECT_EQ(sign, "Receiving the other player's army: 0%");
+        EXPECT_TRUE(bannerSeen) << "the host's waiting sign went while the army came";
+        EXPECT_EQ(g.view->GameMode, MODE_SINGLE_BATTLE);
+        EXPECT_EQ(g.view->ExchangeUnderWay, 0);
+        EXPECT_EQ(AfxGetShownMessages(), std::vector<std::string>{"The other player cancelled sending his army."});
+        EXPECT_TRUE(ChangedOnlyIn(bare, CRect(0, 0, 0, 0))) << "a sign outlived the exchange";
+    }
 }
 
 }  // namespace army_roster_test

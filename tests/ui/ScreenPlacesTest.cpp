@@ -300,6 +300,21 @@ TEST(ScreenPlaces, TwoPlayerNoticesAndRankTitlesStandWholeAndClear) {
         run.Run(800);
         ASSERT_EQ(view->GameMode, MODE_DUAL);
         const LobbyPictures::Layout& lay = LobbyPictures::LayoutFor(W);
+        // The version picture, OK and Cancel stand inside the screen's
+        // frame (4 to 10 units in) with a clear gap, touching no line of it.
+        const CRect lobbyInside = InsideScreenFrame(W, H, 4 * s, 6 * s + 3);
+        const CIcon* version = view->GetIcons().FindById(LobbyPictures::kVersionIconId);
+        ASSERT_NE(version, nullptr);
+        ExpectClear(*view, version->GetRect(), lobbyInside, {}, "the lobby's version");
+        for (int id : {1, 2}) {
+            const CCommandButton* b = view->GetButtons().FindById(id);
+            ASSERT_NE(b, nullptr) << id;
+            const CRect r = b->GetRect();
+            CRect both;
+            EXPECT_TRUE(both.IntersectRect(&r, &lobbyInside) && both == r)
+                << "the lobby's button " << id << " on the screen's frame";
+        }
+        KeepScreenShot(AfxGetScreen(), "lobby-" + std::to_string(W));
         const int lw = view->GetLetterWidth(), border = int(3 * s + 0.5);
         // Every title of the layout in both panels is written at one size:
         // its letters' height, and their advance over the title's length.

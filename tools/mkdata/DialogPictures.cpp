@@ -186,22 +186,28 @@ const FigureLabel kUnitFigureLabels[8] = {
 };
 
 void DrawPopups(const KitContext& kit) {
-    for (int k = 1; k <= 4; ++k) {
-        const PopupLook& L = kPopupLooks[k];
+    // The four kinds, then (5) the system notices' look again for the pause
+    // the other player holds.
+    for (int k = 1; k <= 5; ++k) {
+        const int look = k == 5 ? 3 : k;
+        const PopupLook& L = kPopupLooks[look];
         Picture p(L.w, L.h);
-        PaintWashi(p, 2500 + k, L.tint, 0.12);
+        PaintWashi(p, 2500 + look, L.tint, 0.12);
         cairo_t* cr = p.cr();
         PaintGoldFrame(cr, 0, 0, L.w, L.h, 4);
         Well(cr, L.mx - 2, L.my - 2, L.mw + 4, L.mh + 4);
-        if (k != 3) Well(cr, 17, 16, 64, 80);
-        if (k == 4) {
+        if (look != 3) Well(cr, 17, 16, 64, 80);
+        if (look == 4) {
             Well(cr, 17, 140, 60, 68);
             for (const FigureLabel& f : kUnitFigureLabels)
                 DrawText(cr, f.text, f.x, f.row + 12, f.align, Ink(13, Face::SerifBold));
         }
-        // The battle waits while a popup is up: it says how to go on.
-        DrawText(cr, "Click to continue", L.w - 14, L.h - 10, Align::Right, Ink(13, Face::Serif));
-        SavePainted(kit, kPopupBackgrounds[k], p);
+        // The battle waits while a popup is up: it says how to go on. The
+        // pause the other player holds goes on only when he ends it.
+        const bool peerPause = k == 5;
+        DrawText(cr, peerPause ? kPeerPauseFoot : "Click to continue", L.w - 14, L.h - 10, Align::Right,
+                 Ink(13, Face::Serif));
+        SavePainted(kit, peerPause ? kPeerPauseBackground : kPopupBackgrounds[k], p);
     }
     for (int id = 0; id < kPopupMessageCount; ++id) {
         const PopupLook& L = kPopupLooks[PopupKind(id)];

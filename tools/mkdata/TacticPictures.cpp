@@ -5,6 +5,7 @@
 // Animate/TacticPictureNames.h, which the screen reads too.
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,9 @@ void DrawBackground(Picture& p, const ScreenLayout& L) {
 
     // The generals' gallery: the commander's place and two rows of portraits.
     const int gx0 = T.galleryX0 - 10, gx1 = T.galleryX0 + (T.galleryCount - 1) * T.galleryStep + kPortraitW + 10;
+    // The screen puts its notices under the gallery's foot.
+    if (T.galleryY[1] + kPortraitH + 10 != kGalleryFoot[&T == &kWide ? 1 : 0])
+        throw std::runtime_error("the generals' gallery's foot moved: tell the screen (kGalleryFoot)");
     PaintLacquerPanel(cr, gx0, T.galleryY[0] - 10, gx1 - gx0, T.galleryY[1] + kPortraitH + 10 - (T.galleryY[0] - 10),
                       8, 3, ink::Lacquer, 0.92);
     for (int row = 0; row < 2; ++row)
