@@ -19,9 +19,11 @@ int CBattalion::GatherStatus(CStatusSummary& record) {
     for (POSITION pos = m_units.GetHeadPosition(); pos;) {
         const CUnit* u = m_units.GetUnit(pos);
         const bool man = ++m_spareWordD > 1;
-        if (!u->m_active) {
+        // One struck down is lost, though the battle ended before his fall
+        // was played out, and on his way off the field too.
+        if (!u->m_active || u->m_destroyed) {
             // One who marched off in good order is saved, not lost.
-            if (u->m_withdrew) continue;
+            if (u->m_withdrew && !u->m_destroyed) continue;
             ++lost;
             if (u->m_captured) captured = true;
             continue;

@@ -52,7 +52,7 @@ constexpr int kRoutScore = -500;
 // The share of a division's figure by arm when it has no commander.
 double ArmShare(int kind) { return kind == 1 ? 1.2 : kind == 4 ? 2.5 : 1.0; }
 
-bool UnitStands(const CUnit* u) { return !u->m_dead && !u->m_lost; }
+bool UnitStands(const CUnit* u) { return !u->m_dead && !u->m_lost && !u->m_destroyed; }
 
 // A commander who led a division of the battle is settled: marked so
 // (flags[1]), and stored with his arm figures (format 11) when the game is

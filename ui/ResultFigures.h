@@ -13,8 +13,11 @@
 class CPerson;
 
 // A man the battle did not cost: alive, and still in the fight or marched
-// out of it in good order with his division's retreat.
-inline bool UnitSaved(const CUnit* u) { return (!u->m_dead && !u->m_lost) || u->m_withdrew; }
+// out of it in good order with his division's retreat. One struck down is
+// lost even while his fall is still being played out when the battle ends.
+inline bool UnitSaved(const CUnit* u) {
+    return !u->m_destroyed && ((!u->m_dead && !u->m_lost) || u->m_withdrew);
+}
 
 // The four figures under a division on the results screen, one "%5d" a
 // line: the men it led (leaders included), those it lost, the flags and

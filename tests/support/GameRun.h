@@ -111,6 +111,14 @@ inline bool ChooseLargeLayout() {
 // (`AfxSetWallClock`).
 inline constexpr int64_t kFixedWallClock = 1700000006;
 
+// The wall clock held at `when` for as long as it lives.
+struct CFixedWallClock {
+    explicit CFixedWallClock(int64_t when = kFixedWallClock) { AfxSetWallClock([when] { return when; }); }
+    ~CFixedWallClock() { AfxSetWallClock(nullptr); }
+    CFixedWallClock(const CFixedWallClock&) = delete;
+    CFixedWallClock& operator=(const CFixedWallClock&) = delete;
+};
+
 class CGameRun {
 public:
     // `user`: the player's folders of an earlier run, for a run that starts

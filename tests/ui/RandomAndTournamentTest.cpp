@@ -199,6 +199,7 @@ bool IsLeader(const CUnit* u) {
 }  // namespace
 
 TEST(RandomBattle, TheOwnClanAgainstADrawnOneOnAFreeBattlefieldAndTheChoiceIsKept) {
+    const CFixedWallClock clock;
     std::shared_ptr<CScratchUserFolders> user;
     {
         CGameRun run;
@@ -235,6 +236,7 @@ TEST(RandomBattle, TheOwnClanAgainstADrawnOneOnAFreeBattlefieldAndTheChoiceIsKep
 }
 
 TEST(Tournament, ABattleFoughtIsShownAgainAndResignStartsAfresh) {
+    const CFixedWallClock clock;
     CGameRun run;
     ASSERT_TRUE(run.Start());
     CHistoricalBattleWay way;
@@ -331,6 +333,7 @@ TEST(Tournament, ABattleFoughtIsShownAgainAndResignStartsAfresh) {
 // the loss to the fallen general's, never a reward for it); the battle is
 // won: the beaten clan gains no men by it.
 TEST(Tournament, AWonBattleCountsItsHeadsAlikeOnEveryScreen) {
+    const CFixedWallClock clock;
     CGameRun run;
     ASSERT_TRUE(run.Start());
     CHistoricalBattleWay way;
@@ -471,6 +474,7 @@ TEST(Tournament, AWonBattleCountsItsHeadsAlikeOnEveryScreen) {
 // A tournament whose file is gone is no tournament: the dialog offers a
 // fresh one instead of failing every battle.
 TEST(Tournament, AMissingTournamentFileStartsAfresh) {
+    const CFixedWallClock clock;
     CGameRun run;
     ASSERT_TRUE(run.Start());
     CHistoricalBattleWay way;
@@ -496,6 +500,7 @@ TEST(Tournament, AMissingTournamentFileStartsAfresh) {
 // yield) passes with the first battle's results and is stored with them:
 // the second battle is fought on the castles the results left.
 TEST(Tournament, TheYearBetweenTwoBattlesIsStoredAndFoughtOn) {
+    const CFixedWallClock clock;
     CGameRun run;
     ASSERT_TRUE(run.Start());
     CHistoricalBattleWay way;
@@ -527,6 +532,7 @@ TEST(Tournament, TheYearBetweenTwoBattlesIsStoredAndFoughtOn) {
 // A tournament battle left through the options' Exit is no battle of the
 // tournament: nothing is recorded and its file stays as it was.
 TEST(Tournament, ABattleLeftThroughTheOptionsIsNotRecorded) {
+    const CFixedWallClock clock;
     CGameRun run;
     ASSERT_TRUE(run.Start());
     CHistoricalBattleWay way;
@@ -558,6 +564,7 @@ TEST(Tournament, ABattleLeftThroughTheOptionsIsNotRecorded) {
 // the dialog on a fresh tournament, No leaves everything as it was. A folder
 // in the file's place, a tournament running or not, is met the same way.
 TEST(Tournament, ADamagedTournamentFileIsKeptAsideAndAFreshOneOffered) {
+    const CFixedWallClock clock;
     namespace fs = std::filesystem;
     struct Case {
         const char* what;
@@ -825,6 +832,7 @@ Shown OpenTheTournament(CGameRun& run) {
 // and no more; after a victory, a retreat at once, no man lost, costs its
 // fifth (as in a first battle). The figures go to the test's output.
 TEST(Tournament, ADefeatCostsWhatItCostOnTheFieldAndACloseFirstOneLeavesTheClanIn) {
+    const CFixedWallClock clock;
     CGameRun run;
     ASSERT_TRUE(run.Start());
     CHistoricalBattleWay way;
@@ -876,6 +884,7 @@ TEST(Tournament, ADefeatCostsWhatItCostOnTheFieldAndACloseFirstOneLeavesTheClanI
 // each clan in turn puts all seven out and is declared the victor, his own
 // clan standing.
 TEST(Tournament, BeatenClansArePutOutAndSevenOutWinTheTournament) {
+    const CFixedWallClock clock;
     {
         SCOPED_TRACE("the player's army struck down");
         CGameRun run;
@@ -920,6 +929,7 @@ TEST(Tournament, BeatenClansArePutOutAndSevenOutWinTheTournament) {
 // not a garrison that never takes the field, and the men the strip says
 // each side brings are near the men it fields.
 TEST(Tournament, AVictorComesBackUpAndTheStripIsWhatItsGeneralsLead) {
+    const CFixedWallClock clock;
     CGameRun run;
     ASSERT_TRUE(run.Start());
     CHistoricalBattleWay way;
@@ -953,6 +963,7 @@ TEST(Tournament, AVictorComesBackUpAndTheStripIsWhatItsGeneralsLead) {
 // run by Fight is closed like one that comes earlier: left up, it would
 // hold the run inside its modal loop for good.
 TEST(Tournament, FightClosesAPopupThatComesAtTheEndOfItsStretch) {
+    const CFixedWallClock clock;
     CGameRun run;
     ASSERT_TRUE(run.Start());
     CHistoricalBattleWay way;
