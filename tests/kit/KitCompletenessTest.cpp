@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -123,6 +124,32 @@ TEST_P(KitCompleteness, BattleScreenFindsItsPictures) {
     for (const std::string& name : names)
         if (!AfxPathExists((pictures + name + ".giz").c_str())) missing.push_back(name);
     EXPECT_THAT(missing, IsEmpty()) << "at width " << layout.width;
+}
+
+// No general serves two clans, nor stands twice in one: every person of the
+// kit's two worlds, the campaign's and the tournament's, bears a name of his
+// own. The campaign's later files are saved from the same cast.
+TEST(KitWorlds, EveryGeneralBearsANameOfHisOwn) {
+    const std::string kit = std::getenv("VELMOR_KIT") ? std::getenv("VELMOR_KIT") : "";
+    for (const char* file : {"Default.STE", "Single Campaign Default.STE"}) {
+        SCOPED_TRACE(file);
+        CWorldLists world;
+        CFile in;
+        ASSERT_TRUE(in.Open((kit + "\\Data\\" + file).c_str(), CFile::modeRead));
+        {
+            CArchive ar(&in, CArchive::load);
+            world.Serialize(ar);
+        }
+        std::map<std::string, std::vector<int>> clans;
+        for (POSITION pos = world.persons.GetHeadPosition(); pos;) {
+            const CPerson* p = world.persons.GetPerson(pos);
+            clans[std::string(p->familyName) + ", " + p->givenName.GetString()].push_back(p->clan);
+        }
+        std::vector<std::string> twice;
+        for (const auto& [name, of] : clans)
+            if (of.size() > 1) twice.push_back(name);
+        EXPECT_THAT(twice, IsEmpty());
+    }
 }
 
 // Every picture a screen names below the Pictures folder, missing ones listed.

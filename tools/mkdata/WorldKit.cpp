@@ -291,12 +291,13 @@ private:
             leaderId = leader->id;
             nations.FindByID(k)->SetLeaderId(leaderId);
         }
-        // Named veterans first, then enough others for a full staff.
+        // Named veterans first, then enough others for a full staff, each
+        // a name no one of the world bears: a general serves one clan.
         std::vector<std::string> names = NamedVeterans(k);
         int staff = k <= 8 ? 5 : 3;
         for (int i = 0; int(names.size()) < staff; ++i) {
-            std::string n = std::string(kFamilies[(k * 5 + i) % 18]) + ", " + kGivens[(k * 7 + i * 3) % 18];
-            bool taken = false;
+            std::string n = std::string(kFamilies[(k * 5 + i) % 18]) + ", " + kGivens[(k * 7 + i * 3 + i / 18) % 18];
+            bool taken = Taken(n);
             for (const std::string& m : names) taken = taken || m == n;
             if (!taken) names.push_back(n);
         }
@@ -307,12 +308,16 @@ private:
             SetTroops(*v, f, 20 + f.Next(0, 15), arm);
             arm = (arm + 1) % 4;
             int captains = 1 + f.Next(0, 1);
-            for (int c = 0; c < captains; ++c) {
-                std::string cn = std::string(kFamilies[(v->id * 3 + c) % 18]) + ", " + kGivens[(v->id + c * 5) % 18];
+            for (int j = 0, c = 0; c < captains; ++j) {
+                std::string cn =
+                    std::string(kFamilies[(v->id * 3 + j) % 18]) + ", " + kGivens[(v->id + j * 5 + j / 18) % 18];
+                // Nor a name kept for a veteran of the staff still to come.
+                if (Taken(cn) || std::find(names.begin(), names.end(), cn) != names.end()) continue;
                 const int capLevel = 45 + f.Next(0, 15), capMerit = 120 + f.Next(0, 8) * 10;
                 CPerson* cap = AddPerson(cn, k, capMerit, v->id, f, capLevel);
                 SetTroops(*cap, f, 8 + f.Next(0, 6), c % 2 == 0 ? 0 : 2);
                 cap->value13 = v->id;
+                ++c;
             }
         }
         if (k == 8) {
@@ -338,7 +343,7 @@ private:
         size_t added = 0;
         for (int i = 0; added < kBattleStaff; ++i) {
             std::string n = std::string(kFamilies[(k * 11 + i * 5) % 18]) + ", " + kGivens[(k * 13 + i * 7 + i / 18) % 18];
-            if (FindNamed(n)) continue;
+            if (Taken(n)) continue;
             const int level = 60 + f.Next(0, 20), merit = 300 + f.Next(0, 6) * 100;
             CPerson* v = AddPerson(n, k, merit, leaderId, f, level);
             SetTroops(*v, f, 40, arm);
@@ -347,13 +352,25 @@ private:
             ++added;
             for (int j = 0, c = 0; c < 3; ++j) {
                 std::string cn = std::string(kFamilies[(v->id * 3 + j + 7) % 18]) + ", " + kGivens[(v->id * 5 + j * 11) % 18];
-                if (FindNamed(cn)) continue;
+                if (Taken(cn)) continue;
                 const int capLevel = 45 + f.Next(0, 15), capMerit = 120 + f.Next(0, 8) * 10;
                 CPerson* cap = AddPerson(cn, k, capMerit, v->id, f, capLevel);
                 SetTroops(*cap, f, 8 + f.Next(0, 6), arms[c++]);
                 cap->value13 = v->id;
             }
         }
+    }
+
+    // A name borne already, or kept for a leader, consort or named
+    // veteran of any clan, who may be added later.
+    bool Taken(const std::string& full) {
+        if (FindNamed(full)) return true;
+        for (int k = 1; k <= 13; ++k) {
+            if (kLeaderNames[k][0] && full == kLeaderNames[k]) return true;
+            for (const std::string& n : NamedVeterans(k))
+                if (n == full) return true;
+        }
+        return full == kConsortName;
     }
 
     bool FindNamed(const std::string& full) {
