@@ -730,6 +730,9 @@ struct RoadBattle {
     int32_t shown[8] = {}, kept[8] = {}, field[8] = {};
     int32_t troops[8] = {};
     bool toldOut = false;
+    // Each side's divisions that lost every man on the results (as many
+    // as it fielded), and of them those not crossed out as lost.
+    int allLost[2] = {}, allLostUncrossed[2] = {};
 };
 
 // One tournament battle from the single-battle menu back to it: the
@@ -800,6 +803,16 @@ bool PlayRoadBattle(CGameRun& run, CHistoricalBattleWay& way, int clan, int oppo
     out.won = view.SideResults[view.LocalSide].won != 0;
     for (int side = 0; side < 2; ++side) out.lostShare[side] = LostShare(view.SideResults[side]);
     for (int c = 1; c <= 8; ++c) out.troops[c - 1] = doc->CountTroops(c);
+    for (int side = 0; side < 2; ++side)
+        for (const CSideResultEntry* e : view.SideResults[side].slots) {
+            if (!e) continue;
+            int men = 0;
+            for (int k = 0; k < std::clamp(e->battalions, 0, 4); ++k)
+                men += 1 + e->battalion[k].runs[0] + e->battalion[k].runs[1] + e->battalion[k].runs[2];
+            if (men == 0 || DivisionMenLost(*e) != men) continue;
+            ++out.allLost[side];
+            out.allLostUncrossed[side] += !e->lost;
+        }
     for (const auto& [text, rect] : ResultScreenTexts()) out.toldOut = out.toldOut || text.find("YOUR CLAN IS OUT") != std::string::npos;
     CCommandButton* ok = view.GetButtons().FindById(1);
     if (!ok) return false;
@@ -895,6 +908,8 @@ TEST(Tournament, BeatenClansArePutOutAndSevenOutWinTheTournament) {
         ASSERT_TRUE(PlayRoadBattle(run, way, 4, 1, Play::PlayerStruckDown, b));
         EXPECT_FALSE(b.won);
         EXPECT_TRUE(b.toldOut) << "the results do not say the player's clan is out";
+        EXPECT_GT(b.allLost[b.own], 0);
+        EXPECT_EQ(b.allLostUncrossed[b.own], 0) << "a division that lost every man is not crossed out";
         const Shown shown = OpenTheTournament(run);
         EXPECT_EQ(shown.troops[4 - 1], 0) << "the beaten player's clan is out";
         EXPECT_TRUE(shown.ended) << "the player's defeat is declared";
@@ -916,6 +931,8 @@ TEST(Tournament, BeatenClansArePutOutAndSevenOutWinTheTournament) {
         EXPECT_EQ(b.troops[opponent - 1] < 200 ? 0 : b.troops[opponent - 1], 0) << "the beaten clan stands";
         EXPECT_GE(b.troops[own - 1], 200) << "the victor fell";
         EXPECT_FALSE(b.toldOut);
+        EXPECT_GT(b.allLost[1 - b.own], 0);
+        EXPECT_EQ(b.allLostUncrossed[1 - b.own], 0) << "a division that lost every man is not crossed out";
     }
     const Shown shown = OpenTheTournament(run);
     EXPECT_TRUE(shown.ended) << "the victory is declared";
