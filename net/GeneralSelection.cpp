@@ -45,6 +45,33 @@ namespace {
 constexpr const char* kWaitForGenerals = "Waiting for opponent to select generals [Push 'T' to chat]... [Escape: cancel]";
 constexpr const char* kPeerLeftDeployWait =
     "The other player stopped waiting and deploys again: press OK when both are ready.";
+constexpr const char* kAskedAlready = "The other game has been asked already: its answer ends the wait.";
+
+// How a wait of the deployment ends besides on what it waits for, on a
+// lost session or on the peer leading both games elsewhere.
+struct DeployWaitRule {
+    // Escape leaves the wait and the other game is told (LeaveDeployWait).
+    // A wait for the answer to a request that moves both games (the call
+    // into the battle, the Back) cannot take it back: the other game may
+    // already have followed it. There Escape is only noted, and the answer
+    // (at most a round trip away) ends the wait.
+    bool escapeLeaves;
+    // The other game leaving its own wait ends this one.
+    bool peerLeftEnds;
+    // The other game answers by itself, with no player of its own in
+    // between: silent past NetAnswerTimeoutMs, it is given up.
+    bool answerDue;
+};
+// For the other player's generals: he may take as long as he likes.
+constexpr DeployWaitRule kWaitForChoice{true, true, false};
+// The joiner's wait for the host's call, which follows the host's own
+// generals at once.
+constexpr DeployWaitRule kWaitForCall{true, true, true};
+// The host's wait for the joiner's answer to its call: the joiner either
+// follows it or left its own wait before the call reached it.
+constexpr DeployWaitRule kWaitForCallAnswer{false, true, true};
+// The host's wait for the joiner to follow its Back, which it always does.
+constexpr DeployWaitRule kWaitForBackAnswer{false, false, true};
 }  // namespace
 
 // What the deployment screen takes from the peer while it waits: the
@@ -61,7 +88,7 @@ static void TakeTacticMessages(COrvaneView& view) {
         std::string why;
         if (type == NET_FILE_CHUNK && NetCheckGeneralSelection(q->pBytes, q->size, sel, why)) {
             // Sent toward a start we have left: stale.
-            if (view.DeployWaitLeftOwed) {
+            if (view.DeployWaitLeftOwed > 0) {
                 queue.RemoveAt(i);
                 continue;
             }
@@ -78,7 +105,7 @@ static void TakeTacticMessages(COrvaneView& view) {
                 ++i;
                 continue;
             }
-            if (!view.DeployWaitLeftOwed) view.WaitingForAck = 0;
+            if (view.DeployWaitLeftOwed == 0) view.WaitingForAck = 0;
         } else if (type == NET_ACK && NetCheckControl(q->pBytes, q->size, msg, why) && msg.value == NET_MODE_SWITCH) {
             view.WaitingForAck = 0;
         } else {
@@ -91,32 +118,44 @@ static void TakeTacticMessages(COrvaneView& view) {
 
 // Pumps the game until `done` or the session or the mode goes, or the
 // peer leads both games elsewhere (the change waits for the top of the
-// loop); mouse clicks meanwhile are thrown away, keys still work. A wait
-// of the battle's start (`leavable`) also ends on Escape, which leaves it
-// (LeaveDeployWait), and when the peer left its own. FALSE when the wait
+// loop); mouse clicks meanwhile are thrown away, keys still work, but
+// Escape never reaches the screen (it would open the options): `rule`
+// says what it does, and what else ends the wait. FALSE when the wait
 // ended without `done`.
 template <typename Done>
-static BOOL WaitForPeer(COrvaneView& view, Done done, bool leavable = false) {
+static BOOL WaitForPeer(COrvaneView& view, Done done, const DeployWaitRule& rule) {
     const int mode = view.GameMode;
+    const DWORD start = GetTickCount();
+    bool escapeNoted = false;
     MSG m;
     struct Mark {
         BYTE& flag;
         BYTE was;
         ~Mark() { flag = was; }
     } mark{view.InDeployWait, view.InDeployWait};
-    if (leavable) view.InDeployWait = 1;
+    if (rule.peerLeftEnds) view.InDeployWait = 1;
     while (!done()) {
         if (!view.IsConnected() || view.GameMode != mode || view.PendingNetMode >= 0) return FALSE;
-        if (leavable && view.DeployPeerLeft) return FALSE;
+        if (rule.peerLeftEnds && view.DeployPeerLeft) return FALSE;
         view.PumpNetSession();
         TakeTacticMessages(view);
         if (done()) break;
-        if (leavable && view.DeployPeerLeft) return FALSE;
+        if (rule.peerLeftEnds && view.DeployPeerLeft) return FALSE;
+        if (rule.answerDue && GetTickCount() - start > view.NetAnswerTimeoutMs) {
+            view.ClearWaitingBanner();
+            view.GiveUpSilentPeer(view.NetAnswerTimeoutMs);
+            return FALSE;
+        }
         if (!GetMessage(&m, nullptr, 0, 0)) return FALSE;
         if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) continue;
-        if (leavable && m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE && !view.TextEntryActive) {
-            view.LeaveDeployWait();
-            return FALSE;
+        if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE && !view.TextEntryActive) {
+            if (rule.escapeLeaves) {
+                view.LeaveDeployWait();
+                return FALSE;
+            }
+            if (!escapeNoted) view.AddMessage(kAskedAlready);
+            escapeNoted = true;
+            continue;
         }
         TranslateMessage(&m);
         DispatchMessage(&m);
@@ -131,7 +170,7 @@ void COrvaneView::LeaveDeployWait() {
     // ours to drop.
     NetBytes left = BuildDeployWaitLeft(false);
     NetSession->SendToAll(left.data(), DWORD(left.size()), 1, 0);
-    DeployWaitLeftOwed = 1;
+    ++DeployWaitLeftOwed;
     ReceivedBlocks.RemoveAll();
     WaitingForGenerals = 0;
     WaitingForAck = 0;
@@ -140,9 +179,13 @@ void COrvaneView::LeaveDeployWait() {
 void COrvaneView::OnPeerDeployWaitLeft(bool answer) {
     // Whatever selection the other game sent before this is of a start it
     // has given up (or, answered, of one we gave up).
-    ReceivedBlocks.RemoveAll();
+    // In the battle nothing of the deployment is left to drop; a wait left
+    // there still gets its answer, so that the other game owes none.
+    if (GameMode == MODE_TACTIC) ReceivedBlocks.RemoveAll();
     if (answer) {
-        DeployWaitLeftOwed = 0;
+        // One answer for each wait we left: one that comes before the
+        // answer to a later leaving still finds that one owed.
+        if (DeployWaitLeftOwed > 0) --DeployWaitLeftOwed;
         return;
     }
     if (IsConnected()) {
@@ -162,7 +205,7 @@ BOOL COrvaneView::WaitForOpponentGenerals() {
     TakeTacticMessages(*this);
     if (ReceivedBlocks.IsEmpty() && !DeployPeerLeft) DrawWaitingBanner(kWaitForGenerals);
     const BOOL answered =
-        WaitForPeer(*this, [this] { return !ReceivedBlocks.IsEmpty() || !WaitingForGenerals; }, true);
+        WaitForPeer(*this, [this] { return !ReceivedBlocks.IsEmpty() || !WaitingForGenerals; }, kWaitForChoice);
     ClearWaitingBanner();
     if (!answered) return FALSE;
     if (ReceivedBlocks.IsEmpty() || GameMode != MODE_TACTIC) return FALSE;
@@ -276,12 +319,13 @@ BOOL COrvaneView::EnterNetBattle() {
         // Set before sending: the answer may come with the next pump.
         WaitingForAck = 1;
         NetSession->SendToAll(msg.data(), DWORD(msg.size()), 1, 0);
-        if (WaitForPeer(*this, [this] { return !WaitingForAck; }, true)) return TRUE;
-        // The joiner left its wait: no answer is coming.
-        if (DeployPeerLeft || DeployWaitLeftOwed) WaitingForAck = 0;
+        // From here the joiner's answer decides: it follows the call, or it
+        // left its wait before the call reached it and drops it.
+        if (WaitForPeer(*this, [this] { return !WaitingForAck; }, kWaitForCallAnswer)) return TRUE;
+        if (DeployPeerLeft) WaitingForAck = 0;
         return FALSE;
     }
-    if (!WaitForPeer(*this, [this] { return !WaitingForAck; }, true)) {
+    if (!WaitForPeer(*this, [this] { return !WaitingForAck; }, kWaitForCall)) {
         if (DeployPeerLeft) WaitingForAck = 0;
         return FALSE;
     }
@@ -297,7 +341,7 @@ void COrvaneView::LeaveNetDeployment() {
     // Set before sending: the answer may come with the next pump.
     WaitingForAck = 1;
     NetSession->SendToAll(msg.data(), DWORD(msg.size()), 1, 0);
-    if (!WaitForPeer(*this, [this] { return !WaitingForAck; })) return;
+    if (!WaitForPeer(*this, [this] { return !WaitingForAck; }, kWaitForBackAnswer)) return;
     // A selection the joiner sent before it heard of the Back belongs to
     // this deployment only.
     ReceivedBlocks.RemoveAll();

@@ -32,15 +32,8 @@ BOOL COrvaneView::WaitForPeerAnswer(DWORD timeoutMs, const char* waiting) {
     MSG msg;
     while (WaitingForAck && IsConnected() && GameMode == from) {
         if (GetTickCount() - start > timeoutMs) {
-            WaitingForAck = 0;
             if (waiting) WaitingBannerText.Empty();
-            LeaveNetGame();
-            CString text;
-            text.Format("ERROR: The other player did not answer within %u seconds; the game against them is closed.",
-                        unsigned(timeoutMs / 1000));
-            AfxMessageBox(text);
-            NetReturnToLobby = 1;
-            WakeLoopForNetMode();
+            GiveUpSilentPeer(timeoutMs);
             return FALSE;
         }
         if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -61,6 +54,17 @@ BOOL COrvaneView::WaitForPeerAnswer(DWORD timeoutMs, const char* waiting) {
     }
     if (waiting) WaitingBannerText.Empty();
     return IsConnected() && GameMode == from && !WaitingForAck;
+}
+
+void COrvaneView::GiveUpSilentPeer(DWORD timeoutMs) {
+    WaitingForAck = 0;
+    LeaveNetGame();
+    CString text;
+    text.Format("ERROR: The other player did not answer within %u seconds; the game against them is closed.",
+                unsigned(timeoutMs / 1000));
+    AfxMessageBox(text);
+    NetReturnToLobby = 1;
+    WakeLoopForNetMode();
 }
 
 BOOL COrvaneView::SendNetModeAndWait(int32_t mode, const char* label, uint32_t seed) {

@@ -72,7 +72,9 @@ constexpr MessagePlace kMessagePlaces[] = {
     {NET_BUTTON, From::Host, {MODE_SBTTL_MENU, -1, -1}},
     {NET_OUT_OF_SYNC, From::Either, {MODE_TACTIC, MODE_BATTLE, MODE_AFTER_BATTLE}},
     {NET_EXCHANGE_ENDED, From::Either, {MODE_SINGLE_BATTLE, -1, -1}},
-    {NET_DEPLOY_WAIT_LEFT, From::Either, {MODE_TACTIC, -1, -1}},
+    // The deployment's waits; one left there that reaches a game already
+    // in the battle is still answered.
+    {NET_DEPLOY_WAIT_LEFT, From::Either, {MODE_TACTIC, MODE_BATTLE, -1}},
 };
 
 uint32_t TickOf(const NetQueuedMessage& q) { return q.size >= 12 ? AfxGetLE32(q.pBytes + 8) : 0; }
@@ -160,7 +162,7 @@ int COrvaneView::ProcessNetMessages() {
                 !NetCheckGeneralSelection(q->pBytes, q->size, selection, error))
                 continue;
             // A selection toward a start this game has left.
-            if (GameMode == MODE_TACTIC && DeployWaitLeftOwed) continue;
+            if (GameMode == MODE_TACTIC && DeployWaitLeftOwed > 0) continue;
             if (ReceivedBlocks.GetCount() >= kMaxReceivedBlocks) {
                 AddMessage("ERROR: The other player sent more file blocks than were asked for; they were dropped.");
                 continue;
@@ -207,7 +209,7 @@ int COrvaneView::ProcessNetMessages() {
                 }
                 // The host's call into a battle this game has left is
                 // stale.
-                if (current == MODE_TACTIC && DeployWaitLeftOwed) break;
+                if (current == MODE_TACTIC && DeployWaitLeftOwed > 0) break;
                 WaitingForAck = 0;
                 FileTransferWanted = 0;
                 // The host's switch into the deployment has come (the

@@ -1666,14 +1666,17 @@ public:
     int32_t NetNextMode = -1;        // a mode the battle's messages asked for
     BYTE OutOfSyncAnswered = 0;      // asked about the peer's message (once a run)
     BYTE WaitingForGenerals = 0;
-    // The deployment's waits for the other game (its generals, its call
-    // into the battle) end on Escape: this game stays on the deployment
-    // and the other is told (LeaveDeployWait). Until it answers, whatever
-    // it sent toward that start is thrown away (`DeployWaitLeftOwed`);
+    // The deployment's waits for the other game (its generals, the host's
+    // call into the battle) end on Escape: this game stays on the
+    // deployment and the other is told (LeaveDeployWait). Until it has
+    // answered every such leaving, whatever it sent toward those starts is
+    // thrown away (`DeployWaitLeftOwed` counts the answers owed);
     // `DeployPeerLeft` ends our own wait when the other left its first.
+    // Once the host's call into the battle (or its Back) is out, Escape no
+    // longer withdraws it: the joiner's answer settles where both go.
     void LeaveDeployWait();
     void OnPeerDeployWaitLeft(bool answer);
-    BYTE DeployWaitLeftOwed = 0;
+    int32_t DeployWaitLeftOwed = 0;
     BYTE DeployPeerLeft = 0;
     BYTE InDeployWait = 0;
     DWORD NetBattleEndTimeout = 15000;     // the longest wait for the peer at the end (ms)
@@ -1799,6 +1802,9 @@ public:
     BOOL SendNetAndWait(const BYTE* bytes, DWORD size, DWORD timeoutMs = 0, const char* waiting = nullptr);
     // The wait of SendNetAndWait alone, while WaitingForAck is set.
     BOOL WaitForPeerAnswer(DWORD timeoutMs, const char* waiting);
+    // A peer that did not answer within `timeoutMs`: the game against it is
+    // closed, the player told, and the lobby taken at the top of the loop.
+    void GiveUpSilentPeer(DWORD timeoutMs);
     // How long a wait for the other game's own answer lasts, and how long
     // one player waits for the other to leave the results.
     DWORD NetAnswerTimeoutMs = 20000;

@@ -206,11 +206,15 @@ void COrvaneView::StartTacticBattle() {
             doc->StoreProfile();
             NetBattleCounted = 1;
         }
+        const bool host = NetSession->m_bIsHost;
         if (!EnterNetBattle()) {
             NetBattleCounted = 0;
-            // A wait left on either side: no battle began, and the next OK
-            // counts it.
-            if (player && IsConnected() && GameMode == MODE_TACTIC) {
+            // No battle began when the joiner never followed the call (a
+            // wait left on either side), and the next OK counts it. A host
+            // whose call went out and was never answered (the session lost,
+            // the joiner given up) keeps it, as the joiner that took the
+            // call does.
+            if (player && (!host || IsConnected())) {
                 player->BattlesBegun = begun;
                 player->BattlesUnfinished = unfinished;
                 doc->StoreProfile();
