@@ -138,6 +138,9 @@ std::string DescribeViewForTest(COrvaneView& view) {
     put("joining", view.LobbyJoining ? "1" : "0");
     // The sign of a wait for the other player, while one is up.
     put("waiting", Flat(view.WaitingBannerText));
+    // A wait of the deployment for the other game (its generals or the
+    // call into the battle), sign or none.
+    put("deploywait", view.InDeployWait ? "1" : "0");
     // The army exchange: 0 none, 1 waiting for the other's OK (the host's
     // switch out or awaited), 2 the files crossing.
     put("exchange", std::to_string(view.ExchangeUnderWay ? std::max<int>(1, view.ExchangeStage) : 0));

@@ -1202,6 +1202,39 @@ TEST_F(TwoPlayerE2E, TheHostsBackOnTheDeploymentTakesBothToTheRosterAndTheRoadGo
     EXPECT_EQ(ann.Losses, 0);
 }
 
+// The host's Escape right behind its OK, the joiner already waiting:
+// wherever it lands (in the wait for the joiner's generals, or after the
+// call into the battle has gone out), both games end in one mode, no wait
+// is left up, and the battles begun on both records agree.
+TEST_F(TwoPlayerE2E, TheHostsEscapeBehindItsOkKeepsBothGamesTogether) {
+    std::unique_ptr<CGameProcess> host, bob;
+    ReachTheDeployment(host, bob);
+    ASSERT_FALSE(HasFailure());
+    for (CGameProcess* g : {host.get(), bob.get()}) PlaceCommander(*g);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    bob->Click(TacticOkX(), TacticOkY());
+    ASSERT_TRUE(bob->WaitFor([](const GameState& s) { return Has(s, "waiting", kWaitingForGenerals); }, 10000))
+        << Describe(*bob);
+    host->Click(HostTacticOkX(), TacticOkY());
+    host->Key(VK_ESCAPE);
+    auto settledIn = [](const std::string& mode) {
+        return [mode](const GameState& s) {
+            return Is(s, "connected", "1") && Is(s, "mode", mode) && Is(s, "deploywait", "0");
+        };
+    };
+    // The joiner waits until the host's word comes: its "left", or its call.
+    ASSERT_TRUE(bob->WaitFor([](const GameState& s) { return Is(s, "deploywait", "0"); }, 20000)) << Describe(*bob);
+    const std::string mode = bob->State().at("mode");
+    ASSERT_TRUE(mode == "14" || mode == "15") << Describe(*bob);
+    EXPECT_TRUE(host->WaitFor(settledIn(mode), 20000)) << "the joiner ended in " << mode << ", the host: " << Describe(*host);
+    EXPECT_TRUE(bob->WaitFor(settledIn(mode), 20000)) << Describe(*bob);
+    // Each record is written as its game settles: they agree once both are.
+    const int begun = mode == "15" ? 1 : 0;
+    for (CGameProcess* g : {host.get(), bob.get()})
+        EXPECT_TRUE(g->WaitFor([&](const GameState&) { return StoredPlayer(*g).BattlesBegun == begun; }, 20000))
+            << g->Name() << " booked " << StoredPlayer(*g).BattlesBegun << " battles begun, in mode " << mode;
+}
+
 // Then both put their commander in the first slot and press OK, the
 // selections cross, and the battle is fought with orders clicked on both
 // sides; a pause on either side holds both games while it is up; then the

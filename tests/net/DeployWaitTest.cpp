@@ -4,6 +4,10 @@
 // other game is told, and what it sent toward the start it left is thrown
 // away, so the next OK waits for a fresh selection. The other player
 // leaving his wait ends ours in the same way, and no battle is counted.
+// Once the host's call into the battle is out, an Escape on either side
+// cannot part the games: the joiner's answer settles where both go, and
+// every wait of the deployment ends (on Escape, on the answer, or on a
+// silent peer given up).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "net/NetMessages.h"
 #include "platform/win/Dialog.h"
@@ -32,22 +37,35 @@ void Press(UINT key) {
     AfxInputKey(key, false);
 }
 
+constexpr const char* kAskedAlready = "The other game has been asked already: its answer ends the wait.";
+
+NetBytes CallIntoBattle() { return BuildModeSwitch(MODE_BATTLE, "requesting mode change to BATTLE_MODE", 0); }
+NetBytes AnswerToCall() { return BuildAck(NET_MODE_SWITCH, "BATTLE_MODE switch return from <1>"); }
+
 class DeployWait : public ::testing::Test {
 protected:
+    // Whether the real game hosts (else the bare session does, and the
+    // game joins it on side 1).
+    virtual bool GameHosts() const { return true; }
+
     void SetUp() override {
         ASSERT_TRUE(run.Start());
         view = run.View();
         run.Click(500, 500);
         CNetSession& session = *view->NetSession;
-        const WORD port = HostOnFreePort(session, "Ann|1");
+        CNetSession& host = GameHosts() ? session : peer.session;
+        CNetSession& joiner = GameHosts() ? peer.session : session;
+        const WORD port = HostOnFreePort(host, "Ann|1");
         ASSERT_NE(port, 0);
-        CNetListEntry* battle = FindBattle(peer.session, port, {&session});
+        CNetListEntry* battle = FindBattle(joiner, port, {&host});
         ASSERT_NE(battle, nullptr);
-        ASSERT_TRUE(peer.session.Join(battle->guid, "Bob|2"));
-        ASSERT_TRUE(PumpUntil({&session, &peer.session}, [&] { return session.m_players.GetCount() == 1; }));
+        ASSERT_TRUE(joiner.Join(battle->guid, "Bob|2"));
+        ASSERT_TRUE(PumpUntil({&session, &peer.session}, [&] { return host.m_players.GetCount() == 1; }));
         // The network's clock, as the lobby sets it for a session.
         view->SetTimerInterval3(50);
-        ASSERT_TRUE(ChooseBattle(*view, CChosenBattle{}));
+        CChosenBattle chosen;
+        chosen.localSide = GameHosts() ? 0 : 1;
+        ASSERT_TRUE(ChooseBattle(*view, chosen));
         view->ChangeMode(MODE_TACTIC);
         ASSERT_EQ(view->GameMode, MODE_TACTIC);
         // The commander in the first slot: OK starts the battle.
@@ -61,19 +79,57 @@ protected:
 
     // The peer's session pumped and its messages of `type` (value `value`,
     // or any for -1) taken; true when one came.
+    // Every message the peer took is noted in `seen` (type, value).
     bool PeerTook(uint32_t type, int64_t value = -1, NetBytes* bytes = nullptr) {
         peer.session.Pump();
         bool took = false;
         while (NetQueuedMessage* q = peer.session.m_incoming.DetachHead()) {
             std::unique_ptr<NetQueuedMessage> own(q);
-            if (NetMessageTypeOf(q->pBytes, q->size) != type) continue;
-            if (value >= 0 && (q->size < 8 || AfxGetLE32(q->pBytes + 4) != uint32_t(value))) continue;
+            const uint32_t got = NetMessageTypeOf(q->pBytes, q->size);
+            const uint32_t gotValue = q->size >= 8 ? AfxGetLE32(q->pBytes + 4) : ~0u;
+            seen.emplace_back(got, gotValue);
+            if (got != type) continue;
+            if (value >= 0 && gotValue != uint32_t(value)) continue;
             if (bytes) bytes->assign(q->pBytes, q->pBytes + q->size);
             took = true;
         }
         return took;
     }
+    bool PeerSaw(uint32_t type, uint32_t value) const {
+        for (const auto& [t, v] : seen)
+            if (t == type && v == value) return true;
+        return false;
+    }
     void PeerSends(const NetBytes& m) { peer.session.SendToAll(m.data(), DWORD(m.size()), 1, 0); }
+    // The peer's message is sent and read into the game's queue, where the
+    // game's next pass takes it with whatever else is queued.
+    void PeerSendsIntoQueue(const NetBytes& m, uint32_t type) {
+        PeerSends(m);
+        ASSERT_TRUE(PumpUntil({view->NetSession.get()}, [&] {
+            for (int i = 0; i < view->NetSession->m_incoming.GetCount(); ++i) {
+                const NetQueuedMessage* q = view->NetSession->m_incoming.GetAt(i);
+                if (NetMessageTypeOf(q->pBytes, q->size) == type) return true;
+            }
+            return false;
+        }));
+    }
+    bool Logged(const char* text) {
+        for (int i = 0; i < view->GetMessageLog().GetCount(); ++i)
+            if (view->GetMessageLog().GetAt(i)->Text.Find(text) >= 0) return true;
+        return false;
+    }
+    int32_t Begun() {
+        const CPlayerRecord* player = view->GetDocument()->GetCurrentPlayer();
+        return player ? player->BattlesBegun : -1;
+    }
+    // Runs the game until `done`, for at most 10 s of its clock.
+    bool RunUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 500 && !done(); ++i) {
+            run.Run(20);
+            peer.session.Pump();
+        }
+        return done();
+    }
 
     // Presses OK and runs `step` every 20 ms of the game's clock while its
     // wait is up (a moment of real time apart, for the link), until it
@@ -113,6 +169,12 @@ protected:
     CGameRun run;
     COrvaneView* view = nullptr;
     CNetEnd peer;
+    std::vector<std::pair<uint32_t, uint32_t>> seen;
+};
+
+class JoinerDeployWait : public DeployWait {
+protected:
+    bool GameHosts() const override { return false; }
 };
 
 }  // namespace
@@ -177,5 +239,217 @@ TEST_F(DeployWait, EscapeLeavesTheWaitForTheOtherPlayersGeneralsAndTheOtherGameI
     EXPECT_EQ(player->BattlesBegun, 0);
     EXPECT_EQ(player->BattlesUnfinished, 0);
 }
+
+// The host's Escape after its call into the battle: taken before the
+// joiner's answer comes, or in the pass that brings the answer. Either way
+// the call stands (the joiner may already be in the battle): no "left"
+// goes out, the answer ends the wait and both go into the battle, counted
+// once on each.
+enum class HostEscape { BeforeTheAnswer, WithTheAnswer };
+class HostEscapeAfterCall : public DeployWait, public ::testing::WithParamInterface<HostEscape> {};
+
+TEST_P(HostEscapeAfterCall, TheCallStandsAndBothGoIntoTheBattle) {
+    NetBytes ours;
+    bool called = false, answered = false;
+    PressOkWhile([&] {
+        if (ours.empty()) {
+            if (!PeerTook(NET_FILE_CHUNK, -1, &ours)) return false;
+            PeerSends(ours);
+            return false;
+        }
+        if (!called) {
+            if (!PeerTook(NET_MODE_SWITCH, MODE_BATTLE)) return false;
+            called = true;
+            if (GetParam() == HostEscape::WithTheAnswer) {
+                PeerSendsIntoQueue(AnswerToCall(), NET_ACK);
+                answered = true;
+            }
+            Press(VK_ESCAPE);
+            return false;
+        }
+        PeerTook(0);
+        if (!answered) {
+            // The Escape was taken while the call waited for its answer.
+            if (!Logged(kAskedAlready)) return false;
+            PeerSends(AnswerToCall());
+            answered = true;
+            return false;
+        }
+        return false;
+    });
+    ASSERT_TRUE(called) << "the host never called the other game into the battle";
+    EXPECT_TRUE(answered) << "the host's Escape withdrew its call";
+    EXPECT_EQ(view->GameMode, MODE_BATTLE) << "the host stayed behind while the joiner went in";
+    EXPECT_EQ(Begun(), 1);
+    PeerTook(0);
+    EXPECT_FALSE(PeerSaw(NET_DEPLOY_WAIT_LEFT, 0)) << "the host withdrew a call the joiner had taken";
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, HostEscapeAfterCall,
+                         ::testing::Values(HostEscape::BeforeTheAnswer, HostEscape::WithTheAnswer));
+
+// The joiner's Escape in its wait for the host's call, before the call
+// comes or with the call already read from the link: the joiner either
+// answers the call (and is in the battle) or leaves (and drops the call
+// that crossed its word, the host staying too, as the host's own test
+// shows), never both; the battles begun agree with where it went, and the
+// next OK after a crossing goes in together.
+enum class JoinerEscape { BeforeTheCall, WithTheCall };
+class JoinerEscapeInCallWait : public JoinerDeployWait, public ::testing::WithParamInterface<JoinerEscape> {};
+
+TEST_P(JoinerEscapeInCallWait, TheJoinersWordOrTheCallSettlesItForBoth) {
+    const bool crossing = GetParam() == JoinerEscape::BeforeTheCall;
+    NetBytes ours;
+    bool escaped = false;
+    auto hostAnswersOk = [&](const std::function<bool()>& then) {
+        return [&, then] {
+            if (ours.empty()) {
+                if (!PeerTook(NET_FILE_CHUNK, -1, &ours)) return false;
+                PeerSends(ours);
+                return false;
+            }
+            return then();
+        };
+    };
+    PressOkWhile(hostAnswersOk([&] {
+        PeerTook(0);
+        if (escaped) return view->GameMode == MODE_BATTLE;
+        // The host's generals are in: the joiner waits for the call.
+        if (view->WaitingForGenerals || !view->InDeployWait) return false;
+        if (!crossing) PeerSendsIntoQueue(CallIntoBattle(), NET_MODE_SWITCH);
+        Press(VK_ESCAPE);
+        escaped = true;
+        return crossing;
+    }));
+    ASSERT_TRUE(escaped);
+    // The joiner tells the host one thing: its answer (and it is in the
+    // battle, counted), or that it left (and it is not).
+    ASSERT_TRUE(PumpUntil({view->NetSession.get()}, [&] {
+        PeerTook(0);
+        return PeerSaw(NET_ACK, NET_MODE_SWITCH) || PeerSaw(NET_DEPLOY_WAIT_LEFT, 0);
+    }));
+    if (PeerSaw(NET_ACK, NET_MODE_SWITCH)) {
+        EXPECT_FALSE(crossing) << "the joiner answered a call that never came";
+        EXPECT_EQ(view->GameMode, MODE_BATTLE);
+        EXPECT_EQ(Begun(), 1);
+        EXPECT_FALSE(PeerSaw(NET_DEPLOY_WAIT_LEFT, 0));
+        return;
+    }
+    // The host had called before it heard: its call crosses the joiner's
+    // word (or was already there), then its answer comes. The joiner drops
+    // the call and stays.
+    if (crossing) PeerSends(CallIntoBattle());
+    PeerSends(BuildDeployWaitLeft(true));
+    ASSERT_TRUE(RunUntil([&] { return view->DeployWaitLeftOwed == 0; }));
+    run.Run(200);
+    PeerTook(0);
+    EXPECT_EQ(view->GameMode, MODE_TACTIC);
+    EXPECT_EQ(Begun(), 0);
+    EXPECT_FALSE(PeerSaw(NET_ACK, NET_MODE_SWITCH)) << "the joiner answered a call it had left";
+    EXPECT_EQ(dialogs, 0) << "Escape opened the options";
+
+    // The next OK: a fresh start that both go into.
+    ours.clear();
+    bool called = false;
+    PressOkWhile(hostAnswersOk([&] {
+        if (!called && !view->WaitingForGenerals && view->InDeployWait) {
+            PeerSends(CallIntoBattle());
+            called = true;
+        }
+        return view->GameMode == MODE_BATTLE;
+    }));
+    EXPECT_EQ(view->GameMode, MODE_BATTLE);
+    EXPECT_EQ(Begun(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, JoinerEscapeInCallWait,
+                         ::testing::Values(JoinerEscape::BeforeTheCall, JoinerEscape::WithTheCall));
+
+// Two waits left inside one round trip: the answer to the first leaves the
+// second owed, and a selection the other game sent before it heard of the
+// second is not taken for a fresh one.
+TEST_F(DeployWait, TwoWaitsLeftBeforeEitherAnswerOweTwoAnswers) {
+    NetBytes ours;
+    for (int round = 0; round < 2; ++round) {
+        ours.clear();
+        PressOkWhile([&] {
+            if (ours.empty() && PeerTook(NET_FILE_CHUNK, -1, &ours)) Press(VK_ESCAPE);
+            return false;
+        });
+        ASSERT_FALSE(ours.empty());
+    }
+    ASSERT_TRUE(PumpUntil({view->NetSession.get()}, [&] {
+        PeerTook(0);
+        int lefts = 0;
+        for (const auto& [t, v] : seen) lefts += t == NET_DEPLOY_WAIT_LEFT && v == 0;
+        return lefts == 2;
+    }));
+    EXPECT_EQ(view->DeployWaitLeftOwed, 2);
+    // The answer to the first, then a selection sent before the second
+    // was heard.
+    PeerSends(BuildDeployWaitLeft(true));
+    PeerSends(ours);
+    ASSERT_TRUE(RunUntil([&] { return view->DeployWaitLeftOwed == 1; }));
+    run.Run(200);
+    EXPECT_TRUE(view->ReceivedBlocks.IsEmpty()) << "a stale selection was kept for the next start";
+    PeerSends(BuildDeployWaitLeft(true));
+    ASSERT_TRUE(RunUntil([&] { return view->DeployWaitLeftOwed == 0; }));
+    EXPECT_TRUE(view->ReceivedBlocks.IsEmpty());
+    EXPECT_EQ(view->GameMode, MODE_TACTIC);
+    EXPECT_EQ(Begun(), 0);
+}
+
+// A joiner that stays connected but never answers: the host's wait for
+// the answer to its call, and its Back's wait (where Escape is only noted,
+// never the options), end when the joiner is given up; the host keeps the
+// called battle counted, as a joiner that took the call does.
+enum class Request { Call, Back };
+class SilentJoiner : public DeployWait, public ::testing::WithParamInterface<Request> {};
+
+TEST_P(SilentJoiner, TheHostsWaitForTheAnswerEndsAndTheGameIsClosed) {
+    view->NetAnswerTimeoutMs = 2000;
+    NetBytes ours;
+    bool asked = false;
+    auto waitOut = [&] {
+        PeerTook(0);
+        if (!asked) {
+            asked = GetParam() == Request::Call ? PeerSaw(NET_MODE_SWITCH, MODE_BATTLE)
+                                                : PeerSaw(NET_MODE_SWITCH, MODE_SINGLE_BATTLE);
+            if (asked) Press(VK_ESCAPE);
+            return false;
+        }
+        return !view->IsConnected();
+    };
+    if (GetParam() == Request::Call) {
+        PressOkWhile([&] {
+            if (ours.empty()) {
+                if (PeerTook(NET_FILE_CHUNK, -1, &ours)) PeerSends(ours);
+                return false;
+            }
+            return waitOut();
+        });
+    } else {
+        auto again = std::make_shared<std::function<void()>>();
+        *again = [&, again] {
+            if (auto* dlg = dynamic_cast<CDialog*>(AfxGetModal())) {
+                ++dialogs;
+                dlg->EndDialog(IDCANCEL);
+            }
+            if (!waitOut()) run.Display().After(20, *again);
+        };
+        run.Display().After(20, *again);
+        CCommandButton* back = view->GetButtons().FindById(kTacticCancel);
+        ASSERT_NE(back, nullptr);
+        run.Click(back->GetRect().CenterPoint().x, back->GetRect().CenterPoint().y);
+    }
+    ASSERT_TRUE(asked);
+    EXPECT_FALSE(view->IsConnected()) << "the wait for a silent joiner never ended";
+    EXPECT_TRUE(Logged(kAskedAlready));
+    EXPECT_EQ(dialogs, 0) << "Escape opened the options";
+    EXPECT_EQ(Begun(), GetParam() == Request::Call ? 1 : 0);
+    ASSERT_TRUE(RunUntil([&] { return view->GameMode == MODE_DUAL; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, SilentJoiner, ::testing::Values(Request::Call, Request::Back));
 
 }  // namespace deploy_wait_test
