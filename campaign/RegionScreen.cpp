@@ -40,9 +40,10 @@ struct RegionFacts {
     std::string clan;
     std::vector<std::string> castles;  // the seat first
     bool seat = false;
-    std::vector<std::string> provinces;
+    std::vector<std::string> provinces;  // where those castles stand
     int generals = 0;  // alive
     CClanStock stock;
+    int troops = 0;  // as the world map's panel counts them
     int year = 0;
 };
 
@@ -59,15 +60,25 @@ RegionFacts FactsOf(const COrvaneDoc& doc, int clan) {
         if (c->isHome && !f.seat) f.castles.insert(f.castles.begin(), name), f.seat = true;
         else f.castles.push_back(name);
     }
+    // A province is the clan's while it holds a castle in it, whatever
+    // owner the province itself was stored with: the hand-overs move
+    // castles, not provinces.
     for (POSITION pos = doc.m_states.GetHeadPosition(); pos;) {
         const CState* p = static_cast<const CState*>(doc.m_states.GetNext(pos));
-        if (p->owner == clan) f.provinces.push_back(p->name.GetString());
+        for (POSITION at = doc.m_castles.GetHeadPosition(); at;) {
+            const CCastle* c = doc.m_castles.GetCastle(at);
+            if (c->owner == clan && c->region == p->id) {
+                f.provinces.push_back(p->name.GetString());
+                break;
+            }
+        }
     }
     for (POSITION pos = doc.m_persons.GetHeadPosition(); pos;) {
         const CPerson* p = doc.m_persons.GetPerson(pos);
         f.generals += p->clan == clan && p->alive;
     }
     f.stock = GetClanStock(doc, clan);
+    f.troops = doc.CountTroops(clan);
     return f;
 }
 
@@ -99,7 +110,7 @@ std::vector<std::string> Wrapped(const std::string& text, int letters) {
 
 }  // namespace
 
-const CPerson* COrvaneView::GetRegionLord() {
+const CPerson* COrvaneView::GetRegionLord() const {
     // The clan's leader while he lives and serves it; else its foremost
     // general alive (the first of equals).
     const COrvaneDoc* doc = GetDocument();
@@ -115,14 +126,13 @@ const CPerson* COrvaneView::GetRegionLord() {
     return lord;
 }
 
-std::vector<COrvaneView::CRegionLine> COrvaneView::GetRegionPageLines(int page) {
+std::vector<COrvaneView::CRegionLine> COrvaneView::GetRegionPageLines(int page, int letterWidth) const {
     std::vector<CRegionLine> lines;
     const COrvaneDoc* doc = GetDocument();
     if (!doc || !doc->m_nations.FindByID(regionClan)) return lines;
     if (page != CP::kRegionCastlesPage && page != CP::kRegionLordPage && page != CP::kRegionArmyPage) return lines;
     const RegionFacts f = FactsOf(*doc, regionClan);
-    LoadLetterSet(CP::kRegionLetters);
-    const int lw = std::max(1, GetLetterWidth());
+    const int lw = std::max(1, letterWidth);
     const auto add = [&](const std::string& text, int x, int y) { lines.push_back({CString(text.c_str()), x, y}); };
     const auto width = [&](const std::string& text) { return int(text.size()) * lw; };
     const std::string year = std::to_string(f.year);
@@ -199,14 +209,20 @@ std::vector<COrvaneView::CRegionLine> COrvaneView::GetRegionPageLines(int page) 
     const int middle = CP::kRegionViewSize.width / 2;
     const std::string heading = "The army of the " + f.clan + " in " + year;
     add(heading, middle - width(heading) / 2, CP::kRegionArmyHeadingTop);
-    const std::string rows[3][2] = {{"Generals", std::to_string(f.generals)},
+    // The men are heads, as the clan panel counts them; the map's troops
+    // weigh a horse and a rifle more, and the page says so.
+    const std::string rows[4][2] = {{"Generals", std::to_string(f.generals)},
                                     {"Men", std::to_string(f.stock.men)},
-                                    {"Of them on horse", std::to_string(f.stock.horses)}};
-    for (int r = 0; r < 3; ++r) {
-        const int y = CP::kRegionArmyRowsTop + (CP::kRegionLineStep + 2) * r;
-        add(rows[r][0], middle - CP::kRegionArmyGap - width(rows[r][0]), y);
-        add(rows[r][1], middle + CP::kRegionArmyGap, y);
+                                    {"Of them on horse", std::to_string(f.stock.horses)},
+                                    {"Troops", std::to_string(f.troops)}};
+    int y = CP::kRegionArmyRowsTop;
+    for (const auto& row : rows) {
+        add(row[0], middle - CP::kRegionArmyGap - width(row[0]), y);
+        add(row[1], middle + CP::kRegionArmyGap, y);
+        y += CP::kRegionLineStep + 2;
     }
+    const std::string note = "Troops: men, plus 2 per horse and 3 per rifle";
+    add(note, middle - width(note) / 2, y + 4);
     return lines;
 }
 
@@ -238,7 +254,7 @@ void DrawFace(CDIB& face, CDIB& page, CPoint at, int scale) {
 
 }  // namespace
 
-void COrvaneView::WriteRegionPage(CSprite& picture, int page, bool large) {
+void COrvaneView::WriteRegionPage(CSprite& picture, int page, const std::vector<CRegionLine>* lines) {
     // Written in true colour, so that the words and the face keep their own
     // colours whatever the page's.
     if (picture.GetBitCount() == 8) {
@@ -251,17 +267,15 @@ void COrvaneView::WriteRegionPage(CSprite& picture, int page, bool large) {
         CSprite face;
         const CString name = doc && lord ? PortraitFile(doc->GetPortraitPath(), lord->text3) : CString();
         if (lord && !HasFailed(name) && face.LoadPicture(name, m_nColourDepth, nullptr)) {
-            const CP::Place at = large ? CP::kRegionLordPortraitAt : CP::kRegionLordFaceAt;
-            DrawFace(face, picture, CPoint(at.x, at.y), large ? CP::kRegionLordPortraitScale : 1);
+            const CP::Place at = lines ? CP::kRegionLordPortraitAt : CP::kRegionLordFaceAt;
+            DrawFace(face, picture, CPoint(at.x, at.y), lines ? CP::kRegionLordPortraitScale : 1);
         } else if (lord && !HasFailed(name)) {
             NoteFailedFile(name);
         }
     }
-    if (large) {
-        const std::vector<CRegionLine> lines = GetRegionPageLines(page);
+    if (lines) {
         const CRect all(0, 0, picture.PictureWidth(), picture.PictureHeight());
-        for (const CRegionLine& l : lines) DrawLetters(m_pLetterSet, &picture, all, l.text, l.x, l.y, 1.0);
-        LoadLetterSet("Letter Set");
+        for (const CRegionLine& l : *lines) DrawLetters(m_pLetterSet, &picture, all, l.text, l.x, l.y, 1.0);
     }
     picture.PixelsChanged();
 }
@@ -299,7 +313,7 @@ BOOL COrvaneView::LoadRegionSprites() {
         const CString page = GetRegionText(*clan, index);
         CSprite* sprite = page.IsEmpty() ? nullptr : LoadSpriteSet(pictures + page + ".giz", TRUE, kPageSprite + index - 1, 1, 1, -1);
         // The lord's page shows his face as he is now.
-        if (sprite && index == CP::kRegionLordPage) WriteRegionPage(*sprite, index, false);
+        if (sprite && index == CP::kRegionLordPage) WriteRegionPage(*sprite, index, nullptr);
         all &= sprite != nullptr;
     }
     all &= LoadSpriteSet(pictures + CampaignPictures::kRegionFlag + ".giz", TRUE, kFlagSprite, 1, 1, -1) != nullptr;
@@ -365,7 +379,10 @@ void COrvaneView::SelectRegionPage(int page) {
                                                                   GetRegionText(*clan, page + 1).GetString(), page + 1);
         if (CSprite* sprite = LoadSpriteSet(GetPicturesFolder() + name.c_str() + ".giz", TRUE, kViewSprite, 1, 1, -1)) {
             // The castles, the lord and the army as the campaign stands.
-            if (!GetRegionPageLines(page + 1).empty()) WriteRegionPage(*sprite, page + 1, true);
+            LoadLetterSet(CP::kRegionLetters);
+            const std::vector<CRegionLine> lines = GetRegionPageLines(page + 1, GetLetterWidth());
+            if (!lines.empty()) WriteRegionPage(*sprite, page + 1, &lines);
+            LoadLetterSet("Letter Set");
             const int x = shown.left + (shown.Width() - sprite->GetWidth()) / 2;
             const int y = shown.top + CampaignPictures::kRegionViewTop;
             if (CIcon* icon = AddIcon(sprite, x, y, kViewIcon, TRUE, 0, 0, 0, 0, 0, &GetIcons())) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Animate/CampaignPictureNames.h"
+#include "Animate/LetterSet.h"
 #include "Animate/SoundNames.h"
 #include "campaign/CampaignTurn.h"
 #include "campaign/ClanStock.h"
@@ -202,8 +203,24 @@ void COrvaneView::PlaceClanStrengthIcons() {
 }
 
 void COrvaneView::DrawCurrentYear(BOOL showYear, BOOL showAllClans, BOOL renderEach) {
+    WriteWorldTexts(showYear, showAllClans, renderEach, nullptr);
+}
+
+CRect COrvaneView::RedrawWorldTextsUnder(const CRect& area) {
+    if (area.IsRectEmpty()) return CRect(0, 0, 0, 0);
+    // The area stands again as the icons draw it: the clan panel's rows,
+    // written on its picture, come back first, and the texts of the map
+    // written after them keep the panel above them.
+    if (clanInfoClan != kNoClanPanel) DrawClanInfoText(clanInfoClan, &area);
+    // Ruel's and Feyrond's figures lie under the clan panel in the narrow
+    // layout: while it is open they stay unwritten.
+    return WriteWorldTexts(TRUE, clanInfoClan == kNoClanPanel || m_nScreenWidth >= 1280, FALSE, &area);
+}
+
+CRect COrvaneView::WriteWorldTexts(BOOL showYear, BOOL showAllClans, BOOL renderEach, const CRect* under) {
+    CRect written(0, 0, 0, 0);
     COrvaneDoc* doc = GetDocument();
-    if (!doc) return;
+    if (!doc) return written;
     LoadLetterSet("Letter Set");
     // Each text is written on the map as it stands under it, never over an
     // older text (a figure that changed would show both). A picture laid
@@ -212,10 +229,13 @@ void COrvaneView::DrawCurrentYear(BOOL showYear, BOOL showAllClans, BOOL renderE
     // under a card still shows whole beside it.
     const auto write = [&](const char* text, int x, int y) {
         const CRect r(x, y, x + int(std::strlen(text)) * GetLetterWidth(), y + GetLetterHeight());
+        CRect meet;
+        if (under && !meet.IntersectRect(&r, under)) return;
         RedrawRect(&r, &GetIcons());
         DrawLetterText(text, x, y);
         DrawMapPicturesOver(r);
         if (renderEach) Render(&r);
+        written = written.IsRectEmpty() ? r : written | r;
     };
     if (showYear) {
         char text[64];
@@ -237,6 +257,7 @@ void COrvaneView::DrawCurrentYear(BOOL showYear, BOOL showAllClans, BOOL renderE
             write(text, x, y + 18 * k);
         }
     }
+    return written;
 }
 
 void COrvaneView::DrawMapPicturesOver(const CRect& r) {
@@ -252,6 +273,8 @@ void COrvaneView::DrawMapPicturesOver(const CRect& r) {
         icon->SelectPhase();
         icon->m_pSprite->Move(icon->m_x, icon->m_y, FALSE);
         icon->m_pSprite->Draw(buffer, &meet, icon->m_dFactor);
+        // The clan panel's rows are written on it, not part of its picture.
+        if (icon->m_nId == kClanInfoSprite && clanInfoClan != kNoClanPanel) DrawClanInfoText(clanInfoClan, &meet);
     }
 }
 
@@ -268,13 +291,15 @@ void COrvaneView::ShowClanInfo(int clan) {
             RedrawRect(&area, &GetIcons());
         }
     }
+    // Open before the figures are written, so that a figure meeting the
+    // panel leaves its rows whole.
+    clanInfoClan = clan;
     DrawClanInfoText(clan);
     DrawCurrentYear(FALSE, m_nScreenWidth >= 1280, FALSE);
     Render(&area);
-    clanInfoClan = clan;
 }
 
-void COrvaneView::DrawClanInfoText(int clan) {
+void COrvaneView::DrawClanInfoText(int clan, const CRect* clip) {
     COrvaneDoc* doc = GetDocument();
     if (!doc || clan < 1 || clan > 12) return;
     // The panel reads the world as it stands: opening it changes nothing.
@@ -284,12 +309,15 @@ void COrvaneView::DrawClanInfoText(int clan) {
     doc->m_castles.SumIncome(id, income, doc->m_campaign.m_nYear >= 1550);
     const long long rows[3][2] = {
         {stock.rifles, income.rifles}, {stock.horses, income.horses}, {stock.men, income.units}};
+    CDIB* buffer = GetBackBuffer();
+    if (!buffer) return;
+    const CRect all(0, 0, buffer->GetWidth(), buffer->GetHeight());
     LoadLetterSet("Letter Sets Arial Bold");
     for (int r = 0; r < 3; ++r) {
         char text[64];
         std::snprintf(text, sizeof text, "%s/ %lld\n", (const char*)PanelFigure(rows[r][0]),
                       std::min<long long>(rows[r][1], 999999));
-        DrawLetterText(text, 125, 422 + 15 * r);
+        DrawLetters(m_pLetterSet, buffer, clip ? *clip & all : all, text, 125, 422 + 15 * r, 1.0);
     }
     LoadLetterSet("Letter Set");
 }

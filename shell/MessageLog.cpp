@@ -100,10 +100,9 @@ CRect COrvaneView::RedrawScreenTextsUnder(const CRect& area) {
         return CRect(0, 0, m_nScreenWidth, m_nScreenHeight);
     }
     if (GameMode == MODE_WORLD_MAP) {
-        // The year and the clans' figures, each where it stands; the ones
-        // the log did not cover come out as they were.
-        DrawCurrentYear(TRUE, TRUE, FALSE);
-        return CRect(0, 0, 0, 0);
+        // The year, the clans' figures and the clan panel's rows that the
+        // area met, each where it stands.
+        return RedrawWorldTextsUnder(area);
     }
     if (GameMode == MODE_DUAL) {
         CRect version = DrawLobbyVersion();

@@ -974,15 +974,27 @@ public:
     void LoadClanStrengthSprites();
     void PlaceClanStrengthIcons();
     void DrawCurrentYear(BOOL showYear, BOOL showAllClans, BOOL renderEach);
+    // Writes again the year, the clans' figures and the open clan panel's
+    // rows that meet `area`, which the caller has just drawn again bare from
+    // the icons, and none other, into the back buffer; returns the union of
+    // the map's texts it wrote (empty when none met the area). The clans
+    // whose figures the open panel hides stay unwritten, as ShowClanInfo
+    // leaves them.
+    CRect RedrawWorldTextsUnder(const CRect& area);
+    // DrawCurrentYear's work, limited to the texts that meet `under` when it
+    // is given; returns the union of the texts written.
+    CRect WriteWorldTexts(BOOL showYear, BOOL showAllClans, BOOL renderEach, const CRect* under);
     // Draws again, into the back buffer within `r`, the pictures laid over
     // the world map (a story event, a result, a stage introduction, the
-    // clan panel, a turn button's card), so that they stay over a text
-    // just written there.
+    // clan panel with its rows, a turn button's card), so that they stay
+    // over a text just written there.
     void DrawMapPicturesOver(const CRect& r);
     // The clan panel only reads the world.
     void ShowClanInfo(int clan);
     void HideClanInfo();
-    void DrawClanInfoText(int clan);
+    // Writes the panel's three rows into the back buffer; with `clip`, only
+    // the letters' parts inside it.
+    void DrawClanInfoText(int clan, const CRect* clip = nullptr);
     void LoadClanFlags();
     CSprite* GetCastleFlagIndex(int clanId);
     void DrawCastles();
@@ -1051,14 +1063,17 @@ public:
     };
     // The lines page 1..6 of the clan's region is written with: its castles,
     // its lord and its army as the campaign stands this year, with the year
-    // (none for the pages the kit draws whole). Loads the pages' letters.
-    std::vector<CRegionLine> GetRegionPageLines(int page);
+    // (none for the pages the kit draws whole), laid out for letters
+    // `letterWidth` wide. Reads the world and changes nothing: the caller
+    // loads the pages' letters (CampaignPictures::kRegionLetters).
+    std::vector<CRegionLine> GetRegionPageLines(int page, int letterWidth) const;
     // The clan's leader while he lives and serves it, else its foremost
     // general alive; null for a clan without one.
-    const CPerson* GetRegionLord();
-    // Writes page `page`'s lines (when `large`) and its lord's face into
-    // the page's picture, which becomes true colour.
-    void WriteRegionPage(CSprite& picture, int page, bool large);
+    const CPerson* GetRegionLord() const;
+    // Writes page `page`'s lord's face and, when `lines` is given (the large
+    // page), its lines with the letters loaded into the page's picture,
+    // which becomes true colour.
+    void WriteRegionPage(CSprite& picture, int page, const std::vector<CRegionLine>* lines);
     void OnLButtonDownRegion(UINT flags, CPoint point);
     int32_t regionClan = -1;
     int32_t regionPage = 1;  // the page the flag stands over

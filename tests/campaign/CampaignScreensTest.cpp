@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,14 +23,21 @@
 #include "platform/afx/MessageBox.h"
 #include "tests/support/CampaignDriver.h"
 #include "tests/support/CampaignWay.h"
+#include "tests/support/ScreenLetters.h"
 #include "tests/support/ScreenShot.h"
 #include "ui/TacticScreen.h"
 #include "world/Castle.h"
+#include "world/State.h"
 
 namespace campaign_screens_test {
 
 namespace {
 namespace fs = std::filesystem;
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
 
 std::string FileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -46,6 +54,12 @@ class CampaignScreens : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
         AfxSetWallClock([] { return kFixedWallClock; });
+        StartGame();
+    }
+    // A game of its own, from its first screen.
+    void StartGame() {
+        way.reset();
+        run.reset();
         const bool wide = GetParam() > 1024;
         run = std::make_unique<CGameRun>(wide ? DisplayMode{1280, 1024, 32} : DisplayMode{1024, 768, 32});
         if (wide) {
@@ -416,6 +430,48 @@ TEST_P(CampaignScreens, EachTurnButtonSaysWhatItDoesUnderThePointer) {
     EXPECT_EQ(view->GetIcons().FindById(51), nullptr) << "a card while the clan panel is open";
 }
 
+// A clan's panel stands whole over the map in every campaign: a notice in
+// the log, and F3, which takes the log off for its picture, draw again only
+// what the log covered, and the map's figures that lie under the panel (the
+// Ruel's, in the narrow layout) never come through it to cut its letters.
+TEST_P(CampaignScreens, TheClanPanelStaysWholeAfterANoticeAndAfterF3) {
+    for (int campaign = 1; campaign <= 5; ++campaign) {
+        SCOPED_TRACE("campaign " + std::to_string(campaign));
+        if (campaign > 1) StartGame();
+        way->campaign = campaign;
+        ASSERT_TRUE(way->ToSetting());
+        ASSERT_TRUE(way->ToWorldMap());
+        ASSERT_TRUE(way->SettleMap());
+        ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);
+        way->ClickAt(view->GetIcons().FindById(4)->GetRect().CenterPoint(), "logo");
+        ASSERT_EQ(view->clanInfoClan, 1);
+        const CRect panel = view->GetIcons().FindById(28)->GetRect();
+        const auto shown = [&] {
+            std::vector<uint32_t> all;
+            for (int y = panel.top; y < panel.bottom; ++y)
+                for (int x = panel.left; x < panel.right; ++x) all.push_back(run->ScreenPixel(x, y));
+            return all;
+        };
+        const auto changed = [&](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+            size_t n = 0;
+            for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+            return n;
+        };
+        const std::vector<uint32_t> whole = shown();
+        view->PrintMessage("The roads of the %s are quiet.", "Velmor");
+        for (int i = 0; i < 50 && view->NoticeLinesDrawn.empty(); ++i) run->Run(20);
+        ASSERT_FALSE(view->NoticeLinesDrawn.empty()) << "the notice never showed";
+        CRect meet;
+        ASSERT_FALSE(meet.IntersectRect(view->GetLogArea(), panel)) << "the log stands over the panel";
+        EXPECT_EQ(changed(shown(), whole), 0u) << "pixels of the panel changed by the notice";
+        ASSERT_TRUE(view->LogChanged) << "the notice was gone before F3";
+        run->Display().After(1, [] { AfxInputKey(VK_F1 + 2, true), AfxInputKey(VK_F1 + 2, false); });
+        run->Run(20);
+        EXPECT_EQ(changed(shown(), whole), 0u) << "pixels of the panel changed by F3";
+        if (campaign == 1) KeepScreenShot(AfxGetScreen(), "clan-panel-after-notice-" + std::to_string(GetParam()));
+    }
+}
+
 // A clan's region fills the screen of either layout: its picture and its
 // row of pages stand across the screen's middle, on the screen, the picture
 // above the pages.
@@ -443,10 +499,12 @@ TEST_P(CampaignScreens, TheRegionStandsAcrossTheWholeScreen) {
 }
 
 // The region's castles, lord and army pages tell of the clan in the
-// campaign being played, as it stands, and say the year: in the fifth
-// campaign the Velmor's castles are the dozen the map shows, their army the
-// men of their generals and castles. Each line the page is written with
-// stands on the screen over the page's picture, which is bare elsewhere.
+// campaign being played, as it stands, and say the year. Read from the
+// screen: in the fifth campaign the Velmor's castles are the ones the world
+// gives them and the provinces those castles stand in, no other; their men
+// and horses are the stock their clan panel shows on the map, their troops
+// the map's figure. Each line stands over the page's picture, which is bare
+// elsewhere.
 TEST_P(CampaignScreens, TheRegionPagesTellOfTheCampaignBeingPlayed) {
     namespace CP = CampaignPictures;
     way->campaign = 5;
@@ -454,42 +512,59 @@ TEST_P(CampaignScreens, TheRegionPagesTellOfTheCampaignBeingPlayed) {
     ASSERT_TRUE(way->ToWorldMap());
     ASSERT_TRUE(way->SettleMap());
     ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);
-    const int year = Campaign().m_nYear;
-    ASSERT_GT(year, 1570);
+    const std::string year = std::to_string(Campaign().m_nYear);
+    ASSERT_GT(Campaign().m_nYear, 1570);
     const int velmor = Doc().m_nations.FindIDByName("Velmor");
-    std::vector<std::string> castles;
+    // The world counted here: the castles held, the provinces they stand
+    // in, the generals alive.
+    std::vector<std::string> castles, provinces, otherProvinces;
     for (POSITION pos = Doc().m_castles.GetHeadPosition(); pos;) {
         const CCastle* c = Doc().m_castles.GetCastle(pos);
-        if (c->owner == velmor) castles.push_back(c->name.GetString());
+        if (c->owner == velmor) castles.push_back(Upper(c->name.GetString()));
     }
     ASSERT_GE(castles.size(), 6u);
+    for (POSITION pos = Doc().m_states.GetHeadPosition(); pos;) {
+        const CState* p = static_cast<const CState*>(Doc().m_states.GetNext(pos));
+        bool held = false;
+        for (POSITION at = Doc().m_castles.GetHeadPosition(); at;) {
+            const CCastle* c = Doc().m_castles.GetCastle(at);
+            held = held || (c->owner == velmor && c->region == p->id);
+        }
+        (held ? provinces : otherProvinces).push_back(Upper(p->name.GetString()));
+    }
+    ASSERT_FALSE(provinces.empty());
     int generals = 0;
     for (POSITION pos = Doc().m_persons.GetHeadPosition(); pos;) {
         const CPerson* p = Doc().m_persons.GetPerson(pos);
         generals += p->clan == velmor && p->alive;
     }
+
+    // The clan panel's stock, as it reads on the map: "stock / income".
+    way->ClickAt(view->GetIcons().FindById(4)->GetRect().CenterPoint(), "logo");
+    ASSERT_EQ(view->clanInfoClan, 1);
+    CScreenLetters panelLetters("Letter Sets Arial Bold");
+    ASSERT_TRUE(panelLetters.Loaded());
+    CSprite panel;
+    ASSERT_TRUE(panel.LoadPicture(view->GetPicturesFolder() + "WRLD Clan Info Velmor.giz", 24, nullptr));
+    ASSERT_TRUE(panel.GetBitCount() == 24 || panel.ConvertTo24Bit());
+    const CPoint panelAt = view->GetIcons().FindById(28)->GetRect().TopLeft();
+    std::string stock[3];  // rifles, horses, men
+    for (int r = 0; r < 3; ++r) {
+        const int y = 422 + 15 * r - panelAt.y;
+        const std::string row = panelLetters.Read(panel, panelAt, 125 - panelAt.x, y, 16, CRect(0, y, 9999, y + 15));
+        stock[r] = row.substr(0, row.find_first_of(" /"));
+        ASSERT_FALSE(stock[r].empty()) << "panel row " << r << ": " << row;
+        ASSERT_EQ(stock[r].find_first_not_of("0123456789"), std::string::npos) << "panel row " << r << ": " << row;
+    }
+    way->ClickAt(CPoint(600, 600), "close");
+    ASSERT_EQ(view->clanInfoClan, 14);
+
     way->ClickAt(view->GetIcons().FindById(16)->GetRect().CenterPoint(), "panel");
     ASSERT_EQ(view->GameMode, MODE_REGION);
     ASSERT_EQ(view->regionClan, velmor);
-    const auto text = [&](int page) {
-        std::string all;
-        for (const COrvaneView::CRegionLine& l : view->GetRegionPageLines(page)) all += std::string(l.text) + "\n";
-        view->LoadLetterSet("Letter Set");
-        return all;
-    };
-    const std::string castlesPage = text(CP::kRegionCastlesPage), armyPage = text(CP::kRegionArmyPage);
-    EXPECT_EQ(castlesPage.rfind("In " + std::to_string(year) + " the Velmor hold:\n", 0), 0u) << castlesPage;
-    for (const std::string& c : castles) EXPECT_NE(castlesPage.find(c), std::string::npos) << c;
-    EXPECT_NE(armyPage.find("The army of the Velmor in " + std::to_string(year)), std::string::npos) << armyPage;
-    EXPECT_NE(armyPage.find("Generals\n" + std::to_string(generals) + "\n"), std::string::npos) << armyPage;
-    EXPECT_NE(armyPage.find("Men\n" + std::to_string(GetClanStock(Doc(), velmor).men) + "\n"), std::string::npos)
-        << armyPage;
-    std::string lordPage = text(CP::kRegionLordPage);
-    std::replace(lordPage.begin(), lordPage.end(), '\n', ' ');
-    EXPECT_NE(lordPage.find(" under his banner in " + std::to_string(year) + ". "), std::string::npos) << lordPage;
-
-    // On the screen: the page clicked, its picture bare but where its lines
-    // are written.
+    CScreenLetters letters(CP::kRegionLetters);
+    ASSERT_TRUE(letters.Loaded());
+    const int lw = letters.Width(), lh = letters.Height();
     for (int page : {CP::kRegionCastlesPage, CP::kRegionLordPage, CP::kRegionArmyPage}) {
         SCOPED_TRACE(page);
         way->ClickAt(view->GetIcons().FindById(206 + page - 1)->GetRect().CenterPoint(), "page");
@@ -507,19 +582,53 @@ TEST_P(CampaignScreens, TheRegionPagesTellOfTheCampaignBeingPlayed) {
             return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
         };
         const uint32_t key = bareAt(0, 0);
+        // Where the lines stand; what they say is read from the screen.
         std::vector<bool> written(size_t(at.Width() * at.Height()), false);
-        const std::vector<COrvaneView::CRegionLine> lines = view->GetRegionPageLines(page);
-        const int lw = GetLetterWidth(), lh = GetLetterHeight();
-        view->LoadLetterSet("Letter Set");
+        std::string text;
+        const std::vector<COrvaneView::CRegionLine> lines = view->GetRegionPageLines(page, lw);
         for (const COrvaneView::CRegionLine& l : lines) {
-            const CRect r(l.x, l.y, l.x + l.text.GetLength() * lw, l.y + lh);
-            int inked = 0;
+            const CRect r(l.x, l.y, std::min<int>(at.Width(), l.x + l.text.GetLength() * lw), l.y + lh);
             for (int y = r.top; y < r.bottom; ++y)
-                for (int x = r.left; x < r.right; ++x) {
-                    written[size_t(y * at.Width() + x)] = true;
-                    inked += (run->ScreenPixel(at.left + x, at.top + y) & 0xFFFFFF) != bareAt(x, y);
+                for (int x = r.left; x < r.right; ++x) written[size_t(y * at.Width() + x)] = true;
+            // Read on to the next line that starts on the same row, or to
+            // the page's edge.
+            int end = at.Width();
+            for (const COrvaneView::CRegionLine& next : lines)
+                if (next.y == l.y && next.x > l.x) end = std::min(end, next.x);
+            text += " " + letters.Read(bare, at.TopLeft(), l.x, l.y, (end - l.x) / lw, CRect(0, l.y, 9999, l.y + lh));
+        }
+        text += " ";
+        EXPECT_EQ(text.find('#'), std::string::npos) << "letters that read as none: " << text;
+        if (page == CP::kRegionCastlesPage) {
+            EXPECT_EQ(text.rfind(" IN " + year + " THE VELMOR HOLD: ", 0), 0u) << text;
+            for (const std::string& c : castles) EXPECT_NE(text.find(c), std::string::npos) << c << " in " << text;
+            // The provinces named, word by word, are those of the castles.
+            const size_t from = text.find(provinces.size() == 1 ? " PROVINCE: " : " PROVINCES: ");
+            ASSERT_NE(from, std::string::npos) << text;
+            std::vector<std::string> named;
+            std::string word;
+            for (char ch : text.substr(text.find(':', from) + 1)) {
+                if (ch != ' ' && ch != ',' && ch != '.') {
+                    word += ch;
+                    continue;
                 }
-            EXPECT_GT(inked, l.text.GetLength()) << "not written: " << l.text.GetString();
+                if (!word.empty() && word != "AND") named.push_back(word);
+                word.clear();
+            }
+            std::sort(named.begin(), named.end());
+            std::sort(provinces.begin(), provinces.end());
+            EXPECT_EQ(named, provinces) << text;
+        } else if (page == CP::kRegionLordPage) {
+            EXPECT_NE(text.find(" UNDER HIS BANNER IN " + year + ". "), std::string::npos) << text;
+        } else {
+            EXPECT_NE(text.find(" THE ARMY OF THE VELMOR IN " + year + " "), std::string::npos) << text;
+            EXPECT_NE(text.find(" GENERALS " + std::to_string(generals) + " "), std::string::npos) << text;
+            // The men and horses are the clan panel's; the troops the map's
+            // weighed figure, which the page tells apart.
+            EXPECT_NE(text.find(" MEN " + stock[2] + " "), std::string::npos) << text;
+            EXPECT_NE(text.find(" OF THEM ON HORSE " + stock[1] + " "), std::string::npos) << text;
+            EXPECT_NE(text.find(" TROOPS " + std::to_string(Doc().CountTroops(velmor)) + " "), std::string::npos)
+                << text;
         }
         // The lord's face in his frame.
         const CRect face(CP::kRegionLordPortraitAt.x, CP::kRegionLordPortraitAt.y,

@@ -480,6 +480,11 @@ TEST_P(ScreenTour, EveryScreenOfTheCampaign) {
     run.Click(logo.x, logo.y);
     run.Run(300);
     Shot("clan-panel");
+    // A notice over the open panel; the log goes before the next screens.
+    view->PrintMessage("The roads of the Velmor are quiet.");
+    run.Run(300);
+    Shot("clan-panel-notice");
+    run.Run(4500);
     run.Click(logo.x, logo.y);
     run.Run(300);
     if (CIcon* panel = view->GetIcons().FindById(16)) {

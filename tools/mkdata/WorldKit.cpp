@@ -45,17 +45,32 @@ struct CastleSpec {
     const char* name;
     int owner;
     bool home;
+    const char* province;  // the province it stands in
 };
 
 // The castles of the world map, with the clan index of their first owner.
 const CastleSpec kCastles[21] = {
-    {"Iwadono", 1, true},          {"Uehara", 8, false},       {"Merrowby", 8, true},
-    {"Iiyamajo", 8, false},        {"Katsurao", 8, false},     {"Kasugayamajo", 2, true},
-    {"Totsusaka", 2, false},       {"Brenmoor", 4, true},      {"Sunpu", 3, true},
-    {"Hanazawa", 3, false},        {"Hollendane", 3, false},   {"Hamamatsu", 3, false},
-    {"Okazaki", 3, true},          {"Gifu", 5, true},          {"Nagashima", 5, false},
-    {"Azuchi", 10, true},          {"Kyoto", 12, true},        {"Osaka", 13, true},
-    {"Fukazawajo", 4, false},      {"Warrior Monk Castle", 11, true}, {"Ruel Castle", 9, true},
+    {"Iwadono", 1, true, "Kai"},
+    {"Uehara", 8, false, "Shinano"},
+    {"Merrowby", 8, true, "Shinano"},
+    {"Iiyamajo", 8, false, "Shinano"},
+    {"Katsurao", 8, false, "Shinano"},
+    {"Kasugayamajo", 2, true, "Echigo"},
+    {"Totsusaka", 2, false, "Echigo"},
+    {"Brenmoor", 4, true, "Surugu"},
+    {"Sunpu", 3, true, "Surugu"},
+    {"Hanazawa", 3, false, "Surugu"},
+    {"Hollendane", 3, false, "Totomi"},
+    {"Hamamatsu", 3, false, "Totomi"},
+    {"Okazaki", 3, true, "Mikawa"},
+    {"Gifu", 5, true, "Mino"},
+    {"Nagashima", 5, false, "Mino"},
+    {"Azuchi", 10, true, "Omi"},
+    {"Kyoto", 12, true, "Yamashiro"},
+    {"Osaka", 13, true, "Settsu"},
+    {"Fukazawajo", 4, false, "Surugu"},
+    {"Warrior Monk Castle", 11, true, "Settsu"},
+    {"Ruel Castle", 9, true, "Omi"},
 };
 
 struct ProvinceSpec {
@@ -64,6 +79,7 @@ struct ProvinceSpec {
 };
 const ProvinceSpec kProvinces[9] = {{"Kai", 1},  {"Shinano", 8}, {"Echigo", 2},   {"Surugu", 3},  {"Mikawa", 3},
                                     {"Mino", 5}, {"Omi", 10},    {"Yamashiro", 12}, {"Settsu", 13}};
+const ProvinceSpec kTotomi = {"Totomi", 3};
 
 // Named veterans of a clan (besides the leader): the heirs and successors
 // the story and the succession rules look for, and the player's two
@@ -147,7 +163,11 @@ public:
     void Build() {
         Figures f(1542);
         for (int k = 1; k <= 13; ++k) AddClan(k, f);
-        for (const ProvinceSpec& s : kProvinces) AddProvince(s, f);
+        for (const ProvinceSpec& s : kProvinces) AddProvince(s, &f);
+        // Totomi, the last, takes a fixed rating and draws nothing, so the
+        // figures drawn for the castles and generals are the same with it
+        // as without it.
+        AddProvince(kTotomi, nullptr);
         for (const CastleSpec& s : kCastles) AddCastle(s, f);
         for (int k = 1; k <= 13; ++k) AddGenerals(k, f);
         for (int k = 12; k <= 13; ++k) AddBattleStaff(k);
@@ -230,24 +250,29 @@ private:
         nations.AddTail(n);
     }
 
-    void AddProvince(const ProvinceSpec& s, Figures& f) {
+    void AddProvince(const ProvinceSpec& s, Figures* f) {
         CState* p = new CState;
         p->id = 100 + states.GetCount();
         p->name = s.name;
         p->title = s.name;
         p->owner = s.owner;
         p->region = states.GetCount() + 1;
-        p->rating = 60 + f.Next(0, 30);
+        p->rating = f ? 60 + f->Next(0, 30) : 75;
         states.AddTail(p);
     }
 
+    // A castle's `region` is the id of the province it stands in: the
+    // provinces a clan holds follow from the castles it holds.
     void AddCastle(const CastleSpec& s, Figures& f) {
         CCastle* c = new CCastle;
         c->id = 200 + castles.GetCount();
         c->name = s.name;
         c->owner = s.owner;
         c->isHome = s.home ? 1 : 0;
-        c->region = castles.GetCount() + 1;
+        for (POSITION pos = states.GetHeadPosition(); pos;) {
+            const CState* p = static_cast<const CState*>(states.GetNext(pos));
+            if (p->name == s.province) c->region = p->id;
+        }
         CCastleEconomy& e = c->economy;
         e.weight = 1;
         e.averageA = 50 + f.Next(0, 30);
