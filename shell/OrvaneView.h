@@ -120,6 +120,8 @@ struct CLogEntry {
 // `path` as a player reads it: the home folder as "~" (a path in it,
 // "$HOME/..." , becomes "~/..."); any other path as it stands.
 std::string PathAsTold(const std::string& path, const char* home);
+// `path` as told to the player of this machine (his home from $HOME).
+std::string PathToTell(const std::string& path);
 
 class COrvaneView : public COrvaneViewBase {
     DECLARE_DYNCREATE(COrvaneView)
@@ -212,6 +214,10 @@ public:
     // the file's full path as the player reads it (`PathAsTold`), and the
     // notice is drawn as the system spells it.
     void PrintPathMessage(const char* format, const std::string& path);
+    // A notice drawn as the system spells it, for one that names files
+    // with more to say than one path: each path is passed through
+    // `PathToTell` by the caller.
+    void PrintSpelledMessage(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Takes the log off the back buffer, what it covered drawn again as it
     // is, without showing it: a picture of the screen is taken without the
     // game's own notices. The log comes back at its next redraw.
