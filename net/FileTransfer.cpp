@@ -40,45 +40,23 @@ constexpr DWORD kGuaranteed = 1;
 
 }  // namespace
 
-void COrvaneView::DrawTransferProgress(int percent, int x, int y, int width, const char* caption) {
+void COrvaneView::DrawTransferProgress(int percent, int, int, int, const char* caption) {
     if (!GetBackBuffer()) return;
-    if (y < 0) {
-        if (percent < 0) {
-            // What the sign stood over comes back whole: the buttons, the
-            // waiting sign and the writing of the screen with its ground.
-            const CRect was = TransferSignRect;
-            TransferSignText.Empty();
-            TransferSignRect = CRect(0, 0, 0, 0);
-            if (!was.IsRectEmpty()) RedrawScreenRect(was);
-            return;
-        }
-        CString text;
-        if (caption) text = caption;
-        else text.Format("%s: %d%%", (const char*)TransferLabel, std::min(percent, 100));
-        TransferSignText = text;
-        TransferSignPercent = caption ? 0 : std::clamp(percent, 0, 100);
-        DrawTransferSign();
-        return;
-    }
-    const int lh = std::max(1, GetLetterHeight());
-    if (x < 0) x = 0;
-    width = std::min(width, m_nScreenWidth - x);
-    CRect bar(x, y, x + width, y + lh);
     if (percent < 0) {
-        RedrawScreenRect(bar);
+        // What the sign stood over comes back whole: the buttons, the
+        // waiting sign and the writing of the screen with its ground.
+        const CRect was = TransferSignRect;
+        TransferSignText.Empty();
+        TransferSignRect = CRect(0, 0, 0, 0);
+        if (!was.IsRectEmpty()) RedrawScreenRect(was);
         return;
     }
-    RedrawRect(&bar, &GetIcons());
-    percent = std::min(percent, 100);
-    // A dark groove, the part done in gold, and the figure over it.
-    GetBackBuffer()->TintRect(0x000000, 0.6, bar.Width(), bar.Height(), bar.left, bar.top);
-    const int done = bar.Width() * percent / 100;
-    if (done > 0) GetBackBuffer()->TintRect(0x30A0D8, 0.85, done, bar.Height() - 4, bar.left, bar.top + 2);
     CString text;
-    if (caption) text.Format("%s   Escape: cancel", caption);
-    else text.Format("%d%%   Escape: cancel", percent);
-    DrawLetterText(text, bar.left + (bar.Width() - text.GetLength() * GetLetterWidth()) / 2, bar.top);
-    Render(&bar);
+    if (caption) text = caption;
+    else text.Format("%s: %d%%", (const char*)TransferLabel, std::min(percent, 100));
+    TransferSignText = text;
+    TransferSignPercent = caption ? 0 : std::clamp(percent, 0, 100);
+    DrawTransferSign();
 }
 
 CRect COrvaneView::DrawTransferSign() {
