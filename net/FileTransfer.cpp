@@ -76,12 +76,12 @@ CRect COrvaneView::DrawTransferSign() {
     return shown;
 }
 
-CString COrvaneView::TransferWhat(const char* path, bool incoming) const {
+CString COrvaneView::TransferWhat(const char* path, bool incoming, bool his) const {
     if (ExchangeUnderWay && IsConnected()) {
         // The joiner's army goes to the host, the battle's scenario back.
         const bool army = incoming == (NetSession->m_bIsHost != 0);
         if (!army) return "the battle's scenario";
-        if (incoming) return "the other player's army";
+        if (incoming) return his ? "his army" : "the other player's army";
         const COrvaneDoc* doc = GetDocument();
         const CGameInfoRecord* slot =
             doc && PickedArmy >= 0 ? const_cast<COrvaneDoc*>(doc)->GetCurrentPlayerSlot(PickedArmy) : nullptr;
@@ -248,6 +248,9 @@ int COrvaneView::ReceiveNetFile(const char* path, uint32_t size, DWORD sender) {
     FileRefused = 0;
     ReceivedBlocks.RemoveAll();
     const CString what = TransferWhat(path, true);
+    // The same file as the sender's own, for the word of his cancel: named
+    // now, as the exchange that tells what it is may end with the file.
+    const CString his = TransferWhat(path, true, true);
     TransferLabel = "Receiving " + what;
     DrawTransferProgress(0, 0, -1, 900);
     uint32_t remaining = size, expected = 0;
@@ -299,11 +302,8 @@ int COrvaneView::ReceiveNetFile(const char* path, uint32_t size, DWORD sender) {
         PumpTransfer();
     if (fault.IsEmpty() && TransferCancelled) fault = "Receiving " + what + " was cancelled; the other player was told.";
     // The sender gave it up (its Escape): that, not a short file, is why.
-    if (fault.IsEmpty() && FileRefused && IsConnected()) {
-        CString his = what;
-        if (his.Find("the other player's ") == 0) his = "his " + his.Mid(19);
+    if (fault.IsEmpty() && FileRefused && IsConnected())
         fault = "The other player cancelled sending " + his + ".";
-    }
     if (fault.IsEmpty() && remaining == 0 && FileTransferWanted) fault = "ERROR: The file was not finished by its sender.";
     if (fault.IsEmpty() && remaining > 0)
         fault = IsConnected() ? CString("ERROR: The file ended short of the size offered; it was refused.")

@@ -1225,7 +1225,9 @@ public:
     CRect TransferSignRect{0, 0, 0, 0};
     // What the file crossing is to the player ("your army Ken", "the
     // battle's scenario"): named in its sign and in what is said of it.
-    CString TransferWhat(const char* path, bool incoming) const;
+    // With `his` the other player's army is named as in a sentence of which
+    // he is the subject ("his army").
+    CString TransferWhat(const char* path, bool incoming, bool his = false) const;
     // Something was said of the file's end this exchange (its own cancel,
     // the other player's): the exchange's end says nothing more.
     BYTE TransferEndSaid = 0;
