@@ -65,9 +65,7 @@ std::string PathAsTold(const std::string& path, const char* home) {
 std::string PathToTell(const std::string& path) { return PathAsTold(path, std::getenv("HOME")); }
 
 void COrvaneView::PrintPathMessage(const char* format, const std::string& path) {
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, format, PathToTell(path).c_str());
-    AddMessage(buffer, TRUE);
+    PrintSpelledMessage(format, PathToTell(path).c_str());
 }
 
 namespace {
