@@ -64,19 +64,21 @@ BOOL COrvaneView::PlayDemo(const char* path) {
         ShowMessage("%s", readError.GetString());
         return FALSE;
     }
-    // Every word about the file names it where the player finds it.
+    // Every word about the file names it where the player finds it: the
+    // log tells the path in its own spelling, as the system has it.
     const std::string shown = AfxResolvePath(path);
+    const std::string told = PathToTell(shown);
     CDemoFile demo;
     CString error;
     if (!ParseDemo(bytes.data(), bytes.size(), demo, error)) {
-        PrintMessage("%s\nThe demo %s is not played.", error.GetString(), shown.c_str());
+        PrintSpelledMessage("%s\nThe demo %s is not played.", error.GetString(), told.c_str());
         return FALSE;
     }
     COrvaneDoc* doc = GetDocument();
     if (!doc) return FALSE;
     const CDemoSetup& s = demo.setup;
-    auto refuse = [this, &shown](const char* why) {
-        PrintMessage("ERROR: The demo %s cannot be played: %s.", shown.c_str(), why);
+    auto refuse = [this, &told](const char* why) {
+        PrintSpelledMessage("ERROR: The demo %s cannot be played: %s.", told.c_str(), why);
         for (auto& army : OwnedArmies) army.reset();
         Armies[0] = Armies[1] = nullptr;
         return FALSE;
@@ -174,13 +176,13 @@ BOOL COrvaneView::PlayDemo(const char* path) {
     // the first seconds of the playback are over.
     CameraFollow = 0;
     for (const CString& problem : demo.problems)
-        PrintMessage("ERROR: The demo %s is damaged: %s.", shown.c_str(), problem.GetString());
+        PrintSpelledMessage("ERROR: The demo %s is damaged: %s.", told.c_str(), problem.GetString());
     // A recording that never ended (the game was killed or crashed while
     // it recorded) plays as far as it goes.
     if (demo.endTick < 0)
-        PrintMessage("ERROR: The demo %s was cut short: its recording never ended, and it plays only as far as it "
-                     "goes.",
-                     shown.c_str());
+        PrintSpelledMessage("ERROR: The demo %s was cut short: its recording never ended, and it plays only as far "
+                            "as it goes.",
+                            told.c_str());
 
     GameSrand(BattleSeed);
     RandCallCount = 0;
@@ -201,7 +203,8 @@ BOOL COrvaneView::PlayDemo(const char* path) {
     // The recorded orders after the battle's opening orders, as they were
     // queued when it was fought.
     if (int skipped = QueueDemoOrders(demo))
-        PrintMessage("ERROR: The demo %s is damaged: %d orders for divisions its armies lack.", shown.c_str(), skipped);
+        PrintSpelledMessage("ERROR: The demo %s is damaged: %d orders for divisions its armies lack.", told.c_str(),
+                            skipped);
     CameraRelease = GetTickCount();
     return TRUE;
 }

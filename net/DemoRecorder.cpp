@@ -141,9 +141,10 @@ void COrvaneView::RecordExchangedScenario() {
     if (!newest || !RecordDemoScenario(*newest)) {
         // A write that failed has said so already, and stopped.
         if (DemoStream)
-            PrintMessage("ERROR: The battle's scenario %s cannot be copied into the demo %s; the battle is not "
-                         "recorded.",
-                         newest ? AfxResolvePath(*newest).c_str() : "(none)", AfxResolvePath(DemoPath).c_str());
+            PrintSpelledMessage("ERROR: The battle's scenario %s cannot be copied into the demo %s; the battle is "
+                                "not recorded.",
+                                newest ? PathToTell(AfxResolvePath(*newest)).c_str() : "(none)",
+                                PathToTell(AfxResolvePath(DemoPath)).c_str());
         StopDemoRecording();
     }
 }
@@ -232,16 +233,19 @@ void COrvaneView::StopDemoRecording() {
     RecordBattle = 0;
     ShowRecordSwitch();
     if (failed) {
+        // The battle's log while a battle shows, the path told in its own
+        // spelling; a box where no log is seen.
+        const bool logged = !ClosingView && GameMode == MODE_BATTLE;
+        const std::string named = logged ? PathToTell(shown) : shown;
         CString text;
         if (kept)
             text.Format("ERROR: The demo %s could not be written: %s. Recording stopped; the demo holds the battle "
                         "only up to there, and its playback says it is cut short.",
-                        shown.c_str(), std::strerror(failed));
+                        named.c_str(), std::strerror(failed));
         else
             text.Format("ERROR: The demo %s could not be written: %s. Recording cancelled; the file is removed.",
-                        shown.c_str(), std::strerror(failed));
-        // The battle's log while a battle shows; a box where no log is seen.
-        if (!ClosingView && GameMode == MODE_BATTLE) AddMessage(text);
+                        named.c_str(), std::strerror(failed));
+        if (logged) AddMessage(text, TRUE);
         else ShowMessage("%s", text.GetString());
         return;
     }

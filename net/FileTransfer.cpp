@@ -40,45 +40,23 @@ constexpr DWORD kGuaranteed = 1;
 
 }  // namespace
 
-void COrvaneView::DrawTransferProgress(int percent, int x, int y, int width, const char* caption) {
+void COrvaneView::DrawTransferProgress(int percent, int, int, int, const char* caption) {
     if (!GetBackBuffer()) return;
-    if (y < 0) {
-        if (percent < 0) {
-            // What the sign stood over comes back whole: the buttons, the
-            // waiting sign and the writing of the screen with its ground.
-            const CRect was = TransferSignRect;
-            TransferSignText.Empty();
-            TransferSignRect = CRect(0, 0, 0, 0);
-            if (!was.IsRectEmpty()) RedrawScreenRect(was);
-            return;
-        }
-        CString text;
-        if (caption) text = caption;
-        else text.Format("%s: %d%%", (const char*)TransferLabel, std::min(percent, 100));
-        TransferSignText = text;
-        TransferSignPercent = caption ? 0 : std::clamp(percent, 0, 100);
-        DrawTransferSign();
-        return;
-    }
-    const int lh = std::max(1, GetLetterHeight());
-    if (x < 0) x = 0;
-    width = std::min(width, m_nScreenWidth - x);
-    CRect bar(x, y, x + width, y + lh);
     if (percent < 0) {
-        RedrawScreenRect(bar);
+        // What the sign stood over comes back whole: the buttons, the
+        // waiting sign and the writing of the screen with its ground.
+        const CRect was = TransferSignRect;
+        TransferSignText.Empty();
+        TransferSignRect = CRect(0, 0, 0, 0);
+        if (!was.IsRectEmpty()) RedrawScreenRect(was);
         return;
     }
-    RedrawRect(&bar, &GetIcons());
-    percent = std::min(percent, 100);
-    // A dark groove, the part done in gold, and the figure over it.
-    GetBackBuffer()->TintRect(0x000000, 0.6, bar.Width(), bar.Height(), bar.left, bar.top);
-    const int done = bar.Width() * percent / 100;
-    if (done > 0) GetBackBuffer()->TintRect(0x30A0D8, 0.85, done, bar.Height() - 4, bar.left, bar.top + 2);
     CString text;
-    if (caption) text.Format("%s   Escape: cancel", caption);
-    else text.Format("%d%%   Escape: cancel", percent);
-    DrawLetterText(text, bar.left + (bar.Width() - text.GetLength() * GetLetterWidth()) / 2, bar.top);
-    Render(&bar);
+    if (caption) text = caption;
+    else text.Format("%s: %d%%", (const char*)TransferLabel, std::min(percent, 100));
+    TransferSignText = text;
+    TransferSignPercent = caption ? 0 : std::clamp(percent, 0, 100);
+    DrawTransferSign();
 }
 
 CRect COrvaneView::DrawTransferSign() {
@@ -98,12 +76,12 @@ CRect COrvaneView::DrawTransferSign() {
     return shown;
 }
 
-CString COrvaneView::TransferWhat(const char* path, bool incoming) const {
+CString COrvaneView::TransferWhat(const char* path, bool incoming, bool his) const {
     if (ExchangeUnderWay && IsConnected()) {
         // The joiner's army goes to the host, the battle's scenario back.
         const bool army = incoming == (NetSession->m_bIsHost != 0);
         if (!army) return "the battle's scenario";
-        if (incoming) return "the other player's army";
+        if (incoming) return his ? "his army" : "the other player's army";
         const COrvaneDoc* doc = GetDocument();
         const CGameInfoRecord* slot =
             doc && PickedArmy >= 0 ? const_cast<COrvaneDoc*>(doc)->GetCurrentPlayerSlot(PickedArmy) : nullptr;
@@ -270,6 +248,9 @@ int COrvaneView::ReceiveNetFile(const char* path, uint32_t size, DWORD sender) {
     FileRefused = 0;
     ReceivedBlocks.RemoveAll();
     const CString what = TransferWhat(path, true);
+    // The same file as the sender's own, for the word of his cancel: named
+    // now, as the exchange that tells what it is may end with the file.
+    const CString his = TransferWhat(path, true, true);
     TransferLabel = "Receiving " + what;
     DrawTransferProgress(0, 0, -1, 900);
     uint32_t remaining = size, expected = 0;
@@ -321,11 +302,8 @@ int COrvaneView::ReceiveNetFile(const char* path, uint32_t size, DWORD sender) {
         PumpTransfer();
     if (fault.IsEmpty() && TransferCancelled) fault = "Receiving " + what + " was cancelled; the other player was told.";
     // The sender gave it up (its Escape): that, not a short file, is why.
-    if (fault.IsEmpty() && FileRefused && IsConnected()) {
-        CString his = what;
-        if (his.Find("the other player's ") == 0) his = "his " + his.Mid(19);
+    if (fault.IsEmpty() && FileRefused && IsConnected())
         fault = "The other player cancelled sending " + his + ".";
-    }
     if (fault.IsEmpty() && remaining == 0 && FileTransferWanted) fault = "ERROR: The file was not finished by its sender.";
     if (fault.IsEmpty() && remaining > 0)
         fault = IsConnected() ? CString("ERROR: The file ended short of the size offered; it was refused.")

@@ -1,6 +1,7 @@
 // The on-screen message log: short notices stacked up from the bottom of the
 // screen, each gone four seconds after it was added.
 #include <cstdarg>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -27,13 +28,29 @@ CRect Union(const CRect& a, const CRect& b) {
 }
 }  // namespace
 
-void COrvaneView::PrintMessage(const char* format, ...) {
+namespace {
+// The printf rules into the log's 512 bytes (longer output is cut).
+std::string FormatLogText(const char* format, va_list args) {
     char buffer[512];
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    return buffer;
+}
+}  // namespace
+
+void COrvaneView::PrintMessage(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    const std::string text = FormatLogText(format, args);
     va_end(args);
-    AddMessage(buffer);
+    AddMessage(text.c_str());
+}
+
+void COrvaneView::PrintSpelledMessage(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string text = FormatLogText(format, args);
+    va_end(args);
+    AddMessage(text.c_str(), TRUE);
 }
 
 std::string PathAsTold(const std::string& path, const char* home) {
@@ -45,10 +62,10 @@ std::string PathAsTold(const std::string& path, const char* home) {
     return path[h.size()] == '/' ? "~" + path.substr(h.size()) : path;
 }
 
+std::string PathToTell(const std::string& path) { return PathAsTold(path, std::getenv("HOME")); }
+
 void COrvaneView::PrintPathMessage(const char* format, const std::string& path) {
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, format, PathAsTold(path, std::getenv("HOME")).c_str());
-    AddMessage(buffer, TRUE);
+    PrintSpelledMessage(format, PathToTell(path).c_str());
 }
 
 namespace {

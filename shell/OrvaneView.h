@@ -120,6 +120,8 @@ struct CLogEntry {
 // `path` as a player reads it: the home folder as "~" (a path in it,
 // "$HOME/..." , becomes "~/..."); any other path as it stands.
 std::string PathAsTold(const std::string& path, const char* home);
+// `path` as told to the player of this machine (his home from $HOME).
+std::string PathToTell(const std::string& path);
 
 class COrvaneView : public COrvaneViewBase {
     DECLARE_DYNCREATE(COrvaneView)
@@ -212,6 +214,10 @@ public:
     // the file's full path as the player reads it (`PathAsTold`), and the
     // notice is drawn as the system spells it.
     void PrintPathMessage(const char* format, const std::string& path);
+    // A notice drawn as the system spells it, for one that names files
+    // with more to say than one path: each path is passed through
+    // `PathToTell` by the caller.
+    void PrintSpelledMessage(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Takes the log off the back buffer, what it covered drawn again as it
     // is, without showing it: a picture of the screen is taken without the
     // game's own notices. The log comes back at its next redraw.
@@ -1217,12 +1223,13 @@ public:
     // Receives an offered file into `path` (through a temporary file
     // renamed when whole); kFileUnreadable when it cannot be written.
     int ReceiveNetFile(const char* path, uint32_t size, DWORD sender);
-    // The progress bar: below 0 erases it. With y below 0 it is the sign
-    // of the file crossing, on its plate at the foot of the screen's log
-    // area, clear of the buttons and of the waiting sign (which on the
-    // roster leave the foot line no room for it); otherwise a bar at (x,
-    // y), `width` wide. With a `caption` it says that in place of the
-    // figure.
+    // The progress of the file crossing: its sign, on its plate at the foot
+    // of the screen's log area, clear of the buttons and of the waiting
+    // sign (which on the roster leave the foot line no room for a bar); a
+    // percent below 0 takes it away. The sign has that one place: every
+    // caller asks for the foot line (x 0, y -1, width 900), and the place
+    // and width given are not read. With a `caption` it says that in place
+    // of the figure.
     void DrawTransferProgress(int percent, int x, int y, int width, const char* caption = nullptr);
     // The file sign as it stands (TransferSignText, its share done in
     // TransferSignPercent) drawn again; returns its plate.
@@ -1233,7 +1240,9 @@ public:
     CRect TransferSignRect{0, 0, 0, 0};
     // What the file crossing is to the player ("your army Ken", "the
     // battle's scenario"): named in its sign and in what is said of it.
-    CString TransferWhat(const char* path, bool incoming) const;
+    // With `his` the other player's army is named as in a sentence of which
+    // he is the subject ("his army").
+    CString TransferWhat(const char* path, bool incoming, bool his = false) const;
     // Something was said of the file's end this exchange (its own cancel,
     // the other player's): the exchange's end says nothing more.
     BYTE TransferEndSaid = 0;

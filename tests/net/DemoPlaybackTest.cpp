@@ -2,6 +2,7 @@
 // players would, then played back from its file: the same random-call count
 // and the same men in the same places at every tick, the same end, and the
 // main menu after it; in both screen layouts. Damaged files are refused.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "platform/afx/PathResolver.h"
 #include "platform/afx/Time.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/LogReading.h"
 #include "tests/support/ScreenLayouts.h"
 #include "tests/support/ScreenShot.h"
 #include "ui/DemoSelectDlg.h"
@@ -625,6 +627,37 @@ TEST_P(DemoRun, RecordingTakesTheFirstFreeNumberAndARecordingWithoutABattleLeave
     v.StartDemoRecording();
     EXPECT_NE(v.DemoPath.Find("demo00.dat"), -1) << "the first free number, though higher ones exist";
     v.StopDemoRecording();
+}
+
+// What the log says of a demo or a recording names its files as the
+// system spells them, read from the screen: a demo asked for in other
+// letter case is told by its real name, the home folder as "~", and a
+// scenario the recording cannot copy is told with the demo it was for.
+TEST_P(DemoRun, TheDemosAndTheRecordingsWordsTellTheirFilesAsTheSystemSpellsThem) {
+    COrvaneView& v = *view;
+    namespace fs = std::filesystem;
+    const fs::path data = AfxGetUserDataFolder();
+    const CHomeFolderAs home(data.parent_path());
+    auto told = [&](const fs::path& file) { return "~/" + fs::relative(file, data.parent_path()).string(); };
+    const fs::path demos = fs::path(AfxResolvePathForWrite(v.GetDemoFolder() + "x")).parent_path();
+    fs::create_directories(demos);
+    std::ofstream(demos / "Kept Demo.dat") << "not a demo at all\n";
+    v.GetMessageLog().RemoveAll();
+    EXPECT_FALSE(v.PlayDemo(v.GetDemoFolder() + "KEPT DEMO.DAT"));
+    run->Run(200);
+    EXPECT_THAT(ReadLogFromScreen(v), ::testing::HasSubstr("The demo " + told(demos / "Kept Demo.dat") + " is not played."));
+
+    v.StartDemoRecording();
+    ASSERT_TRUE(v.Recording);
+    const std::string demo = AfxResolvePath(v.DemoPath);
+    const CString gone = v.GetCacheFolder() + "Gone Battle.tmp";
+    v.TempFiles.AddTail(new CString(gone));
+    v.GetMessageLog().RemoveAll();
+    v.RecordExchangedScenario();
+    EXPECT_FALSE(v.Recording);
+    run->Run(200);
+    EXPECT_THAT(ReadLogFromScreen(v), ::testing::HasSubstr("The battle's scenario " + AfxResolvePath(gone) +
+                                                           " cannot be copied into the demo " + told(demo)));
 }
 
 TEST_P(DemoRun, ADemoOfABattleBetweenTwoMachinesMakesTheirDrawsAgain) {
