@@ -113,11 +113,8 @@ void PayForDefeat(COrvaneDoc& doc, int clan, int before, double share, const CAr
 
 // What `clan` brings to a battle that takes `divisions` of its divisions:
 // the men of the divisions its commander (its first general) and its
-// strongest other generals form; and the troops it holds beyond them.
-struct Muster {
-    int field = 0, held = 0;
-};
-Muster MusterOf(const COrvaneDoc& doc, int clan, int divisions) {
+// strongest other generals form.
+int MusterOf(const COrvaneDoc& doc, int clan, int divisions) {
     CPersonList generals;
     doc.m_persons.CollectCandidates(clan, generals, INT_MAX, 0, true);
     // Each general with his men, the commander first, then the strongest
@@ -130,15 +127,9 @@ Muster MusterOf(const COrvaneDoc& doc, int clan, int divisions) {
     generals.RemoveAll();
     if (led.size() > 1)
         std::stable_sort(led.begin() + 1, led.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-    Muster m;
-    int fieldTroops = 0;
-    for (size_t i = 0; i < led.size() && int(i) < divisions; ++i) {
-        const CPerson* g = led[i].first;
-        m.field += led[i].second;
-        if (g->CanActAgain(doc.GetCurrentYear())) fieldTroops += g->units + 2 * g->horses + 3 * g->rifles;
-    }
-    m.held = std::max(0, doc.CountTroops(clan) - fieldTroops);
-    return m;
+    int field = 0;
+    for (size_t i = 0; i < led.size() && int(i) < divisions; ++i) field += led[i].second;
+    return field;
 }
 }  // namespace
 
@@ -207,9 +198,7 @@ int COrvaneView::InitTournament() {
     };
     for (int clan = 1; clan <= 8; ++clan) {
         dlg.InitialTroops[clan - 1] = doc->CountTroops(clan);
-        const Muster m = muster(clan);
-        dlg.InitialField[clan - 1] = m.field;
-        dlg.InitialHeld[clan - 1] = m.held;
+        dlg.InitialField[clan - 1] = muster(clan);
     }
 
     // A tournament whose file is gone has nothing left to go on with: it
@@ -259,9 +248,7 @@ int COrvaneView::InitTournament() {
         int troops = doc->CountTroops(clan);
         const bool in = troops >= kMinimumTroops;
         dlg.Troops[clan - 1] = in ? troops : 0;
-        const Muster m = muster(clan);
-        dlg.Field[clan - 1] = in ? m.field : 0;
-        dlg.Held[clan - 1] = in ? m.held : 0;
+        dlg.Field[clan - 1] = in ? muster(clan) : 0;
     }
     doc->m_campaign.GetBattleStats(dlg.Stats, 0);
     dlg.RestartFlag = profile.TournamentRestart;

@@ -32,10 +32,6 @@ constexpr const char* kPromptLetters = "Letter Sets Black";
 constexpr int kPromptLeft = 108, kPromptRight = 336, kPromptY = 62;
 // The resignation's question when its picture cannot be shown.
 constexpr const char* kResignQuestionText = "Resign? The tournament starts again from the beginning.";
-// What the player's clan and his opponent bring, in ink on the paper under
-// the note, two lines a clan, set a little smaller than the prompt.
-constexpr int kMusterX = 334, kMusterY = 304, kMusterPitch = 14, kMusterGap = 5;
-constexpr double kMusterScale = 0.8;
 }  // namespace
 
 CTournamentDlg::CTournamentDlg(CWnd* parent) : CGameDialog(0, parent) {}
@@ -163,20 +159,32 @@ void CTournamentDlg::Layout() {
 void CTournamentDlg::ShowInitialFigures() {
     std::copy(std::begin(InitialTroops), std::end(InitialTroops), Troops);
     std::copy(std::begin(InitialField), std::end(InitialField), Field);
-    std::copy(std::begin(InitialHeld), std::end(InitialHeld), Held);
+}
+
+std::vector<CString> CTournamentDlg::MusterLines() const {
+    std::vector<CString> lines;
+    for (int clan : {PlayerClan, Opponent}) {
+        if (!IsIn(clan) || (clan == Opponent && clan == PlayerClan)) continue;
+        if (lines.empty()) lines.push_back(MusterLine("", "TROOPS", "MEN"));
+        char troops[16], men[16];
+        std::snprintf(troops, sizeof troops, "%d", std::min(Troops[clan - 1], 999999));
+        std::snprintf(men, sizeof men, "%d", std::min(Field[clan - 1], 99999));
+        lines.push_back(MusterLine(kClanNames[clan], troops, men));
+    }
+    return lines;
+}
+
+CString CTournamentDlg::MusterLine(const char* name, const char* troops, const char* men) {
+    CString line;
+    line.Format("%-8.8s%7s%6s", name, troops, men);
+    return line;
 }
 
 void CTournamentDlg::DrawMusters() {
-    LoadLetterSet(kPromptLetters);
-    int y = kMusterY;
-    for (int clan : {PlayerClan, Opponent}) {
-        if (!IsIn(clan) || (clan == Opponent && clan == PlayerClan)) continue;
-        DrawLetterTextFormat(kMusterX, y, kMusterScale, nullptr, "%s: %d men", kClanNames[clan],
-                             std::min(Field[clan - 1], 9999));
-        DrawLetterTextFormat(kMusterX, y + kMusterPitch, kMusterScale, nullptr, "reserve %d",
-                             std::min(Held[clan - 1], 999999));
-        y += 2 * kMusterPitch + kMusterGap;
-    }
+    const std::vector<CString> lines = MusterLines();
+    if (lines.empty() || !LoadLetterSet(kTournamentMusterLetters)) return;
+    for (size_t i = 0; i < lines.size(); ++i)
+        DrawLetterText(lines[i], kTournamentNoteX, kTournamentMusterY + int(i) * kTournamentMusterPitch);
 }
 
 void CTournamentDlg::DrawOpponentMark() {

@@ -2,14 +2,16 @@
 // one clan and picks, before each battle, the clan to fight next. It shows
 // under each clan the men it brings to battle (a clan whose troops fall
 // under the minimum is out, marked with a red X), and beside the
-// performance panel what the player's clan and his opponent bring and
-// hold beyond it; the victory or the defeat; and lets the player resign
-// and start afresh.
+// performance panel the troops in all (the figure the minimum is read
+// against) and the men of the player's clan and his opponent; the victory
+// or the defeat; and lets the player resign and start afresh.
 //
 // The creator fills the fields below, sets the folders and the background
 // name and runs it; after OK (1) it reads PlayerClan, Opponent and
 // RestartFlag. Cancel gives 2. Clan 14 is "none".
 #pragma once
+
+#include <vector>
 
 #include "Animate/GameDialog.h"
 
@@ -36,12 +38,17 @@ public:
     // "Choose an opponent", and OK keeps it open until one is chosen.
     bool WaitsForOpponent() const { return IsClan(PlayerClan) && !Ended && !IsClan(Opponent); }
     static constexpr const char* kChooseOpponent = "Choose an opponent";
+    // The table written beside the performance panel, one line a row: a
+    // heading, then the player's clan and his opponent (each while it is
+    // in): its name, its troops in all and the men it brings, in columns
+    // of 8, 7 and 6 letters. Empty while neither is in.
+    std::vector<CString> MusterLines() const;
 
     int32_t InitialTroops[8] = {};
-    // Each clan's men in the field and troops held beyond them: now, and
-    // in the tournament's first world (shown while the player has no clan).
-    int32_t InitialField[8] = {}, InitialHeld[8] = {};
-    int32_t Field[8] = {}, Held[8] = {};
+    // Each clan's men in the field: now, and in the tournament's first
+    // world (shown while the player has no clan).
+    int32_t InitialField[8] = {};
+    int32_t Field[8] = {};
     int32_t MinimumTroops = 200;
     uint8_t RestartFlag = 0;
     int32_t Opponent = kNone;
@@ -74,9 +81,10 @@ private:
     void DrawNumbers();
     // The frame round the chosen opponent's button and troops.
     void DrawOpponentMark();
-    // What the player's clan and his opponent bring, on the paper beside
-    // the performance panel.
+    // The troops and men of the player's clan and his opponent, on the
+    // paper beside the performance panel.
     void DrawMusters();
+    static CString MusterLine(const char* name, const char* troops, const char* men);
     // The first world's figures in place of the tournament's.
     void ShowInitialFigures();
     void SetBackground(const char* name);

@@ -106,7 +106,8 @@ TEST(KitPictures, LetterSetsHaveInkInEveryCell) {
     };
     std::vector<Set> sets;
     for (const char* name : {"Letter Set", "Credits screen text", "Letter Sets Black", "Letter Sets Arial Bold",
-                             "Letter Sets Light Gold 2", "Letter Sets Small Light Gold", "Letter Sets Small Gold"})
+                             "Letter Sets Light Gold 2", "Letter Sets Small Light Gold", "Letter Sets Small Gold",
+                             "Letter Sets Small Black"})
         sets.push_back({name, 55});
     for (const char* name : {"Letter Set", "Letter Sets Small Light Gold"})
         sets.push_back({std::string(name) + kMixedCaseSuffix, kMixedCaseCells});

@@ -26,8 +26,11 @@
 #include "ui/ResultFigures.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/HistoricalBattle.h"
+#include "tests/support/LetterReading.h"
+#include "tests/support/ScreenLayouts.h"
 #include "ui/OptionsDlg.h"
 #include "ui/TournamentDlg.h"
+#include "Animate/PlayerPictureNames.h"
 #include "world/Campaign.h"
 #include "world/Castle.h"
 #include "world/Nation.h"
@@ -1061,5 +1064,124 @@ TEST(Tournament, DISABLED_TheWholeRoadByHand) {
     (void)doc;
     AfxSetWallClock(nullptr);
 }
+
+// The note beside the performance panel, read back from the dialog's
+// pixels in both layouts: it tells the troops in all of the player's clan
+// and of his opponent, the very figures the out rule reads, beside the men
+// they bring; as the tournament starts, and after a lost battle whose cost
+// shows in them.
+class TournamentNote : public ::testing::TestWithParam<CScreenLayout> {};
+
+// One row of the note's table: the clan it names, its troops and men.
+struct NoteRow {
+    int clan = 0;
+    int troops = -1, men = -1;
+};
+
+// The table under the note as the dialog up shows it; every letter must
+// read whole, the heading first, over paper bare of the background's words.
+std::vector<NoteRow> ReadNote() {
+    std::vector<NoteRow> rows;
+    auto* dlg = dynamic_cast<CTournamentDlg*>(Modal());
+    if (!dlg) {
+        ADD_FAILURE() << "no tournament dialog";
+        return rows;
+    }
+    constexpr int kCells = 21;
+    for (int line = 0; line < 3; ++line) {
+        const int y = kTournamentMusterY + line * kTournamentMusterPitch;
+        const std::string text = ReadLetterLine(*dlg, kTournamentMusterLetters, kTournamentNoteX, y, kCells);
+        EXPECT_EQ(text.find('?'), std::string::npos) << "line " << line << " is not whole: \"" << text << "\"";
+        std::istringstream words(text);
+        std::string first, second, third;
+        words >> first >> second >> third;
+        if (line == 0) {
+            EXPECT_EQ(first + " " + second, "TROOPS MEN") << "the heading: \"" << text << "\"";
+            continue;
+        }
+        if (first.empty()) break;
+        NoteRow row;
+        for (int c = 1; c <= 8; ++c) {
+            CString name(kClanNames[c]);
+            name.MakeUpper();
+            if (first == name.GetString()) row.clan = c;
+        }
+        EXPECT_NE(row.clan, 0) << "no clan named: \"" << text << "\"";
+        row.troops = std::atoi(second.c_str());
+        row.men = std::atoi(third.c_str());
+        rows.push_back(row);
+    }
+    // Nothing of the background's note reaches into the table.
+    const CRect table(kTournamentNoteX, kTournamentMusterY - 2, kTournamentNoteX + kCells * 8,
+                      kTournamentMusterY + 3 * kTournamentMusterPitch);
+    CDIB ground(dlg->GetBackground(), 0, 0, &table);
+    EXPECT_TRUE(ground.GetBitCount() == 24 || ground.ConvertTo24Bit());
+    int ink = 0;
+    for (int y = 0; y < ground.GetHeight(); ++y)
+        for (int x = 0; x < ground.GetWidth(); ++x) {
+            const BYTE* p = ground.GetPixelAddress(x, y);
+            ink += p && p[0] < 100 && p[1] < 100 && p[2] < 100;
+        }
+    EXPECT_EQ(ink, 0) << "the background writes into the table";
+    return rows;
+}
+
+TEST_P(TournamentNote, TellsBothClansTroopsInAllAsTheOutRuleReadsThemAfterADefeat) {
+    const CFixedWallClock clock;
+    CGameRun run(GetParam().desktop);
+    ASSERT_TRUE(run.Start());
+    CHistoricalBattleWay way;
+    ASSERT_TRUE(way.ToMenu(run));
+    ASSERT_EQ(AfxGetScreen().GetWidth(), GetParam().width);
+    COrvaneView& view = *run.View();
+    COrvaneDoc* doc = view.GetDocument();
+    CCommandButton* tournament = view.GetButtons().FindById(255);
+    ASSERT_NE(tournament, nullptr);
+    const CPoint menuButton = tournament->GetRect().CenterPoint();
+
+    // Each row's figures against the clan's: its troops in all, as the out
+    // rule reads them, and the men the strip says it brings.
+    auto expectTold = [doc](const std::vector<NoteRow>& rows, std::vector<int> clans, const char* when) {
+        std::vector<int> named;
+        for (const NoteRow& r : rows) named.push_back(r.clan);
+        EXPECT_EQ(named, clans) << when;
+        auto* dlg = dynamic_cast<CTournamentDlg*>(Modal());
+        for (const NoteRow& r : rows) {
+            if (r.clan < 1 || !dlg) continue;
+            EXPECT_EQ(r.troops, doc->CountTroops(r.clan)) << when << ", clan " << r.clan;
+            EXPECT_EQ(r.troops, dlg->Troops[r.clan - 1]) << when << ", clan " << r.clan;
+            EXPECT_EQ(r.men, dlg->Field[r.clan - 1]) << when << ", clan " << r.clan;
+        }
+    };
+    std::vector<NoteRow> own, both, after;
+    ClickWithDialog(run, menuButton,
+                    {[] { ClickDialogButton(4); }, [&] { own = ReadNote(); }, [] { ClickDialogButton(3); },
+                     [&] {
+                         both = ReadNote();
+                         expectTold(own, {4}, "the Lask taken");
+                         expectTold(both, {4, 3}, "the Dorneth chosen");
+                     },
+                     [] { ClickDialogButton(CTournamentDlg::kOk); }});
+    ASSERT_EQ(view.GameMode, MODE_TACTIC);
+    ASSERT_EQ(both.size(), 2u);
+
+    // The battle given up at once: a defeat, the Lask stays in.
+    RetreatAtOnce(run, way);
+    CCommandButton* ok = view.GetButtons().FindById(1);
+    ASSERT_NE(ok, nullptr);
+    run.Run(1000);
+    run.Click(ok->GetRect().CenterPoint().x, ok->GetRect().CenterPoint().y);
+    ASSERT_EQ(view.GameMode, MODE_SBTTL_MENU);
+    ClickWithDialog(run, menuButton,
+                    {[&] {
+                         after = ReadNote();
+                         expectTold(after, {4, 3}, "after the defeat");
+                     },
+                     [] { ClickDialogButton(CTournamentDlg::kCancel); }});
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_LE(after[0].troops, KeptAfterDefeat(both[0].troops, 0)) << "the defeat does not show";
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TournamentNote, ::testing::ValuesIn(kScreenLayouts));
 
 }  // namespace random_and_tournament_test

@@ -46,6 +46,8 @@ const LetterSetLook kLooks[] = {
      ink::Sumi.Mix(ink::Indigo, 0.2), 0, ink::Washi},
     // Dialog paper: plain ink.
     {"Letter Sets Black", 11, 15, Face::SerifBold, 15, ink::Sumi, ink::Sumi, 0, ink::Sumi, 0, ink::Washi},
+    // Dialog paper, small: a table of figures where a line has no room for the other.
+    {"Letter Sets Small Black", 8, 12, Face::SerifBold, 11, ink::Sumi, ink::Sumi, 0, ink::Sumi, 0, ink::Washi},
     // Figures on the world panels: a bold sans in cream with an ink edge.
     {"Letter Sets Arial Bold", 11, 15, Face::SansBold, 13, {0.98, 0.95, 0.86}, {0.90, 0.84, 0.70}, 1.0, ink::Sumi, 0,
      ink::Sumi},

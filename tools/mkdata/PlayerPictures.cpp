@@ -223,14 +223,15 @@ void DrawTournament(const KitContext& kit) {
         SetColour(cr, ink::Lacquer, 0.88);
         cairo_fill(cr);
         PaintGoldFrame(cr, 50, 176, kTournamentWidth - 70, 64, 1.5);
-        // What the figures are and when a clan is out: beside the
-        // performance panel, under the strip's right end. Below it the
-        // dialog writes what the player's clan and his opponent bring and
-        // hold beyond it.
-        const char* note[] = {"Under each clan: the men it", "brings to battle. Below 200",
-                              "troops in all, a clan is out."};
-        for (int line = 0; line < 3; ++line)
-            DrawText(cr, note[line], 334, 262 + 17 * line, Align::Left, InkText(12.5));
+        // What the figures are, what troops count and when a clan is out:
+        // beside the performance panel, under the strip's right end. Below
+        // it the dialog writes the troops and men of the player's clan and
+        // his opponent.
+        const char* note[kTournamentNoteLines] = {"Under each clan: the men it brings.", "Troops in all: each man counts 1,",
+                                                  "each horse 2 and each rifle 3.", "Under 200 troops, a clan is out."};
+        for (int line = 0; line < kTournamentNoteLines; ++line)
+            DrawText(cr, note[line], kTournamentNoteX, kTournamentNoteY + kTournamentNotePitch * line, Align::Left,
+                     InkText(12.5));
         // The player's own clan and its troops.
         cairo_rectangle(cr, 20, 28, 80, 80);
         SetColour(cr, ink::Lacquer, 0.88);
