@@ -158,6 +158,34 @@ protected:
     }
     static constexpr int kFirstResultPortrait = 400;
 
+    // The results of the battle as an army of twelve divisions would leave
+    // them, the longest row a battlefield lets the player deploy: each led
+    // by a general of the world and its battalions those of the battle's
+    // first division, every fourth lost.
+    void TwelveDivisionResults(CGameRun& run) {
+        COrvaneView* view = run.View();
+        CSideResult& own = view->SideResults[view->LocalSide & 1];
+        const CSideResultEntry* first = nullptr;
+        for (const CSideResultEntry* e : own.slots) first = first ? first : e;
+        if (!first) return;
+        const CSideResultEntry model = *first;
+        const int32_t score = own.score;
+        const uint8_t won = own.won;
+        own.Clear();
+        own.score = score;
+        own.won = won;
+        POSITION general = view->GetDocument()->m_persons.GetHeadPosition();
+        for (int i = 0; i < 12 && general; ++i) {
+            own.slots[i] = new CSideResultEntry(model);
+            own.slots[i]->commander = static_cast<CPerson*>(view->GetDocument()->m_persons.GetNext(general));
+            own.slots[i]->lost = i % 4 == 3;
+        }
+        own.filled = 1;
+        view->ChangeMode(MODE_AFTER_BATTLE);
+        run.Run(1500);
+        Shot("results-twelve-divisions");
+    }
+
     // The game started in the layout, on the introduction.
     std::unique_ptr<CGameRun> Start(const char* road) {
         m_road = road;
@@ -386,6 +414,7 @@ TEST_P(ScreenTour, EveryScreenOfTheSingleBattle) {
     run.Run(1500);
     Shot("results");
     ResultsDetails(run, "");
+    TwelveDivisionResults(run);
 
     view->ChangeMode(MODE_CREDITS);
     run.Run(1500);
