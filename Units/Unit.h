@@ -298,13 +298,13 @@ public:
     bool IsWithdrawing() const;
     // What the battle's books make of the man: the one rule the battalion's
     // status, the results screen and every charge for a defeat read.
-    // Lost: struck down (though his fall may still be playing out) or out
-    // of the fight without having marched off in good order. Fled: still
+    // Lost: struck down (dead, or his fall still playing out) or out of
+    // the fight without having marched off in good order. Fled: still
     // on the field, broken or routed, and gone for good on the roll his
     // battalion's status drew for him (m_fledOnRoll). Kept: any other; he
     // goes home with his side.
     enum class Fate { Kept, Lost, Fled };  // the order of the results' runs of men
-    bool IsBookedLost() const { return m_destroyed || (!m_active && !m_withdrew); }
+    bool IsBookedLost() const { return m_destroyed || m_dead || (!m_active && !m_withdrew); }
     Fate GetBookedFate() const {
         return IsBookedLost() ? Fate::Lost : m_fledOnRoll ? Fate::Fled : Fate::Kept;
     }
