@@ -138,8 +138,9 @@ public:
     // their leadership; the limit value from `cohesionFactor`.
     void ApplyGeneralFactors(double moraleFactor, double cohesionFactor);
     // Fills `record` with the battalion's line of the after-battle summary:
-    // lost and fled units (counted draws decide who of the broken got
-    // away), the general, the type, the merit score and the battle record.
+    // lost and fled units as each unit's booked fate has them (counted
+    // draws decide who of the broken got away, and are kept on the unit),
+    // the general, the type, the merit score and the battle record.
     // Returns the lost and fled units together. The commanders it lost stay
     // out of the record: its general's merit is scored from it, and losing
     // them earns him nothing.
@@ -347,9 +348,6 @@ public:
     // Set on the battalion whose man broke away as its army collapsed.
     BYTE m_collapse = 0;
     int32_t m_commandLost = 0;
-    // Of its men (its leader, the first unit, aside): those the last
-    // gathered status counted as fled. The results screen draws them.
-    int32_t m_menFled = 0;
 
 private:
     // A zone to test and what to do when it is in contact.

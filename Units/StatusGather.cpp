@@ -15,20 +15,17 @@ int CBattalion::GatherStatus(CStatusSummary& record) {
     int lost = 0, fled = 0;
     bool captured = false;
     m_spareWordD = 0;
-    m_menFled = 0;
     for (POSITION pos = m_units.GetHeadPosition(); pos;) {
-        const CUnit* u = m_units.GetUnit(pos);
-        const bool man = ++m_spareWordD > 1;
-        // One struck down is lost, though the battle ended before his fall
-        // was played out, and on his way off the field too.
-        if (!u->m_active || u->m_destroyed) {
-            // One who marched off in good order is saved, not lost.
-            if (u->m_withdrew && !u->m_destroyed) continue;
+        CUnit* u = m_units.GetUnit(pos);
+        ++m_spareWordD;
+        u->m_fledOnRoll = 0;
+        if (u->IsBookedLost()) {
             ++lost;
             if (u->m_captured) captured = true;
             continue;
         }
-        if (u->m_captured) continue;
+        // One who marched off in good order is present, whatever his state.
+        if (!u->m_active || u->m_captured) continue;
         bool away = false;
         if (!u->m_able) {
             int roll = CountedRand() % 121;
@@ -38,10 +35,9 @@ int CBattalion::GatherStatus(CStatusSummary& record) {
             int roll = CountedRand() % 181;
             away = roll > lead;
         }
-        // One who withdrew in good order has not fled: he is present.
         if (away && !u->m_withdrew) {
+            u->m_fledOnRoll = 1;
             ++fled;
-            m_menFled += man;
         }
     }
     m_record.c13 = lost;

@@ -296,6 +296,21 @@ public:
     // Whether the unit is marching off under its division's retreat (in
     // flight, its morale unbroken).
     bool IsWithdrawing() const;
+    // What the battle's books make of the man: the one rule the battalion's
+    // status, the results screen and every charge for a defeat read.
+    // Lost: struck down (dead, or his fall still playing out) or out of
+    // the fight without having marched off in good order. Fled: still
+    // on the field, broken or routed, and gone for good on the roll his
+    // battalion's status drew for him (m_fledOnRoll). Kept: any other; he
+    // goes home with his side.
+    enum class Fate { Kept, Lost, Fled };  // the order of the results' runs of men
+    bool IsBookedLost() const { return m_destroyed || m_dead || (!m_active && !m_withdrew); }
+    Fate GetBookedFate() const {
+        return IsBookedLost() ? Fate::Lost : m_fledOnRoll ? Fate::Fled : Fate::Kept;
+    }
+    // Set by the last gathering of the battalion's status when the man's
+    // roll sent him away for good; cleared by the next gathering.
+    BYTE m_fledOnRoll = 0;
     BYTE m_placed = 1;
     // A unit's in-melee flag is its element contact byte (m_contact): set
     // while it fights (behaviours 7 to 10, 14 and 16), so that its battalion

@@ -61,12 +61,16 @@ constexpr Place kStrengthPanelAt = {817, 414, 990, 614};
 constexpr Place kClanButtonAt = {822, 419, 995, 619};
 // What stands on the background's lacquer scroll keeps this far inside it.
 constexpr int kScrollMargin = 12;
-// The row of divisions stays between these thousandths of the screen's
-// width, centred under the heading.
-constexpr int kRowLeftPermille = 115, kRowRightPermille = 885;
 // A general's portrait is this wide; the division figures' labels take this
 // much of the scroll left of the row.
 constexpr int kPortraitWidth = 64, kRowLabelsWidth = 64;
+// The least gap between two portraits of the row (wider than the cross laid
+// 5 pixels left of a lost one), and the narrowest a portrait is drawn when
+// a long row must close up.
+constexpr int kPortraitGap = 6, kNarrowestPortrait = 40;
+// A portrait drawn narrower than its picture is a copy with this added to
+// the picture's sprite id.
+constexpr int kFittedSpriteOffset = 1 << 20;
 // The figures of the battle: who beat whom between the two panels, and
 // under each panel its clan's column of labelled figures, in the gap
 // between the panels and the row of divisions (whose cords rise to 22
@@ -165,21 +169,75 @@ std::vector<const CSideResultEntry*> Divisions(const CSideResult& r) {
 
 }  // namespace
 
+namespace {
+
+// How a row of `count` divisions stands on a screen `width` wide: the
+// commander's place in its middle under the heading, the others a step
+// apart either side of him, the whole row on the lacquer scroll with the
+// labels of its figures on its left. A row too long for the scroll closes
+// up, its cord's pieces overlapping; one too long even so for its
+// portraits to stand clear of each other has them drawn narrower.
+struct RowFit {
+    int centre = 0, before = 0, step = 0, portraitWidth = kPortraitWidth;
+};
+RowFit FitResultRow(int width, int count) {
+    const bool small = width <= 1024;
+    RowFit fit;
+    fit.centre = (small ? 480 : 608) + (count % 2 ? (small ? 38 : 47) : 0);
+    fit.before = std::max(0, (count - 1) / 2);
+    const int after = std::max(0, count - 1 - fit.before);
+    const MenuPictures::ResultsScrollEdges& scroll = MenuPictures::kResultsScrollPermille;
+    const int left = width * scroll.left / 1000 + kScrollMargin + kRowLabelsWidth;
+    const int right = width * scroll.right / 1000 - kScrollMargin;
+    for (int w = kPortraitWidth; w >= kNarrowestPortrait; --w) {
+        int step = kLineStep[small ? 0 : 1];
+        if (fit.before > 0) step = std::min(step, (fit.centre - left) / fit.before);
+        if (after > 0) step = std::min(step, (right - w - fit.centre) / after);
+        fit.step = step;
+        fit.portraitWidth = w;
+        if (count < 2 || step >= w + kPortraitGap) break;
+    }
+    return fit;
+}
+
+// A true-colour copy of `source` drawn `w` x `h`, each pixel the nearest of
+// the source's; its transparent key from its corner, as a loaded picture's.
+// Null when the copy cannot be made.
+CSprite* ShrunkSprite(const CSprite& source, int w, int h) {
+    const RGBQUAD* colours = source.GetBitmapInfo() ? source.GetBitmapInfo()->bmiColors : nullptr;
+    const int bits = source.GetBitCount();
+    if (w <= 0 || h <= 0 || !colours || (bits != 8 && bits != 24)) return nullptr;
+    auto* copy = new CSprite;
+    if (!copy->CreateEmpty(w, h)) {
+        delete copy;
+        return nullptr;
+    }
+    const int sw = source.GetWidth(), sh = source.GetHeight();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const BYTE* from = source.GetPixelAddress(x * sw / w, y * sh / h);
+            BYTE* to = copy->GetPixelAddress(x, y);
+            if (!from || !to) continue;
+            if (bits == 8) {
+                const RGBQUAD& c = colours[*from];
+                to[0] = c.rgbBlue, to[1] = c.rgbGreen, to[2] = c.rgbRed;
+            } else {
+                to[0] = from[0], to[1] = from[1], to[2] = from[2];
+            }
+        }
+    copy->AfterLoad();
+    copy->SetTransparent(source.IsTransparent());
+    copy->CDIB::SetDepth(source.CDIB::GetDepth());
+    return copy;
+}
+
+}  // namespace
+
 CPoint COrvaneView::ResultRowPos(int index, int count) const {
     const bool small = m_nScreenWidth <= 1024;
     if (index == 0) return At(kRowHeading, small);
-    // The commander's place; the others a step apart either side of him.
-    const int centre = (small ? 480 : 608) + (count % 2 ? (small ? 38 : 47) : 0);
-    const int before = std::max(0, (count - 1) / 2), after = std::max(0, count - 1 - before);
-    // A row too long for the scroll (with the labels of its figures on the
-    // left) closes up: its portraits stand nearer, the cord's pieces
-    // overlapping, so that the whole row stays on the lacquer.
-    int step = kLineStep[small ? 0 : 1];
-    const int left = m_nScreenWidth * kRowLeftPermille / 1000 + kScrollMargin + kRowLabelsWidth;
-    const int right = m_nScreenWidth * kRowRightPermille / 1000 - kScrollMargin - kPortraitWidth;
-    if (before > 0) step = std::min(step, (centre - left) / before);
-    if (after > 0) step = std::min(step, (right - centre) / after);
-    return CPoint(centre - before * step + (index - 1) * step, kRowY[small ? 0 : 1]);
+    const RowFit fit = FitResultRow(m_nScreenWidth, count);
+    return CPoint(fit.centre - fit.before * fit.step + (index - 1) * fit.step, kRowY[small ? 0 : 1]);
 }
 
 BOOL COrvaneView::InitAfterBattleMode() {
@@ -329,21 +387,39 @@ void COrvaneView::PlaceDivisionIcons() {
     CSprite* vertical = ResultSprites.lineVertical;
     CSprite* horizontal = ResultSprites.lineHorizontal;
     CSprite* bigCross = GetSprites().Find(kBigRedId);
+    // A row closed up past its portraits' width draws them, and their
+    // crosses, narrower: each picture's copy made once.
+    const int width = FitResultRow(m_nScreenWidth, count).portraitWidth;
+    auto fitted = [&](CSprite* s) -> CSprite* {
+        if (!s || width >= kPortraitWidth) return s;
+        const int id = s->GetId() + kFittedSpriteOffset;
+        if (CSprite* copy = GetSprites().Find(id)) return copy;
+        CSprite* copy = ShrunkSprite(*s, s->GetWidth() * width / kPortraitWidth, s->GetHeight() * width / kPortraitWidth);
+        if (!copy) return s;
+        copy->SetId(id);
+        GetSprites().InsertByDepth(copy);
+        return copy;
+    };
+    // The cord hangs to the middle of a portrait's top; the piece along the
+    // row runs a step from there towards the commander.
+    const int hang = width / 2, reach = hang + 3;
     int index = 0, next = 1;
     for (CSideResultEntry* e : own.slots) {
         if (!e) continue;
         e->position = uint8_t(index == 0 ? ResultAnchor : next == ResultAnchor ? ++next : next);
         if (index > 0) ++next;
         const CPoint at = ResultRowPos(e->position, count);
-        place(picture(e->commander, index == 0 ? "Marshall" : "General"), kDivisionIcon + index, at.x, at.y,
+        place(fitted(picture(e->commander, index == 0 ? "Marshall" : "General")), kDivisionIcon + index, at.x, at.y,
               kIconDepth, true);
         // Every division of a row hangs from the cord, the commander's too.
-        if (count > 1) place(vertical, kDivisionLineIcon + 2 * index, at.x + 32, at.y - 22, kPanelDepth, true);
+        if (count > 1) place(vertical, kDivisionLineIcon + 2 * index, at.x + hang, at.y - 22, kPanelDepth, true);
         if (index > 0) {
-            const int hx = at.x < anchor.x ? at.x + 35 : at.x - (small ? 42 : 59);
+            const int hx = at.x < anchor.x ? at.x + reach : at.x + reach - kLineStep[small ? 0 : 1];
             place(horizontal, kDivisionLineIcon + 2 * index + 1, hx, at.y - 22, kPanelDepth, true);
         }
-        if (e->lost) place(bigCross, kDivisionCrossIcon + index, at.x - 5, at.y, kCrossDepth, true);
+        if (e->lost)
+            place(fitted(bigCross), kDivisionCrossIcon + index, at.x - 5 * width / kPortraitWidth, at.y, kCrossDepth,
+                  true);
         ++index;
     }
     // Each division's battalions, hidden until a hover shows them: the

@@ -168,57 +168,42 @@ void COrvaneView::FillSideResults() {
             auto* e = new CSideResultEntry;
             e->commander = d->m_general;
             e->kind = d->m_type;
-            int standing = 0, saved = 0, withdrew = 0, units = 0, struckDown = 0;
-            // Every battalion gone: each man and leader fell or got away.
-            bool allGone = true;
+            int standing = 0, saved = 0, units = 0, struckDown = 0;
             for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
                 const CBattalion* b = d->m_battalions.GetBattalion(bp);
                 // The battalion's leader is its first unit; its men follow.
-                // Its men lost are those the battle cost, as the division's
-                // count has them (those who withdrew in good order are
-                // saved); those who got away, its status drew.
-                int bSaved = 0, bUnits = 0, menLost = 0;
-                bool leaderFell = false;
+                // Each counts as the battle's books have him: kept, lost or
+                // fled (those who withdrew in good order are kept).
+                int bSaved = 0, bUnits = 0, runs[3] = {0, 0, 0};
+                bool leaderLost = false;
                 for (POSITION up = b->m_units.GetHeadPosition(); up;) {
                     const CUnit* u = b->m_units.GetUnit(up);
-                    const bool fell = !UnitSaved(u);
-                    if (bUnits > 0) menLost += fell;
-                    else leaderFell = fell;
+                    const CUnit::Fate fate = u->GetBookedFate();
+                    if (bUnits > 0) ++runs[int(fate)];
+                    else leaderLost = fate != CUnit::Fate::Kept;
                     ++bUnits;
                     standing += UnitStands(u);
-                    withdrew += u->m_withdrew;
-                    bSaved += UnitSaved(u);
+                    bSaved += fate == CUnit::Fate::Kept;
                 }
                 units += bUnits;
                 saved += bSaved;
                 struckDown += b->m_kills + b->m_routs;
-                // The battalion's status counted everyone who got away, its
-                // men apart: the difference is its leader.
-                const bool leaderLost = leaderFell || b->m_record.c14 > b->m_menFled;
-                const int men = std::max(0, bUnits - 1);
-                const int fled = std::clamp(b->m_menFled, 0, men - menLost);
-                // Lost when no man of it is left to the division: all fell,
-                // or fell and got away, its leader with them.
-                const bool gone = bSaved == 0 || (leaderLost && menLost + fled == men);
-                allGone = allGone && gone;
                 if (e->battalions < 4) {
                     CBattalionResult& br = e->battalion[e->battalions++];
                     br.commander = b->m_general;
                     br.kind = b->GetBattType();
-                    br.lost = gone;
+                    // Lost when no man of it is left to the division.
+                    br.lost = bSaved == 0;
                     br.leaderLost = leaderLost;
-                    br.runs[1] = menLost;
-                    br.runs[2] = fled;
-                    br.runs[0] = men - br.runs[1] - br.runs[2];
+                    std::copy(std::begin(runs), std::end(runs), std::begin(br.runs));
                     br.flagsTaken = b->m_record.c12;
                     br.headsTaken[0] = b->m_officerKills;
                     br.headsTaken[1] = b->m_generalKills + b->m_marshallKills;
                 }
             }
-            // A division that marched off the field is not lost: only one
-            // with no man saved, one lost in the fight before any withdrew,
-            // or one whose every battalion is gone (those who got away
-            // are lost to it as its figures count them).
+            // A division is lost when the books leave it no man: every one
+            // fell or got away for good. One that marched off the field is
+            // not lost.
             // Its casualty figure: the enemy its units struck down (killed
             // or put to flight) less the men it lost, on its commander's
             // scale of troops, so a division that gave more than it took
@@ -228,7 +213,7 @@ void COrvaneView::FillSideResults() {
             e->menLost = units - saved;
             e->count = (struckDown - e->menLost) * kTroopsPerMan;
             e->flag = struckDown == 0 && e->menLost == 0 ? 1 : 0;
-            e->lost = saved == 0 || (d->m_lostReported && withdrew == 0) || (units > 0 && allGone);
+            e->lost = saved == 0;
             live[side] += standing;
             r.slots[slot] = e;
             ++filled;

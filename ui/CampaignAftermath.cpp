@@ -37,12 +37,14 @@ void COrvaneView::SummariseBattle(CBattleSummary sides[2]) {
                 captains += b->m_officerKills;
                 generals += b->m_generalKills + b->m_marshallKills;
                 commandLost += b->m_commandLost;
-                for (POSITION up = b->m_units.GetHeadPosition(); up;) fallen += !UnitSaved(b->m_units.GetUnit(up));
+                for (POSITION up = b->m_units.GetHeadPosition(); up;)
+                    fallen += b->m_units.GetUnit(up)->GetBookedFate() != CUnit::Fate::Kept;
             }
         }
-        // The side's losses are its men who no longer stand (those who
-        // withdrew in good order go home with the army): the tournament's
-        // panel reads them as its own fallen and the other side's foe; so
+        // The side's losses are its men the battle booked lost or fled
+        // (those who withdrew in good order go home with the army): the
+        // tournament's panel reads them as its own fallen and the other
+        // side's foe; so
         // with its generals and marshal struck down (its own and the
         // other's commanders lost). Its heads, as the results screen counts
         // them, stand in c13 and c14.

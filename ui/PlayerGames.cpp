@@ -81,7 +81,7 @@ void PayForDefeat(COrvaneDoc& doc, int clan, int before, double share, const CAr
     const int target = int(std::floor(before * (1.0 - share)));
     if (now <= target) return;
     const std::vector<const CPerson*> fought = GeneralsOf(army);
-    for (bool home : {true, false}) {
+    auto sourcesOf = [&](bool home) {
         std::vector<Figures> sources;
         if (home)
             for (POSITION pos = doc.m_castles.GetHeadPosition(); pos;) {
@@ -95,6 +95,10 @@ void PayForDefeat(COrvaneDoc& doc, int clan, int before, double share, const CAr
             if (tookTheField == home) continue;
             sources.push_back({&p->units, &p->horses, &p->rifles});
         }
+        return sources;
+    };
+    for (bool home : {true, false}) {
+        const std::vector<Figures> sources = sourcesOf(home);
         int64_t held = 0;
         for (const Figures& f : sources) held += Weigh(f);
         const int owed = doc.CountTroops(clan) - target;
@@ -104,11 +108,21 @@ void PayForDefeat(COrvaneDoc& doc, int clan, int before, double share, const CAr
         for (const Figures& f : sources)
             for (int32_t* figure : f) *figure -= std::min(*figure, int32_t(std::floor(*figure * part + 0.5)));
     }
-    // What the rounding left either way is settled on the seat's men.
+    // What the rounding left either way is settled on men, to the troop:
+    // the seat's first, then, while some is still owed, those of every
+    // other source in turn, so the clan pays its share and no more.
+    int rest = doc.CountTroops(clan) - target;
     if (CCastle* seat = doc.m_castles.FindLinked(clan)) {
-        const int rest = doc.CountTroops(clan) - target;
-        seat->economy.units = std::max(0, seat->economy.units - rest);
+        const int take = std::min(rest, seat->economy.units);
+        seat->economy.units -= take;
+        rest -= take;
     }
+    for (bool home : {true, false})
+        for (const Figures& f : sourcesOf(home)) {
+            const int take = std::clamp(rest, 0, *f[0]);
+            *f[0] -= take;
+            rest -= take;
+        }
 }
 
 // What `clan` brings to a battle that takes `divisions` of its divisions:

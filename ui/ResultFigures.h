@@ -12,20 +12,14 @@
 
 class CPerson;
 
-// A man the battle did not cost: alive, and still in the fight or marched
-// out of it in good order with his division's retreat. One struck down is
-// lost even while his fall is still being played out when the battle ends.
-inline bool UnitSaved(const CUnit* u) {
-    return !u->m_destroyed && ((!u->m_dead && !u->m_lost) || u->m_withdrew);
-}
-
 // The four figures under a division on the results screen, one "%5d" a
 // line: the men it led (leaders included), those it lost, the flags and
 // the heads its battalions took.
 std::string DivisionFigures(const CSideResultEntry& entry);
 
 // The men a division lost as its battalion table crosses them out: every
-// leader and man of its battalions that fell or got away.
+// leader and man of its battalions the battle booked lost or fled
+// (CUnit::GetBookedFate), as its clan is charged for them.
 int DivisionMenLost(const CSideResultEntry& entry);
 
 // The texts the results screen wrote last, each with the rectangle it

@@ -158,6 +158,59 @@ protected:
     }
     static constexpr int kFirstResultPortrait = 400;
 
+    // The results of the battle as an army of twelve divisions would leave
+    // them, the longest row a battlefield lets the player deploy: each led
+    // by a general of the world and its battalions those of the battle's
+    // first division, every fourth lost to the last man; the enemy's as
+    // the battle left them. The screen is left and entered again with them.
+    void TwelveDivisionResults(CGameRun& run) {
+        COrvaneView* view = run.View();
+        struct Kept {
+            int32_t score = 0;
+            uint8_t won = 0;
+            std::vector<CSideResultEntry> divisions;
+        } kept[2];
+        for (int side = 0; side < 2; ++side) {
+            const CSideResult& r = view->SideResults[side];
+            kept[side].score = r.score;
+            kept[side].won = r.won;
+            for (const CSideResultEntry* e : r.slots)
+                if (e) kept[side].divisions.push_back(*e);
+        }
+        const int own = view->LocalSide & 1;
+        if (kept[own].divisions.empty()) return;
+        const CSideResultEntry model = kept[own].divisions.front();
+        kept[own].divisions.clear();
+        POSITION general = view->GetDocument()->m_persons.GetHeadPosition();
+        for (int i = 0; i < 12 && general; ++i) {
+            kept[own].divisions.push_back(model);
+            kept[own].divisions.back().commander =
+                static_cast<CPerson*>(view->GetDocument()->m_persons.GetNext(general));
+            // A lost one lost every man, as its figures and table say.
+            CSideResultEntry& e = kept[own].divisions.back();
+            e.lost = i % 4 == 3;
+            for (int b = 0; e.lost && b < e.battalions && b < 4; ++b) {
+                CBattalionResult& r = e.battalion[b];
+                r.lost = r.leaderLost = 1;
+                r.runs[1] += r.runs[0];
+                r.runs[0] = 0;
+            }
+        }
+        view->ChangeMode(MODE_MAIN_MENU);
+        for (int side = 0; side < 2; ++side) {
+            CSideResult& r = view->SideResults[side];
+            r.Clear();
+            r.score = kept[side].score;
+            r.won = kept[side].won;
+            for (size_t i = 0; i < kept[side].divisions.size() && i < size_t(CSideResult::kSlots); ++i)
+                r.slots[i] = new CSideResultEntry(kept[side].divisions[i]);
+            r.filled = 1;
+        }
+        view->ChangeMode(MODE_AFTER_BATTLE);
+        run.Run(1500);
+        Shot("results-twelve-divisions");
+    }
+
     // The game started in the layout, on the introduction.
     std::unique_ptr<CGameRun> Start(const char* road) {
         m_road = road;
@@ -386,6 +439,7 @@ TEST_P(ScreenTour, EveryScreenOfTheSingleBattle) {
     run.Run(1500);
     Shot("results");
     ResultsDetails(run, "");
+    TwelveDivisionResults(run);
 
     view->ChangeMode(MODE_CREDITS);
     run.Run(1500);

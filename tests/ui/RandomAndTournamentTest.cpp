@@ -736,6 +736,8 @@ struct RoadBattle {
     // Each side's divisions that lost every man on the results (as many
     // as it fielded), and of them those not crossed out as lost.
     int allLost[2] = {}, allLostUncrossed[2] = {};
+    // Each side the results call beaten (not won).
+    bool beaten[2] = {};
 };
 
 // One tournament battle from the single-battle menu back to it: the
@@ -804,6 +806,7 @@ bool PlayRoadBattle(CGameRun& run, CHistoricalBattleWay& way, int clan, int oppo
     }
     if (view.GameMode != MODE_AFTER_BATTLE) return false;
     out.won = view.SideResults[view.LocalSide].won != 0;
+    for (int side = 0; side < 2; ++side) out.beaten[side] = view.SideResults[side].won == 0;
     for (int side = 0; side < 2; ++side) out.lostShare[side] = LostShare(view.SideResults[side]);
     for (int c = 1; c <= 8; ++c) out.troops[c - 1] = doc->CountTroops(c);
     for (int side = 0; side < 2; ++side)
@@ -892,6 +895,38 @@ TEST(Tournament, ADefeatCostsWhatItCostOnTheFieldAndACloseFirstOneLeavesTheClanI
     const Shown shown = OpenTheTournament(run);
     EXPECT_EQ(shown.troops[own - 1], before);
     EXPECT_FALSE(shown.ended) << "the player is declared beaten";
+}
+
+// Over tournament battles the computer fights for the player, the results
+// of each beaten side read what its clan pays: the men its divisions lost
+// over all they led (LOST under each division, its crosses) are the share
+// taken from the clan's troops, at least a fifth, to the troop. A routed
+// army whose men are still running when the battle ends is charged for
+// those the battle booked fled, and its results cross out those alone.
+TEST(Tournament, EachBeatenSidesResultsReadTheShareItsClanIsCharged) {
+    const CFixedWallClock clock;
+    CGameRun run;
+    ASSERT_TRUE(run.Start());
+    CHistoricalBattleWay way;
+    ASSERT_TRUE(way.ToMenu(run));
+    const int own = 4;  // the Lask
+    int beaten = 0;
+    for (int opponent : {1, 2}) {
+        SCOPED_TRACE("against clan " + std::to_string(opponent));
+        RoadBattle b;
+        ASSERT_TRUE(PlayRoadBattle(run, way, own, opponent, Play::ComputerForPlayer, b));
+        for (int side : {b.own, 1 - b.own}) {
+            if (!b.beaten[side]) continue;
+            ++beaten;
+            const int clan = side == b.own ? own : opponent;
+            const int32_t before = b.shown[clan - 1], after = b.troops[clan - 1];
+            const double read = b.lostShare[side];
+            std::printf("clan %d beaten: %.1f%% lost on the results, troops %d -> %d (%.1f%% charged)\n", clan,
+                        100 * read, before, after, 100.0 * (before - after) / before);
+            EXPECT_NEAR(after, KeptAfterDefeat(before, read), 1) << "clan " << clan << " read " << read;
+        }
+    }
+    EXPECT_GT(beaten, 0) << "no side was beaten";
 }
 
 // The tournament can be won and lost on the kit's own world, through the

@@ -429,10 +429,12 @@ TEST(ResultsScreenLostFlag, ADivisionWhoseEveryManFellOrFledIsCrossedOut) {
 }
 
 // The row of the player's divisions for every size of army, in both
-// layouts: one division alone, two, three and a full set. Each portrait
-// but a lone commander's hangs from the cord by its own piece, the pieces
-// join into one line that runs to the commander's, the whole row stays on
-// the screen, and the cord shows gold on the screen all along.
+// layouts: one division alone, two, three, twelve and the fifteen a side
+// can hold. No portrait covers another's frame, nor the figures under one
+// another's; each portrait but a lone commander's hangs from the cord by
+// its own piece, the pieces join into one line that runs to the
+// commander's, the whole row stays on the lacquer scroll, and the cord
+// shows gold on the screen all along.
 struct RowCase {
     Layout layout;
     int divisions;
@@ -460,6 +462,8 @@ TEST_P(ResultsRow, EveryDivisionHangsFromOneCordJoinedToTheCommander) {
     for (int i = 0; i < c.divisions; ++i) {
         own.slots[i] = new CSideResultEntry;
         own.slots[i]->battalions = 1;
+        // The last one lost: its cross lies on it alone.
+        own.slots[i]->lost = i == c.divisions - 1;
         ASSERT_NE(general, nullptr);
         own.slots[i]->commander = static_cast<CPerson*>(view->GetDocument()->m_persons.GetNext(general));
     }
@@ -469,9 +473,11 @@ TEST_P(ResultsRow, EveryDivisionHangsFromOneCordJoinedToTheCommander) {
     run.Run(300);
     KeepScreenShot(AfxGetScreen(), "results-row-" + std::to_string(c.layout.width) + "x" + std::to_string(c.divisions));
     const CRect screen(0, 0, c.layout.width, c.layout.width == 1280 ? 1024 : 768);
-    // The lacquer scroll of the background (its gilt edges at 11.5 % and
-    // 88.5 % of the width): the row, its figures and their labels stand on it.
-    const CRect scroll(c.layout.width * 115 / 1000, 0, c.layout.width * 885 / 1000, screen.bottom);
+    // The lacquer scroll of the background inside its gilt edge: the row,
+    // its figures and their labels stand on it.
+    const MenuPictures::ResultsScrollEdges& edges = MenuPictures::kResultsScrollPermille;
+    const CRect scroll(c.layout.width * edges.left / 1000 + 4, 0, c.layout.width * edges.right / 1000 - 4,
+                       screen.bottom);
     auto onScroll = [&](const CRect& r) {
         CRect inside;
         inside.IntersectRect(&r, &scroll);
@@ -488,6 +494,22 @@ TEST_P(ResultsRow, EveryDivisionHangsFromOneCordJoinedToTheCommander) {
     }
     for (const auto& [text, r] : ResultScreenTexts())
         EXPECT_TRUE(onScroll(r)) << text << " stands off the scroll at " << r.left << "," << r.top;
+    CIcon* cross = view->GetIcons().FindById(kDivisionCrossIcon + c.divisions - 1);
+    ASSERT_NE(cross, nullptr);
+    const CRect crossed = cross->GetRect();
+    for (int i = 0; i + 1 < c.divisions; ++i) {
+        CRect both;
+        EXPECT_FALSE(both.IntersectRect(&crossed, &portraits[size_t(i)])) << "the cross lies on division " << i;
+    }
+    // Portraits and the figures under them stand clear of one another.
+    std::vector<CRect> taken = portraits;
+    for (const auto& [text, r] : ResultScreenTexts()) taken.push_back(r);
+    for (size_t i = 0; i < taken.size(); ++i)
+        for (size_t j = i + 1; j < taken.size(); ++j) {
+            CRect both;
+            EXPECT_FALSE(both.IntersectRect(&taken[i], &taken[j]))
+                << "at " << taken[i].left << "," << taken[i].top << " over " << taken[j].left << "," << taken[j].top;
+        }
     for (int id = kDivisionLineIcon; id < kDivisionLineIcon + 2 * CSideResult::kSlots; ++id)
         if (CIcon* piece = view->GetIcons().FindById(id))
             if (piece->m_bEnabled) pieces.push_back(piece->GetRect());
@@ -549,8 +571,10 @@ TEST_P(ResultsRow, EveryDivisionHangsFromOneCordJoinedToTheCommander) {
 INSTANTIATE_TEST_SUITE_P(Sizes, ResultsRow,
                          ::testing::Values(RowCase{{{1024, 768, 32}, 1024}, 1}, RowCase{{{1024, 768, 32}, 1024}, 2},
                                            RowCase{{{1024, 768, 32}, 1024}, 3}, RowCase{{{1024, 768, 32}, 1024}, 12},
+                                           RowCase{{{1024, 768, 32}, 1024}, 14}, RowCase{{{1024, 768, 32}, 1024}, 15},
                                            RowCase{{{1280, 1024, 32}, 1280}, 1}, RowCase{{{1280, 1024, 32}, 1280}, 2},
-                                           RowCase{{{1280, 1024, 32}, 1280}, 3}, RowCase{{{1280, 1024, 32}, 1280}, 12}),
+                                           RowCase{{{1280, 1024, 32}, 1280}, 3}, RowCase{{{1280, 1024, 32}, 1280}, 12},
+                                           RowCase{{{1280, 1024, 32}, 1280}, 15}),
                          [](const auto& info) {
                              return std::to_string(info.param.layout.width) + "x" +
                                     std::to_string(info.param.divisions);
