@@ -888,9 +888,8 @@ TEST(Tournament, ADefeatCostsWhatItCostOnTheFieldAndACloseFirstOneLeavesTheClanI
         } else {
             EXPECT_EQ(share, 0.0) << "men lost in a retreat at once";
         }
-        // The results count the lost a little otherwise than the generals'
-        // rolls the cost is taken from.
-        EXPECT_NEAR(b.troops[own - 1], KeptAfterDefeat(b.shown[own - 1], share), 0.02 * b.shown[own - 1] + 1);
+        // The results read the generals' books the cost is taken from.
+        EXPECT_NEAR(b.troops[own - 1], KeptAfterDefeat(b.shown[own - 1], share), 1);
     }
     const Shown shown = OpenTheTournament(run);
     EXPECT_EQ(shown.troops[own - 1], before);
