@@ -91,8 +91,9 @@ static void TakeTacticMessages(COrvaneView& view) {
 
 // Pumps the game until `done` or the session or the mode goes, or the
 // peer leads both games elsewhere (the change waits for the top of the
-// loop); mouse clicks meanwhile are thrown away, keys still work. A wait
-// of the battle's start (`leavable`) also ends on Escape, which leaves it
+// loop); mouse clicks meanwhile are thrown away, keys still work: T opens
+// the chat line, as on every screen where the players wait. A wait of the
+// battle's start (`leavable`) also ends on Escape, which leaves it
 // (LeaveDeployWait), and when the peer left its own. FALSE when the wait
 // ended without `done`.
 template <typename Done>
@@ -103,8 +104,9 @@ static BOOL WaitForPeer(COrvaneView& view, Done done, bool leavable = false) {
         BYTE& flag;
         BYTE was;
         ~Mark() { flag = was; }
-    } mark{view.InDeployWait, view.InDeployWait};
+    } mark{view.InDeployWait, view.InDeployWait}, chat{view.ChatAllowed, view.ChatAllowed};
     if (leavable) view.InDeployWait = 1;
+    view.ChatAllowed = 1;
     while (!done()) {
         if (!view.IsConnected() || view.GameMode != mode || view.PendingNetMode >= 0) return FALSE;
         if (leavable && view.DeployPeerLeft) return FALSE;
