@@ -24,6 +24,22 @@ constexpr int kJoinX = 721 + 40, kJoinY = 251 + 40;
 constexpr int kHostX = 226 + 40, kHostY = 250 + 40;
 constexpr int kOkX = 1024 - LobbyPictures::kOkFromRight + 20, kOkY = 768 - LobbyPictures::kButtonsFromBottom + 12;
 
+// The game's player, Bob, presses Join at `join` and joins the battle
+// `host` hosts as Ann, as a join that succeeded leaves the lobby: pumping
+// the session from then on.
+void JoinAnnsBattle(CGameRun& run, COrvaneView& view, CNetEnd& host, CPoint join) {
+    const WORD p = HostOnFreePort(host.session, "Ann|01");
+    run.Click(join.x, join.y);
+    ASSERT_EQ(view.IsHost, 0);
+    CNetListEntry* battle = FindBattle(*view.NetSession, p, {&host.session});
+    ASSERT_NE(battle, nullptr);
+    ASSERT_TRUE(view.NetSession->Join(battle->guid, "Bob|04"));
+    ASSERT_TRUE(PumpUntil({&host.session, view.NetSession.get()},
+                          [&] { return view.IsConnected() && host.session.m_players.GetCount() == 1; }));
+    view.OpponentName = "Ann";
+    view.SetTimerInterval3(50);
+}
+
 class LobbyRoad : public ::testing::Test {
 protected:
     CScopedEnv port{"VELMOR_NET_PORT", "0"};
@@ -74,17 +90,7 @@ TEST_F(LobbyRoad, AJoinerLooksForBattlesAndSaysSo) {
 // and the lobby neither lists nor looks for battles.
 TEST_F(LobbyRoad, AJoinerWhoseSessionIsLostIdlesAsTheLobbyStarts) {
     CNetEnd host;
-    const WORD p = HostOnFreePort(host.session, "Ann|01");
-    run->Click(kJoinX, kJoinY);
-    ASSERT_EQ(view->IsHost, 0);
-    CNetListEntry* battle = FindBattle(*view->NetSession, p, {&host.session});
-    ASSERT_NE(battle, nullptr);
-    ASSERT_TRUE(view->NetSession->Join(battle->guid, "Bob|04"));
-    ASSERT_TRUE(PumpUntil({&host.session, view->NetSession.get()},
-                          [&] { return view->IsConnected() && host.session.m_players.GetCount() == 1; }));
-    // As a join that succeeded: the lobby pumps the session from now on.
-    view->OpponentName = "Ann";
-    view->SetTimerInterval3(50);
+    ASSERT_NO_FATAL_FAILURE(JoinAnnsBattle(*run, *view, host, CPoint(kJoinX, kJoinY)));
     host.session.Stop();
     ASSERT_TRUE(RunUntil([&] { return !view->IsConnected() && !view->NetReturnToLobby; }));
     EXPECT_EQ(view->GameMode, MODE_DUAL);
@@ -245,16 +251,7 @@ TEST(LobbyStatus, TheStatusLineBehindTheDisconnectBoxSaysThePeerLeft) {
             ASSERT_EQ(view->GameMode, MODE_DUAL);
             const LobbyPictures::Layout& lay = LobbyPictures::LayoutFor(layout.width);
             CNetEnd host;
-            const WORD p = HostOnFreePort(host.session, "Ann|01");
-            run->Click(lay.join.left + 40, lay.join.top + 40);
-            ASSERT_EQ(view->IsHost, 0);
-            CNetListEntry* battle = FindBattle(*view->NetSession, p, {&host.session});
-            ASSERT_NE(battle, nullptr);
-            ASSERT_TRUE(view->NetSession->Join(battle->guid, "Bob|04"));
-            ASSERT_TRUE(PumpUntil({&host.session, view->NetSession.get()},
-                                  [&] { return view->IsConnected() && host.session.m_players.GetCount() == 1; }));
-            view->OpponentName = "Ann";
-            view->SetTimerInterval3(50);
+            ASSERT_NO_FATAL_FAILURE(JoinAnnsBattle(*run, *view, host, CPoint(lay.join.left + 40, lay.join.top + 40)));
             bool waiting = false;
             for (int t = 0; t < 5000 && !waiting; t += 20) {
                 run->Run(20);
