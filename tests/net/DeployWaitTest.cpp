@@ -1,9 +1,11 @@
-// The deployment's wait for the other player, on the real game hosting a
-// battle of the kit against a bare session of this process: the wait's
-// sign says Escape ends it, and Escape does (the options stay shut); the
-// other game is told, and what it sent toward the start it left is thrown
-// away, so the next OK waits for a fresh selection. The other player
-// leaving his wait ends ours in the same way, and no battle is counted.
+// The deployment's wait for the other player, on the real game hosting (or
+// joining) a battle of the kit against a bare session of this process: the
+// wait's sign stands whole and says Escape ends it, and Escape does (the
+// options stay shut); the other game is told, and what it sent toward the
+// start it left is thrown away, so the next OK waits for a fresh selection.
+// The other player leaving his wait ends ours in the same way, and no
+// battle is counted. T opens the chat line in the wait. What stood open on
+// the deployment when the other player quit goes with it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -277,6 +279,8 @@ TEST_P(DeployWaitSign, TheSignIsWholeAndTOpensItsChatLine) {
         const int lw = COrvaneView::GetLetterWidth(), lh = COrvaneView::GetLetterHeight();
         lineShown = ScreenShowsLetters("Letter Set", said, 2 * lw, lh);
         if (!lineShown) return false;
+        KeepScreenShot(AfxGetScreen(), "deploy-wait-chat-" + std::to_string(GetParam().layout.width) +
+                                           (GetParam().host ? "-host" : "-joiner"));
         Press(VK_ESCAPE);
         return true;
     });

@@ -1,8 +1,9 @@
 // The lobby of the real game, headless, against a host session of the
 // test's own on the loopback address: a joiner looks for battles (and says
 // so), a joiner whose session is lost comes back to the lobby as it was at
-// its start, a rated battle shows the peer the new record, and the player
-// of a command-line start is asked for while there is none.
+// its start (its status line, read from the screen, says why behind the
+// box that tells it), a rated battle shows the peer the new record, and the
+// player of a command-line start is asked for while there is none.
 #include <gtest/gtest.h>
 
 #include "Animate/LobbyPictureNames.h"
