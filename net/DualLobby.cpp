@@ -546,10 +546,7 @@ void COrvaneView::CancelLobbyJoin() {
 // ---------------------------------------------------------------------------
 // The timed step
 
-void COrvaneView::StepDualLobby(int) {
-    if (!LobbyHitGrid) return;
-    if (IsConnected()) ProcessNetMessages();
-    if (GameMode != MODE_DUAL || !LobbyHitGrid) return;
+void COrvaneView::DrawLobbyStatusLine() {
     const int lh = GetLetterHeight(), lw = std::max(1, GetLetterWidth());
     RedrawRect(&StatusRect, &GetIcons());
     CString text;
@@ -581,6 +578,13 @@ void COrvaneView::StepDualLobby(int) {
     const int width = (StatusRect.Width() - 3) / lw - 1;
     DrawLetterText(FitMarqueeText(text, kPad, MarqueeOffset, width), StatusRect.left + 3,
                    StatusRect.top + (StatusRect.Height() - lh) / 2);
+}
+
+void COrvaneView::StepDualLobby(int) {
+    if (!LobbyHitGrid) return;
+    if (IsConnected()) ProcessNetMessages();
+    if (GameMode != MODE_DUAL || !LobbyHitGrid) return;
+    DrawLobbyStatusLine();
     DrawDualPlayerEntry(RoleChosen, 0);
     RedrawRect(&ListRect, &GetIcons());
 

@@ -118,9 +118,10 @@ static void TakeTacticMessages(COrvaneView& view) {
 
 // Pumps the game until `done` or the session or the mode goes, or the
 // peer leads both games elsewhere (the change waits for the top of the
-// loop); mouse clicks meanwhile are thrown away, keys still work, but
-// Escape never reaches the screen (it would open the options): `rule`
-// says what it does, and what else ends the wait. FALSE when the wait
+// loop); mouse clicks meanwhile are thrown away, keys still work: T opens
+// the chat line, as on every screen where the players wait; Escape never
+// reaches the screen (it would open the options): `rule` says what it
+// does, and what else ends the wait. FALSE when the wait
 // ended without `done`.
 template <typename Done>
 static BOOL WaitForPeer(COrvaneView& view, Done done, const DeployWaitRule& rule) {
@@ -132,8 +133,9 @@ static BOOL WaitForPeer(COrvaneView& view, Done done, const DeployWaitRule& rule
         BYTE& flag;
         BYTE was;
         ~Mark() { flag = was; }
-    } mark{view.InDeployWait, view.InDeployWait};
+    } mark{view.InDeployWait, view.InDeployWait}, chat{view.ChatAllowed, view.ChatAllowed};
     if (rule.peerLeftEnds) view.InDeployWait = 1;
+    view.ChatAllowed = 1;
     while (!done()) {
         if (!view.IsConnected() || view.GameMode != mode || view.PendingNetMode >= 0) return FALSE;
         if (rule.peerLeftEnds && view.DeployPeerLeft) return FALSE;

@@ -154,10 +154,19 @@ CPhasedSprite* COrvaneView::MixedCaseLetters() {
 }
 
 CRect COrvaneView::ClearOfButtons(CRect room, int height) {
+    // A button in the way leaves the room on its wider side: beside a
+    // button at the room's left end (the deployment's lower page bar) the
+    // room is what lies right of it, not the sliver before it.
     for (POSITION pos = GetButtons().GetHeadPosition(); pos;) {
         const CRect r = static_cast<CCommandButton*>(GetButtons().GetNext(pos))->GetRect();
-        if (r.top < room.bottom && r.bottom > room.bottom - height && r.left > room.left)
-            room.right = std::min<LONG>(room.right, r.left - kNoticePad - 3);
+        if (r.top >= room.bottom || r.bottom <= room.bottom - height || r.right <= room.left ||
+            r.left >= room.right)
+            continue;
+        const LONG before = r.left - kNoticePad - 3, after = r.right + kNoticePad + 3;
+        if (before - room.left >= room.right - after)
+            room.right = std::min(room.right, before);
+        else
+            room.left = std::max(room.left, after);
     }
     return room;
 }

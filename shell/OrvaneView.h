@@ -1598,6 +1598,9 @@ public:
     BOOL InitDualLobby();
     void ResetLobby();
     void StepDualLobby(int channel);
+    // The lobby's status line (or the message line over it) at its
+    // marquee's next place, into the back buffer.
+    void DrawLobbyStatusLine();
     void OnDualLobbyLButtonDown(UINT flags, int x, int y);
     void OnDualLobbyLButtonUp(UINT flags, int x, int y);
     void ExitDualLobby();

@@ -1,4 +1,5 @@
 // The tick routine: the body of the game loop, run by the due channels.
+#include "platform/win/Dialog.h"
 #include "shell/OrvaneView.h"
 
 void COrvaneView::OnTimerStep(int channel) {
@@ -29,6 +30,17 @@ void COrvaneView::OnTimerStep(int channel) {
     // game's own letters.
     if ((NetReturnToLobby || PendingNetMode >= 0 || NetNextMode != -1 || DemoOver) && CloseBattlePopupsForLeaving())
         return;
+    // Any other dialog or box of the screen being left goes the same way,
+    // before the next screen is drawn: one left open would stand over it,
+    // or come back on it once its loop runs again. Each box that says why
+    // the screen is left has been answered before the leaving is owed.
+    if ((NetReturnToLobby || PendingNetMode >= 0 || NetNextMode != -1) && AfxEndModalDialogs(IDCANCEL) > 0) return;
+    // The lobby's status line goes on behind a box its step holds up (the
+    // session's loss: the line says the same as the box).
+    if (TickGuard && GameMode == MODE_DUAL && LobbyHitGrid && (channel == 1 || channel == 3)) {
+        DrawLobbyStatusLine();
+        Render(&StatusRect);
+    }
     if (TickGuard) return;
     TickGuard = 1;
     if (DemoOver) {

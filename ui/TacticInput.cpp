@@ -59,6 +59,16 @@ void COrvaneView::OnRButtonDownTactic(UINT, CPoint point) {
     if (!CycleTacticFormation(point, FALSE) && HitTestIcons(point.x, point.y)) {
         const CRect& slotArea = m_nScreenWidth > 1024 ? kWideSlotArea : kNarrowSlotArea;
         ShowDivisionInfo(t.hitIcon - kPortraitIconBase, slotArea.PtInRect(point) ? t.SlotAt(point) : -1);
+        // The pointer moved over the dialog, which took its moves: the
+        // name and the strength shown follow where it stands now.
+        if (GameMode == MODE_TACTIC) {
+            POINT now;
+            if (::GetCursorPos(&now)) {
+                ScreenToClient(&now);
+                t.hitIcon = -1;
+                OnMouseMoveTactic(0, CPoint(now));
+            }
+        }
     }
     t.hitIcon = -1;
 }

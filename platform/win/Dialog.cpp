@@ -105,3 +105,14 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
     }
     return FALSE;
 }
+
+int AfxEndModalDialogs(int result) {
+    const std::vector<HWND> open = AfxGetModals();
+    int asked = 0;
+    for (auto it = open.rbegin(); it != open.rend(); ++it)
+        if (auto* dialog = dynamic_cast<CDialog*>(*it); dialog && dialog->IsModalRunning()) {
+            dialog->EndDialog(result);
+            ++asked;
+        }
+    return asked;
+}

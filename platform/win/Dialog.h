@@ -46,3 +46,7 @@ protected:
     bool m_bEndRequested = false;
     int m_nModalResult = -1;
 };
+
+// Asks every modal dialog open to end with `result`, innermost first; each
+// leaves its loop when control comes back to it. The number asked.
+int AfxEndModalDialogs(int result);

@@ -512,6 +512,8 @@ HWND AfxGetModal() {
     return m.empty() ? nullptr : m.back();
 }
 
+std::vector<HWND> AfxGetModals() { return {Q().modal.begin(), Q().modal.end()}; }
+
 void AfxRegisterWindow(HWND hwnd) { Q().live.insert(hwnd); }
 
 void AfxUnregisterWindow(HWND hwnd) {

@@ -105,6 +105,8 @@ void AfxInstallTerminateSignals();
 void AfxPushModal(HWND hwnd);
 void AfxPopModal(HWND hwnd);
 HWND AfxGetModal();
+// Every modal window open, outermost first.
+std::vector<HWND> AfxGetModals();
 
 // Window register: the queue delivers only to live windows.
 void AfxRegisterWindow(HWND hwnd);

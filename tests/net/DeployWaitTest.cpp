@@ -1,13 +1,15 @@
-// The deployment's wait for the other player, on the real game hosting a
-// battle of the kit against a bare session of this process: the wait's
-// sign says Escape ends it, and Escape does (the options stay shut); the
-// other game is told, and what it sent toward the start it left is thrown
-// away, so the next OK waits for a fresh selection. The other player
-// leaving his wait ends ours in the same way, and no battle is counted.
-// Once the host's call into the battle is out, an Escape on either side
-// cannot part the games: the joiner's answer settles where both go, and
-// every wait of the deployment ends (on Escape, on the answer, or on a
-// silent peer given up).
+// The deployment's wait for the other player, on the real game hosting (or
+// joining) a battle of the kit against a bare session of this process: the
+// wait's sign stands whole and says Escape ends it, and Escape does (the
+// options stay shut); the other game is told, and what it sent toward the
+// start it left is thrown away, so the next OK waits for a fresh selection.
+// The other player leaving his wait ends ours in the same way, and no
+// battle is counted. Once the host's call into the battle is out, an
+// Escape on either side cannot part the games: the joiner's answer settles
+// where both go, and every wait of the deployment ends (on Escape, on the
+// answer, or on a silent peer given up). T opens the chat line in the
+// wait. What stood open on the deployment when the other player quit goes
+// with it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,10 +21,14 @@
 
 #include "net/NetMessages.h"
 #include "platform/win/Dialog.h"
+#include "platform/win/MessageBoxDlg.h"
 #include "net/NetSession.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/ChosenBattle.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/ScreenLayouts.h"
+#include "tests/support/ScreenLetters.h"
+#include "tests/support/ScreenShot.h"
 #include "ui/TacticScreen.h"
 #include "world/PlayerRecord.h"
 
@@ -42,39 +48,43 @@ constexpr const char* kAskedAlready = "The other game has been asked already: it
 NetBytes CallIntoBattle() { return BuildModeSwitch(MODE_BATTLE, "requesting mode change to BATTLE_MODE", 0); }
 NetBytes AnswerToCall() { return BuildAck(NET_MODE_SWITCH, "BATTLE_MODE switch return from <1>"); }
 
-class DeployWait : public ::testing::Test {
+// The real game on its deployment, in the layout `width` wide, against a
+// bare session of this process: the game hosts the battle, or joins the
+// one the bare session hosts and deploys the second side.
+class DeployWaitBase {
 protected:
-    // Whether the real game hosts (else the bare session does, and the
-    // game joins it on side 1).
-    virtual bool GameHosts() const { return true; }
-
-    void SetUp() override {
-        ASSERT_TRUE(run.Start());
-        view = run.View();
-        run.Click(500, 500);
+    void Enter(int width, bool host, int moreGenerals = 0) {
+        run = StartInLayout(width);
+        ASSERT_NE(run, nullptr);
+        view = run->View();
+        run->Click(500, 500);
         CNetSession& session = *view->NetSession;
-        CNetSession& host = GameHosts() ? session : peer.session;
-        CNetSession& joiner = GameHosts() ? peer.session : session;
-        const WORD port = HostOnFreePort(host, "Ann|1");
+        CNetSession& hosting = host ? session : peer.session;
+        CNetSession& joining = host ? peer.session : session;
+        const WORD port = HostOnFreePort(hosting, host ? "Ann|1" : "Bob|2");
         ASSERT_NE(port, 0);
-        CNetListEntry* battle = FindBattle(joiner, port, {&host});
+        CNetListEntry* battle = FindBattle(joining, port, {&hosting});
         ASSERT_NE(battle, nullptr);
-        ASSERT_TRUE(joiner.Join(battle->guid, "Bob|2"));
-        ASSERT_TRUE(PumpUntil({&session, &peer.session}, [&] { return host.m_players.GetCount() == 1; }));
+        ASSERT_TRUE(joining.Join(battle->guid, host ? "Bob|2" : "Ann|1"));
+        ASSERT_TRUE(PumpUntil({&session, &peer.session}, [&] {
+            return host ? session.m_players.GetCount() == 1 : session.m_bConnected != 0;
+        }));
+        view->IsHost = host ? 1 : 0;
         // The network's clock, as the lobby sets it for a session.
         view->SetTimerInterval3(50);
         CChosenBattle chosen;
-        chosen.localSide = GameHosts() ? 0 : 1;
+        chosen.localSide = host ? 0 : 1;
         ASSERT_TRUE(ChooseBattle(*view, chosen));
+        ASSERT_NO_FATAL_FAILURE(AddOwnGenerals(*view, moreGenerals));
         view->ChangeMode(MODE_TACTIC);
         ASSERT_EQ(view->GameMode, MODE_TACTIC);
         // The commander in the first slot: OK starts the battle.
         CTacticState& t = view->GetTacticState();
         CIcon* portrait = view->GetIcons().FindById(kPortraitIconBase + t.commanderId);
         ASSERT_NE(portrait, nullptr);
-        run.Drag(portrait->GetRect().CenterPoint(), t.slotRects[0].CenterPoint());
+        run->Drag(portrait->GetRect().CenterPoint(), t.slotRects[0].CenterPoint());
         ASSERT_EQ(t.slotGenerals[0], t.commanderId);
-        run.Run(1000);
+        run->Run(1000);
     }
 
     // The peer's session pumped and its messages of `type` (value `value`,
@@ -125,7 +135,7 @@ protected:
     // Runs the game until `done`, for at most 10 s of its clock.
     bool RunUntil(const std::function<bool()>& done) {
         for (int i = 0; i < 500 && !done(); ++i) {
-            run.Run(20);
+            run->Run(20);
             peer.session.Pump();
         }
         return done();
@@ -149,32 +159,38 @@ protected:
             }
             if (step()) return;
             if (std::chrono::steady_clock::now() < until) {
-                run.Display().After(20, *again);
+                run->Display().After(20, *again);
                 return;
             }
             ADD_FAILURE() << "the wait never ended";
             view->CloseNetSession();
         };
-        run.Display().After(20, *again);
+        run->Display().After(20, *again);
         CCommandButton* ok = view->GetButtons().FindById(kTacticOK);
         ASSERT_NE(ok, nullptr);
         const CPoint c = ok->GetRect().CenterPoint();
-        run.Click(c.x, c.y);
+        run->Click(c.x, c.y);
         // Nothing left behind: the next OK's steps are its own.
         *waiting = false;
     }
 
     CScopedEnv port{"VELMOR_NET_PORT", "0"};
     int dialogs = 0;
-    CGameRun run;
-    COrvaneView* view = nullptr;
     CNetEnd peer;
+    std::unique_ptr<CGameRun> run;
+    COrvaneView* view = nullptr;
     std::vector<std::pair<uint32_t, uint32_t>> seen;
 };
 
-class JoinerDeployWait : public DeployWait {
+class DeployWait : public DeployWaitBase, public ::testing::Test {
 protected:
-    bool GameHosts() const override { return false; }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Enter(1024, true)); }
+};
+
+// The game joins the bare session's battle and deploys the second side.
+class JoinerDeployWait : public DeployWaitBase, public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Enter(1024, false)); }
 };
 
 }  // namespace
@@ -210,7 +226,7 @@ TEST_F(DeployWait, EscapeLeavesTheWaitForTheOtherPlayersGeneralsAndTheOtherGameI
     bool waitedPastTheOldOne = false, freshSent = false, called = false;
     PressOkWhile([&] {
         // Both heard: the old selection came before the answer.
-                if (!freshSent && !view->DeployWaitLeftOwed) {
+        if (!freshSent && !view->DeployWaitLeftOwed) {
             waitedPastTheOldOne = view->WaitingBannerText == kSign && view->ReceivedBlocks.IsEmpty();
             PeerSends(ours);
             freshSent = true;
@@ -341,7 +357,7 @@ TEST_P(JoinerEscapeInCallWait, TheJoinersWordOrTheCallSettlesItForBoth) {
     if (crossing) PeerSends(CallIntoBattle());
     PeerSends(BuildDeployWaitLeft(true));
     ASSERT_TRUE(RunUntil([&] { return view->DeployWaitLeftOwed == 0; }));
-    run.Run(200);
+    run->Run(200);
     PeerTook(0);
     EXPECT_EQ(view->GameMode, MODE_TACTIC);
     EXPECT_EQ(Begun(), 0);
@@ -390,7 +406,7 @@ TEST_F(DeployWait, TwoWaitsLeftBeforeEitherAnswerOweTwoAnswers) {
     PeerSends(BuildDeployWaitLeft(true));
     PeerSends(ours);
     ASSERT_TRUE(RunUntil([&] { return view->DeployWaitLeftOwed == 1; }));
-    run.Run(200);
+    run->Run(200);
     EXPECT_TRUE(view->ReceivedBlocks.IsEmpty()) << "a stale selection was kept for the next start";
     PeerSends(BuildDeployWaitLeft(true));
     ASSERT_TRUE(RunUntil([&] { return view->DeployWaitLeftOwed == 0; }));
@@ -435,12 +451,12 @@ TEST_P(SilentJoiner, TheHostsWaitForTheAnswerEndsAndTheGameIsClosed) {
                 ++dialogs;
                 dlg->EndDialog(IDCANCEL);
             }
-            if (!waitOut()) run.Display().After(20, *again);
+            if (!waitOut()) run->Display().After(20, *again);
         };
-        run.Display().After(20, *again);
+        run->Display().After(20, *again);
         CCommandButton* back = view->GetButtons().FindById(kTacticCancel);
         ASSERT_NE(back, nullptr);
-        run.Click(back->GetRect().CenterPoint().x, back->GetRect().CenterPoint().y);
+        run->Click(back->GetRect().CenterPoint().x, back->GetRect().CenterPoint().y);
     }
     ASSERT_TRUE(asked);
     EXPECT_FALSE(view->IsConnected()) << "the wait for a silent joiner never ended";
@@ -451,5 +467,170 @@ TEST_P(SilentJoiner, TheHostsWaitForTheAnswerEndsAndTheGameIsClosed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, SilentJoiner, ::testing::Values(Request::Call, Request::Back));
+
+}  // namespace deploy_wait_test
+
+namespace deploy_wait_test {
+
+namespace {
+
+// A layout and the game's role in it.
+struct CWaitCase {
+    CScreenLayout layout;
+    bool host;
+};
+void PrintTo(const CWaitCase& c, std::ostream* os) {
+    *os << c.layout.width << (c.host ? " host" : " joiner");
+}
+
+class DeployWaitSign : public DeployWaitBase, public ::testing::TestWithParam<CWaitCase> {
+protected:
+    // A clan of many generals, as a player's is: the gallery's pages turn.
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Enter(GetParam().layout.width, GetParam().host, 20)); }
+
+    // Whether the screen shows the wait's sign whole on its plate: in the
+    // screen's letters or the small ones, on one line or broken before its
+    // first hint.
+    bool SignOnScreen() const {
+        const CRect plate = view->WaitingBannerRect;
+        const std::string sign = kSign, cut = " [";
+        const std::vector<std::vector<std::string>> forms = {
+            {sign}, {sign.substr(0, sign.find(cut)), sign.substr(sign.find(cut) + 1)}};
+        for (const char* letters : {"Letter Set", "Letter Sets Small Light Gold"}) {
+            CPhasedSprite set;
+            if (!LoadKitLetters(set, letters)) continue;
+            for (const auto& lines : forms) {
+                bool all = true;
+                for (size_t i = 0; i < lines.size() && all; ++i)
+                    all = ScreenShowsLetters(letters, lines[i], plate.left + COrvaneView::kNoticePad,
+                                             plate.top + COrvaneView::kNoticeRise + int(i) * set.GetHeight());
+                if (all) return true;
+            }
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+// The sign of the wait for the other player's generals says all it says
+// (that the game waits, T to chat, Escape to stop) in both layouts and for
+// both players; T opens the chat line there: the line typed reaches the
+// other game with Enter and stands among the lines said on the screen.
+TEST_P(DeployWaitSign, TheSignIsWholeAndTOpensItsChatLine) {
+    if (HasFatalFailure()) return;
+    ASSERT_GT(view->GetTacticState().pageCount, 1);
+    bool signWhole = false, typed = false, entryOpened = false, lineShown = false;
+    PressOkWhile([&] {
+        if (view->WaitingBannerText != kSign) return false;
+        if (!typed) {
+            signWhole = SignOnScreen();
+            KeepScreenShot(AfxGetScreen(), "deploy-wait-" + std::to_string(GetParam().layout.width) +
+                                               (GetParam().host ? "-host" : "-joiner"));
+            run->Display().After(1, [] { Press('T'); });
+            run->Display().After(30, [&] {
+                entryOpened = view->ChatOpen != 0;
+                for (UINT key : {UINT('H'), UINT('I'), UINT(VK_RETURN)}) Press(key);
+            });
+            typed = true;
+            return false;
+        }
+        if (peer.view.chats.empty()) {
+            peer.session.Pump();
+            return false;
+        }
+        // Our own line said stands at the top left, as on every waiting
+        // screen.
+        const std::string said = peer.view.chats[0].GetString();
+        const int lw = COrvaneView::GetLetterWidth(), lh = COrvaneView::GetLetterHeight();
+        lineShown = ScreenShowsLetters("Letter Set", said, 2 * lw, lh);
+        if (!lineShown) return false;
+        KeepScreenShot(AfxGetScreen(), "deploy-wait-chat-" + std::to_string(GetParam().layout.width) +
+                                           (GetParam().host ? "-host" : "-joiner"));
+        Press(VK_ESCAPE);
+        return true;
+    });
+    EXPECT_TRUE(signWhole) << "the sign is not whole on the screen";
+    EXPECT_TRUE(entryOpened) << "T opened no chat line";
+    ASSERT_EQ(peer.view.chats.size(), 1u) << "the line typed never reached the other game";
+    const std::string said = peer.view.chats[0].GetString();
+    EXPECT_TRUE(said.size() > 4 && said.substr(said.size() - 4) == ": hi") << said;
+    EXPECT_TRUE(lineShown) << "the line said is not on the screen";
+    EXPECT_EQ(view->GameMode, MODE_TACTIC);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLayoutsBothRoles, DeployWaitSign,
+                         ::testing::Values(CWaitCase{kScreenLayouts[0], true}, CWaitCase{kScreenLayouts[0], false},
+                                           CWaitCase{kScreenLayouts[1], true}, CWaitCase{kScreenLayouts[1], false}));
+
+}  // namespace deploy_wait_test
+
+namespace deploy_wait_test {
+
+namespace {
+
+class DeployBoxes : public DeployWaitBase, public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Enter(1024, false));
+        AfxSetMessageBoxHandler(AfxShowMessageBoxDialog);
+    }
+    void TearDown() override { AfxSetMessageBoxHandler(nullptr); }
+
+    // `keys` open something on the joiner's deployment; then the host
+    // quits. Once the box that says so is answered, the game is in the
+    // lobby with nothing over it, and what stood open does not come back.
+    // Watched every 20 ms of the game's clock from inside its loops; what
+    // stands over the lobby is noted, then closed, so the run ends.
+    void OpenThenHostQuits(const std::vector<UINT>& keys) {
+        for (UINT key : keys) run->Display().After(1, [key] { Press(key); });
+        HWND opened = nullptr;
+        bool told = false, overLobby = false;
+        int phase = 0, steps = 0, lobbySteps = 0;
+        auto watch = std::make_shared<std::function<void()>>();
+        *watch = [&, watch] {
+            // A moment of real time, for the link.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            peer.session.Pump();
+            HWND top = AfxGetModal();
+            if (phase == 0 && top) {
+                opened = top;
+                PeerSends(BuildOpponentLeft());
+                phase = 1;
+            } else if (phase == 1 && top && top != opened && dynamic_cast<CMessageBoxDlg*>(top)) {
+                told = true;
+                Press(VK_RETURN);
+                phase = 2;
+            } else if (phase == 2 && view->GameMode == MODE_DUAL) {
+                if (top) {
+                    overLobby = true;
+                    AfxEndModalDialogs(IDCANCEL);
+                }
+                if (++lobbySteps > 50) return;
+            }
+            if (++steps > 500) {
+                AfxEndModalDialogs(IDCANCEL);
+                return;
+            }
+            run->Display().After(20, *watch);
+        };
+        run->Display().After(20, *watch);
+        for (int t = 0; t < 15000 && (phase < 2 || lobbySteps <= 50) && steps <= 500; t += 20) run->Run(20);
+        ASSERT_NE(opened, nullptr) << "nothing opened";
+        ASSERT_TRUE(told) << "no box said the host left";
+        EXPECT_EQ(view->GameMode, MODE_DUAL);
+        EXPECT_FALSE(overLobby) << "a box stands over the lobby";
+    }
+};
+
+}  // namespace
+
+TEST_F(DeployBoxes, TheOptionsOpenWhenTheHostQuitsGoWithTheDeployment) {
+    OpenThenHostQuits({VK_ESCAPE});
+}
+
+TEST_F(DeployBoxes, AMessageBoxOpenWhenTheHostQuitsGoesWithTheDeployment) {
+    OpenThenHostQuits({'V', 'E', 'R', 'S', 'I', 'O', 'N'});
+}
 
 }  // namespace deploy_wait_test

@@ -1,15 +1,20 @@
 // The lobby of the real game, headless, against a host session of the
 // test's own on the loopback address: a joiner looks for battles (and says
 // so), a joiner whose session is lost comes back to the lobby as it was at
-// its start, a rated battle shows the peer the new record, and the player
-// of a command-line start is asked for while there is none.
+// its start (its status line, read from the screen, says why behind the
+// box that tells it), a rated battle shows the peer the new record, and the
+// player of a command-line start is asked for while there is none.
 #include <gtest/gtest.h>
 
 #include "Animate/LobbyPictureNames.h"
 #include "platform/win/Dialog.h"
+#include "platform/win/MessageBoxDlg.h"
 #include "platform/win/MessageQueue.h"
+#include "net/NetMessages.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/ScreenLayouts.h"
+#include "tests/support/ScreenLetters.h"
 #include "world/PlayerRecord.h"
 #include "world/PlayerRoster.h"
 
@@ -19,6 +24,22 @@ namespace {
 constexpr int kJoinX = 721 + 40, kJoinY = 251 + 40;
 constexpr int kHostX = 226 + 40, kHostY = 250 + 40;
 constexpr int kOkX = 1024 - LobbyPictures::kOkFromRight + 20, kOkY = 768 - LobbyPictures::kButtonsFromBottom + 12;
+
+// The game's player, Bob, presses Join at `join` and joins the battle
+// `host` hosts as Ann, as a join that succeeded leaves the lobby: pumping
+// the session from then on.
+void JoinAnnsBattle(CGameRun& run, COrvaneView& view, CNetEnd& host, CPoint join) {
+    const WORD p = HostOnFreePort(host.session, "Ann|01");
+    run.Click(join.x, join.y);
+    ASSERT_EQ(view.IsHost, 0);
+    CNetListEntry* battle = FindBattle(*view.NetSession, p, {&host.session});
+    ASSERT_NE(battle, nullptr);
+    ASSERT_TRUE(view.NetSession->Join(battle->guid, "Bob|04"));
+    ASSERT_TRUE(PumpUntil({&host.session, view.NetSession.get()},
+                          [&] { return view.IsConnected() && host.session.m_players.GetCount() == 1; }));
+    view.OpponentName = "Ann";
+    view.SetTimerInterval3(50);
+}
 
 class LobbyRoad : public ::testing::Test {
 protected:
@@ -70,17 +91,7 @@ TEST_F(LobbyRoad, AJoinerLooksForBattlesAndSaysSo) {
 // and the lobby neither lists nor looks for battles.
 TEST_F(LobbyRoad, AJoinerWhoseSessionIsLostIdlesAsTheLobbyStarts) {
     CNetEnd host;
-    const WORD p = HostOnFreePort(host.session, "Ann|01");
-    run->Click(kJoinX, kJoinY);
-    ASSERT_EQ(view->IsHost, 0);
-    CNetListEntry* battle = FindBattle(*view->NetSession, p, {&host.session});
-    ASSERT_NE(battle, nullptr);
-    ASSERT_TRUE(view->NetSession->Join(battle->guid, "Bob|04"));
-    ASSERT_TRUE(PumpUntil({&host.session, view->NetSession.get()},
-                          [&] { return view->IsConnected() && host.session.m_players.GetCount() == 1; }));
-    // As a join that succeeded: the lobby pumps the session from now on.
-    view->OpponentName = "Ann";
-    view->SetTimerInterval3(50);
+    ASSERT_NO_FATAL_FAILURE(JoinAnnsBattle(*run, *view, host, CPoint(kJoinX, kJoinY)));
     host.session.Stop();
     ASSERT_TRUE(RunUntil([&] { return !view->IsConnected() && !view->NetReturnToLobby; }));
     EXPECT_EQ(view->GameMode, MODE_DUAL);
@@ -195,6 +206,95 @@ TEST(LobbyPlayer, TheCommandLinePlayerIsAskedForAtEveryEntry) {
         EXPECT_EQ(asked, current ? 1 : 6);
         if (current) EXPECT_EQ(view->LobbyName, "Ann");
     }
+}
+
+// Whether the lobby's status line, read from the screen, shows `text`: the
+// whole of it where it fits, else some window of it as it scrolls by.
+bool StatusLineShows(COrvaneView& view, const char* text) {
+    CPhasedSprite letters;
+    if (!LoadKitLetters(letters, "Letter Set")) return false;
+    const CRect r = view.StatusRect;
+    const int lw = letters.GetWidth(), lh = letters.GetHeight();
+    const CString pad = "      ", line = CString(text) + pad;
+    const int width = (r.Width() - 3) / lw - 1;
+    for (int offset = 0; offset < line.GetLength(); ++offset) {
+        const CString shown = COrvaneView::FitMarqueeText(line, pad, offset, width);
+        if (ScreenShowsLetters("Letter Set", shown.GetString(), r.left + 3, r.top + (r.Height() - lh) / 2))
+            return true;
+    }
+    return false;
+}
+
+// A joiner waits in the lobby for the host; the host's game goes (its
+// goodbye, or the link just closes). While the box that says so is up,
+// the status line on the screen behind it says the same, no longer the
+// wait for the host, in both layouts.
+TEST(LobbyStatus, TheStatusLineBehindTheDisconnectBoxSaysThePeerLeft) {
+    CScopedEnv port{"VELMOR_NET_PORT", "0"};
+    AfxSetMessageBoxHandler(AfxShowMessageBoxDialog);
+    struct Plain {
+        ~Plain() { AfxSetMessageBoxHandler(nullptr); }
+    } plain;
+    for (const CScreenLayout& layout : kScreenLayouts)
+        for (const bool goodbye : {true, false}) {
+            SCOPED_TRACE(std::to_string(layout.width) + (goodbye ? " the host's goodbye" : " the link closed"));
+            CPlayerRoster roster;
+            roster.Players[0].Name = "Bob";
+            roster.Players[0].Clan = 4;
+            roster.CurrentPlayer = 0;
+            roster.GraphicChoice = layout.width > 1024 ? 1 : 0;
+            auto run = std::make_unique<CGameRun>(layout.desktop);
+            ASSERT_TRUE(WriteProfile(roster));
+            ASSERT_TRUE(run->Start());
+            COrvaneView* view = run->View();
+            run->Click(500, 500);
+            view->ChangeMode(MODE_DUAL);
+            ASSERT_EQ(view->GameMode, MODE_DUAL);
+            const LobbyPictures::Layout& lay = LobbyPictures::LayoutFor(layout.width);
+            CNetEnd host;
+            ASSERT_NO_FATAL_FAILURE(JoinAnnsBattle(*run, *view, host, CPoint(lay.join.left + 40, lay.join.top + 40)));
+            bool waiting = false;
+            for (int t = 0; t < 5000 && !waiting; t += 20) {
+                run->Run(20);
+                host.session.Pump();
+                waiting = StatusLineShows(*view, "Waiting for host to start battle...");
+            }
+            ASSERT_TRUE(waiting) << "the status line never showed the wait";
+
+            // The box is looked at after a second of its being up, then
+            // answered with Enter.
+            bool boxUp = false, saysLeft = false, saysWait = true;
+            DWORD boxSince = 0;
+            auto look = std::make_shared<std::function<void()>>();
+            *look = [&, look] {
+                auto* box = dynamic_cast<CMessageBoxDlg*>(AfxGetModal());
+                if (box && !boxUp) {
+                    boxUp = true;
+                    boxSince = run->Now();
+                } else if (box && run->Now() - boxSince >= 1000) {
+                    saysLeft = StatusLineShows(*view, "Your opponent has disconnected.");
+                    saysWait = StatusLineShows(*view, "Waiting for host to start battle...");
+                    AfxInputKey(VK_RETURN, true);
+                    AfxInputKey(VK_RETURN, false);
+                    return;
+                }
+                run->Display().After(20, *look);
+            };
+            run->Display().After(20, *look);
+            if (goodbye) {
+                const NetBytes left = BuildOpponentLeft();
+                host.session.SendToAll(left.data(), DWORD(left.size()), 1, 0);
+                host.session.Pump();
+            } else {
+                host.session.Stop();
+            }
+            for (int t = 0; t < 20000 && (view->IsConnected() || view->NetReturnToLobby || AfxGetModal()); t += 20)
+                run->Run(20);
+            ASSERT_TRUE(boxUp) << "no box said the host left";
+            EXPECT_TRUE(saysLeft) << "the status line does not say the host left";
+            EXPECT_FALSE(saysWait) << "the status line still says the wait for the host";
+            EXPECT_EQ(view->GameMode, MODE_DUAL);
+        }
 }
 
 }  // namespace

@@ -241,8 +241,9 @@ TEST_F(NetDispatchLive, TheQuestionOfADivergenceIsAskedOnceAndTheLeavingPeerEnds
 }
 
 // In the lobby the other game's goodbye, or its loss, is said with its
-// full stop, and while the box says it the status line behind it says the
-// same, not the wait for the host that has just ended.
+// full stop, and by the time the box says it the lobby's status text is
+// the same, not the wait for the host that has just ended (what the screen
+// shows of it behind the box is read in the lobby's own tests).
 TEST_F(NetDispatchLive, TheLobbysStatusSaysThePeerLeftWhileTheBoxIsUp) {
     std::vector<std::string> statusAtBox;
     AfxSetMessageBoxHandler([this, &statusAtBox](const char* text, const char*, UINT) {

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "shell/OrvaneView.h"
+#include "world/Person.h"
+#include "world/PersonList.h"
 
 struct CChosenBattle {
     int battlefield = 0;
@@ -36,4 +39,26 @@ inline bool ChooseBattle(COrvaneView& view, const CChosenBattle& battle) {
     bool lists = view.LoadDefaultFormationLists(data + "Default Formation Lists A.fed") != FALSE;
     EXPECT_TRUE(lists);
     return loaded && lists && view.BattleClans[0] >= 0 && view.BattleClans[1] >= 0;
+}
+
+// `count` more generals of the player's clan under the commander the
+// deployment will name, 30 men each: with 20, more than one page of the
+// deployment's gallery in either layout. Run on a chosen battle, before
+// the deployment is entered.
+inline void AddOwnGenerals(COrvaneView& view, int count) {
+    COrvaneDoc* doc = view.GetDocument();
+    ASSERT_NE(doc, nullptr);
+    const int clan = view.BattleClans[view.LocalSide & 1];
+    CPersonList candidates;
+    doc->m_persons.CollectCandidates(clan, candidates, INT_MAX, 0, true);
+    ASSERT_FALSE(candidates.IsEmpty());
+    POSITION head = candidates.GetHeadPosition();
+    const int32_t commander = candidates.GetPerson(head)->id;
+    for (int i = 0; i < count; ++i) {
+        CPerson* p = doc->NameNewGenerals(clan, 1000, 1.0, false, true);
+        ASSERT_NE(p, nullptr);
+        p->commanderId = commander;
+        p->alive = 1;
+        p->units = 30;
+    }
 }

@@ -875,22 +875,7 @@ void ClickInDialog(CGameRun& run, DWORD at, int x, int y) {
 
 // Twenty more generals under the commander the screen will name: more than
 // one page of them in either layout.
-void TwentyMoreGenerals(COrvaneView& v) {
-    COrvaneDoc* doc = v.GetDocument();
-    const int clan = v.BattleClans[v.LocalSide & 1];
-    CPersonList candidates;
-    doc->m_persons.CollectCandidates(clan, candidates, INT_MAX, 0, true);
-    ASSERT_FALSE(candidates.IsEmpty());
-    POSITION head = candidates.GetHeadPosition();
-    const int32_t commander = candidates.GetPerson(head)->id;
-    for (int i = 0; i < 20; ++i) {
-        CPerson* p = doc->NameNewGenerals(clan, 1000, 1.0, false, true);
-        ASSERT_NE(p, nullptr);
-        p->commanderId = commander;
-        p->alive = 1;
-        p->units = 30;
-    }
-}
+void TwentyMoreGenerals(COrvaneView& v) { AddOwnGenerals(v, 20); }
 
 // Presses the left (step -1) or the right (+1) arrow of page bar `bar`
 // with the real mouse, where the bar's picture draws it.
@@ -1196,6 +1181,75 @@ TEST(TacticScreen, AClanWithNoGeneralLeftLosesTheBattleWithoutAFightAndThePlayer
     ASSERT_EQ(g.view->GameMode, MODE_AFTER_BATTLE);
     EXPECT_TRUE(g.view->SideResults[g.view->LocalSide].won);
     EXPECT_FALSE(g.view->SideResults[g.view->OtherSide].won);
+}
+
+}  // namespace tactic_screen_test
+
+namespace tactic_screen_test {
+
+// A general of the gallery named under the pointer, then his division
+// dialog opened with a right click and closed with OK or Cancel by the
+// pointer: the name goes with the pointer, and the screen is the one the
+// pointer shows where it now stands (with no name where it stands on no
+// general), without another move.
+TEST(TacticScreen, AHoveredGeneralsNameFollowsThePointerAfterHisDivisionDialog) {
+    for (const bool wide : {false, true})
+        for (const int close : {int(CDivisionSelectDlg::kOK), int(CDivisionSelectDlg::kCancel)}) {
+            SCOPED_TRACE(std::string(wide ? "1280" : "1024") + (close == CDivisionSelectDlg::kOK ? " OK" : " Cancel"));
+            TacticGame g(wide);
+            CTacticState& t = g.State();
+            ASSERT_FALSE(t.pageGenerals.empty());
+            const int general = t.pageGenerals.front();
+            const CRect screen(0, 0, g.view->GetScreenWidth(), g.view->GetScreenHeight());
+            auto pixels = [&] {
+                std::vector<uint32_t> all;
+                for (int y = 0; y < screen.bottom; ++y)
+                    for (int x = 0; x < screen.right; ++x) all.push_back(g.run.ScreenPixel(x, y));
+                return all;
+            };
+            const CPoint at = g.Centre(kPortraitIconBase + general);
+            g.run.MoveMouse(at.x, at.y);
+            g.run.Run(100);
+            ASSERT_EQ(t.nameShown, general);
+
+            CPoint pressed(-1, -1);
+            g.run.Display().After(1, [at] {
+                AfxInputMouseButton(1, true, at.x, at.y);
+                AfxInputMouseButton(1, false, at.x, at.y);
+            });
+            g.run.Display().After(60, [close, &pressed] {
+                auto* dlg = dynamic_cast<CDivisionSelectDlg*>(AfxGetModal());
+                ASSERT_NE(dlg, nullptr);
+                CRect w;
+                dlg->GetWindowRect(&w);
+                const CPoint c = dlg->GetButtons().FindById(close)->GetRect().CenterPoint();
+                pressed = CPoint(w.left + c.x, w.top + c.y);
+                AfxInputMouseButton(0, true, pressed.x, pressed.y);
+                AfxInputMouseButton(0, false, pressed.x, pressed.y);
+            });
+            g.run.Display().After(600, [] {
+                if (auto* dlg = dynamic_cast<CDialog*>(AfxGetModal())) dlg->EndDialog(CDivisionSelectDlg::kCancel);
+            });
+            g.run.Run(700);
+            ASSERT_EQ(AfxGetModal(), nullptr);
+            ASSERT_NE(pressed, CPoint(-1, -1));
+            const std::vector<uint32_t> closed = pixels();
+            const int nameClosed = t.nameShown;
+            KeepScreenShot(AfxGetScreen(), std::string("tactic-after-division-dialog-") + (wide ? "1280" : "1024"));
+
+            // What a move to the same place shows.
+            g.run.MoveMouse(pressed.x, pressed.y);
+            g.run.Run(100);
+            EXPECT_NE(t.nameShown, general) << "the dialog's button stands over the general";
+            EXPECT_EQ(nameClosed, t.nameShown);
+            EXPECT_EQ(closed, pixels()) << "the screen is not the one the pointer shows";
+            // Over no general and no division: the screen with no name.
+            if (t.nameShown == -1 && t.strengthSlot == -1) {
+                g.run.MoveMouse(screen.right - 5, 5);
+                g.run.Run(100);
+                EXPECT_EQ(closed, pixels()) << "a name is left on the screen";
+            }
+        }
 }
 
 }  // namespace tactic_screen_test
