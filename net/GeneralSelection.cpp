@@ -10,6 +10,7 @@
 
 #include "Units/Division.h"
 #include "army/Army.h"
+#include "core/KeepValue.h"
 #include "core/Random.h"
 #include "net/NetMessages.h"
 #include "net/NetSession.h"
@@ -129,13 +130,8 @@ static BOOL WaitForPeer(COrvaneView& view, Done done, const DeployWaitRule& rule
     const DWORD start = GetTickCount();
     bool escapeNoted = false;
     MSG m;
-    struct Mark {
-        BYTE& flag;
-        BYTE was;
-        ~Mark() { flag = was; }
-    } mark{view.InDeployWait, view.InDeployWait}, chat{view.ChatAllowed, view.ChatAllowed};
-    if (rule.peerLeftEnds) view.InDeployWait = 1;
-    view.ChatAllowed = 1;
+    CKeepValue<BYTE> mark(view.InDeployWait, rule.peerLeftEnds ? BYTE(1) : view.InDeployWait);
+    CKeepValue<BYTE> chat(view.ChatAllowed, 1);
     while (!done()) {
         if (!view.IsConnected() || view.GameMode != mode || view.PendingNetMode >= 0) return FALSE;
         if (rule.peerLeftEnds && view.DeployPeerLeft) return FALSE;

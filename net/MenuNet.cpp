@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "core/KeepValue.h"
 #include "core/Random.h"
 #include "net/NetMessages.h"
 #include "net/NetSession.h"
@@ -28,6 +29,11 @@ BOOL COrvaneView::WaitForPeerAnswer(DWORD timeoutMs, const char* waiting) {
     // time-out, after which the game against the silent peer is given up.
     const int32_t from = GameMode;
     const DWORD start = GetTickCount();
+    // A wait with a sign is one where the players wait for each other: T
+    // opens the chat line there. The line is modal; the answer that comes
+    // meanwhile is taken by the view's timer, and the time-out is looked
+    // at again once the line is sent.
+    CKeepValue<BYTE> chat(ChatAllowed, waiting ? BYTE(1) : ChatAllowed);
     if (waiting) DrawWaitingBanner(waiting);
     MSG msg;
     while (WaitingForAck && IsConnected() && GameMode == from) {

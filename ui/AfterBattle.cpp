@@ -647,6 +647,10 @@ void COrvaneView::RedrawResultsScreen() {
     RedrawRect(nullptr, &GetIcons());
     DrawResultFigures();
     SetButtonState(0, TRUE, FALSE, FALSE);
+    // What stands over the screen while the players wait for each other to
+    // leave it: the wait's sign, and the chat line being typed.
+    if (!WaitingBannerText.IsEmpty()) WaitingBannerRect = DrawNotice(WaitingBannerText);
+    if (TextEntryActive) DrawTextEntry();
 }
 
 void COrvaneView::ClearResultsHighlight(int division) {

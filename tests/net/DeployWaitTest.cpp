@@ -17,18 +17,20 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "net/NetMessages.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/MessageBoxDlg.h"
 #include "net/NetSession.h"
-#include "tests/net/NetTestSupport.h"
+#include "tests/net/PeerBattle.h"
 #include "tests/support/ChosenBattle.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/ScreenLayouts.h"
 #include "tests/support/ScreenLetters.h"
 #include "tests/support/ScreenShot.h"
+#include "tests/support/WaitingSign.h"
 #include "ui/TacticScreen.h"
 #include "world/PlayerRecord.h"
 
@@ -91,16 +93,12 @@ protected:
     // or any for -1) taken; true when one came.
     // Every message the peer took is noted in `seen` (type, value).
     bool PeerTook(uint32_t type, int64_t value = -1, NetBytes* bytes = nullptr) {
-        peer.session.Pump();
         bool took = false;
-        while (NetQueuedMessage* q = peer.session.m_incoming.DetachHead()) {
-            std::unique_ptr<NetQueuedMessage> own(q);
-            const uint32_t got = NetMessageTypeOf(q->pBytes, q->size);
-            const uint32_t gotValue = q->size >= 8 ? AfxGetLE32(q->pBytes + 4) : ~0u;
-            seen.emplace_back(got, gotValue);
-            if (got != type) continue;
-            if (value >= 0 && gotValue != uint32_t(value)) continue;
-            if (bytes) bytes->assign(q->pBytes, q->pBytes + q->size);
+        for (CTakenMessage& m : TakeMessages(peer.session)) {
+            seen.emplace_back(m.type, m.value);
+            if (m.type != type) continue;
+            if (value >= 0 && m.value != uint32_t(value)) continue;
+            if (bytes) *bytes = std::move(m.bytes);
             took = true;
         }
         return took;
@@ -147,31 +145,15 @@ protected:
     // comes up meanwhile is noted in `dialogs` and closed; a wait still up
     // after 10 s of real time fails, and the session is closed to end it.
     void PressOkWhile(const std::function<bool()>& step) {
-        auto again = std::make_shared<std::function<void()>>();
-        auto waiting = std::make_shared<bool>(true);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        *again = [this, step, again, waiting, until] {
-            if (!*waiting) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        CCommandButton* ok = view->GetButtons().FindById(kTacticOK);
+        ASSERT_NE(ok, nullptr);
+        ClickWhile(*run, ok->GetRect().CenterPoint(), [this, step] {
             if (auto* dlg = dynamic_cast<CDialog*>(AfxGetModal())) {
                 ++dialogs;
                 dlg->EndDialog(IDCANCEL);
             }
-            if (step()) return;
-            if (std::chrono::steady_clock::now() < until) {
-                run->Display().After(20, *again);
-                return;
-            }
-            ADD_FAILURE() << "the wait never ended";
-            view->CloseNetSession();
-        };
-        run->Display().After(20, *again);
-        CCommandButton* ok = view->GetButtons().FindById(kTacticOK);
-        ASSERT_NE(ok, nullptr);
-        const CPoint c = ok->GetRect().CenterPoint();
-        run->Click(c.x, c.y);
-        // Nothing left behind: the next OK's steps are its own.
-        *waiting = false;
+            return step();
+        });
     }
 
     CScopedEnv port{"VELMOR_NET_PORT", "0"};
@@ -487,28 +469,6 @@ class DeployWaitSign : public DeployWaitBase, public ::testing::TestWithParam<CW
 protected:
     // A clan of many generals, as a player's is: the gallery's pages turn.
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(Enter(GetParam().layout.width, GetParam().host, 20)); }
-
-    // Whether the screen shows the wait's sign whole on its plate: in the
-    // screen's letters or the small ones, on one line or broken before its
-    // first hint.
-    bool SignOnScreen() const {
-        const CRect plate = view->WaitingBannerRect;
-        const std::string sign = kSign, cut = " [";
-        const std::vector<std::vector<std::string>> forms = {
-            {sign}, {sign.substr(0, sign.find(cut)), sign.substr(sign.find(cut) + 1)}};
-        for (const char* letters : {"Letter Set", "Letter Sets Small Light Gold"}) {
-            CPhasedSprite set;
-            if (!LoadKitLetters(set, letters)) continue;
-            for (const auto& lines : forms) {
-                bool all = true;
-                for (size_t i = 0; i < lines.size() && all; ++i)
-                    all = ScreenShowsLetters(letters, lines[i], plate.left + COrvaneView::kNoticePad,
-                                             plate.top + COrvaneView::kNoticeRise + int(i) * set.GetHeight());
-                if (all) return true;
-            }
-        }
-        return false;
-    }
 };
 
 }  // namespace
@@ -524,7 +484,7 @@ TEST_P(DeployWaitSign, TheSignIsWholeAndTOpensItsChatLine) {
     PressOkWhile([&] {
         if (view->WaitingBannerText != kSign) return false;
         if (!typed) {
-            signWhole = SignOnScreen();
+            signWhole = WaitingSignOnScreen(*view, kSign);
             KeepScreenShot(AfxGetScreen(), "deploy-wait-" + std::to_string(GetParam().layout.width) +
                                                (GetParam().host ? "-host" : "-joiner"));
             run->Display().After(1, [] { Press('T'); });

@@ -1,35 +1,98 @@
-// The game hosting a battle of the kit against a bare session of this
-// process: the peer joins, the battle is chosen and entered. The peer only
-// listens; the host's battle stands after its first tick, waiting for a
-// receipt that never comes, while its screens, popups and keys work on.
+// The game hosting (or joining) a battle of the kit against a bare session
+// of this process: the other one joins (or hosts), the battle is chosen and
+// entered. The peer only listens; the host's battle stands after its first
+// tick, waiting for a receipt that never comes (the joiner's waits for a
+// tick), while its screens, popups and keys work on.
 #pragma once
 
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include "net/NetMessages.h"
 
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/BattleChoice.h"
 #include "tests/support/GameRun.h"
 
-// Run with VELMOR_NET_PORT at "0".
-inline void EnterBattleAgainstPeer(CGameRun& run, CNetEnd& peer) {
+// Run with VELMOR_NET_PORT at "0". The game plays side 0 as the host, side
+// 1 as the joiner.
+inline void EnterBattleAgainstPeer(CGameRun& run, CNetEnd& peer, bool host = true) {
     ASSERT_TRUE(run.Start());
     run.Run(100);
     COrvaneView& view = *run.View();
     CNetSession& session = *view.NetSession;
     session.SetKitFolder(KitFolder().c_str());
     peer.session.SetKitFolder(KitFolder().c_str());
-    WORD p = HostOnFreePort(session, "Ann|1");
+    CNetSession& hosting = host ? session : peer.session;
+    CNetSession& joining = host ? peer.session : session;
+    WORD p = HostOnFreePort(hosting, "Ann|1");
     ASSERT_NE(p, 0);
-    CNetListEntry* battle = FindBattle(peer.session, p, {&session});
+    CNetListEntry* battle = FindBattle(joining, p, {&hosting});
     ASSERT_NE(battle, nullptr);
-    ASSERT_TRUE(peer.session.Join(battle->guid, "Bob|3"));
-    ASSERT_TRUE(PumpUntil({&session, &peer.session}, [&] { return session.m_players.GetCount() == 1; }));
+    ASSERT_TRUE(joining.Join(battle->guid, "Bob|3"));
+    ASSERT_TRUE(PumpUntil({&session, &peer.session}, [&] {
+        return host ? session.m_players.GetCount() == 1 : session.m_bConnected != 0;
+    }));
+    view.IsHost = host ? 1 : 0;
 
     std::string error;
-    ASSERT_TRUE(ChooseBattle(view, CBattleChoice{}, error)) << error;
+    CBattleChoice choice;
+    choice.localSide = host ? 0 : 1;
+    ASSERT_TRUE(ChooseBattle(view, choice, error)) << error;
     view.ChangeMode(MODE_BATTLE);
     ASSERT_EQ(view.GameMode, MODE_BATTLE);
     ASSERT_TRUE(view.IsConnected());
+}
+
+// Clicks at `at` and, while what the click started holds the game inside
+// it (a wait for the other player pumping the game), runs `step` every 20 ms
+// of the game's clock, a moment of real time apart for the link, until it
+// returns true; returns when the game is back from the click. A wait still
+// up after 10 s of real time fails, and the session is closed to end it.
+inline void ClickWhile(CGameRun& run, CPoint at, const std::function<bool()>& step) {
+    auto again = std::make_shared<std::function<void()>>();
+    auto waiting = std::make_shared<bool>(true);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    CGameRun* game = &run;
+    *again = [game, step, again, waiting, until] {
+        if (!*waiting) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (step()) return;
+        if (std::chrono::steady_clock::now() < until) {
+            game->Display().After(20, *again);
+            return;
+        }
+        ADD_FAILURE() << "the wait never ended";
+        game->View()->CloseNetSession();
+    };
+    run.Display().After(20, *again);
+    run.Click(at.x, at.y);
+    // Nothing left behind: the next click's steps are its own.
+    *waiting = false;
+}
+
+// A message the peer took: its type, the u32 after the type (~0 for a
+// shorter message) and its bytes.
+struct CTakenMessage {
+    uint32_t type;
+    uint32_t value;
+    NetBytes bytes;
+};
+
+// Pumps `session` and takes every message that came, in order.
+inline std::vector<CTakenMessage> TakeMessages(CNetSession& session) {
+    session.Pump();
+    std::vector<CTakenMessage> taken;
+    while (NetQueuedMessage* q = session.m_incoming.DetachHead()) {
+        std::unique_ptr<NetQueuedMessage> own(q);
+        taken.push_back({NetMessageTypeOf(q->pBytes, q->size), q->size >= 8 ? AfxGetLE32(q->pBytes + 4) : ~0u,
+                         NetBytes(q->pBytes, q->pBytes + q->size)});
+    }
+    return taken;
 }
 
 // A test that begins in such a battle.
