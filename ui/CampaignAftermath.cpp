@@ -44,10 +44,9 @@ void COrvaneView::SummariseBattle(CBattleSummary sides[2]) {
         // The side's losses are its men the battle booked lost or fled
         // (those who withdrew in good order go home with the army): the
         // tournament's panel reads them as its own fallen and the other
-        // side's foe; so
-        // with its generals and marshal struck down (its own and the
-        // other's commanders lost). Its heads, as the results screen counts
-        // them, stand in c13 and c14.
+        // side's foe; so with its generals and marshal struck down (its
+        // own and the other's commanders lost). Its heads, as the results
+        // screen counts them, stand in c13 and c14.
         sides[side].record.c13 = captains;
         sides[side].record.c14 = generals;
         sides[side].record.c15 = commandLost;
