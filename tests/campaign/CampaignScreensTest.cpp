@@ -550,8 +550,9 @@ TEST_P(CampaignScreens, TheRegionPagesTellOfTheCampaignBeingPlayed) {
     const CPoint panelAt = view->GetIcons().FindById(28)->GetRect().TopLeft();
     std::string stock[3];  // rifles, horses, men
     for (int r = 0; r < 3; ++r) {
-        const int y = 422 + 15 * r - panelAt.y;
-        const std::string row = panelLetters.Read(panel, panelAt, 125 - panelAt.x, y, 16, CRect(0, y, 9999, y + 15));
+        const int y = 422 + 15 * r;
+        const std::string row =
+            panelLetters.Read(CLetterGround::Picture(panel, panelAt, CRect(0, y, 9999, y + 15)), 125, y, 16);
         stock[r] = row.substr(0, row.find_first_of(" /"));
         ASSERT_FALSE(stock[r].empty()) << "panel row " << r << ": " << row;
         ASSERT_EQ(stock[r].find_first_not_of("0123456789"), std::string::npos) << "panel row " << r << ": " << row;
@@ -582,6 +583,7 @@ TEST_P(CampaignScreens, TheRegionPagesTellOfTheCampaignBeingPlayed) {
             return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
         };
         const uint32_t key = bareAt(0, 0);
+        const CLetterGround pageGround = CLetterGround::Picture(bare, at.TopLeft());
         // Where the lines stand; what they say is read from the screen.
         std::vector<bool> written(size_t(at.Width() * at.Height()), false);
         std::string text;
@@ -595,10 +597,10 @@ TEST_P(CampaignScreens, TheRegionPagesTellOfTheCampaignBeingPlayed) {
             int end = at.Width();
             for (const COrvaneView::CRegionLine& next : lines)
                 if (next.y == l.y && next.x > l.x) end = std::min(end, next.x);
-            text += " " + letters.Read(bare, at.TopLeft(), l.x, l.y, (end - l.x) / lw, CRect(0, l.y, 9999, l.y + lh));
+            text += " " + letters.Read(pageGround, at.left + l.x, at.top + l.y, (end - l.x) / lw);
         }
         text += " ";
-        EXPECT_EQ(text.find('#'), std::string::npos) << "letters that read as none: " << text;
+        EXPECT_EQ(text.find(kUnreadLetter), std::string::npos) << "letters that read as none: " << text;
         if (page == CP::kRegionCastlesPage) {
             EXPECT_EQ(text.rfind(" IN " + year + " THE VELMOR HOLD: ", 0), 0u) << text;
             for (const std::string& c : castles) EXPECT_NE(text.find(c), std::string::npos) << c << " in " << text;

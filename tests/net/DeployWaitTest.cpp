@@ -503,7 +503,7 @@ TEST_P(DeployWaitSign, TheSignIsWholeAndTOpensItsChatLine) {
         // screen.
         const std::string said = peer.view.chats[0].GetString();
         const int lw = COrvaneView::GetLetterWidth(), lh = COrvaneView::GetLetterHeight();
-        lineShown = ScreenShowsLetters("Letter Set", said, 2 * lw, lh);
+        lineShown = CScreenLetters("Letter Set").Shows(CLetterGround::Any(), said, 2 * lw, lh);
         if (!lineShown) return false;
         KeepScreenShot(AfxGetScreen(), "deploy-wait-chat-" + std::to_string(GetParam().layout.width) +
                                            (GetParam().host ? "-host" : "-joiner"));

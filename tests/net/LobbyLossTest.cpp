@@ -211,15 +211,15 @@ TEST(LobbyPlayer, TheCommandLinePlayerIsAskedForAtEveryEntry) {
 // Whether the lobby's status line, read from the screen, shows `text`: the
 // whole of it where it fits, else some window of it as it scrolls by.
 bool StatusLineShows(COrvaneView& view, const char* text) {
-    CPhasedSprite letters;
-    if (!LoadKitLetters(letters, "Letter Set")) return false;
+    CScreenLetters letters("Letter Set");
+    if (!letters.Loaded()) return false;
     const CRect r = view.StatusRect;
-    const int lw = letters.GetWidth(), lh = letters.GetHeight();
+    const int lw = letters.Width(), lh = letters.Height();
     const CString pad = "      ", line = CString(text) + pad;
     const int width = (r.Width() - 3) / lw - 1;
     for (int offset = 0; offset < line.GetLength(); ++offset) {
         const CString shown = COrvaneView::FitMarqueeText(line, pad, offset, width);
-        if (ScreenShowsLetters("Letter Set", shown.GetString(), r.left + 3, r.top + (r.Height() - lh) / 2))
+        if (letters.Shows(CLetterGround::Any(), shown.GetString(), r.left + 3, r.top + (r.Height() - lh) / 2))
             return true;
     }
     return false;

@@ -146,7 +146,7 @@ TEST_P(ResultsWaitChat, TOpensTheChatLineAndTheLineLeavesTheWaitWhole) {
             const std::string said = peer.view.chats[0].GetString();
             const int lw = COrvaneView::GetLetterWidth(), lh = COrvaneView::GetLetterHeight();
             if (view.GameMode != MODE_AFTER_BATTLE || view.WaitingBannerText.IsEmpty()) return true;
-            lineShown = ScreenShowsLetters("Letter Set", said, 2 * lw, lh);
+            lineShown = CScreenLetters("Letter Set").Shows(CLetterGround::Any(), said, 2 * lw, lh);
             signAfter = WaitingSignOnScreen(view, kSign);
             PeerAnswers();
             stage = Answered;

@@ -1,15 +1,19 @@
 // Reads back from the screen the letters a screen wrote, as a player reads
-// them. `ScreenShowsLetters` tells whether a given text stands whole at a
-// place, whatever ground the letters stand on; `CScreenLetters` reads what
-// a screen wrote over a picture of the kit, cell by cell: each letter cell
-// is matched against the picture as it stands bare under it, with and
-// without each glyph of the letter set drawn on it. A blank cell reads as a
-// blank, a cell that is no glyph as '#'; letters read as capitals (the sets
-// have no small ones).
+// them. One reader for every screen: what differs is the ground the letters
+// stand on, which the caller names.
+//
+// A letter cell is matched against the glyphs of the letter set drawn, as
+// the game draws them, over that ground: a plain colour, a picture standing
+// bare on the screen (a kit picture, a dialog's background), or any ground
+// at all, when only the glyph's solid pixels can be known. A cell matches
+// to the byte or not at all. A blank cell reads as ' ', a cell that is no
+// glyph (cut, covered, written over, off the screen) as `kUnreadLetter`;
+// letters read as capitals (the sets have no small ones).
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "Animate/DIB.h"
 #include "Animate/LetterSet.h"
@@ -17,100 +21,97 @@
 #include "platform/win/Display.h"
 #include "tests/support/TestFolders.h"
 
-// The kit's letter set `name` ("Letter Set", "Letter Sets Small Light
-// Gold"), as the screens load it; false when it cannot be read.
-inline bool LoadKitLetters(CPhasedSprite& set, const std::string& name) {
-    return set.LoadPicture(KitFile("Pictures\\" + name + ".giz").c_str(), 24, nullptr) && set.SetRowCount(1) &&
-           set.SetColumnCount(kLetterSetCells);
-}
+// What a cell that holds no glyph reads as (no letter set draws it).
+inline constexpr char kUnreadLetter = '#';
 
-// Whether the screen shows `text` in the letters `name` with its first cell
-// at (x, y); a text with no letter that paints anything is never shown.
-inline bool ScreenShowsLetters(const std::string& name, const std::string& text, int x, int y) {
-    CPhasedSprite set;
-    if (!LoadKitLetters(set, name)) return false;
-    const int cw = set.GetWidth(), ch = set.GetHeight();
-    const int w = cw * int(text.size() + 1);
-    CDIB dark, light;
-    dark.CreateEmpty(w, ch);
-    light.CreateEmpty(w, ch);
-    dark.FillPixels(CRect(0, 0, w, ch), 0x000000);
-    light.FillPixels(CRect(0, 0, w, ch), 0xFFFFFF);
-    const CRect all(0, 0, w, ch);
-    // Laid out in the set's own cells; the game's cell size is given back.
-    const int gameWidth = GetLetterWidth(), gameHeight = GetLetterHeight();
-    SetLetterCellSize(cw, ch);
-    DrawLetters(&set, &dark, all, text.c_str(), 0, 0, 1.0);
-    DrawLetters(&set, &light, all, text.c_str(), 0, 0, 1.0);
-    SetLetterCellSize(gameWidth, gameHeight);
-    const CPixelSurface& screen = AfxGetScreen();
-    int painted = 0;
-    for (int py = 0; py < ch; ++py)
-        for (int px = 0; px < w; ++px) {
-            const BYTE* a = dark.GetPixelAddress(px, py);
-            const BYTE* b = light.GetPixelAddress(px, py);
-            if (a[0] != b[0] || a[1] != b[1] || a[2] != b[2]) continue;
-            if (x + px >= screen.GetWidth() || y + py >= screen.GetHeight()) return false;
-            const uint32_t want = a[0] | a[1] << 8 | a[2] << 16;
-            if ((screen.GetPixel(x + px, y + py) & 0xFFFFFF) != want) return false;
-            ++painted;
+// What lies under the letters on the screen.
+class CLetterGround {
+public:
+    // Anything, or nothing known: only the pixels a glyph paints whatever
+    // lies under it are compared; a blank cell cannot be told from a glyph
+    // that paints nothing there.
+    static CLetterGround Any() { return CLetterGround(); }
+    // One colour (0xRRGGBB) everywhere.
+    static CLetterGround Colour(uint32_t rgb) {
+        CLetterGround g;
+        g.m_kind = Kind::Colour;
+        g.m_colour = rgb & 0xFFFFFF;
+        return g;
+    }
+    // `bare`, as it stands with no letters on it, with its top left corner
+    // at `at` of the screen. Only the screen's pixels over the picture and
+    // inside `band` (screen coordinates; everywhere when empty) are
+    // compared: a band of a line's own rows keeps the lines above and below
+    // out when their cells overlap.
+    static CLetterGround Picture(const CDIB& bare, CPoint at, const CRect& band = CRect()) {
+        CLetterGround g;
+        g.m_kind = Kind::Picture;
+        g.m_picture = std::make_shared<CDIB>(bare, 0, 0, nullptr);
+        if (g.m_picture->GetBitCount() != 24 && !g.m_picture->ConvertTo24Bit()) g.m_picture.reset();
+        g.m_at = at;
+        g.m_band = band;
+        return g;
+    }
+
+    // Whether the ground under screen pixel (x, y) is known; with `rgb`,
+    // its colour.
+    bool Known(int x, int y, uint32_t* rgb = nullptr) const {
+        switch (m_kind) {
+        case Kind::Any: return false;
+        case Kind::Colour:
+            if (rgb) *rgb = m_colour;
+            return true;
+        case Kind::Picture: {
+            if (!m_band.IsRectEmpty() && !m_band.PtInRect(CPoint(x, y))) return false;
+            const BYTE* p = m_picture ? m_picture->GetPixelAddress(x - m_at.x, y - m_at.y) : nullptr;
+            if (p && rgb) *rgb = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+            return p != nullptr;
         }
-    return painted > 0;
-}
+        }
+        return false;
+    }
+    bool IsAny() const { return m_kind == Kind::Any; }
+
+private:
+    enum class Kind { Any, Colour, Picture };
+    Kind m_kind = Kind::Any;
+    uint32_t m_colour = 0;
+    std::shared_ptr<CDIB> m_picture;
+    CPoint m_at;
+    CRect m_band;
+};
 
 class CScreenLetters {
 public:
-    // `set` names a letter set of the kit's Pictures folder.
+    // `set` names a letter set of the kit's Pictures folder ("Letter Set",
+    // "Letter Sets Small Light Gold"), loaded as the screens load it.
     explicit CScreenLetters(const std::string& set) {
-        m_ok = LoadKitLetters(m_set, set);
+        m_ok = m_set.LoadPicture(KitFile("Pictures\\" + set + ".giz").c_str(), 24, nullptr) && m_set.SetRowCount(1) &&
+               m_set.SetColumnCount(kLetterSetCells);
         for (int c = 126; c >= 32; --c)
             if (LetterGlyph(char(c)) >= 0) m_letter[size_t(LetterGlyph(char(c)))] = char(c);
     }
     bool Loaded() const { return m_ok; }
+    // The cell size.
     int Width() const { return m_set.GetWidth(); }
     int Height() const { return m_set.GetHeight(); }
 
-    // The `cells` letters written at (x, y) of `bare` (true colour), which
-    // stands on the screen with its top left corner at `origin`, trailing
-    // blanks cut. Only the rows of each cell inside `band` (picture
-    // coordinates) are compared, so that the lines above and below, when
-    // their cells overlap this one's, do not disturb the reading.
-    std::string Read(const CDIB& bare, CPoint origin, int x, int y, int cells, const CRect& band) {
+    // The `cells` letters standing on `ground` from screen point (x, y)
+    // on, trailing blanks cut. Of the glyphs a cell matches, the one that
+    // paints most reads (on a known ground at most one matches).
+    std::string Read(const CLetterGround& ground, int x, int y, int cells) {
         if (!m_ok) return "#no letters#";
-        const int cw = Width(), ch = Height();
-        const CPixelSurface& screen = AfxGetScreen();
         std::string read;
         for (int c = 0; c < cells; ++c) {
-            const int left = x + c * cw;
-            CDIB cell;
-            cell.CreateEmpty(cw, ch);
-            const auto reset = [&] {
-                for (int v = 0; v < ch; ++v)
-                    for (int u = 0; u < cw; ++u) {
-                        const BYTE* from = bare.GetPixelAddress(left + u, y + v);
-                        BYTE* to = cell.GetPixelAddress(u, v);
-                        if (from && to) to[0] = from[0], to[1] = from[1], to[2] = from[2];
-                    }
-                cell.PixelsChanged();
-            };
-            const auto shown = [&] {
-                for (int v = 0; v < ch; ++v)
-                    for (int u = 0; u < cw; ++u) {
-                        if (!band.PtInRect(CPoint(left + u, y + v)) || !bare.GetPixelAddress(left + u, y + v)) continue;
-                        const BYTE* p = cell.GetPixelAddress(u, v);
-                        const uint32_t want = p[0] | p[1] << 8 | p[2] << 16;
-                        if ((screen.GetPixel(origin.x + left + u, origin.y + y + v) & 0xFFFFFF) != want) return false;
-                    }
-                return true;
-            };
-            reset();
-            char letter = shown() ? ' ' : '#';
-            for (int g = 0; g < kLetterSetCells && letter == '#'; ++g) {
-                reset();
-                m_set.Move(0, 0, FALSE);
-                m_set.SetColumn(g);
-                m_set.Draw(&cell, nullptr, 1.0);
-                if (shown()) letter = m_letter[size_t(g)];
+            const int left = x + c * Width();
+            char letter = kUnreadLetter;
+            int most = -1;
+            for (int g = -1; g < kLetterSetCells; ++g) {
+                const int compared = CellShows(ground, g, left, y);
+                if (compared > most) {
+                    most = compared;
+                    letter = g < 0 ? ' ' : m_letter[size_t(g)];
+                }
             }
             read += letter;
         }
@@ -118,7 +119,65 @@ public:
         return read;
     }
 
+    // Whether the screen shows `text` on `ground` with its first cell at
+    // (x, y), laid out as the game lays out a line (a character the set
+    // has no glyph for takes no room). Something must be compared: on any
+    // ground, a text of blanks is never shown.
+    bool Shows(const CLetterGround& ground, const std::string& text, int x, int y) {
+        if (!m_ok) return false;
+        int compared = 0, left = x;
+        for (char ch : text) {
+            const int g = ch == ' ' ? -1 : LetterGlyph(ch);
+            if (g < 0 && ch != ' ') continue;
+            const int n = CellShows(ground, g, left, y);
+            if (n < 0) return false;
+            compared += n;
+            left += Width();
+        }
+        return compared > 0;
+    }
+
 private:
+    // Whether the cell at screen (x, y) shows glyph `g` (-1: none) on
+    // `ground`: the number of pixels compared, -1 when one differs or lies
+    // off the screen.
+    int CellShows(const CLetterGround& ground, int g, int x, int y) {
+        const int cw = Width(), ch = Height();
+        // The glyph over the ground, or over black and over white where the
+        // ground is not known: a pixel both agree on is the glyph's own.
+        CDIB over[2];
+        for (int k = 0; k < 2; ++k) {
+            over[k].CreateEmpty(cw, ch);
+            for (int v = 0; v < ch; ++v)
+                for (int u = 0; u < cw; ++u) {
+                    uint32_t rgb = k ? 0xFFFFFF : 0;
+                    ground.Known(x + u, y + v, &rgb);
+                    BYTE* p = over[k].GetPixelAddress(u, v);
+                    p[0] = BYTE(rgb), p[1] = BYTE(rgb >> 8), p[2] = BYTE(rgb >> 16);
+                }
+            over[k].PixelsChanged();
+            if (g < 0) continue;
+            m_set.SetRow(0);
+            m_set.Move(0, 0, FALSE);
+            m_set.SetColumn(g);
+            m_set.Draw(&over[k], nullptr, 1.0);
+        }
+        const CPixelSurface& screen = AfxGetScreen();
+        int compared = 0;
+        for (int v = 0; v < ch; ++v)
+            for (int u = 0; u < cw; ++u) {
+                const BYTE* a = over[0].GetPixelAddress(u, v);
+                const BYTE* b = over[1].GetPixelAddress(u, v);
+                const bool agree = a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+                if (!agree || (!ground.IsAny() && !ground.Known(x + u, y + v))) continue;
+                if (x + u < 0 || y + v < 0 || x + u >= screen.GetWidth() || y + v >= screen.GetHeight()) return -1;
+                const uint32_t want = uint32_t(a[0]) | uint32_t(a[1]) << 8 | uint32_t(a[2]) << 16;
+                if ((screen.GetPixel(x + u, y + v) & 0xFFFFFF) != want) return -1;
+                ++compared;
+            }
+        return compared;
+    }
+
     CPhasedSprite m_set;
     bool m_ok = false;
     char m_letter[kLetterSetCells] = {};

@@ -16,14 +16,14 @@ inline bool WaitingSignOnScreen(const COrvaneView& view, const std::string& sign
     std::vector<std::vector<std::string>> forms = {{sign}};
     if (sign.find(cut) != std::string::npos)
         forms.push_back({sign.substr(0, sign.find(cut)), sign.substr(sign.find(cut) + 1)});
-    for (const char* letters : {"Letter Set", "Letter Sets Small Light Gold"}) {
-        CPhasedSprite set;
-        if (!LoadKitLetters(set, letters)) continue;
+    for (const char* name : {"Letter Set", "Letter Sets Small Light Gold"}) {
+        CScreenLetters letters(name);
+        if (!letters.Loaded()) continue;
         for (const auto& lines : forms) {
             bool all = true;
             for (size_t i = 0; i < lines.size() && all; ++i)
-                all = ScreenShowsLetters(letters, lines[i], plate.left + COrvaneView::kNoticePad,
-                                         plate.top + COrvaneView::kNoticeRise + int(i) * set.GetHeight());
+                all = letters.Shows(CLetterGround::Any(), lines[i], plate.left + COrvaneView::kNoticePad,
+                                    plate.top + COrvaneView::kNoticeRise + int(i) * letters.Height());
             if (all) return true;
         }
     }

@@ -26,7 +26,7 @@
 #include "ui/ResultFigures.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/HistoricalBattle.h"
-#include "tests/support/LetterReading.h"
+#include "tests/support/ScreenLetters.h"
 #include "tests/support/ScreenLayouts.h"
 #include "ui/OptionsDlg.h"
 #include "ui/TournamentDlg.h"
@@ -1122,10 +1122,14 @@ std::vector<NoteRow> ReadNote() {
         return rows;
     }
     constexpr int kCells = 21;
+    CScreenLetters letters(kTournamentMusterLetters);
+    CPoint at(0, 0);
+    dlg->ClientToScreen(&at);
+    const CLetterGround paper = CLetterGround::Picture(dlg->GetBackground(), at);
     for (int line = 0; line < 3; ++line) {
         const int y = kTournamentMusterY + line * kTournamentMusterPitch;
-        const std::string text = ReadLetterLine(*dlg, kTournamentMusterLetters, kTournamentNoteX, y, kCells);
-        EXPECT_EQ(text.find('?'), std::string::npos) << "line " << line << " is not whole: \"" << text << "\"";
+        const std::string text = letters.Read(paper, at.x + kTournamentNoteX, at.y + y, kCells);
+        EXPECT_EQ(text.find(kUnreadLetter), std::string::npos) << "line " << line << " is not whole: \"" << text << "\"";
         std::istringstream words(text);
         std::string first, second, third;
         words >> first >> second >> third;
