@@ -736,9 +736,9 @@ TEST_P(ScreenTour, EveryScreenOfTheMenus) {
             Shot("army-roster-chat-said");
             run.Run(4500);
             // The army offered to the other player, with its way out.
-            view->DrawTransferProgress(0, 0, -1, 900, "Offering your army Ken to the other player...");
+            view->DrawTransferProgress(0, "Offering your army Ken to the other player...");
             Shot("army-roster-offer");
-            view->DrawTransferProgress(-1, 0, -1, 900);
+            view->DrawTransferProgress(-1);
             // What the two-player screens write over themselves: the wait
             // for the other player with its chat hint and way out, the
             // log's notice of a recording that ended.
