@@ -5,7 +5,7 @@
 // is matched against the picture as it stands bare under it, with and
 // without each glyph of the letter set drawn on it. A blank cell reads as a
 // blank, a cell that is no glyph as '#'; letters read as capitals (the sets
-// have no small ones).
+// have no small ones). `ScreenShowsLetters` also reads a mixed-case twin.
 #pragma once
 
 #include <string>
@@ -17,11 +17,18 @@
 #include "platform/win/Display.h"
 #include "tests/support/TestFolders.h"
 
+// Whether the letter set `name` is a mixed-case twin ("... Mixed Case").
+inline bool IsMixedCaseLetters(const std::string& name) {
+    const std::string suffix = kMixedCaseSuffix;
+    return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 // The kit's letter set `name` ("Letter Set", "Letter Sets Small Light
-// Gold"), as the screens load it; false when it cannot be read.
+// Gold", a twin "... Mixed Case"), as the screens load it; false when it
+// cannot be read.
 inline bool LoadKitLetters(CPhasedSprite& set, const std::string& name) {
     return set.LoadPicture(KitFile("Pictures\\" + name + ".giz").c_str(), 24, nullptr) && set.SetRowCount(1) &&
-           set.SetColumnCount(kLetterSetCells);
+           set.SetColumnCount(IsMixedCaseLetters(name) ? kMixedCaseCells : kLetterSetCells);
 }
 
 // Whether the screen shows `text` in the letters `name` with its first cell
@@ -40,8 +47,9 @@ inline bool ScreenShowsLetters(const std::string& name, const std::string& text,
     // Laid out in the set's own cells; the game's cell size is given back.
     const int gameWidth = GetLetterWidth(), gameHeight = GetLetterHeight();
     SetLetterCellSize(cw, ch);
-    DrawLetters(&set, &dark, all, text.c_str(), 0, 0, 1.0);
-    DrawLetters(&set, &light, all, text.c_str(), 0, 0, 1.0);
+    const bool mixed = IsMixedCaseLetters(name);
+    DrawLetters(&set, &dark, all, text.c_str(), 0, 0, 1.0, mixed);
+    DrawLetters(&set, &light, all, text.c_str(), 0, 0, 1.0, mixed);
     SetLetterCellSize(gameWidth, gameHeight);
     const CPixelSurface& screen = AfxGetScreen();
     int painted = 0;
