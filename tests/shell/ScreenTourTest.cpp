@@ -827,11 +827,8 @@ TEST_P(ScreenTour, EveryChoiceOfAClan) {
 TEST_P(ScreenTour, EveryScreenOfTheDemos) {
     std::unique_ptr<CGameRun> game = Start("demos");
     CGameRun& run = *game;
+    ASSERT_TRUE(CHistoricalBattleWay::ToMainMenu(run));
     COrvaneView* view = run.View();
-    ASSERT_NE(view, nullptr);
-    CHistoricalBattleWay::ChoosePlayer(*view);
-    run.Click(500, 500);
-    ASSERT_EQ(view->GameMode, MODE_MAIN_MENU);
     view->GetDocument()->GetRoster().SpeedValue = 0;
     const CDemoScript script;
     for (int i = 0; i < 2; ++i) {
