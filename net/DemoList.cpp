@@ -70,16 +70,75 @@ std::vector<CDemoEntry> CollectDemos(const std::vector<CString>& folders, const 
     return list;
 }
 
-void LabelDemoEntries(std::vector<CDemoEntry>& list) {
+namespace {
+bool SameText(const CString& a, const CString& b) { return strcasecmp(a.GetString(), b.GetString()) == 0; }
+
+// `head` then `tail` in at most `letters` letters (any when 0): the tail
+// whole, the head cut in the middle of what lies between its first `front`
+// and its last `back` letters, which stay while there is room for them.
+CString FitLabel(const std::string& head, const std::string& tail, int letters, size_t front = 0, size_t back = 0) {
+    const std::string whole = head + tail;
+    static const std::string cut = "...";
+    if (letters <= 0 || int(whole.size()) <= letters) return whole.c_str();
+    const int room = letters - int(tail.size()) - int(cut.size());
+    // A tail that leaves the head no room is cut like a head.
+    if (room < 2) return FitLabel(whole, "", letters);
+    if (front + back > head.size() || int(front + back) + 2 > room) front = back = 0;
+    const size_t middle = size_t(room) - front - back;
+    const size_t keepFront = front + (middle + 1) / 2, keepBack = back + middle / 2;
+    return (head.substr(0, keepFront) + cut + head.substr(head.size() - keepBack) + tail).c_str();
+}
+}  // namespace
+
+void LabelDemoEntries(std::vector<CDemoEntry>& list, int letters) {
+    // The head and tail of each label (a damaged file's reason is its
+    // end), and what a cut of the head keeps: the battlefield a demo was
+    // fought on; "Damaged: " and the file's extension.
+    std::vector<std::string> heads(list.size()), tails(list.size());
+    std::vector<size_t> fronts(list.size()), backs(list.size());
+    static const std::string damaged = "Damaged: ";
+    for (size_t i = 0; i < list.size(); ++i) {
+        const CDemoEntry& e = list[i];
+        std::string& head = heads[i];
+        head = e.description.GetString();
+        if (!e.Damaged()) {
+            const size_t field = head.rfind(" @ ");
+            backs[i] = field == std::string::npos ? 0 : head.size() - field;
+            continue;
+        }
+        const std::string why = " (" + std::string(e.damage.GetString()) + ")";
+        const size_t at = head.size() >= why.size() ? head.size() - why.size() : 0;
+        if (head.compare(at, std::string::npos, why) == 0) {
+            head.resize(at);
+            tails[i] = why;
+        }
+        fronts[i] = head.compare(0, damaged.size(), damaged) == 0 ? damaged.size() : 0;
+        backs[i] = std::filesystem::path(head).extension().string().size();
+    }
+    std::vector<bool> hasName(list.size());
+    auto named = [&](size_t i) {
+        if (hasName[i]) return;
+        hasName[i] = true;
+        const std::string name = std::filesystem::path(AfxResolvePath(list[i].file)).stem().string();
+        tails[i] += " (" + name + ")";
+    };
     // Sorted by description, equal ones stand together.
     for (size_t i = 0; i < list.size(); ++i) {
-        CDemoEntry& e = list[i];
-        auto same = [&](size_t j) {
-            return j < list.size() && strcasecmp(list[j].description.GetString(), e.description.GetString()) == 0;
-        };
-        e.label = e.description;
-        if (!(i > 0 && same(i - 1)) && !same(i + 1)) continue;
-        std::string name = std::filesystem::path(AfxResolvePath(e.file)).stem().string();
-        e.label += (" (" + name + ")").c_str();
+        const bool twin = (i > 0 && SameText(list[i - 1].description, list[i].description)) ||
+                          (i + 1 < list.size() && SameText(list[i + 1].description, list[i].description));
+        if (twin) named(i);
     }
+    for (size_t i = 0; i < list.size(); ++i) list[i].label = FitLabel(heads[i], tails[i], letters, fronts[i], backs[i]);
+    // Rows the cut left alike.
+    if (letters <= 0) return;
+    std::vector<bool> alike(list.size());
+    for (size_t i = 0; i < list.size(); ++i)
+        for (size_t j = i + 1; j < list.size(); ++j)
+            if (SameText(list[i].label, list[j].label) && !SameText(list[i].description, list[j].description))
+                alike[i] = alike[j] = true;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (alike[i]) {
+            named(i);
+            list[i].label = FitLabel(heads[i], tails[i], letters, fronts[i], backs[i]);
+        }
 }

@@ -28,8 +28,12 @@ struct CDemoEntry {
 // player sees it rather than missing it without a word.
 std::vector<CDemoEntry> CollectDemos(const std::vector<CString>& folders, const std::vector<bool>& shipped);
 
-// Gives every entry of a sorted list its label.
-void LabelDemoEntries(std::vector<CDemoEntry>& list);
+// Gives every entry of a sorted list its label, in at most `letters`
+// letters when that is above 0. A label too long keeps its end whole (the
+// "(demoNN)" that tells it from its twins, a damaged file's reason) and
+// loses the middle of what comes before it to "..."; labels that the cut
+// leaves alike are told apart by their files' names as well.
+void LabelDemoEntries(std::vector<CDemoEntry>& list, int letters = 0);
 
 // Inserts `entry` after every entry whose description is not above it.
 void InsertDemoSorted(std::vector<CDemoEntry>& list, CDemoEntry entry);

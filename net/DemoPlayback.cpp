@@ -25,25 +25,25 @@
 namespace {
 constexpr DWORD kCameraRest = 5000;
 
-// Reads the demo `path` whole; false with the reason in `error` when it
-// cannot be read or is far larger than any demo.
-bool ReadWholeFile(const std::string& path, std::vector<BYTE>& bytes, CString& error) {
+// Reads the demo `path` whole; false with the reason in `error`, naming it
+// `told`, when it cannot be read or is far larger than any demo.
+bool ReadWholeFile(const std::string& path, const char* told, std::vector<BYTE>& bytes, CString& error) {
     std::error_code ec;
     const uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec) {
-        error.Format("ERROR: The demo %s cannot be read: %s.", path.c_str(), ec.message().c_str());
+        error.Format("ERROR: The demo %s cannot be read: %s.", told, ec.message().c_str());
         return false;
     }
     if (size > DemoFormat::kMaxDemoBytes) {
         error.Format("ERROR: The demo %s is not played: it holds %ju MB, and no demo is larger than %ju MB.",
-                     path.c_str(), size >> 20, uintmax_t(DemoFormat::kMaxDemoBytes >> 20));
+                     told, size >> 20, uintmax_t(DemoFormat::kMaxDemoBytes >> 20));
         return false;
     }
     std::ifstream in(path, std::ios::binary);
     bytes.resize(size_t(size));
     if (in) in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size));
     if (!in || size_t(in.gcount()) != bytes.size()) {
-        error.Format("ERROR: The demo %s cannot be read whole.", path.c_str());
+        error.Format("ERROR: The demo %s cannot be read whole.", told);
         return false;
     }
     return true;
@@ -58,27 +58,29 @@ BOOL COrvaneView::PlayDemo(const char* path) {
     ChatStream = 0;
     std::vector<BYTE> bytes;
     if (!path) return FALSE;
+    // Every word about the file names it where the player finds it, in
+    // its own spelling, as the system has it.
+    const std::string shown = AfxResolvePath(path);
+    const std::string told = PathToTell(shown);
     CString readError;
-    if (!ReadWholeFile(AfxResolvePath(path), bytes, readError)) {
-        // Told in a box: the demo list, where it was chosen, shows no log.
+    // A demo that is not played is told in a box, which stays until the
+    // player has read it: the log's lines go by themselves. What is wrong
+    // with a demo that plays is told in the log over its battle.
+    if (!ReadWholeFile(shown, told.c_str(), bytes, readError)) {
         ShowMessage("%s", readError.GetString());
         return FALSE;
     }
-    // Every word about the file names it where the player finds it: the
-    // log tells the path in its own spelling, as the system has it.
-    const std::string shown = AfxResolvePath(path);
-    const std::string told = PathToTell(shown);
     CDemoFile demo;
     CString error;
     if (!ParseDemo(bytes.data(), bytes.size(), demo, error)) {
-        PrintSpelledMessage("%s\nThe demo %s is not played.", error.GetString(), told.c_str());
+        ShowMessage("%s\nThe demo %s is not played.", error.GetString(), told.c_str());
         return FALSE;
     }
     COrvaneDoc* doc = GetDocument();
     if (!doc) return FALSE;
     const CDemoSetup& s = demo.setup;
     auto refuse = [this, &told](const char* why) {
-        PrintSpelledMessage("ERROR: The demo %s cannot be played: %s.", told.c_str(), why);
+        ShowMessage("ERROR: The demo %s cannot be played: %s.", told.c_str(), why);
         for (auto& army : OwnedArmies) army.reset();
         Armies[0] = Armies[1] = nullptr;
         return FALSE;

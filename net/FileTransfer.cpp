@@ -40,7 +40,7 @@ constexpr DWORD kGuaranteed = 1;
 
 }  // namespace
 
-void COrvaneView::DrawTransferProgress(int percent, int, int, int, const char* caption) {
+void COrvaneView::DrawTransferProgress(int percent, const char* caption) {
     if (!GetBackBuffer()) return;
     if (percent < 0) {
         // What the sign stood over comes back whole: the buttons, the
@@ -150,7 +150,7 @@ int COrvaneView::SendNetFile(const char* path, DWORD receiver) {
     // dialog): the player sees what he waits for and how to stop.
     CString offered;
     offered.Format("Offering %s to the other player...", (const char*)what);
-    DrawTransferProgress(0, 0, -1, 900, offered);
+    DrawTransferProgress(0, offered);
     DWORD last = GetTickCount();
     auto stalled = [&] { return GetTickCount() - last > TransferStallMs; };
     while (IsConnected() && WaitingForAck && !stalled() && !TransferCancelled) PumpTransfer();
@@ -163,7 +163,7 @@ int COrvaneView::SendNetFile(const char* path, DWORD receiver) {
 
     if (result == kFileSent && FileTransferWanted) {
         WaitingForAck = 1;
-        DrawTransferProgress(0, 0, -1, 900);
+        DrawTransferProgress(0);
         uint32_t sent = 0;
         std::vector<BYTE> data(kNetMaxChunkData);
         for (uint32_t index = 0; sent < size; ++index) {
@@ -188,7 +188,7 @@ int COrvaneView::SendNetFile(const char* path, DWORD receiver) {
             NetBytes chunk = BuildFileChunk(index, data.data(), n);
             NetSession->SendRaw(chunk.data(), DWORD(chunk.size()), receiver, kGuaranteed);
             sent += n;
-            DrawTransferProgress(int(double(sent) / size * 100.0), 0, -1, 900);
+            DrawTransferProgress(int(double(sent) / size * 100.0));
         }
         if (result == kFileSent) {
             NetBytes done = BuildAllDone();
@@ -202,7 +202,7 @@ int COrvaneView::SendNetFile(const char* path, DWORD receiver) {
         }
     }
     WaitingForAck = 0;
-    DrawTransferProgress(-1, 0, -1, 900);
+    DrawTransferProgress(-1);
     // Said once, with the sign gone: what ended the file.
     if (result == kFileCancelled) {
         // The other side stops waiting for the rest at once.
@@ -252,7 +252,7 @@ int COrvaneView::ReceiveNetFile(const char* path, uint32_t size, DWORD sender) {
     // now, as the exchange that tells what it is may end with the file.
     const CString his = TransferWhat(path, true, true);
     TransferLabel = "Receiving " + what;
-    DrawTransferProgress(0, 0, -1, 900);
+    DrawTransferProgress(0);
     uint32_t remaining = size, expected = 0;
     const DWORD start = GetTickCount();
     DWORD last = start;
@@ -293,7 +293,7 @@ int COrvaneView::ReceiveNetFile(const char* path, uint32_t size, DWORD sender) {
                 remaining -= chunk.count;
                 ++expected;
                 last = GetTickCount();
-                DrawTransferProgress(int(double(size - remaining) / size * 100.0), 0, -1, 900);
+                DrawTransferProgress(int(double(size - remaining) / size * 100.0));
             }
         }
     }
@@ -318,7 +318,7 @@ int COrvaneView::ReceiveNetFile(const char* path, uint32_t size, DWORD sender) {
     if (SendingFile) FileRefused = sendersAnswer;
     // The sign goes before anything is said.
     FileTransferWanted = 0;
-    DrawTransferProgress(-1, 0, -1, 900);
+    DrawTransferProgress(-1);
     if (!whole) {
         std::filesystem::remove(partial, ec);
         refuse();

@@ -1226,11 +1226,9 @@ public:
     // The progress of the file crossing: its sign, on its plate at the foot
     // of the screen's log area, clear of the buttons and of the waiting
     // sign (which on the roster leave the foot line no room for a bar); a
-    // percent below 0 takes it away. The sign has that one place: every
-    // caller asks for the foot line (x 0, y -1, width 900), and the place
-    // and width given are not read. With a `caption` it says that in place
-    // of the figure.
-    void DrawTransferProgress(int percent, int x, int y, int width, const char* caption = nullptr);
+    // percent below 0 takes it away. The sign has that one place. With a
+    // `caption` it says that in place of the figure.
+    void DrawTransferProgress(int percent, const char* caption = nullptr);
     // The file sign as it stands (TransferSignText, its share done in
     // TransferSignPercent) drawn again; returns its plate.
     CRect DrawTransferSign();

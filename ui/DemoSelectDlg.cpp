@@ -22,8 +22,6 @@ DWORD PixelOf(COLORREF c) { return DWORD(GetBValue(c)) | (DWORD(GetGValue(c)) <<
 // A row's words start this far in from the list's left edge, clear of the
 // frame drawn along it.
 constexpr int kRowTextInset = 6;
-// The letters of the selected row, dark on its light fill.
-constexpr const char* kSelectedLetters = "Letter Sets Black";
 }  // namespace
 
 CDemoSelectDlg::CDemoSelectDlg(CWnd* parent) : CGameDialog(101, parent) {}
@@ -31,7 +29,33 @@ CDemoSelectDlg::CDemoSelectDlg(CWnd* parent) : CGameDialog(101, parent) {}
 int CDemoSelectDlg::VisibleRows() const { return std::max(1, ListArea.Height() / std::max(1, GetLetterHeight())); }
 
 int CDemoSelectDlg::VisibleLetters() const {
-    return std::max(1, (ListArea.Width() - 2 * kRowTextInset) / std::max(1, GetLetterWidth()));
+    int width = RowLetters.set ? RowLetters.set->GetWidth() : GetLetterWidth();
+    if (SelectedLetters.set) width = std::max(width, SelectedLetters.set->GetWidth());
+    return std::max(1, (ListArea.Width() - 2 * kRowTextInset) / std::max(1, width));
+}
+
+CPoint CDemoSelectDlg::RowTextAt(int row) const {
+    const int lh = std::max(1, GetLetterHeight());
+    const int ch = RowLetters.set ? RowLetters.set->GetHeight() : lh;
+    return CPoint(ListArea.left + kRowTextInset, ListArea.top + row * lh + std::max(0, lh - ch) / 2);
+}
+
+bool CDemoSelectDlg::LoadRowLetters(const char* name, CRowLetters& letters) {
+    const CString plain = m_strPictureFolder + name + ".giz";
+    const CString twin = m_strPictureFolder + name + kMixedCaseSuffix + ".giz";
+    if (letters.set && (letters.name == twin || letters.name == plain)) return true;
+    for (const bool mixed : {true, false}) {
+        auto set = std::make_unique<CPhasedSprite>();
+        const CString& file = mixed ? twin : plain;
+        if (!set->LoadPicture(file, m_nColourDepth, m_pPalette) || !set->SetRowCount(1) ||
+            !set->SetColumnCount(mixed ? kMixedCaseCells : kLetterSetCells))
+            continue;
+        set->SetRow(0);
+        letters = {std::move(set), mixed, file};
+        return true;
+    }
+    letters = {};
+    return false;
 }
 
 int CDemoSelectDlg::MaxTop() const { return std::max(0, int(Entries.size()) - VisibleRows()); }
@@ -54,6 +78,8 @@ void CDemoSelectDlg::InitButtons() {
 BOOL CDemoSelectDlg::OnInitDialog() {
     if (m_background.IsEmpty() && !m_strBackgroundName.IsEmpty()) LoadBackground(m_strBackgroundName, FALSE);
     LoadLetterSet(nullptr);
+    LoadRowLetters(kRowLetters, RowLetters);
+    LoadRowLetters(kSelectedRowLetters, SelectedLetters);
     if (m_buttons.IsEmpty()) InitButtons();
     CGameDialog::OnInitDialog();
     SetTimer(kListTimer, kListMs);
@@ -69,6 +95,7 @@ BOOL CDemoSelectDlg::OnInitDialog() {
 
 int CDemoSelectDlg::RefreshList() {
     Entries = CollectDemos(Folders, Shipped);
+    LabelDemoEntries(Entries, VisibleLetters());
     ComputeThumb();
     return Entries.empty() ? 0 : 1;
 }
@@ -109,10 +136,20 @@ void CDemoSelectDlg::Redraw() {
         const CString& text = entry.label.IsEmpty() ? entry.description : entry.label;
         LongestDescription = std::max(LongestDescription, int32_t(text.GetLength()));
         // The light letters would fade into the selected row's light fill:
-        // it is written in the black ones.
-        const bool black = selected && LoadLetterSet(kSelectedLetters);
-        DrawLetterText(text.Mid(HorizontalOffset, letters), ListArea.left + kRowTextInset, y);
-        if (black) LoadLetterSet();
+        // it is written in ink.
+        const CRowLetters& own = selected && SelectedLetters.set ? SelectedLetters : RowLetters;
+        const CString shown = text.Mid(HorizontalOffset, letters);
+        const CPoint at = RowTextAt(row);
+        if (own.set) {
+            // Laid out in the row letters' own cells; the dialog's text keeps its.
+            const int lw = GetLetterWidth();
+            SetLetterCellSize(own.set->GetWidth(), own.set->GetHeight());
+            DrawLetters(own.set.get(), GetSurface(), m_background.PictureRect(), shown, at.x, at.y, 1.0,
+                        own.mixedCase);
+            SetLetterCellSize(lw, lh);
+        } else {
+            DrawLetterText(shown, at.x, at.y);
+        }
     }
     if (!Title.IsEmpty()) DrawLetterText(Title, ListArea.left, std::max(0, ListArea.top - lh - 4));
     FillSurfaceRect(Thumb.left, Thumb.top, Thumb.right, Thumb.bottom, PixelOf(ThumbFill));

@@ -7,9 +7,11 @@
 // runs it and, on 1, reads Selected() (null after Random). 2 is Cancel.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "Animate/GameDialog.h"
+#include "Animate/PhasedSprite.h"
 #include "net/DemoList.h"
 
 class CDemoSelectDlg : public CGameDialog {
@@ -30,7 +32,8 @@ public:
     // The chosen demo, or null (none chosen, or Random).
     const CDemoEntry* Selected() const;
     int VisibleRows() const;
-    // The letters of a row that stand inside the list, clear of its frame.
+    // The letters of a row that stand inside the list, clear of its frame,
+    // in the rows' letters. Every row's label is fitted to them.
     int VisibleLetters() const;
     // The rows of the list and the thumb drawn over the background.
     void Redraw();
@@ -57,6 +60,21 @@ public:
     int32_t HorizontalOffset = 0;
     int32_t TimerTicks = 0;
 
+    // The letters a row is written in: small, so that a row of names and a
+    // battlefield stands whole; the mixed-case twin of the set when the kit
+    // has it, so that a file's name reads as the system spells it.
+    struct CRowLetters {
+        std::unique_ptr<CPhasedSprite> set;
+        bool mixedCase = false;
+        CString name;  // the picture loaded
+    };
+    CRowLetters RowLetters;       // gold on the list's dark well
+    CRowLetters SelectedLetters;  // ink on the selected row's fill
+    static constexpr const char* kRowLetters = "Letter Sets Small Light Gold";
+    static constexpr const char* kSelectedRowLetters = "Letter Sets Small Sans Black";
+    // Where the words of the row `row` (0 the top one shown) start.
+    CPoint RowTextAt(int row) const;
+
 protected:
     void OnKeyDown(UINT ch, UINT repeat, UINT flags) override;
     void OnKeyUp(UINT ch, UINT repeat, UINT flags) override;
@@ -77,4 +95,5 @@ private:
     // 0..count - visible.
     void KeepInRange();
     void DeleteSelected();
+    bool LoadRowLetters(const char* name, CRowLetters& letters);
 };

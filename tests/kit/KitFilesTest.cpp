@@ -107,9 +107,9 @@ TEST(KitPictures, LetterSetsHaveInkInEveryCell) {
     std::vector<Set> sets;
     for (const char* name : {"Letter Set", "Credits screen text", "Letter Sets Black", "Letter Sets Arial Bold",
                              "Letter Sets Light Gold 2", "Letter Sets Small Light Gold", "Letter Sets Small Gold",
-                             "Letter Sets Small Black"})
+                             "Letter Sets Small Black", "Letter Sets Small Sans Black"})
         sets.push_back({name, 55});
-    for (const char* name : {"Letter Set", "Letter Sets Small Light Gold"})
+    for (const char* name : {"Letter Set", "Letter Sets Small Light Gold", "Letter Sets Small Sans Black"})
         sets.push_back({std::string(name) + kMixedCaseSuffix, kMixedCaseCells});
     for (const Set& set : sets) {
         CDIB dib;

@@ -30,6 +30,9 @@
 #include "tests/support/ScreenShot.h"
 #include "ui/DemoSelectDlg.h"
 #include "ui/PopupMessageDlg.h"
+#include "platform/afx/MessageBox.h"
+#include "platform/win/MessageBoxDlg.h"
+#include "tests/support/ScreenLetters.h"
 #include "world/Person.h"
 
 namespace {
@@ -243,12 +246,18 @@ TEST_P(DemoRun, DamagedDemosAreRefusedAndBadRecordsSkipped) {
         SCOPED_TRACE(c.fault);
         ReplaceKitFile(run->WorkFolder(), "damaged.dat", &c.bytes);
         v.GetMessageLog().RemoveAll();
+        AfxClearShownMessages();
         EXPECT_EQ(bool(v.PlayDemo("damaged.dat")), c.plays);
         EXPECT_EQ(v.GameMode, c.plays ? MODE_BATTLE : MODE_MAIN_MENU);
         if (c.log) {
-            // Every word names the file, where the player finds it.
-            EXPECT_TRUE(LogHolds(view, c.log));
-            EXPECT_TRUE(LogHolds(view, AfxResolvePath("damaged.dat")));
+            // Every word names the file, where the player finds it: a demo
+            // not played in a box, one that plays in the log over it.
+            const std::vector<std::string> boxes = AfxGetShownMessages();
+            const std::string said = c.plays ? "" : (boxes.empty() ? "" : boxes.back());
+            EXPECT_EQ(boxes.size(), c.plays ? 0u : 1u);
+            EXPECT_TRUE(c.plays ? LogHolds(view, c.log) : said.find(c.log) != std::string::npos) << said;
+            EXPECT_TRUE(c.plays ? LogHolds(view, AfxResolvePath("damaged.dat"))
+                                : said.find(AfxResolvePath("damaged.dat")) != std::string::npos);
         } else {
             EXPECT_EQ(v.GetMessageLog().GetCount(), 0);
         }
@@ -642,10 +651,10 @@ TEST_P(DemoRun, TheDemosAndTheRecordingsWordsTellTheirFilesAsTheSystemSpellsThem
     const fs::path demos = fs::path(AfxResolvePathForWrite(v.GetDemoFolder() + "x")).parent_path();
     fs::create_directories(demos);
     std::ofstream(demos / "Kept Demo.dat") << "not a demo at all\n";
-    v.GetMessageLog().RemoveAll();
+    AfxClearShownMessages();
     EXPECT_FALSE(v.PlayDemo(v.GetDemoFolder() + "KEPT DEMO.DAT"));
-    run->Run(200);
-    EXPECT_THAT(ReadLogFromScreen(v), ::testing::HasSubstr("The demo " + told(demos / "Kept Demo.dat") + " is not played."));
+    ASSERT_EQ(AfxGetShownMessages().size(), 1u);
+    EXPECT_THAT(AfxGetShownMessages()[0], ::testing::HasSubstr("The demo " + told(demos / "Kept Demo.dat") + " is not played."));
 
     v.StartDemoRecording();
     ASSERT_TRUE(v.Recording);
@@ -800,6 +809,141 @@ TEST_P(DemoRun, APopupUpAtTheDemosEndGoesWithIt) {
     EXPECT_EQ(v.GameMode, MODE_MAIN_MENU);
     EXPECT_FALSE(v.DemoPlayback);
     EXPECT_FALSE(popupOverMenu) << "the popup stood over the main menu";
+}
+
+// Whether the window `box` stands whole on the screen, nothing over it.
+bool OnScreenWhole(CWnd& box) {
+    CRect r;
+    box.GetWindowRect(&r);
+    CPixelSurface& own = box.GetSurface();
+    if (own.IsEmpty()) return false;
+    const CPixelSurface& screen = AfxGetScreen();
+    for (int y = 0; y < own.GetHeight(); y += 2)
+        for (int x = 0; x < own.GetWidth(); x += 2)
+            if ((screen.GetPixel(r.left + x, r.top + y) & 0xFFFFFF) != (own.GetPixel(x, y) & 0xFFFFFF)) return false;
+    return true;
+}
+
+// The list as the player opens it from the main menu, over the kit's demos,
+// two demos of one battle recorded here and a file of a demo's name that is
+// none: every row stands whole inside the list, in its own letter case, the
+// selected one too. OK on the damaged file says why in a box that stays
+// until the player answers it; the menu is back after.
+TEST_P(DemoRun, EveryRowOfTheListStandsWholeAndADamagedDemosReasonStaysUntilAnswered) {
+    namespace fs = std::filesystem;
+    COrvaneView& v = *view;
+    const CDemoScript script;
+    // The rows the list must show, each once.
+    std::vector<std::string> rows;
+    auto described = [&](const std::vector<BYTE>& bytes) {
+        CString description;
+        EXPECT_TRUE(ReadDemoDescription(bytes.data(), bytes.size(), description));
+        return std::string(description.GetString());
+    };
+    for (int i = 0; i < 2; ++i) {
+        StartRecording(script);
+        const CString path = v.DemoPath;
+        RunSteps(v, 3, [&] { GiveScriptedOrders(v, script); });
+        v.ChangeMode(MODE_MAIN_MENU);
+        rows.push_back(described(DemoBytes(path)) + " (" + fs::path(AfxResolvePath(path)).stem().string() + ")");
+    }
+    ASSERT_EQ(rows[0].substr(0, rows[0].size() - 9), rows[1].substr(0, rows[1].size() - 9)) << "one battle twice";
+    for (const fs::directory_entry& e : fs::directory_iterator(AfxResolvePath(v.GetKitDemoFolder())))
+        rows.push_back(described(DemoBytes(e.path().string().c_str())));
+    ASSERT_EQ(rows.size(), 4u) << "the kit ships two demos";
+    const fs::path damaged = fs::path(AfxResolvePathForWrite(v.GetDemoFolder() + "demo06.dat"));
+    std::ofstream(damaged) << "NOPE, no demo\n";
+    rows.push_back("Damaged: demo06.dat (does not begin as a demo)");
+
+    AfxSetMessageBoxHandler(AfxShowMessageBoxDialog);
+    struct Plain {
+        ~Plain() { AfxSetMessageBoxHandler(nullptr); }
+    } plain;
+    AfxClearShownMessages();
+    // Which expected row the screen shows at each row of the list, and
+    // whether it ends inside the list.
+    auto readRows = [&](CDemoSelectDlg& dlg, std::vector<int>& shown) {
+        CRect w;
+        dlg.GetWindowRect(&w);
+        shown.assign(dlg.Entries.size(), -1);
+        ASSERT_TRUE(dlg.RowLetters.mixedCase && dlg.SelectedLetters.mixedCase) << "no small letters in the kit";
+        for (size_t i = 0; i < dlg.Entries.size(); ++i) {
+            const bool selected = int(i) == dlg.SelectedRow;
+            const std::string set = std::string(selected ? CDemoSelectDlg::kSelectedRowLetters
+                                                         : CDemoSelectDlg::kRowLetters) + kMixedCaseSuffix;
+            const CPoint at = dlg.RowTextAt(int(i) - dlg.TopRow) + CPoint(w.left, w.top);
+            const int cw = (selected ? dlg.SelectedLetters : dlg.RowLetters).set->GetWidth();
+            for (size_t r = 0; r < rows.size(); ++r)
+                if (CScreenLetters(set).Shows(CLetterGround::Any(), rows[r], at.x, at.y)) {
+                    shown[i] = int(r);
+                    EXPECT_LE(at.x + int(rows[r].size()) * cw, w.left + dlg.ListArea.right) << rows[r];
+                }
+        }
+    };
+    std::vector<int> opened, damagedRow;
+    int damagedAt = -1;
+    run->Display().After(100, [&] {
+        auto* dlg = dynamic_cast<CDemoSelectDlg*>(AfxGetModal());
+        ASSERT_NE(dlg, nullptr) << "the list did not open";
+        readRows(*dlg, opened);
+        for (size_t i = 0; i < dlg->Entries.size(); ++i)
+            if (dlg->Entries[i].Damaged()) damagedAt = int(i);
+        ASSERT_GE(damagedAt, 0);
+        CRect w;
+        dlg->GetWindowRect(&w);
+        const CPoint row = dlg->RowTextAt(damagedAt - dlg->TopRow) + CPoint(w.left + 20, w.top + 4);
+        AfxInputMouseButton(0, true, row.x, row.y);
+        AfxInputMouseButton(0, false, row.x, row.y);
+    });
+    run->Display().After(200, [&] {
+        auto* dlg = dynamic_cast<CDemoSelectDlg*>(AfxGetModal());
+        ASSERT_NE(dlg, nullptr);
+        readRows(*dlg, damagedRow);
+        CRect w;
+        dlg->GetWindowRect(&w);
+        const CPoint ok = dlg->GetButtons().FindById(CDemoSelectDlg::kOk)->GetRect().CenterPoint();
+        AfxInputMouseButton(0, true, w.left + ok.x, w.top + ok.y);
+        AfxInputMouseButton(0, false, w.left + ok.x, w.top + ok.y);
+    });
+    // The box is looked at a second after it came up and again well past
+    // the time a line of the log lasts, then answered.
+    DWORD boxSince = 0;
+    bool shownAtFirst = false, shownLater = false;
+    auto look = std::make_shared<std::function<void()>>();
+    *look = [&, look] {
+        CWnd* box = dynamic_cast<CMessageBoxDlg*>(AfxGetModal());
+        if (box && !boxSince) boxSince = run->Now();
+        if (box && run->Now() - boxSince >= 1000 && !shownAtFirst) shownAtFirst = OnScreenWhole(*box);
+        if (box && run->Now() - boxSince >= 8000) {
+            shownLater = OnScreenWhole(*box);
+            AfxInputKey(VK_RETURN, true);
+            AfxInputKey(VK_RETURN, false);
+            return;
+        }
+        if (run->Now() > 20000 + boxSince) return;
+        run->Display().After(100, *look);
+    };
+    run->Display().After(300, *look);
+    const CCommandButton* demos = v.GetButtons().FindById(2);
+    ASSERT_NE(demos, nullptr);
+    const CPoint at = demos->GetRect().CenterPoint();
+    run->Display().After(30000, [] { AfxEndModalDialogs(IDCANCEL); });
+    run->Click(at.x, at.y);
+    for (int t = 0; t < 200 && AfxGetModal(); ++t) run->Run(100);
+
+    ASSERT_EQ(opened.size(), rows.size());
+    for (size_t r = 0; r < rows.size(); ++r)
+        EXPECT_EQ(std::count(opened.begin(), opened.end(), int(r)), 1) << "not shown whole once: " << rows[r];
+    ASSERT_GE(damagedAt, 0);
+    EXPECT_EQ(damagedRow[size_t(damagedAt)], int(rows.size()) - 1) << "the selected damaged row is not whole";
+    EXPECT_TRUE(boxSince) << "no box after OK on the damaged demo";
+    EXPECT_TRUE(shownAtFirst && shownLater) << "the box did not stay on the screen";
+    const std::vector<std::string> said = AfxGetShownMessages();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_THAT(said[0], ::testing::HasSubstr("ERROR: "));
+    EXPECT_THAT(said[0], ::testing::HasSubstr(PathToTell(damaged.string()) + " is not played."));
+    EXPECT_EQ(AfxGetModal(), nullptr);
+    EXPECT_EQ(v.GameMode, MODE_MAIN_MENU);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, DemoRun, ::testing::ValuesIn(kScreenLayouts));

@@ -380,15 +380,15 @@ TEST(PlayerFiles, DamagedDemosAreListedAndToldWithTheirPath) {
     AfxClearShownMessages();
     view->GetMessageLog().RemoveAll();
     EXPECT_FALSE(view->PlayDemo(half.string().c_str()));
-    EXPECT_TRUE(LogHolds(view, "ERROR: The demo's battle is cut short or damaged."));
-    EXPECT_TRUE(LogHolds(view, "The demo " + half.string() + " is not played."));
+    EXPECT_TRUE(AnyShownMessageHas("ERROR: The demo's battle is cut short or damaged."));
+    EXPECT_TRUE(AnyShownMessageHas("The demo " + half.string() + " is not played."));
 
     AfxClearShownMessages();
     view->GetMessageLog().RemoveAll();
     EXPECT_FALSE(view->PlayDemo(broken.string().c_str()));
     EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
     EXPECT_TRUE(ToldAnywhere(view, "the battle recorded in the demo " + broken.string() + " cannot be loaded!"));
-    EXPECT_TRUE(LogHolds(view, "ERROR: The demo " + broken.string() + " cannot be played: its battle does not load."));
+    EXPECT_TRUE(AnyShownMessageHas("ERROR: The demo " + broken.string() + " cannot be played: its battle does not load."));
     for (const std::string& m : AfxGetShownMessages()) EXPECT_EQ(m.find(".tmp"), std::string::npos) << m;
 }
 

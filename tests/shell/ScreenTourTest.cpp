@@ -17,7 +17,10 @@
 // - menus: the tournament dialog, its battle's deployment and results with
 //   the player's performance, the dialog again after the battle, the army
 //   roster with the two-player waiting banner and log, the battle menu
-//   likewise, the two-player lobby with its player list.
+//   likewise, the two-player lobby with its player list;
+// - demos: the demos' list with two demos of one battle and a damaged file,
+//   the damaged one chosen, the box that says why it is not played (at
+//   once and seconds later) and the main menu once it is answered.
 // Each screen is written as a PNG picture "<width>-<road>-<nn>-<name>.png"
 // into the folder VELMOR_TOUR names, for a person to look at
 // (scripts/screen-tour lays each road out on its own pages); without it the
@@ -28,12 +31,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Animate/RosterPictureNames.h"
+#include "net/DemoScript.h"
 #include "net/NetSession.h"
 #include "platform/afx/MessageBox.h"
 #include "platform/afx/Time.h"
@@ -45,6 +50,8 @@
 #include "tests/support/HistoricalBattle.h"
 #include "tests/support/ScreenLayouts.h"
 #include "tests/support/TestFolders.h"
+#include "platform/afx/PathResolver.h"
+#include "ui/DemoSelectDlg.h"
 #include "ui/PictureDlg.h"
 #include "ui/TacticScreen.h"
 #include "ui/TournamentDlg.h"
@@ -736,9 +743,9 @@ TEST_P(ScreenTour, EveryScreenOfTheMenus) {
             Shot("army-roster-chat-said");
             run.Run(4500);
             // The army offered to the other player, with its way out.
-            view->DrawTransferProgress(0, 0, -1, 900, "Offering your army Ken to the other player...");
+            view->DrawTransferProgress(0, "Offering your army Ken to the other player...");
             Shot("army-roster-offer");
-            view->DrawTransferProgress(-1, 0, -1, 900);
+            view->DrawTransferProgress(-1);
             // What the two-player screens write over themselves: the wait
             // for the other player with its chat hint and way out, the
             // log's notice of a recording that ended.
@@ -811,6 +818,56 @@ TEST_P(ScreenTour, EveryChoiceOfAClan) {
     InDialog(run, {At(359 + 45, 20 + 44 * 9 + 12), ShotOf("new-player"), Button(6), ShotOf("new-player-lask"),
                    Button(4), ShotOf("new-player-karsin"), Button(2), Key(VK_ESCAPE)},
              [&] { view->RunPlayerRosterDialog(""); });
+}
+
+// The demos' list as a player finds it after two battles of one session
+// were recorded, beside the kit's demos and a file of a demo's name that is
+// none; the damaged file chosen and OK pressed: the box that says why, as it
+// comes up and seconds later, and the main menu once it is answered.
+TEST_P(ScreenTour, EveryScreenOfTheDemos) {
+    std::unique_ptr<CGameRun> game = Start("demos");
+    CGameRun& run = *game;
+    ASSERT_TRUE(CHistoricalBattleWay::ToMainMenu(run));
+    COrvaneView* view = run.View();
+    view->GetDocument()->GetRoster().SpeedValue = 0;
+    const CDemoScript script;
+    for (int i = 0; i < 2; ++i) {
+        CString error;
+        ASSERT_TRUE(StartScriptedDemo(*view, script, error)) << error.GetString();
+        for (int step = 0; step < 3 && view->GameMode == MODE_BATTLE; ++step) {
+            GiveScriptedOrders(*view, script);
+            view->LastBattleStep = GetTickCount() - COrvaneView::kFastestStep;
+            view->BattleStep();
+        }
+        view->ChangeMode(MODE_MAIN_MENU);
+    }
+    std::ofstream(AfxResolvePathForWrite(view->GetDemoFolder() + "demo06.dat")) << "NOPE, no demo\n";
+    run.Run(500);
+    CCommandButton* demos = view->GetButtons().FindById(2);
+    ASSERT_NE(demos, nullptr);
+    // The damaged file's row, found by what it is.
+    const auto chooseDamaged = [] {
+        auto* dlg = dynamic_cast<CDemoSelectDlg*>(AfxGetModal());
+        if (!dlg) return;
+        for (size_t i = 0; i < dlg->Entries.size(); ++i)
+            if (dlg->Entries[i].Damaged()) At(100, dlg->RowTextAt(int(i) - dlg->TopRow).y + 4)();
+    };
+    run.Display().After(60, ShotOf("demo-list"));
+    run.Display().After(120, chooseDamaged);
+    run.Display().After(180, ShotOf("demo-list-damaged-chosen"));
+    run.Display().After(240, Button(CDemoSelectDlg::kOk));
+    run.Display().After(1300, ShotOf("demo-error"));
+    run.Display().After(7300, ShotOf("demo-error-later"));
+    run.Display().After(7360, Key(VK_RETURN));
+    run.Display().After(8000, [] {
+        if (auto* dlg = dynamic_cast<CDialog*>(AfxGetModal())) dlg->EndDialog(-99);
+    });
+    const CPoint at = demos->GetRect().CenterPoint();
+    run.Click(at.x, at.y);
+    run.Run(8100);
+    EXPECT_EQ(AfxGetModal(), nullptr);
+    EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
+    Shot("demo-error-answered");
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ScreenTour, ::testing::ValuesIn(kScreenLayouts));

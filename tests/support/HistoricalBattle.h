@@ -23,6 +23,17 @@ struct CHistoricalBattleWay {
         roster.CurrentPlayer = 0;
     }
 
+    // From the introduction to the main menu, "Ann" the current player;
+    // false (with a failed expectation) when the menu did not come.
+    static bool ToMainMenu(CGameRun& run) {
+        COrvaneView* view = run.View();
+        if (!view) return false;
+        ChoosePlayer(*view);
+        run.Click(500, 500);
+        EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
+        return view->GameMode == MODE_MAIN_MENU;
+    }
+
     int spot = 0;
     // The points clicked, on the screen.
     CPoint menuButton, spotCentre, commander, firstSlot, ok;
@@ -31,11 +42,8 @@ struct CHistoricalBattleWay {
     // Velmor as the current player. False (with a failed expectation) when
     // a screen did not come.
     bool ToMenu(CGameRun& run) {
+        if (!ToMainMenu(run)) return false;
         COrvaneView* view = run.View();
-        if (!view) return false;
-        ChoosePlayer(*view);
-        run.Click(500, 500);
-        EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
         const bool small = AfxGetScreen().GetWidth() <= 1024;
         menuButton = small ? CPoint(360, 485) : CPoint(450, 645);
         run.Click(menuButton.x, menuButton.y);

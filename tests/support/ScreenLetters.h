@@ -8,12 +8,14 @@
 // at all, when only the glyph's solid pixels can be known. A cell matches
 // to the byte or not at all. A blank cell reads as ' ', a cell that is no
 // glyph (cut, covered, written over, off the screen) as `kUnreadLetter`;
-// letters read as capitals (the sets have no small ones).
+// letters read as capitals, but in a set's mixed-case twin ("... Mixed
+// Case"), which writes them as they are.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Animate/DIB.h"
 #include "Animate/LetterSet.h"
@@ -86,10 +88,14 @@ public:
     // `set` names a letter set of the kit's Pictures folder ("Letter Set",
     // "Letter Sets Small Light Gold"), loaded as the screens load it.
     explicit CScreenLetters(const std::string& set) {
+        const std::string twin = kMixedCaseSuffix;
+        m_mixed = set.size() > twin.size() && set.compare(set.size() - twin.size(), twin.size(), twin) == 0;
+        m_cells = m_mixed ? kMixedCaseCells : kLetterSetCells;
         m_ok = m_set.LoadPicture(KitFile("Pictures\\" + set + ".giz").c_str(), 24, nullptr) && m_set.SetRowCount(1) &&
-               m_set.SetColumnCount(kLetterSetCells);
-        for (int c = 126; c >= 32; --c)
-            if (LetterGlyph(char(c)) >= 0) m_letter[size_t(LetterGlyph(char(c)))] = char(c);
+               m_set.SetColumnCount(m_cells);
+        m_letter.assign(size_t(m_cells), kUnreadLetter);
+        for (int c = 126; c > 32; --c)
+            if (Glyph(char(c)) >= 0) m_letter[size_t(Glyph(char(c)))] = char(c);
     }
     bool Loaded() const { return m_ok; }
     // The cell size.
@@ -106,7 +112,7 @@ public:
             const int left = x + c * Width();
             char letter = kUnreadLetter;
             int most = -1;
-            for (int g = -1; g < kLetterSetCells; ++g) {
+            for (int g = -1; g < m_cells; ++g) {
                 const int compared = CellShows(ground, g, left, y);
                 if (compared > most) {
                     most = compared;
@@ -127,7 +133,7 @@ public:
         if (!m_ok) return false;
         int compared = 0, left = x;
         for (char ch : text) {
-            const int g = ch == ' ' ? -1 : LetterGlyph(ch);
+            const int g = ch == ' ' ? -1 : Glyph(ch);
             if (g < 0 && ch != ' ') continue;
             const int n = CellShows(ground, g, left, y);
             if (n < 0) return false;
@@ -138,6 +144,9 @@ public:
     }
 
 private:
+    // The cell of `ch` in this set, as the game's writing picks it.
+    int Glyph(char ch) const { return m_mixed ? MixedCaseGlyph(ch) : LetterGlyph(ch); }
+
     // Whether the cell at screen (x, y) shows glyph `g` (-1: none) on
     // `ground`: the number of pixels compared, -1 when one differs or lies
     // off the screen.
@@ -180,5 +189,7 @@ private:
 
     CPhasedSprite m_set;
     bool m_ok = false;
-    char m_letter[kLetterSetCells] = {};
+    bool m_mixed = false;
+    int m_cells = kLetterSetCells;
+    std::vector<char> m_letter;
 };

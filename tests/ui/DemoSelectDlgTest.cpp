@@ -10,6 +10,7 @@
 #include "Animate/DialogPictureNames.h"
 #include "net/DemoFile.h"
 #include "tests/support/Headless.h"
+#include "tests/support/ScreenLetters.h"
 #include "tests/support/TestFolders.h"
 #include "ui/DemoSelectDlg.h"
 
@@ -140,6 +141,49 @@ TEST(DemoSelectDlg, ListsDemosByDescriptionAndFilesThatAreNoDemosAsDamaged) {
     EXPECT_EQ(out.labels[2], "Beta vs y @ Field");
     EXPECT_EQ(out.labels[3], "Damaged: demo02.dat (does not begin as a demo)");
     EXPECT_EQ(out.labels[4], "zeta vs x @ Field");
+}
+
+// Rows longer than the list keep their ends: a description of long names
+// loses the middle, never the battlefield; a damaged file of a long name
+// keeps its reason; two rows the cut would leave alike are told apart by
+// their files. Each stands whole on the screen, in its own letter case.
+TEST(DemoSelectDlg, ARowTooLongKeepsItsEndAndStaysApartFromTheOthers) {
+    Folders f;
+    // Two descriptions apart only deep inside their long names.
+    const std::string names(30, 'x');
+    WriteDemo(f.own / "demo00.dat", ("Anne " + names + " one " + names + " vs Bob @ Kawanakajima Uenohara").c_str());
+    WriteDemo(f.own / "demo01.dat", ("Anne " + names + " two " + names + " vs Bob @ Kawanakajima Uenohara").c_str());
+    std::ofstream(f.own / "demo of the long winter campaign of last year.dat") << "NOPE";
+    std::vector<bool> whole;
+    int letters = 0;
+    const Outcome out = RunDialog(f, {Expect([&](CDemoSelectDlg& d) {
+                                          letters = d.VisibleLetters();
+                                          CRect w;
+                                          d.GetWindowRect(&w);
+                                          for (size_t i = 0; i < d.Entries.size(); ++i) {
+                                              const bool selected = int(i) == d.SelectedRow;
+                                              const std::string set =
+                                                  std::string(selected ? CDemoSelectDlg::kSelectedRowLetters
+                                                                       : CDemoSelectDlg::kRowLetters) +
+                                                  kMixedCaseSuffix;
+                                              const CPoint at = d.RowTextAt(int(i)) + CPoint(w.left, w.top);
+                                              whole.push_back(
+                                                  CScreenLetters(set).Shows(CLetterGround::Any(), d.Entries[i].label.GetString(), at.x, at.y));
+                                          }
+                                      }),
+                                      Key(VK_ESCAPE)});
+    ASSERT_EQ(out.labels.size(), 3u);
+    EXPECT_EQ(whole, std::vector<bool>(3, true));
+    auto ends = [](const CString& label, const std::string& end) {
+        const std::string l = label.GetString();
+        return l.size() >= end.size() && l.compare(l.size() - end.size(), end.size(), end) == 0;
+    };
+    for (const CString& label : out.labels) EXPECT_LE(label.GetLength(), letters) << label.GetString();
+    EXPECT_TRUE(ends(out.labels[0], " @ Kawanakajima Uenohara (demo00)")) << out.labels[0].GetString();
+    EXPECT_TRUE(ends(out.labels[1], " @ Kawanakajima Uenohara (demo01)")) << out.labels[1].GetString();
+    EXPECT_TRUE(ends(out.labels[2], "(does not begin as a demo)")) << out.labels[2].GetString();
+    EXPECT_EQ(out.labels[2].Find("Damaged: demo"), 0) << out.labels[2].GetString();
+    EXPECT_NE(out.labels[2].Find(".dat (does"), -1) << out.labels[2].GetString();
 }
 
 TEST(DemoSelectDlg, DeleteRemovesThePlayersDemoFromDiskButNeverTheKits) {

@@ -54,6 +54,10 @@ const LetterSetLook kLooks[] = {
     {"Letter Sets Light Gold 2", 13, 18, Face::Serif, 18, ink::GoldLight, ink::Gold, 1.0, ink::Sumi, 1.0, ink::Sumi},
     {"Letter Sets Small Light Gold", 9, 12, Face::SansBold, 10.5, ink::GoldLight, ink::Gold, 0, ink::Sumi, 1.0,
      ink::Sumi, true},
+    // Ink in the small light gold's cells, for a row written over a light
+    // fill (the demo list's selected row: its soft edges resolved on it).
+    {"Letter Sets Small Sans Black", 9, 12, Face::SansBold, 10.5, ink::Sumi, ink::Sumi, 0.25, ink::Sumi, 0,
+     {0.784, 0.573, 0.357}, true},
     // The screens' own font, small: where a line has no room for the other.
     {"Letter Sets Small Gold", 8, 12, Face::SerifBold, 11, ink::GoldLight, ink::Gold, 0.7, ink::Sumi, 0, ink::Sumi},
 };
