@@ -17,7 +17,8 @@
 // - menus: the tournament dialog, its battle's deployment and results with
 //   the player's performance, the dialog again after the battle, the army
 //   roster with the two-player waiting banner and log, the battle menu
-//   likewise, the two-player lobby with its player list.
+//   likewise, the two-player lobby with its player list, and a joiner back
+//   in it still joined, with the question its Join asks.
 // Each screen is written as a PNG picture "<width>-<road>-<nn>-<name>.png"
 // into the folder VELMOR_TOUR names, for a person to look at
 // (scripts/screen-tour lays each road out on its own pages); without it the
@@ -33,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "Animate/LobbyPictureNames.h"
 #include "Animate/RosterPictureNames.h"
 #include "net/NetSession.h"
 #include "platform/afx/MessageBox.h"
@@ -41,6 +43,7 @@
 #include "Units/Division.h"
 #include "Units/Unit.h"
 #include "army/Army.h"
+#include "tests/net/NetTestSupport.h"
 #include "tests/support/CampaignWay.h"
 #include "tests/support/HistoricalBattle.h"
 #include "tests/support/ScreenLayouts.h"
@@ -787,6 +790,41 @@ TEST_P(ScreenTour, EveryScreenOfTheMenus) {
              [&] { view->RunPlayerRosterDialog(""); });
     run.Run(300);
     Shot("lobby-after-player-list");
+
+    // A joiner back in the lobby from the battle map, still joined to its
+    // host: the status line says to whom, and Join asks before it leaves him.
+    {
+        CScopedEnv port("VELMOR_NET_PORT", "0");
+        CNetEnd host;
+        CPlayerRecord ann;
+        ann.Name = "Ann";
+        ann.Clan = 2;
+        ann.Rating = 1085;
+        CString annIdentity, ownIdentity;
+        ann.GetIdentityString(annIdentity);
+        const WORD p = HostOnFreePort(host.session, annIdentity);
+        const LobbyPictures::Layout& lay = LobbyPictures::LayoutFor(view->m_nScreenWidth);
+        const CPoint join(lay.join.left + 40, lay.join.top + 40);
+        run.Click(join.x, join.y);
+        CNetListEntry* battle = FindBattle(*view->NetSession, p, {&host.session});
+        if (CPlayerRecord* own = view->GetDocument()->GetRoster().GetCurrent()) own->GetIdentityString(ownIdentity);
+        if (battle && view->NetSession->Join(battle->guid, ownIdentity) &&
+            PumpUntil({&host.session, view->NetSession.get()}, [&] { return view->IsConnected(); })) {
+            view->ChangeMode(MODE_SBTTL_MENU);
+            run.Run(300);
+            view->ChangeMode(MODE_DUAL);
+            for (int t = 0; t < 1500; t += 20) {
+                run.Run(20);
+                host.session.Pump();
+            }
+            Shot("lobby-joined-again");
+            AfxSetMessageBoxHandler(AfxShowMessageBoxDialog);
+            InDialog(run, {ShotOf("lobby-leave-question"), Key(VK_RETURN)}, [&] { run.Click(join.x, join.y); });
+            AfxSetMessageBoxHandler(nullptr);
+        }
+        view->CloseNetSession();
+        host.session.Stop();
+    }
 }
 
 // Where a player chooses his clan: the random battle's dialog from the
