@@ -466,4 +466,34 @@ TEST(LobbyAgain, AJoinerStillJoinedIsToldToWhomAndJoinAsksBeforeLeaving) {
     EXPECT_EQ(asked.size(), 2u);
 }
 
+// The host back in the lobby with its joiner: a press on its latched Host
+// asks too, naming the joiner, and No keeps him.
+TEST(LobbyAgain, TheHostsLatchedHostAsksBeforeItEndsTheGame) {
+    CScopedEnv port{"VELMOR_NET_PORT", "0"};
+    std::unique_ptr<CGameRun> run = LobbyGame(kScreenLayouts[1]);
+    ASSERT_NE(run, nullptr);
+    COrvaneView& view = *run->View();
+    CNetEnd joiner;
+    ASSERT_NO_FATAL_FAILURE(BackInTheLobbyAgain(*run, joiner, true));
+    std::vector<std::string> asked;
+    AfxSetMessageBoxHandler([&](const char* text, const char*, UINT) {
+        asked.push_back(text);
+        return IDNO;
+    });
+    struct Plain {
+        ~Plain() { AfxSetMessageBoxHandler(nullptr); }
+    } plain;
+    const LobbyPictures::Layout& lay = LobbyPictures::LayoutFor(1280);
+    run->Click(lay.host.left + 40, lay.host.top + 40);
+    for (int t = 0; t < 500; t += 20) {
+        run->Run(20);
+        joiner.session.Pump();
+    }
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].rfind("Ann has joined your battle.", 0), 0u) << asked[0];
+    EXPECT_TRUE(view.IsConnected() && view.HostLatched);
+    EXPECT_EQ(joiner.view.lost, 0) << "the joiner lost its host";
+    EXPECT_TRUE(RunUntilStatusShows(*run, joiner.session, "Push OK to continue"));
+}
+
 }  // namespace

@@ -796,13 +796,13 @@ TEST_P(ScreenTour, EveryScreenOfTheMenus) {
     {
         CScopedEnv port("VELMOR_NET_PORT", "0");
         CNetEnd host;
-        CPlayerRecord ann;
-        ann.Name = "Ann";
-        ann.Clan = 2;
-        ann.Rating = 1085;
-        CString annIdentity, ownIdentity;
-        ann.GetIdentityString(annIdentity);
-        const WORD p = HostOnFreePort(host.session, annIdentity);
+        CPlayerRecord other;
+        other.Name = "Bertram";
+        other.Clan = 2;
+        other.Rating = 1085;
+        CString otherIdentity, ownIdentity;
+        other.GetIdentityString(otherIdentity);
+        const WORD p = HostOnFreePort(host.session, otherIdentity);
         const LobbyPictures::Layout& lay = LobbyPictures::LayoutFor(view->m_nScreenWidth);
         const CPoint join(lay.join.left + 40, lay.join.top + 40);
         run.Click(join.x, join.y);
@@ -813,10 +813,12 @@ TEST_P(ScreenTour, EveryScreenOfTheMenus) {
             view->ChangeMode(MODE_SBTTL_MENU);
             run.Run(300);
             view->ChangeMode(MODE_DUAL);
-            for (int t = 0; t < 1500; t += 20) {
+            // The status line at the start of its text.
+            for (int t = 0; t < 1500 && view->LobbyStatus.Find("Joined") != 0; t += 20) {
                 run.Run(20);
                 host.session.Pump();
             }
+            run.Run(200);
             Shot("lobby-joined-again");
             AfxSetMessageBoxHandler(AfxShowMessageBoxDialog);
             InDialog(run, {ShotOf("lobby-leave-question"), Key(VK_RETURN)}, [&] { run.Click(join.x, join.y); });
