@@ -250,16 +250,39 @@ std::unique_ptr<CGameRun> LobbyGame(const CScreenLayout& layout) {
     return run;
 }
 
+// Runs the game for `ms` of its time, the peer's session pumped meanwhile.
+void RunWithPeer(CGameRun& run, CNetSession& peer, int ms) {
+    for (int t = 0; t < ms; t += 20) {
+        run.Run(20);
+        peer.Pump();
+    }
+}
+
 // Runs the game until its lobby's status line shows `text`, the peer's
 // session pumped meanwhile.
 bool RunUntilStatusShows(CGameRun& run, CNetSession& peer, const char* text) {
     for (int t = 0; t < 5000; t += 20) {
-        run.Run(20);
-        peer.Pump();
+        RunWithPeer(run, peer, 20);
         if (StatusLineShows(*run.View(), text)) return true;
     }
     return false;
 }
+
+// Boxes answered by the test with `answer`, their texts noted; a question
+// whose Enter would say Yes is noted too.
+struct AnsweredBoxes {
+    std::vector<std::string> asked;
+    int answer = IDNO;
+    bool enterSaysYes = false;
+    AnsweredBoxes() {
+        AfxSetMessageBoxHandler([this](const char* text, const char*, UINT type) {
+            asked.push_back(text);
+            enterSaysYes |= (type & 0xF) == MB_YESNO && !(type & MB_DEFBUTTON2);
+            return answer;
+        });
+    }
+    ~AnsweredBoxes() { AfxSetMessageBoxHandler(nullptr); }
+};
 
 // What the lobby's status line said a second after the box that tells of
 // the peer's going came up (the box is then answered with Enter): `leave`
@@ -377,10 +400,7 @@ void BackInTheLobbyAgain(CGameRun& run, CNetEnd& peer, bool host) {
     CNetListEntry* battle = FindBattle(peer.session, view.NetSession->GetDirectPlay()->GetPort(), {view.NetSession.get()});
     ASSERT_NE(battle, nullptr);
     ASSERT_TRUE(peer.session.Join(battle->guid, "Ann|01"));
-    for (int t = 0; t < 5000 && view.NetSession->m_playerList.IsEmpty(); t += 20) {
-        run.Run(20);
-        peer.session.Pump();
-    }
+    for (int t = 0; t < 5000 && view.NetSession->m_playerList.IsEmpty(); t += 20) RunWithPeer(run, peer.session, 20);
     ASSERT_FALSE(view.NetSession->m_playerList.IsEmpty());
     ASSERT_NO_FATAL_FAILURE(ClickAnswered(run, peer.session, 1));
     ASSERT_EQ(view.GameMode, MODE_SBTTL_MENU);
@@ -417,80 +437,65 @@ TEST(LobbyStatus, OnALobbyReachedAgainTheStatusLineBehindTheDisconnectBoxSaysThe
     }
 }
 
+// A game back in the lobby from the battle map with its peer, the session
+// open.
+class LobbyAgain : public ::testing::Test {
+protected:
+    void Reach(const CScreenLayout& layout, bool host) {
+        run = LobbyGame(layout);
+        ASSERT_NE(run, nullptr);
+        ASSERT_NO_FATAL_FAILURE(BackInTheLobbyAgain(*run, peer, host));
+    }
+    CScopedEnv port{"VELMOR_NET_PORT", "0"};
+    std::unique_ptr<CGameRun> run;
+    CNetEnd peer;
+};
+
 // A joiner back in the lobby still joined to its host: the screen says to
 // whom; Join asks before it leaves him (No, the default, keeps the game
 // and the host hears nothing), and Yes leaves him with a goodbye and looks
 // for battles at once: one press, one join.
-TEST(LobbyAgain, AJoinerStillJoinedIsToldToWhomAndJoinAsksBeforeLeaving) {
-    CScopedEnv port{"VELMOR_NET_PORT", "0"};
-    std::unique_ptr<CGameRun> run = LobbyGame(kScreenLayouts[0]);
-    ASSERT_NE(run, nullptr);
+TEST_F(LobbyAgain, AJoinerStillJoinedIsToldToWhomAndJoinAsksBeforeLeaving) {
+    ASSERT_NO_FATAL_FAILURE(Reach(kScreenLayouts[0], false));
     COrvaneView& view = *run->View();
-    CNetEnd host;
-    ASSERT_NO_FATAL_FAILURE(BackInTheLobbyAgain(*run, host, false));
+    CNetEnd& host = peer;
     ASSERT_TRUE(RunUntilStatusShows(*run, host.session, kJoinedToAnn)) << "the lobby does not say whom it is joined to";
 
-    std::vector<std::string> asked;
-    int answer = IDNO;
-    AfxSetMessageBoxHandler([&](const char* text, const char*, UINT type) {
-        asked.push_back(text);
-        EXPECT_NE(type & MB_DEFBUTTON2, 0u) << "Enter would leave the game";
-        return answer;
-    });
-    struct Plain {
-        ~Plain() { AfxSetMessageBoxHandler(nullptr); }
-    } plain;
+    AnsweredBoxes boxes;
     const LobbyPictures::Layout& lay = LobbyPictures::LayoutFor(1024);
-    auto runWithHost = [&](int ms) {
-        for (int t = 0; t < ms; t += 20) {
-            run->Run(20);
-            host.session.Pump();
-        }
-    };
     run->Click(lay.join.left + 40, lay.join.top + 40);
-    runWithHost(500);
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_NE(asked[0].find("Ann's Battle"), std::string::npos) << asked[0];
+    RunWithPeer(*run, host.session, 500);
+    ASSERT_EQ(boxes.asked.size(), 1u);
+    EXPECT_NE(boxes.asked[0].find("Ann's Battle"), std::string::npos) << boxes.asked[0];
+    EXPECT_FALSE(boxes.enterSaysYes) << "Enter would leave the game";
     EXPECT_TRUE(view.IsConnected());
     EXPECT_EQ(host.view.left + host.view.lost, 0) << "the host lost its joiner";
     EXPECT_TRUE(RunUntilStatusShows(*run, host.session, kJoinedToAnn)) << "No changed the lobby";
 
-    answer = IDYES;
+    boxes.answer = IDYES;
     run->Click(lay.join.left + 40, lay.join.top + 40);
-    ASSERT_EQ(asked.size(), 2u);
+    ASSERT_EQ(boxes.asked.size(), 2u);
     EXPECT_FALSE(view.IsConnected());
-    runWithHost(300);
+    RunWithPeer(*run, host.session, 300);
     EXPECT_EQ(host.view.lossReason, "Your opponent has disconnected.") << "the host was not told";
     EXPECT_TRUE(view.JoinLatched);
     EXPECT_TRUE(RunUntilStatusShows(*run, host.session, "Finding Hosts...")) << "the lobby does not look for battles";
-    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(boxes.asked.size(), 2u);
 }
 
 // The host back in the lobby with its joiner: a press on its latched Host
 // asks too, naming the joiner, and No keeps him.
-TEST(LobbyAgain, TheHostsLatchedHostAsksBeforeItEndsTheGame) {
-    CScopedEnv port{"VELMOR_NET_PORT", "0"};
-    std::unique_ptr<CGameRun> run = LobbyGame(kScreenLayouts[1]);
-    ASSERT_NE(run, nullptr);
+TEST_F(LobbyAgain, TheHostsLatchedHostAsksBeforeItEndsTheGame) {
+    ASSERT_NO_FATAL_FAILURE(Reach(kScreenLayouts[1], true));
     COrvaneView& view = *run->View();
-    CNetEnd joiner;
-    ASSERT_NO_FATAL_FAILURE(BackInTheLobbyAgain(*run, joiner, true));
-    std::vector<std::string> asked;
-    AfxSetMessageBoxHandler([&](const char* text, const char*, UINT) {
-        asked.push_back(text);
-        return IDNO;
-    });
-    struct Plain {
-        ~Plain() { AfxSetMessageBoxHandler(nullptr); }
-    } plain;
+    CNetEnd& joiner = peer;
+    AnsweredBoxes boxes;
     const LobbyPictures::Layout& lay = LobbyPictures::LayoutFor(1280);
     run->Click(lay.host.left + 40, lay.host.top + 40);
-    for (int t = 0; t < 500; t += 20) {
-        run->Run(20);
-        joiner.session.Pump();
-    }
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].rfind("Ann has joined your battle.", 0), 0u) << asked[0];
+    RunWithPeer(*run, joiner.session, 500);
+    ASSERT_EQ(boxes.asked.size(), 1u);
+    EXPECT_EQ(boxes.asked[0].rfind("Ann has joined your battle.", 0), 0u) << boxes.asked[0];
+    EXPECT_FALSE(boxes.enterSaysYes) << "Enter would end the game";
     EXPECT_TRUE(view.IsConnected() && view.HostLatched);
     EXPECT_EQ(joiner.view.lost, 0) << "the joiner lost its host";
     EXPECT_TRUE(RunUntilStatusShows(*run, joiner.session, "Push OK to continue"));
