@@ -241,7 +241,11 @@ BOOL COrvaneView::InitDualLobby() {
         }
         Render();
     }
-    if (!Channels[2].Active) SetTimerInterval1(50);
+    // The lobby's own clock runs whatever the session's does: entered again
+    // with a session open, its step would otherwise run only on the
+    // session's clock, which closing the session stops, and the status
+    // line would stand still behind the box that says the peer is gone.
+    SetTimerInterval1(50);
     return loaded;
 }
 
@@ -307,11 +311,15 @@ void COrvaneView::OnDualLobbyLButtonDown(UINT, int x, int y) {
     COrvaneDoc* doc = GetDocument();
     CPlayerRecord* current = doc ? doc->GetRoster().GetCurrent() : nullptr;
     if (area == 0) {
-        if (HostLatched) return ResetLobby();
+        if (HostLatched) {
+            if (LobbyHasOpponent() && !LeaveLobbyOpponent("stop hosting")) return;
+            return ResetLobby();
+        }
         if (LobbyName.IsEmpty() || !current) {
             AfxMessageBox("You must choose a name and nation before hosting a battle");
             return;
         }
+        if (LobbyHasOpponent() && !LeaveLobbyOpponent("host a battle of your own")) return;
         JoinLatched = 0;
         HostLatched = 1;
         LobbyJoining = 0;
@@ -342,11 +350,16 @@ void COrvaneView::OnDualLobbyLButtonDown(UINT, int x, int y) {
         SetTimerInterval3(50);
         ResendTimeout = 1.0;
     } else if (area == 1) {
-        if (JoinLatched) return ResetLobby();
+        // Join pressed again while looking for battles stops looking; while
+        // joined, it is a new join: asked first, then the search begins at
+        // once, as for a first press.
+        if (JoinLatched && !LobbyHasOpponent()) return ResetLobby();
         if (LobbyName.IsEmpty() || !current) {
             AfxMessageBox("You must choose a name and nation before joining a battle");
             return;
         }
+        if (LobbyHasOpponent() && !LeaveLobbyOpponent("look for other battles")) return;
+        SetButtonState(kOk, TRUE, FALSE, FALSE);
         HostLatched = 0;
         JoinLatched = 1;
         LobbyStatus = kFindingHosts;
@@ -414,6 +427,37 @@ void COrvaneView::OnDualLobbyLButtonDown(UINT, int x, int y) {
         }
         MarqueeOffset = 0;
     }
+}
+
+bool COrvaneView::LobbyHasOpponent() const {
+    if (!IsConnected()) return false;
+    return !NetSession->m_bIsHost || !NetSession->m_playerList.IsEmpty();
+}
+
+BOOL COrvaneView::LeaveLobbyOpponent(const char* then) {
+    const bool joiner = !NetSession->m_bIsHost;
+    const CString name = GetFirstToken(joiner ? NetSession->m_remote.name : NetSession->m_playerList.GetHead()->name);
+    CString question;
+    if (joiner)
+        question.Format("You are joined to \"%s's Battle\".\nLeave it and %s?", name.GetString(), then);
+    else
+        question.Format("%s has joined your battle.\nEnd it and %s?", name.GetString(), then);
+    // No is the default, and a box closed any other way (the other game
+    // took both elsewhere, or left) changes nothing here.
+    if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return FALSE;
+    if (GameMode != MODE_DUAL || !LobbyHitGrid) return FALSE;
+    // The other game hears that we go, and says so, not a lost link.
+    LeaveNetGame();
+    return TRUE;
+}
+
+CString COrvaneView::JoinedBattleStatus() const {
+    const CString wait = "Waiting for host to start battle...";
+    const CString host = IsConnected() ? GetFirstToken(NetSession->m_remote.name) : CString();
+    if (host.IsEmpty()) return wait;
+    CString text;
+    text.Format("Joined \"%s's Battle\". %s", host.GetString(), wait.GetString());
+    return text;
 }
 
 void COrvaneView::OfferChosenBattle(const CNetListEntry& entry) {
@@ -684,8 +728,11 @@ void COrvaneView::StepDualLobby(int) {
             if (LobbyStatus != "Push OK to continue") MarqueeOffset = 0;
             LobbyStatus = "Push OK to continue";
         } else if (!IsHost) {
-            if (LobbyStatus != "Waiting for host to start battle...") MarqueeOffset = 0;
-            LobbyStatus = "Waiting for host to start battle...";
+            // Whom it is joined to, so that a lobby come back to with the
+            // session open is not taken for a fresh one.
+            const CString joined = JoinedBattleStatus();
+            if (LobbyStatus != joined) MarqueeOffset = 0;
+            LobbyStatus = joined;
         }
     }
     Render(&StatusRect);

@@ -1602,6 +1602,16 @@ public:
     void OnDualLobbyLButtonDown(UINT flags, int x, int y);
     void OnDualLobbyLButtonUp(UINT flags, int x, int y);
     void ExitDualLobby();
+    // Whether the lobby stands in a game with the other player: joined to
+    // a host, or hosting with a player joined.
+    bool LobbyHasOpponent() const;
+    // A press on a role that would end the game with the other player asks
+    // first, naming him and what follows (`then`); TRUE when the player
+    // answers Yes and the game is still there to leave. The other game is
+    // then told, and the session closed.
+    BOOL LeaveLobbyOpponent(const char* then);
+    // The connected joiner's status line: the battle it is joined to.
+    CString JoinedBattleStatus() const;
     // The joiner's OK starts the join and the lobby's step takes it on:
     // the window goes on drawing and Cancel gives it up. `result` of the
     // session's StepJoin: 1 joined, -1 failed.

@@ -17,7 +17,8 @@
 // - menus: the tournament dialog, its battle's deployment and results with
 //   the player's performance, the dialog again after the battle, the army
 //   roster with the two-player waiting banner and log, the battle menu
-//   likewise, the two-player lobby with its player list;
+//   likewise, the two-player lobby with its player list, and a joiner back
+//   in it still joined, with the question its Join asks;
 // - demos: the demos' list with two demos of one battle and a damaged file,
 //   the damaged one chosen, the box that says why it is not played (at
 //   once and seconds later) and the main menu once it is answered.
@@ -37,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "Animate/LobbyPictureNames.h"
 #include "Animate/RosterPictureNames.h"
 #include "net/DemoScript.h"
 #include "net/NetSession.h"
@@ -46,6 +48,7 @@
 #include "Units/Division.h"
 #include "Units/Unit.h"
 #include "army/Army.h"
+#include "tests/net/NetTestSupport.h"
 #include "tests/support/CampaignWay.h"
 #include "tests/support/HistoricalBattle.h"
 #include "tests/support/ScreenLayouts.h"
@@ -794,6 +797,43 @@ TEST_P(ScreenTour, EveryScreenOfTheMenus) {
              [&] { view->RunPlayerRosterDialog(""); });
     run.Run(300);
     Shot("lobby-after-player-list");
+
+    // A joiner back in the lobby from the battle map, still joined to its
+    // host: the status line says to whom, and Join asks before it leaves him.
+    {
+        CScopedEnv port("VELMOR_NET_PORT", "0");
+        CNetEnd host;
+        CPlayerRecord other;
+        other.Name = "Bertram";
+        other.Clan = 2;
+        other.Rating = 1085;
+        CString otherIdentity, ownIdentity;
+        other.GetIdentityString(otherIdentity);
+        const WORD p = HostOnFreePort(host.session, otherIdentity);
+        const LobbyPictures::Layout& lay = LobbyPictures::LayoutFor(view->m_nScreenWidth);
+        const CPoint join(lay.join.left + 40, lay.join.top + 40);
+        run.Click(join.x, join.y);
+        CNetListEntry* battle = FindBattle(*view->NetSession, p, {&host.session});
+        if (CPlayerRecord* own = view->GetDocument()->GetRoster().GetCurrent()) own->GetIdentityString(ownIdentity);
+        if (battle && view->NetSession->Join(battle->guid, ownIdentity) &&
+            PumpUntil({&host.session, view->NetSession.get()}, [&] { return view->IsConnected(); })) {
+            view->ChangeMode(MODE_SBTTL_MENU);
+            run.Run(300);
+            view->ChangeMode(MODE_DUAL);
+            // The status line at the start of its text.
+            for (int t = 0; t < 1500 && view->LobbyStatus.Find("Joined") != 0; t += 20) {
+                run.Run(20);
+                host.session.Pump();
+            }
+            run.Run(200);
+            Shot("lobby-joined-again");
+            AfxSetMessageBoxHandler(AfxShowMessageBoxDialog);
+            InDialog(run, {ShotOf("lobby-leave-question"), Key(VK_RETURN)}, [&] { run.Click(join.x, join.y); });
+            AfxSetMessageBoxHandler(nullptr);
+        }
+        view->CloseNetSession();
+        host.session.Stop();
+    }
 }
 
 // Where a player chooses his clan: the random battle's dialog from the
