@@ -508,29 +508,41 @@ long long FigureAfter(const std::string& text, const std::string& label) {
     return std::stoll(rest);
 }
 
-// The provinces a Castles page read from the screen names, in its order.
-std::vector<std::string> ProvincesNamed(const std::string& text) {
-    std::vector<std::string> named;
-    size_t from = text.find(" PROVINCE: ");
-    if (from == std::string::npos) from = text.find(" PROVINCES: ");
-    if (from == std::string::npos) return named;
+// The words of a Castles page read from the screen between `from` and the
+// next `to` (or its end, when `to` is empty or not found), without the commas, the full stop and "and".
+std::vector<std::string> WordsBetween(const std::string& text, const std::string& from, const std::string& to) {
+    std::vector<std::string> words;
+    const size_t start = text.find(from);
+    if (start == std::string::npos) return words;
+    const size_t begin = start + from.size(), end = to.empty() ? std::string::npos : text.find(to, begin);
     std::string word;
-    for (char ch : text.substr(text.find(':', from) + 1)) {
+    for (char ch : text.substr(begin, end == std::string::npos ? std::string::npos : end - begin) + " ") {
         if (ch != ' ' && ch != ',' && ch != '.') {
             word += ch;
             continue;
         }
-        if (!word.empty() && word != "AND") named.push_back(word);
+        if (!word.empty() && word != "AND") words.push_back(word);
         word.clear();
     }
-    return named;
+    return words;
+}
+// The castles a Castles page names, in its order, the seat's mark left out.
+std::vector<std::string> CastlesNamed(const std::string& text) {
+    std::vector<std::string> castles;
+    for (const std::string& w : WordsBetween(text, " HOLD: ", " PROVINCE"))
+        if (w != "THEIR" && w != "SEAT" && w != "(THEIR" && w != "SEAT)") castles.push_back(w);
+    return castles;
+}
+// The provinces a Castles page names, in its order.
+std::vector<std::string> ProvincesNamed(const std::string& text) {
+    return WordsBetween(text, text.find(" PROVINCE: ") != std::string::npos ? " PROVINCE: " : " PROVINCES: ", "");
 }
 
 // The Velmor as the fifth campaign ("The Road to Kyoto") hands them over:
 // their castles, the seat first, and the provinces those stand in, as the
 // kit's world places them. Hollendane and Hamamatsu stand in Totomi.
-const std::vector<std::string> kFifthCampaignCastles = {"IWADONO",  "UEHARA",     "MERROWBY", "KATSURAO",
-                                                        "BRENMOOR", "SUNPU",      "HANAZAWA", "HOLLENDANE",
+const std::vector<std::string> kFifthCampaignCastles = {"IWADONO",  "UEHARA",     "MERROWBY",  "KATSURAO",
+                                                        "BRENMOOR", "SUNPU",      "HANAZAWA",  "HOLLENDANE",
                                                         "HAMAMATSU", "OKAZAKI",   "FUKAZAWAJO"};
 const std::vector<std::string> kFifthCampaignProvinces = {"KAI", "SHINANO", "SURUGU", "MIKAWA", "TOTOMI"};
 
@@ -658,8 +670,7 @@ TEST_P(CampaignRegion, ThePagesTellOfTheCampaignBeingPlayed) {
     const std::string castles = ReadRegionPage(CP::kRegionCastlesPage);
     KeepScreenShot(AfxGetScreen(), "region-castles-" + std::to_string(GetParam()));
     EXPECT_EQ(castles.rfind(" IN " + year + " THE VELMOR HOLD: ", 0), 0u) << castles;
-    for (const std::string& c : kFifthCampaignCastles)
-        EXPECT_NE(castles.find(c), std::string::npos) << c << " in " << castles;
+    EXPECT_EQ(CastlesNamed(castles), kFifthCampaignCastles) << castles;
     EXPECT_EQ(ProvincesNamed(castles), kFifthCampaignProvinces) << castles;
 
     const std::string lord = ReadRegionPage(CP::kRegionLordPage);
@@ -707,8 +718,7 @@ TEST_P(CampaignRegion, ACampaignSavedWithTheOldCastleNumbersNamesItsProvinces) {
     ToVelmorRegion();
     const std::string castles = ReadRegionPage(CP::kRegionCastlesPage);
     KeepScreenShot(AfxGetScreen(), "region-castles-old-save-" + std::to_string(GetParam()));
-    for (const std::string& c : kFifthCampaignCastles)
-        EXPECT_NE(castles.find(c), std::string::npos) << c << " in " << castles;
+    EXPECT_EQ(CastlesNamed(castles), kFifthCampaignCastles) << castles;
     EXPECT_EQ(ProvincesNamed(castles), (std::vector<std::string>{"KAI", "SHINANO", "SURUGU", "MIKAWA"})) << castles;
 }
 
