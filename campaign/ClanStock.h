@@ -1,7 +1,9 @@
 // What a clan holds this year: the men, horses and rifles of its generals
-// free to lead (veterans alive and rested) and of its castles. The world
-// map's clan panel and the region's army page read the same stock, so the
-// two screens agree.
+// free to lead (veterans alive and rested) and of its castles, as the world
+// map's clan panel shows them. The region's army page shows the figures the
+// map's troops are weighed from (COrvaneDoc::CountTroopFigures): the same
+// castles, and the veterans free to act this year, whose rest is a year
+// shorter than the panel's.
 #pragma once
 
 #include "shell/OrvaneDoc.h"

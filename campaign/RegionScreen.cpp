@@ -9,7 +9,6 @@
 #include "Animate/CampaignPictureNames.h"
 #include "Animate/LetterSet.h"
 #include "Animate/PortraitNames.h"
-#include "campaign/ClanStock.h"
 #include "core/WordWrap.h"
 #include "shell/OrvaneView.h"
 #include "world/Nation.h"
@@ -42,8 +41,7 @@ struct RegionFacts {
     bool seat = false;
     std::vector<std::string> provinces;  // where those castles stand
     int generals = 0;  // alive
-    CClanStock stock;
-    int troops = 0;  // as the world map's panel counts them
+    COrvaneDoc::CTroopFigures troops;  // what the world map's panel weighs into its troops
     int year = 0;
 };
 
@@ -77,8 +75,7 @@ RegionFacts FactsOf(const COrvaneDoc& doc, int clan) {
         const CPerson* p = doc.m_persons.GetPerson(pos);
         f.generals += p->clan == clan && p->alive;
     }
-    f.stock = GetClanStock(doc, clan);
-    f.troops = doc.CountTroops(clan);
+    f.troops = doc.CountTroopFigures(clan);
     return f;
 }
 
@@ -209,17 +206,18 @@ std::vector<COrvaneView::CRegionLine> COrvaneView::GetRegionPageLines(int page, 
     const int middle = CP::kRegionViewSize.width / 2;
     const std::string heading = "The army of the " + f.clan + " in " + year;
     add(heading, middle - width(heading) / 2, CP::kRegionArmyHeadingTop);
-    // The men are heads, as the clan panel counts them; the map's troops
-    // weigh a horse and a rifle more, and the page says so.
-    const std::string rows[4][2] = {{"Generals", std::to_string(f.generals)},
-                                    {"Men", std::to_string(f.stock.men)},
-                                    {"Of them on horse", std::to_string(f.stock.horses)},
-                                    {"Troops", std::to_string(f.troops)}};
+    // The men, horses and rifles the map's troops are weighed from, so
+    // that the page's own figures give its troops by the rule it states.
+    const std::string rows[5][2] = {{"Generals", std::to_string(f.generals)},
+                                    {"Men", std::to_string(f.troops.units)},
+                                    {"Of them on horse", std::to_string(f.troops.horses)},
+                                    {"Of them with rifles", std::to_string(f.troops.rifles)},
+                                    {"Troops", std::to_string(f.troops.Total())}};
     int y = CP::kRegionArmyRowsTop;
     for (const auto& row : rows) {
         add(row[0], middle - CP::kRegionArmyGap - width(row[0]), y);
         add(row[1], middle + CP::kRegionArmyGap, y);
-        y += CP::kRegionLineStep + 2;
+        y += CP::kRegionLineStep;
     }
     const std::string note = "Troops: men, plus 2 per horse and 3 per rifle";
     add(note, middle - width(note) / 2, y + 4);

@@ -67,3 +67,19 @@ std::string RegionPictureName(int index, int page) {
     if (page >= 1 && page <= 6) stem += "_page" + std::to_string(page);
     return stem;
 }
+
+const CastleProvince kCastleProvinces[21] = {
+    {"Iwadono", "Kai"},        {"Uehara", "Shinano"},     {"Merrowby", "Shinano"},
+    {"Iiyamajo", "Shinano"},   {"Katsurao", "Shinano"},   {"Kasugayamajo", "Echigo"},
+    {"Totsusaka", "Echigo"},   {"Brenmoor", "Surugu"},    {"Sunpu", "Surugu"},
+    {"Hanazawa", "Surugu"},    {"Hollendane", "Totomi"},  {"Hamamatsu", "Totomi"},
+    {"Okazaki", "Mikawa"},     {"Gifu", "Mino"},          {"Nagashima", "Mino"},
+    {"Azuchi", "Omi"},         {"Kyoto", "Yamashiro"},    {"Osaka", "Settsu"},
+    {"Fukazawajo", "Surugu"},  {"Warrior Monk Castle", "Settsu"}, {"Ruel Castle", "Omi"},
+};
+
+const char* ProvinceOfCastle(const char* castle) {
+    for (const CastleProvince& c : kCastleProvinces)
+        if (castle && std::strcmp(c.castle, castle) == 0) return c.province;
+    return nullptr;
+}

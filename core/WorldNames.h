@@ -46,3 +46,15 @@ const char* LordLeavingTheCommand(const char* clan, const char* opponent);
 // pages (1..6), below the Pictures folder without extension: the world file
 // gives each clan these names, and the kit draws them.
 std::string RegionPictureName(int index, int page);
+
+// The province each castle of the kit's world stands in, by castle name.
+// The world file gives each castle its province's id; a campaign saved
+// before castles named their provinces finds them here again.
+struct CastleProvince {
+    const char* castle;
+    const char* province;
+};
+extern const CastleProvince kCastleProvinces[21];
+// The province the kit's world places the castle named `castle` in; null
+// for a castle that world does not have.
+const char* ProvinceOfCastle(const char* castle);

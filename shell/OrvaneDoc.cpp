@@ -190,6 +190,7 @@ bool COrvaneDoc::SerializeFile(const char* path, bool store, bool withCampaign, 
         ShowMessage("%s\n%s cannot be loaded!", (const char*)error, shown.c_str());
         return false;
     }
+    world.PlaceCastlesInProvinces();
     // The whole file was read: the world and the campaign change now.
     TakeOver(m_states, world.states);
     TakeOver(m_nations, world.nations);

@@ -1,7 +1,9 @@
 // The results screen's Strength button, in a campaign (and the tournament):
 // it shows and hides the strength panel of the player's clan, with the
 // clan's button picture in its corner and what the clan has after the
-// battle: the troops, horses and rifles of its generals and their strength.
+// battle: the men, horses and rifles its generals lead and their strength.
+// The men are the ones its generals lead ("MEN LED"), not the world map's
+// troops, which weigh the horses and rifles and take in the castles too.
 // After a tournament battle the panel is the player's performance: the
 // tournament's battle statistics, as its dialog shows them.
 #include <cstdio>
@@ -69,8 +71,8 @@ void COrvaneView::DrawStrengthFigures() {
     const int strength = generals.GetClanTotals(horses, rifles, units, spare, false);
     char text[160];
     // A figure under each name: the panel is narrow for both on one line.
-    std::snprintf(text, sizeof text, "TROOPS\n  %d\nHORSES\n  %d\nRIFLES\n  %d\nSTRENGTH\n  %d", units, horses, rifles,
-                  strength);
+    std::snprintf(text, sizeof text, "MEN LED\n  %d\nHORSES\n  %d\nRIFLES\n  %d\nSTRENGTH\n  %d", units, horses,
+                  rifles, strength);
     const bool small = m_nScreenWidth <= 1024;
     DrawLetterText(text, r.left + (small ? 16 : 22), r.top + (small ? 62 : 84), FALSE, small ? 0.7 : 0.9);
 }

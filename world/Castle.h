@@ -81,7 +81,9 @@ public:
     int32_t number = 0;
     int32_t version = -1;
     // On a castle of the kit's worlds, the id of the province it stands in;
-    // 0, or an id no province has, places it in none.
+    // 0, or an id no province has, places it in none. The document's load
+    // places such a castle by the kit's table where it can
+    // (CWorldLists::PlaceCastlesInProvinces).
     int32_t region = 0;
     double factor = 1.0;
     uint8_t gradeA = 80;

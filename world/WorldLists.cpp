@@ -3,6 +3,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "core/WorldNames.h"
 #include "world/SavedRanges.h"
 
 void SerializeWorldLists(CArchive& ar, CStateList& states, CNationList& nations, CPersonList& persons,
@@ -15,6 +16,27 @@ void SerializeWorldLists(CArchive& ar, CStateList& states, CNationList& nations,
 }
 
 void CWorldLists::Serialize(CArchive& ar) { SerializeWorldLists(ar, states, nations, persons, castles, paths); }
+
+void PlaceCastleInProvince(CCastle& castle, const CStateList& states) {
+    const char* province = ProvinceOfCastle(castle.name.GetString());
+    for (POSITION pos = states.GetHeadPosition(); pos && province;) {
+        const CState* p = static_cast<const CState*>(states.GetNext(pos));
+        if (p->name == province) {
+            castle.region = p->id;
+            return;
+        }
+    }
+}
+
+void CWorldLists::PlaceCastlesInProvinces() {
+    std::unordered_set<int32_t> provinces;
+    for (POSITION pos = states.GetHeadPosition(); pos;)
+        provinces.insert(static_cast<const CState*>(states.GetNext(pos))->id);
+    for (POSITION pos = castles.GetHeadPosition(); pos;) {
+        CCastle* c = castles.GetCastle(pos);
+        if (!provinces.count(c->region)) PlaceCastleInProvince(*c, states);
+    }
+}
 
 bool CWorldLists::Unshare() {
     std::unordered_set<CObject*> seen;

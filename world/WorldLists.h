@@ -20,6 +20,11 @@ void SerializeWorldLists(CArchive& ar, CStateList& states, CNationList& nations,
 // check).
 void CheckGeneralRanges(const CPerson& g);
 
+// Sets the castle's region to the id of the province the kit's world
+// places it in (kCastleProvinces), when `states` holds a province of that
+// name; else leaves it as it is.
+void PlaceCastleInProvince(CCastle& castle, const CStateList& states);
+
 class CWorldLists {
 public:
     // The five lists in file order.
@@ -37,6 +42,13 @@ public:
     // neither on nor off. Read only: lists that share an object may be
     // checked before Unshare.
     void CheckRanges() const;
+
+    // A castle whose region names no province of this world (a campaign
+    // saved before castles named their provinces kept a running number
+    // there) takes its province from the kit's table; where this world has
+    // no province of that name it stays in none. The file's format is
+    // unchanged: the next save stores the ids.
+    void PlaceCastlesInProvinces();
 
     CStateList states;
     CNationList nations;

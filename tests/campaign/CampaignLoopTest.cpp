@@ -106,28 +106,8 @@ protected:
     }
 
     // A click at the centre of button `id` of the modal dialog on screen.
-    void ClickDialogButton(int id, DWORD at) {
-        run->Display().After(at, [id] {
-            auto* dlg = dynamic_cast<CGameDialog*>(CWnd::GetCapture());
-            ASSERT_NE(dlg, nullptr) << "no dialog for button " << id;
-            CCommandButton* b = dlg->GetButtons().FindById(id);
-            ASSERT_NE(b, nullptr) << id;
-            CRect r;
-            dlg->GetWindowRect(&r);
-            const CPoint p = b->GetRect().CenterPoint() + r.TopLeft();
-            AfxInputMouseButton(0, true, p.x, p.y);
-            AfxInputMouseButton(0, false, p.x, p.y);
-        });
-    }
-    // The main menu's "Load Campaign" with the load dialog's buttons
-    // `clicks` pressed in turn.
-    void LoadFromMenu(std::vector<int> clicks) {
-        DWORD at = 100;
-        for (int id : clicks) ClickDialogButton(id, at += 100);
-        const CPoint load = way->ButtonCentre(4);
-        run->Click(load.x, load.y);
-        run->Run(at + 200);
-    }
+    void ClickDialogButton(int id, DWORD at) { way->ClickDialogButton(id, at); }
+    void LoadFromMenu(std::vector<int> clicks) { way->LoadFromMenu(clicks); }
 
     struct Refusal {
         int slot;

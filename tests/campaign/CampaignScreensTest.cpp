@@ -18,13 +18,13 @@
 
 #include "Animate/CampaignPictureNames.h"
 #include "Animate/LetterSet.h"
-#include "campaign/ClanStock.h"
 #include "core/Random.h"
 #include "platform/afx/MessageBox.h"
 #include "tests/support/CampaignDriver.h"
 #include "tests/support/CampaignWay.h"
 #include "tests/support/ScreenLetters.h"
 #include "tests/support/ScreenShot.h"
+#include "ui/LoadGameDlg.h"
 #include "ui/TacticScreen.h"
 #include "world/Castle.h"
 #include "world/State.h"
@@ -498,41 +498,149 @@ TEST_P(CampaignScreens, TheRegionStandsAcrossTheWholeScreen) {
     EXPECT_GE(all.Width() * 4, screen.Width() * 3) << "the region fills only part of the screen";
 }
 
+// The figure that follows `label` in a page read from the screen; -1 when
+// none does.
+long long FigureAfter(const std::string& text, const std::string& label) {
+    const size_t at = text.find(" " + label + " ");
+    if (at == std::string::npos) return -1;
+    const std::string rest = text.substr(at + label.size() + 2);
+    if (rest.empty() || !std::isdigit(static_cast<unsigned char>(rest[0]))) return -1;
+    return std::stoll(rest);
+}
+
+// The words of a Castles page read from the screen between `from` and the
+// next `to` (or its end, when `to` is empty or not found), without the commas, the full stop and "and".
+std::vector<std::string> WordsBetween(const std::string& text, const std::string& from, const std::string& to) {
+    std::vector<std::string> words;
+    const size_t start = text.find(from);
+    if (start == std::string::npos) return words;
+    const size_t begin = start + from.size(), end = to.empty() ? std::string::npos : text.find(to, begin);
+    std::string word;
+    for (char ch : text.substr(begin, end == std::string::npos ? std::string::npos : end - begin) + " ") {
+        if (ch != ' ' && ch != ',' && ch != '.') {
+            word += ch;
+            continue;
+        }
+        if (!word.empty() && word != "AND") words.push_back(word);
+        word.clear();
+    }
+    return words;
+}
+// The castles a Castles page names, in its order, the seat's mark left out.
+std::vector<std::string> CastlesNamed(const std::string& text) {
+    std::vector<std::string> castles;
+    for (const std::string& w : WordsBetween(text, " HOLD: ", " PROVINCE"))
+        if (w != "THEIR" && w != "SEAT" && w != "(THEIR" && w != "SEAT)") castles.push_back(w);
+    return castles;
+}
+// The provinces a Castles page names, in its order.
+std::vector<std::string> ProvincesNamed(const std::string& text) {
+    return WordsBetween(text, text.find(" PROVINCE: ") != std::string::npos ? " PROVINCE: " : " PROVINCES: ", "");
+}
+
+// The Velmor as the fifth campaign ("The Road to Kyoto") hands them over:
+// their castles, the seat first, and the provinces those stand in, as the
+// kit's world places them. Hollendane and Hamamatsu stand in Totomi.
+const std::vector<std::string> kFifthCampaignCastles = {"IWADONO",  "UEHARA",     "MERROWBY",  "KATSURAO",
+                                                        "BRENMOOR", "SUNPU",      "HANAZAWA",  "HOLLENDANE",
+                                                        "HAMAMATSU", "OKAZAKI",   "FUKAZAWAJO"};
+const std::vector<std::string> kFifthCampaignProvinces = {"KAI", "SHINANO", "SURUGU", "MIKAWA", "TOTOMI"};
+
+class CampaignRegion : public CampaignScreens {
+protected:
+    // Into the fifth campaign, its map waiting for the player.
+    void ToFifthCampaignsMap() {
+        way->campaign = 5;
+        ASSERT_TRUE(way->ToSetting());
+        ASSERT_TRUE(way->ToWorldMap());
+        ASSERT_TRUE(way->SettleMap());
+        ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);
+    }
+    // From the map, the region of the Velmor (their figures' panel).
+    void ToVelmorRegion() {
+        way->ClickAt(view->GetIcons().FindById(16)->GetRect().CenterPoint(), "panel");
+        ASSERT_EQ(view->GameMode, MODE_REGION);
+        ASSERT_EQ(view->regionClan, Doc().m_nations.FindIDByName("Velmor"));
+    }
+
+    // Page `page` of the region on screen, chosen and read from the screen
+    // as one line of capitals, a blank before and after each line. Each
+    // line stands over the page's picture, which is bare elsewhere; the
+    // Lord page shows the lord's face in its frame.
+    std::string ReadRegionPage(int page) {
+        namespace CP = CampaignPictures;
+        SCOPED_TRACE(page);
+        CScreenLetters letters(CP::kRegionLetters);
+        EXPECT_TRUE(letters.Loaded());
+        const int lw = letters.Width(), lh = letters.Height();
+        way->ClickAt(view->GetIcons().FindById(206 + page - 1)->GetRect().CenterPoint(), "page");
+        const CIcon* shown = view->GetIcons().FindById(213);
+        EXPECT_NE(shown, nullptr);
+        if (!shown || !letters.Loaded()) return "";
+        const CRect at = shown->GetRect();
+        const CNation* clan = Doc().m_nations.FindByID(view->regionClan);
+        const std::string name = CP::RegionViewName(std::string(COrvaneView::GetRegionLabel(*clan)),
+                                                    std::string(COrvaneView::GetRegionText(*clan, page)), page);
+        CSprite bare;
+        EXPECT_TRUE(bare.LoadPicture(view->GetPicturesFolder() + name.c_str() + ".giz", 24, nullptr));
+        EXPECT_TRUE(bare.GetBitCount() == 24 || bare.ConvertTo24Bit());
+        const auto bareAt = [&](int x, int y) {
+            const BYTE* p = bare.GetPixelAddress(x, y);
+            return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+        };
+        const uint32_t key = bareAt(0, 0);
+        const CLetterGround pageGround = CLetterGround::Picture(bare, at.TopLeft());
+        // Where the lines stand; what they say is read from the screen.
+        std::vector<bool> written(size_t(at.Width() * at.Height()), false);
+        std::string text;
+        const std::vector<COrvaneView::CRegionLine> lines = view->GetRegionPageLines(page, lw);
+        for (const COrvaneView::CRegionLine& l : lines) {
+            const CRect r(l.x, l.y, std::min<int>(at.Width(), l.x + l.text.GetLength() * lw), l.y + lh);
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x) written[size_t(y * at.Width() + x)] = true;
+            // Read on to the next line that starts on the same row, or to
+            // the page's edge.
+            int end = at.Width();
+            for (const COrvaneView::CRegionLine& next : lines)
+                if (next.y == l.y && next.x > l.x) end = std::min(end, next.x);
+            text += " " + letters.Read(pageGround, at.left + l.x, at.top + l.y, (end - l.x) / lw);
+        }
+        text += " ";
+        EXPECT_EQ(text.find(kUnreadLetter), std::string::npos) << "letters that read as none: " << text;
+        const CRect face(CP::kRegionLordPortraitAt.x, CP::kRegionLordPortraitAt.y,
+                         CP::kRegionLordPortraitAt.x + 64 * CP::kRegionLordPortraitScale,
+                         CP::kRegionLordPortraitAt.y + 80 * CP::kRegionLordPortraitScale);
+        int bareElsewhere = 0, elsewhere = 0, faceDrawn = 0;
+        for (int y = 0; y < at.Height(); ++y)
+            for (int x = 0; x < at.Width(); ++x) {
+                const uint32_t b = bareAt(x, y), screen = run->ScreenPixel(at.left + x, at.top + y) & 0xFFFFFF;
+                if (page == CP::kRegionLordPage && face.PtInRect(CPoint(x, y))) {
+                    faceDrawn += screen != b;
+                    continue;
+                }
+                if (b == key || written[size_t(y * at.Width() + x)]) continue;
+                ++elsewhere;
+                bareElsewhere += screen == b;
+            }
+        EXPECT_EQ(bareElsewhere, elsewhere) << "the page holds more than its lines";
+        if (page == CP::kRegionLordPage) EXPECT_GT(faceDrawn, face.Width() * face.Height() / 2) << "no lord's face";
+        return text;
+    }
+};
+
 // The region's castles, lord and army pages tell of the clan in the
 // campaign being played, as it stands, and say the year. Read from the
-// screen: in the fifth campaign the Velmor's castles are the ones the world
-// gives them and the provinces those castles stand in, no other; their men
-// and horses are the stock their clan panel shows on the map, their troops
-// the map's figure. Each line stands over the page's picture, which is bare
-// elsewhere.
-TEST_P(CampaignScreens, TheRegionPagesTellOfTheCampaignBeingPlayed) {
+// screen: in the fifth campaign the Velmor's castles and the provinces
+// they stand in are the ones that campaign hands them; their men, horses
+// and rifles are the stock their clan panel shows on the map, their troops
+// the map's figure, and the page's own figures give its troops by the rule
+// it states.
+TEST_P(CampaignRegion, ThePagesTellOfTheCampaignBeingPlayed) {
     namespace CP = CampaignPictures;
-    way->campaign = 5;
-    ASSERT_TRUE(way->ToSetting());
-    ASSERT_TRUE(way->ToWorldMap());
-    ASSERT_TRUE(way->SettleMap());
-    ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);
+    ToFifthCampaignsMap();
     const std::string year = std::to_string(Campaign().m_nYear);
     ASSERT_GT(Campaign().m_nYear, 1570);
     const int velmor = Doc().m_nations.FindIDByName("Velmor");
-    // The world counted here: the castles held, the provinces they stand
-    // in, the generals alive.
-    std::vector<std::string> castles, provinces, otherProvinces;
-    for (POSITION pos = Doc().m_castles.GetHeadPosition(); pos;) {
-        const CCastle* c = Doc().m_castles.GetCastle(pos);
-        if (c->owner == velmor) castles.push_back(Upper(c->name.GetString()));
-    }
-    ASSERT_GE(castles.size(), 6u);
-    for (POSITION pos = Doc().m_states.GetHeadPosition(); pos;) {
-        const CState* p = static_cast<const CState*>(Doc().m_states.GetNext(pos));
-        bool held = false;
-        for (POSITION at = Doc().m_castles.GetHeadPosition(); at;) {
-            const CCastle* c = Doc().m_castles.GetCastle(at);
-            held = held || (c->owner == velmor && c->region == p->id);
-        }
-        (held ? provinces : otherProvinces).push_back(Upper(p->name.GetString()));
-    }
-    ASSERT_FALSE(provinces.empty());
     int generals = 0;
     for (POSITION pos = Doc().m_persons.GetHeadPosition(); pos;) {
         const CPerson* p = Doc().m_persons.GetPerson(pos);
@@ -560,99 +668,64 @@ TEST_P(CampaignScreens, TheRegionPagesTellOfTheCampaignBeingPlayed) {
     way->ClickAt(CPoint(600, 600), "close");
     ASSERT_EQ(view->clanInfoClan, 14);
 
-    way->ClickAt(view->GetIcons().FindById(16)->GetRect().CenterPoint(), "panel");
-    ASSERT_EQ(view->GameMode, MODE_REGION);
-    ASSERT_EQ(view->regionClan, velmor);
-    CScreenLetters letters(CP::kRegionLetters);
-    ASSERT_TRUE(letters.Loaded());
-    const int lw = letters.Width(), lh = letters.Height();
-    for (int page : {CP::kRegionCastlesPage, CP::kRegionLordPage, CP::kRegionArmyPage}) {
-        SCOPED_TRACE(page);
-        way->ClickAt(view->GetIcons().FindById(206 + page - 1)->GetRect().CenterPoint(), "page");
-        const CIcon* shown = view->GetIcons().FindById(213);
-        ASSERT_NE(shown, nullptr);
-        const CRect at = shown->GetRect();
-        const CNation* clan = Doc().m_nations.FindByID(velmor);
-        const std::string name = CP::RegionViewName(std::string(COrvaneView::GetRegionLabel(*clan)),
-                                                    std::string(COrvaneView::GetRegionText(*clan, page)), page);
-        CSprite bare;
-        ASSERT_TRUE(bare.LoadPicture(view->GetPicturesFolder() + name.c_str() + ".giz", 24, nullptr));
-        ASSERT_TRUE(bare.GetBitCount() == 24 || bare.ConvertTo24Bit());
-        const auto bareAt = [&](int x, int y) {
-            const BYTE* p = bare.GetPixelAddress(x, y);
-            return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
-        };
-        const uint32_t key = bareAt(0, 0);
-        const CLetterGround pageGround = CLetterGround::Picture(bare, at.TopLeft());
-        // Where the lines stand; what they say is read from the screen.
-        std::vector<bool> written(size_t(at.Width() * at.Height()), false);
-        std::string text;
-        const std::vector<COrvaneView::CRegionLine> lines = view->GetRegionPageLines(page, lw);
-        for (const COrvaneView::CRegionLine& l : lines) {
-            const CRect r(l.x, l.y, std::min<int>(at.Width(), l.x + l.text.GetLength() * lw), l.y + lh);
-            for (int y = r.top; y < r.bottom; ++y)
-                for (int x = r.left; x < r.right; ++x) written[size_t(y * at.Width() + x)] = true;
-            // Read on to the next line that starts on the same row, or to
-            // the page's edge.
-            int end = at.Width();
-            for (const COrvaneView::CRegionLine& next : lines)
-                if (next.y == l.y && next.x > l.x) end = std::min(end, next.x);
-            text += " " + letters.Read(pageGround, at.left + l.x, at.top + l.y, (end - l.x) / lw);
-        }
-        text += " ";
-        EXPECT_EQ(text.find(kUnreadLetter), std::string::npos) << "letters that read as none: " << text;
-        if (page == CP::kRegionCastlesPage) {
-            EXPECT_EQ(text.rfind(" IN " + year + " THE VELMOR HOLD: ", 0), 0u) << text;
-            for (const std::string& c : castles) EXPECT_NE(text.find(c), std::string::npos) << c << " in " << text;
-            // The provinces named, word by word, are those of the castles.
-            const size_t from = text.find(provinces.size() == 1 ? " PROVINCE: " : " PROVINCES: ");
-            ASSERT_NE(from, std::string::npos) << text;
-            std::vector<std::string> named;
-            std::string word;
-            for (char ch : text.substr(text.find(':', from) + 1)) {
-                if (ch != ' ' && ch != ',' && ch != '.') {
-                    word += ch;
-                    continue;
-                }
-                if (!word.empty() && word != "AND") named.push_back(word);
-                word.clear();
-            }
-            std::sort(named.begin(), named.end());
-            std::sort(provinces.begin(), provinces.end());
-            EXPECT_EQ(named, provinces) << text;
-        } else if (page == CP::kRegionLordPage) {
-            EXPECT_NE(text.find(" UNDER HIS BANNER IN " + year + ". "), std::string::npos) << text;
-        } else {
-            EXPECT_NE(text.find(" THE ARMY OF THE VELMOR IN " + year + " "), std::string::npos) << text;
-            EXPECT_NE(text.find(" GENERALS " + std::to_string(generals) + " "), std::string::npos) << text;
-            // The men and horses are the clan panel's; the troops the map's
-            // weighed figure, which the page tells apart.
-            EXPECT_NE(text.find(" MEN " + stock[2] + " "), std::string::npos) << text;
-            EXPECT_NE(text.find(" OF THEM ON HORSE " + stock[1] + " "), std::string::npos) << text;
-            EXPECT_NE(text.find(" TROOPS " + std::to_string(Doc().CountTroops(velmor)) + " "), std::string::npos)
-                << text;
-        }
-        // The lord's face in his frame.
-        const CRect face(CP::kRegionLordPortraitAt.x, CP::kRegionLordPortraitAt.y,
-                         CP::kRegionLordPortraitAt.x + 64 * CP::kRegionLordPortraitScale,
-                         CP::kRegionLordPortraitAt.y + 80 * CP::kRegionLordPortraitScale);
-        int bareElsewhere = 0, elsewhere = 0, faceDrawn = 0;
-        for (int y = 0; y < at.Height(); ++y)
-            for (int x = 0; x < at.Width(); ++x) {
-                const uint32_t b = bareAt(x, y), screen = run->ScreenPixel(at.left + x, at.top + y) & 0xFFFFFF;
-                if (page == CP::kRegionLordPage && face.PtInRect(CPoint(x, y))) {
-                    faceDrawn += screen != b;
-                    continue;
-                }
-                if (b == key || written[size_t(y * at.Width() + x)]) continue;
-                ++elsewhere;
-                bareElsewhere += screen == b;
-            }
-        EXPECT_EQ(bareElsewhere, elsewhere) << "the page holds more than its lines";
-        if (page == CP::kRegionLordPage) EXPECT_GT(faceDrawn, face.Width() * face.Height() / 2) << "no lord's face";
-        KeepScreenShot(AfxGetScreen(), "region-page-" + std::to_string(page) + "-" + std::to_string(GetParam()));
-    }
+    ToVelmorRegion();
+    const std::string castles = ReadRegionPage(CP::kRegionCastlesPage);
+    KeepScreenShot(AfxGetScreen(), "region-castles-" + std::to_string(GetParam()));
+    EXPECT_EQ(castles.rfind(" IN " + year + " THE VELMOR HOLD: ", 0), 0u) << castles;
+    EXPECT_EQ(CastlesNamed(castles), kFifthCampaignCastles) << castles;
+    EXPECT_EQ(ProvincesNamed(castles), kFifthCampaignProvinces) << castles;
+
+    const std::string lord = ReadRegionPage(CP::kRegionLordPage);
+    EXPECT_NE(lord.find(" UNDER HIS BANNER IN " + year + ". "), std::string::npos) << lord;
+
+    const std::string army = ReadRegionPage(CP::kRegionArmyPage);
+    KeepScreenShot(AfxGetScreen(), "region-army-" + std::to_string(GetParam()));
+    EXPECT_NE(army.find(" THE ARMY OF THE VELMOR IN " + year + " "), std::string::npos) << army;
+    EXPECT_EQ(FigureAfter(army, "GENERALS"), generals) << army;
+    const long long men = FigureAfter(army, "MEN"), horses = FigureAfter(army, "OF THEM ON HORSE"),
+                    rifles = FigureAfter(army, "OF THEM WITH RIFLES"), troops = FigureAfter(army, "TROOPS");
+    EXPECT_EQ(men, std::stoll(stock[2])) << army;
+    EXPECT_EQ(horses, std::stoll(stock[1])) << army;
+    EXPECT_EQ(rifles, std::stoll(stock[0])) << army;
+    EXPECT_GT(rifles, 0) << "a campaign with rifles: " << army;
+    EXPECT_EQ(troops, Doc().CountTroops(velmor)) << army;
+    EXPECT_NE(army.find(" TROOPS: MEN, PLUS 2 PER HORSE AND 3 PER RIFLE "), std::string::npos) << army;
+    EXPECT_EQ(men + 2 * horses + 3 * rifles, troops) << "the page's figures do not give its troops: " << army;
 }
+
+// A campaign saved by an older game: its castles hold running numbers
+// 1..21 where the provinces' ids now stand, and its world has no Totomi.
+// Saved and loaded back through the menu, its Castles page names the
+// provinces of the castles held, as the kit's world places them, and only
+// those the saved world has.
+TEST_P(CampaignRegion, ACampaignSavedWithTheOldCastleNumbersNamesItsProvinces) {
+    namespace CP = CampaignPictures;
+    ToFifthCampaignsMap();
+    int number = 0;
+    for (POSITION pos = Doc().m_castles.GetHeadPosition(); pos;) Doc().m_castles.GetCastle(pos)->region = ++number;
+    for (POSITION pos = Doc().m_states.GetHeadPosition(); pos;) {
+        const POSITION at = pos;
+        CObject* p = Doc().m_states.GetNext(pos);
+        if (static_cast<const CState*>(p)->name == "Totomi") {
+            Doc().m_states.RemoveAt(at);
+            delete p;
+        }
+    }
+    // The campaign's own save, the autosave (the load dialog's first slot).
+    ASSERT_TRUE(Doc().AutoSave());
+    view->ChangeMode(MODE_MAIN_MENU);
+    way->LoadFromMenu({1, CLoadGameDlg::kOkButton});
+    ASSERT_EQ(view->GameMode, MODE_WORLD_MAP);
+
+    ToVelmorRegion();
+    const std::string castles = ReadRegionPage(CP::kRegionCastlesPage);
+    KeepScreenShot(AfxGetScreen(), "region-castles-old-save-" + std::to_string(GetParam()));
+    EXPECT_EQ(CastlesNamed(castles), kFifthCampaignCastles) << castles;
+    EXPECT_EQ(ProvincesNamed(castles), (std::vector<std::string>{"KAI", "SHINANO", "SURUGU", "MIKAWA"})) << castles;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, CampaignRegion, ::testing::Values(1024, 1280),
+                         [](const testing::TestParamInfo<int>& i) { return "Width" + std::to_string(i.param); });
 
 // The alliance question, its picture slid into place: Yes and No stand on
 // the answer plate, on the plate's own paper, clear of the picture's line

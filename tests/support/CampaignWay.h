@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Animate/GameDialog.h"
 #include "campaign/CampaignTurn.h"
 #include "tests/support/GameRun.h"
 #include "ui/PictureDlg.h"
@@ -129,6 +130,30 @@ struct CCampaignWay {
     void Rest() {
         ClickAt(ButtonCentre(205), "fan");
         m_run.Run(1000);
+    }
+
+    // The button `id` of the dialog open `at` ms from now, pressed.
+    void ClickDialogButton(int id, DWORD at) {
+        m_run.Display().After(at, [id] {
+            auto* dlg = dynamic_cast<CGameDialog*>(CWnd::GetCapture());
+            ASSERT_NE(dlg, nullptr) << "no dialog for button " << id;
+            CCommandButton* b = dlg->GetButtons().FindById(id);
+            ASSERT_NE(b, nullptr) << id;
+            CRect r;
+            dlg->GetWindowRect(&r);
+            const CPoint p = b->GetRect().CenterPoint() + r.TopLeft();
+            AfxInputMouseButton(0, true, p.x, p.y);
+            AfxInputMouseButton(0, false, p.x, p.y);
+        });
+    }
+    // The main menu's "Load Campaign" with the load dialog's buttons
+    // `clicks` pressed in turn (slot n is button n + 1).
+    void LoadFromMenu(const std::vector<int>& clicks) {
+        DWORD at = 100;
+        for (int id : clicks) ClickDialogButton(id, at += 100);
+        const CPoint load = ButtonCentre(4);
+        m_run.Click(load.x, load.y);
+        m_run.Run(at + 200);
     }
 
     // Every picture dialog clicked away as it comes, from now on.

@@ -51,7 +51,7 @@ const Range kRanges[] = {
     {{136.65, 36.25}, {136.55, 35.8}},  // Haku
 };
 
-// The plains of Kanto, Nobi, Echigo, the capital and Suruga stay low.
+// The plains of Kanto, Nobi, Echigo, the capital and Surugu stay low.
 const LonLat kPlains[] = {{139.55, 35.95}, {139.3, 36.3}, {136.8, 35.25}, {139.1, 37.75}, {138.75, 37.45},
                           {135.75, 34.8}, {138.4, 35.0}, {137.6, 34.8}};
 
@@ -98,7 +98,7 @@ struct Label {
 };
 // The old provinces, their names set clear of the battle spots.
 const Label kProvinces[] = {
-    {"SHINANO", {137.9, 36.58}}, {"KAI", {138.52, 35.58}},   {"ECHIGO", {138.95, 37.3}}, {"SURUGA", {138.2, 35.2}},
+    {"SHINANO", {137.9, 36.58}}, {"KAI", {138.52, 35.58}},   {"ECHIGO", {138.95, 37.3}}, {"SURUGU", {138.2, 35.2}},
     {"TOTOMI", {137.95, 35.05}}, {"MIKAWA", {137.32, 35.02}}, {"MINO", {137.05, 35.72}},  {"OWARI", {136.88, 35.18}},
     {"OMI", {136.2, 34.92}},     {"HIDA", {137.25, 36.2}},    {"ECCHU", {137.1, 36.62}},  {"KAGA", {136.55, 36.3}},
     {"ECHIZEN", {136.2, 35.92}}, {"ISE", {136.42, 34.55}},    {"KOZUKE", {138.9, 36.45}}, {"MUSASHI", {139.45, 36.0}},

@@ -292,7 +292,7 @@ const char* const kClanStories[14] = {
     "Beyond the passes the Karsin hold the snow country of Echigo from Kasugayamajo. Their lord is a devout and "
     "stubborn warrior who says he fights for honour, never for land, and his riders come down from the mountains "
     "each summer once the snows are gone.",
-    "The Dorneth are the richest house of the eastern coast. From Sunpu they rule Suruga and Mikawa, and their "
+    "The Dorneth are the richest house of the eastern coast. From Sunpu they rule Surugu and Mikawa, and their "
     "roads carry the trade of the capital. Their lord means to march on Kyoto and raise his banner over the "
     "Emperor's city; the small clans between stand in his way.",
     "The Lask hold the eastern hills from Brenmoor, a castle that has never fallen. Cautious and patient, their "

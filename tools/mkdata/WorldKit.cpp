@@ -20,6 +20,7 @@
 #include "world/Path.h"
 #include "world/PersonList.h"
 #include "world/State.h"
+#include "world/WorldLists.h"
 #include "core/WorldNames.h"
 #include "Animate/PortraitNames.h"
 #include "tools/mkdata/Kit.h"
@@ -45,32 +46,18 @@ struct CastleSpec {
     const char* name;
     int owner;
     bool home;
-    const char* province;  // the province it stands in
 };
 
-// The castles of the world map, with the clan index of their first owner.
+// The castles of the world map, with the clan index of their first owner;
+// the province each stands in is the game's table (kCastleProvinces).
 const CastleSpec kCastles[21] = {
-    {"Iwadono", 1, true, "Kai"},
-    {"Uehara", 8, false, "Shinano"},
-    {"Merrowby", 8, true, "Shinano"},
-    {"Iiyamajo", 8, false, "Shinano"},
-    {"Katsurao", 8, false, "Shinano"},
-    {"Kasugayamajo", 2, true, "Echigo"},
-    {"Totsusaka", 2, false, "Echigo"},
-    {"Brenmoor", 4, true, "Surugu"},
-    {"Sunpu", 3, true, "Surugu"},
-    {"Hanazawa", 3, false, "Surugu"},
-    {"Hollendane", 3, false, "Totomi"},
-    {"Hamamatsu", 3, false, "Totomi"},
-    {"Okazaki", 3, true, "Mikawa"},
-    {"Gifu", 5, true, "Mino"},
-    {"Nagashima", 5, false, "Mino"},
-    {"Azuchi", 10, true, "Omi"},
-    {"Kyoto", 12, true, "Yamashiro"},
-    {"Osaka", 13, true, "Settsu"},
-    {"Fukazawajo", 4, false, "Surugu"},
-    {"Warrior Monk Castle", 11, true, "Settsu"},
-    {"Ruel Castle", 9, true, "Omi"},
+    {"Iwadono", 1, true},          {"Uehara", 8, false},       {"Merrowby", 8, true},
+    {"Iiyamajo", 8, false},        {"Katsurao", 8, false},     {"Kasugayamajo", 2, true},
+    {"Totsusaka", 2, false},       {"Brenmoor", 4, true},      {"Sunpu", 3, true},
+    {"Hanazawa", 3, false},        {"Hollendane", 3, false},   {"Hamamatsu", 3, false},
+    {"Okazaki", 3, true},          {"Gifu", 5, true},          {"Nagashima", 5, false},
+    {"Azuchi", 10, true},          {"Kyoto", 12, true},        {"Osaka", 13, true},
+    {"Fukazawajo", 4, false},      {"Warrior Monk Castle", 11, true}, {"Ruel Castle", 9, true},
 };
 
 struct ProvinceSpec {
@@ -269,10 +256,7 @@ private:
         c->name = s.name;
         c->owner = s.owner;
         c->isHome = s.home ? 1 : 0;
-        for (POSITION pos = states.GetHeadPosition(); pos;) {
-            const CState* p = static_cast<const CState*>(states.GetNext(pos));
-            if (p->name == s.province) c->region = p->id;
-        }
+        PlaceCastleInProvince(*c, states);
         CCastleEconomy& e = c->economy;
         e.weight = 1;
         e.averageA = 50 + f.Next(0, 30);
