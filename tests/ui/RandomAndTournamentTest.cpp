@@ -1116,9 +1116,9 @@ struct NoteRow {
     int troops = -1, men = -1;
 };
 
-// The table under the note as the dialog up shows it, and under the table
-// what a defeat costs at the least; every letter must read whole, the
-// heading first, over paper bare of the background's words and frame.
+// What a defeat costs at the least and the table under it, as the dialog
+// up shows them; every letter must read whole, the table's heading first,
+// over paper bare of the background's words and frame.
 std::vector<NoteRow> ReadNote() {
     std::vector<NoteRow> rows;
     auto* dlg = dynamic_cast<CTournamentDlg*>(Modal());
@@ -1157,9 +1157,9 @@ std::vector<NoteRow> ReadNote() {
     // the table or the line under it.
     CPhasedSprite letters;
     EXPECT_TRUE(LoadKitLetters(letters, kTournamentMusterLetters)) << "no letters";
-    const CRect table(kTournamentNoteX, kTournamentMusterY - 2,
+    const CRect table(kTournamentNoteX, kTournamentDefeatCostY - 2,
                       kTournamentNoteX + std::max(kCells, cost) * letters.GetWidth(),
-                      kTournamentDefeatCostY + letters.GetHeight());
+                      kTournamentMusterY + 3 * kTournamentMusterPitch);
     CDIB ground(dlg->GetBackground(), 0, 0, &table);
     EXPECT_TRUE(ground.GetBitCount() == 24 || ground.ConvertTo24Bit());
     EXPECT_EQ(ground.GetWidth(), table.Width()) << "the note runs off the dialog";
