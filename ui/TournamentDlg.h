@@ -45,7 +45,8 @@ public:
     // beside OK (in the note's small ink).
     static CPoint PromptAt(int letterWidth);
     CPoint AnswerAt(int letterWidth, int letterHeight) const;
-    // What a defeat costs at the least, written under the note's table.
+    // What a defeat costs at the least, written under the background's
+    // note, above the table.
     static constexpr const char* kDefeatCost = "Defeat costs 1/5 or more";
     // The table written beside the performance panel, one line a row: a
     // heading, then the player's clan and his opponent (each while it is
@@ -90,8 +91,8 @@ private:
     void DrawNumbers();
     // The frame round the chosen opponent's button and troops.
     void DrawOpponentMark();
-    // The troops and men of the player's clan and his opponent, on the
-    // paper beside the performance panel.
+    // What a defeat costs, and the troops and men of the player's clan and
+    // his opponent, on the paper beside the performance panel.
     void DrawMusters();
     // Beside OK, when OK finds no opponent.
     void DrawAnswer();
