@@ -58,11 +58,14 @@ inline constexpr int kPerformanceRowY[4] = {69, 85, 101, 117};
 inline constexpr int kPerformanceColumns[2][4] = {{1, 4, 6, 7}, {2, 3, 5, 8}};
 // The note on the paper beside the performance panel: the background says,
 // from kTournamentNoteY, what the strip's figures are, what troops count and
-// where a clan is out; below it, from kTournamentMusterY, the dialog writes
-// in small ink a table of the player's clan's and his opponent's troops in
-// all and the men they bring.
+// where a clan is out; below it the dialog writes in small ink what a
+// defeat costs and, from kTournamentMusterY, a table of the player's
+// clan's and his opponent's troops in all and the men they bring.
 inline constexpr int kTournamentNoteX = 334, kTournamentNoteY = 262, kTournamentNotePitch = 15, kTournamentNoteLines = 4;
-inline constexpr int kTournamentMusterY = 316, kTournamentMusterPitch = 13;
+// Right under the background's note the dialog says what a defeat costs at
+// the least; the table follows a little apart, a line a row.
+inline constexpr int kTournamentDefeatCostY = 316, kTournamentMusterPitch = 13;
+inline constexpr int kTournamentMusterY = kTournamentDefeatCostY + kTournamentMusterPitch + 3;
 inline constexpr const char* kTournamentMusterLetters = "Letter Sets Small Black";
 // The tournament's clan buttons are wider than the player dialogs' square
 // ones, so that each clan's name reads in letters as tall as the dialog's.

@@ -30,6 +30,8 @@ constexpr DWORD kMarkColour = 0xE03C1E;  // blue + green x 256 + red x 65536
 // opponent, between the clan's place and Resign.
 constexpr const char* kPromptLetters = "Letter Sets Black";
 constexpr int kPromptLeft = 108, kPromptRight = 336, kPromptY = 62;
+// The answer to OK without an opponent ends this far left of OK.
+constexpr int kAnswerGap = 10;
 // The resignation's question when its picture cannot be shown.
 constexpr const char* kResignQuestionText = "Resign? The tournament starts again from the beginning.";
 }  // namespace
@@ -146,14 +148,34 @@ void CTournamentDlg::Layout() {
             s->Draw(GetSurface(), nullptr, 1.0);
         }
     }
-    if (WaitsForOpponent()) {
-        LoadLetterSet(kPromptLetters);
-        const int width = int(std::strlen(kChooseOpponent)) * GetLetterWidth();
-        DrawLetterText(kChooseOpponent, (kPromptLeft + kPromptRight - width) / 2, kPromptY);
+    if (WaitsForOpponent() && LoadLetterSet(kPromptLetters)) {
+        const CPoint at = PromptAt(GetLetterWidth());
+        DrawLetterText(kChooseOpponent, at.x, at.y);
     }
     DrawNumbers();
     DrawMusters();
     PaintRect(nullptr);
+}
+
+CPoint CTournamentDlg::PromptAt(int letterWidth) {
+    const int width = int(std::strlen(kChooseOpponent)) * letterWidth;
+    return CPoint((kPromptLeft + kPromptRight - width) / 2, kPromptY);
+}
+
+CPoint CTournamentDlg::AnswerAt(int letterWidth, int letterHeight) const {
+    const int width = int(std::strlen(kChooseOpponent)) * letterWidth;
+    const CCommandButton* b = m_buttons.FindById(kOk);
+    const CRect ok = b ? b->GetRect() : CRect(200, 378, 320, 410);
+    return CPoint(ok.left - kAnswerGap - width, ok.CenterPoint().y - letterHeight / 2);
+}
+
+void CTournamentDlg::DrawAnswer() {
+    if (!GetSurface() || !LoadLetterSet(kTournamentMusterLetters)) return;
+    const CPoint at = AnswerAt(GetLetterWidth(), GetLetterHeight());
+    DrawLetterText(kChooseOpponent, at.x, at.y);
+    const int width = int(std::strlen(kChooseOpponent)) * GetLetterWidth();
+    const CRect written(at.x, at.y, at.x + width, at.y + GetLetterHeight());
+    PaintRect(&written);
 }
 
 void CTournamentDlg::ShowInitialFigures() {
@@ -181,10 +203,11 @@ CString CTournamentDlg::MusterLine(const char* name, const char* troops, const c
 }
 
 void CTournamentDlg::DrawMusters() {
+    if (!LoadLetterSet(kTournamentMusterLetters)) return;
     const std::vector<CString> lines = MusterLines();
-    if (lines.empty() || !LoadLetterSet(kTournamentMusterLetters)) return;
     for (size_t i = 0; i < lines.size(); ++i)
         DrawLetterText(lines[i], kTournamentNoteX, kTournamentMusterY + int(i) * kTournamentMusterPitch);
+    DrawLetterText(kDefeatCost, kTournamentNoteX, kTournamentDefeatCostY);
 }
 
 void CTournamentDlg::DrawOpponentMark() {
@@ -291,10 +314,9 @@ void CTournamentDlg::OnLButtonUp(UINT, CPoint point) {
 }
 
 void CTournamentDlg::Resign() {
-    // Seven of the nine statistics start again; the seventh and eighth,
-    // the commanders struck down on either side, stay.
-    for (int i = 0; i < 9; ++i)
-        if (i != 6 && i != 7) Stats[i] = 0;
+    // The new tournament has fought no battle: every statistic, the
+    // commanders struck down on either side too, starts again at 0.
+    std::fill(std::begin(Stats), std::end(Stats), 0);
     PlayerClan = kNone;
     Opponent = kNone;
     ShowInitialFigures();
@@ -312,9 +334,12 @@ void CTournamentDlg::OnOK() {
         AfxMessageBox("Please Select A Clan For This Player");
         return;
     }
-    // Closing now would start no battle and say nothing: the prompt that
-    // stands beside the player's clan says what is missing.
-    if (WaitsForOpponent()) return;
+    // Closing now would start no battle: the dialog stays and says, where
+    // the player pressed, what is missing.
+    if (WaitsForOpponent()) {
+        DrawAnswer();
+        return;
+    }
     ResultName = GetRandomDefaultName();
     EndDialog(IDOK);
 }

@@ -31,13 +31,23 @@ public:
     // The text printed under a clan's button.
     static CString TroopText(int troops);
     // The player resigns (after the question): his clan, his opponent and
-    // the statistics of his battles are dropped and the troops start anew.
+    // every statistic of his battles are dropped and the troops start
+    // anew, as the new tournament has them.
     void Resign();
     // The player has a clan in a tournament still going and no opponent
     // (none chosen yet, or the last one was put out): the dialog says
-    // "Choose an opponent", and OK keeps it open until one is chosen.
+    // "Choose an opponent" beside the player's clan, and OK keeps it open
+    // and says it again beside OK until one is chosen.
     bool WaitsForOpponent() const { return IsClan(PlayerClan) && !Ended && !IsClan(Opponent); }
     static constexpr const char* kChooseOpponent = "Choose an opponent";
+    // Where the words start, for the cells of the letters they are written
+    // in: beside the player's clan (in the prompt's black letters) and
+    // beside OK (in the note's small ink).
+    static CPoint PromptAt(int letterWidth);
+    CPoint AnswerAt(int letterWidth, int letterHeight) const;
+    // What a defeat costs at the least, written under the background's
+    // note, above the table.
+    static constexpr const char* kDefeatCost = "Defeat costs 1/5 or more";
     // The table written beside the performance panel, one line a row: a
     // heading, then the player's clan and his opponent (each while it is
     // in): its name, its troops in all and the men it brings, in columns
@@ -81,9 +91,11 @@ private:
     void DrawNumbers();
     // The frame round the chosen opponent's button and troops.
     void DrawOpponentMark();
-    // The troops and men of the player's clan and his opponent, on the
-    // paper beside the performance panel.
+    // What a defeat costs, and the troops and men of the player's clan and
+    // his opponent, on the paper beside the performance panel.
     void DrawMusters();
+    // Beside OK, when OK finds no opponent.
+    void DrawAnswer();
     static CString MusterLine(const char* name, const char* troops, const char* men);
     // The first world's figures in place of the tournament's.
     void ShowInitialFigures();

@@ -659,8 +659,11 @@ TEST_P(ScreenTour, EveryScreenOfTheMenus) {
     CCommandButton* tournament = view->GetButtons().FindById(255);
     ASSERT_NE(tournament, nullptr);
     const CPoint t = tournament->GetRect().CenterPoint();
+    // On the way the player's own clan is pressed again, which drops the
+    // opponent, and OK says what is missing before the opponent is chosen.
     InDialog(run, {ShotOf("tournament"), Button(4), ShotOf("tournament-own-clan"), Button(3),
-                   ShotOf("tournament-opponent"), Button(CTournamentDlg::kOk)},
+                   ShotOf("tournament-opponent"), Button(4), Button(CTournamentDlg::kOk),
+                   ShotOf("tournament-ok-without-opponent"), Button(3), Button(CTournamentDlg::kOk)},
              [&] { run.Click(t.x, t.y); });
     run.Run(500);
     Shot("tournament-deployment");

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -317,7 +318,7 @@ TEST(Tournament, ABattleFoughtIsShownAgainAndResignStartsAfresh) {
     EXPECT_TRUE(std::equal(std::begin(after), std::end(after), shownTroops)) << "the troops the battle left";
     EXPECT_TRUE(std::equal(std::begin(stats), std::end(stats), shownStats)) << "the statistics of the battle";
     EXPECT_EQ(resignedClan, 14);
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(resignedStats[i], i == 6 || i == 7 ? shownStats[i] : 0) << "statistic " << i + 1;
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(resignedStats[i], 0) << "statistic " << i + 1;
     EXPECT_TRUE(std::equal(std::begin(initial), std::end(initial), resignedTroops));
 
     // OK after resigning: no tournament runs and the next starts afresh.
@@ -1102,8 +1103,10 @@ TEST(Tournament, DISABLED_TheWholeRoadByHand) {
 // The note beside the performance panel, read back from the dialog's
 // pixels in both layouts: it tells the troops in all of the player's clan
 // and of his opponent, the very figures the out rule reads, beside the men
-// they bring; as the tournament starts, and after a lost battle whose cost
-// shows in them.
+// they bring, and what a defeat costs at the least; as the tournament
+// starts, and after a lost battle whose cost shows in them. On the way, OK
+// without an opponent says what is missing, and after Resign the panel
+// shows a new tournament's figures at once.
 class TournamentNote : public ::testing::TestWithParam<CScreenLayout> {};
 
 // One row of the note's table: the clan it names, its troops and men.
@@ -1112,8 +1115,9 @@ struct NoteRow {
     int troops = -1, men = -1;
 };
 
-// The table under the note as the dialog up shows it; every letter must
-// read whole, the heading first, over paper bare of the background's words.
+// What a defeat costs at the least and the table under it, as the dialog
+// up shows them; every letter must read whole, the table's heading first,
+// over paper bare of the background's words and frame.
 std::vector<NoteRow> ReadNote() {
     std::vector<NoteRow> rows;
     auto* dlg = dynamic_cast<CTournamentDlg*>(Modal());
@@ -1149,19 +1153,61 @@ std::vector<NoteRow> ReadNote() {
         row.men = std::atoi(third.c_str());
         rows.push_back(row);
     }
-    // Nothing of the background's note reaches into the table.
-    const CRect table(kTournamentNoteX, kTournamentMusterY - 2, kTournamentNoteX + kCells * 8,
+    const int cost = int(std::strlen(CTournamentDlg::kDefeatCost));
+    EXPECT_EQ(letters.Read(paper, at.x + kTournamentNoteX, at.y + kTournamentDefeatCostY, cost),
+              "DEFEAT COSTS 1/5 OR MORE");
+    // Nothing of the background's note, its frame or its gold reaches into
+    // the table or the line under it.
+    EXPECT_TRUE(letters.Loaded()) << "no letters";
+    const CRect table(kTournamentNoteX, kTournamentDefeatCostY - 2,
+                      kTournamentNoteX + std::max(kCells, cost) * letters.Width(),
                       kTournamentMusterY + 3 * kTournamentMusterPitch);
     CDIB ground(dlg->GetBackground(), 0, 0, &table);
     EXPECT_TRUE(ground.GetBitCount() == 24 || ground.ConvertTo24Bit());
+    EXPECT_EQ(ground.GetWidth(), table.Width()) << "the note runs off the dialog";
     int ink = 0;
     for (int y = 0; y < ground.GetHeight(); ++y)
         for (int x = 0; x < ground.GetWidth(); ++x) {
             const BYTE* p = ground.GetPixelAddress(x, y);
-            ink += p && p[0] < 100 && p[1] < 100 && p[2] < 100;
+            ink += p && (p[0] < 100 || p[1] < 100 || p[2] < 100);
         }
     EXPECT_EQ(ink, 0) << "the background writes into the table";
     return rows;
+}
+
+// The player's performance panel as the screen shows it, pixel by pixel.
+std::vector<uint32_t> PanelOnScreen() {
+    std::vector<uint32_t> pixels;
+    auto* dlg = dynamic_cast<CTournamentDlg*>(Modal());
+    CIcon* panel = dlg ? dlg->GetIcons().FindById(0) : nullptr;
+    if (!panel || !panel->m_bEnabled) {
+        ADD_FAILURE() << "no performance panel";
+        return pixels;
+    }
+    CRect w;
+    dlg->GetWindowRect(&w);
+    CRect r = panel->GetRect();
+    r.OffsetRect(w.left, w.top);
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) pixels.push_back(AfxGetScreen().GetPixel(x, y));
+    return pixels;
+}
+
+// Whether the dialog up says "Choose an opponent" on the screen, beside
+// the player's clan and beside OK.
+void ExpectAskedForAnOpponent(const char* when) {
+    auto* dlg = dynamic_cast<CTournamentDlg*>(Modal());
+    ASSERT_NE(dlg, nullptr) << when << ": the dialog closed";
+    CRect w;
+    dlg->GetWindowRect(&w);
+    CScreenLetters black("Letter Sets Black"), small(kTournamentMusterLetters);
+    ASSERT_TRUE(black.Loaded() && small.Loaded());
+    const CPoint prompt = w.TopLeft() + CTournamentDlg::PromptAt(black.Width());
+    const CPoint answer = w.TopLeft() + dlg->AnswerAt(small.Width(), small.Height());
+    EXPECT_TRUE(black.Shows(CLetterGround::Any(), CTournamentDlg::kChooseOpponent, prompt.x, prompt.y))
+        << when << ": beside the player's clan";
+    EXPECT_TRUE(small.Shows(CLetterGround::Any(), CTournamentDlg::kChooseOpponent, answer.x, answer.y))
+        << when << ": beside OK";
 }
 
 TEST_P(TournamentNote, TellsBothClansTroopsInAllAsTheOutRuleReadsThemAfterADefeat) {
@@ -1191,33 +1237,73 @@ TEST_P(TournamentNote, TellsBothClansTroopsInAllAsTheOutRuleReadsThemAfterADefea
             EXPECT_EQ(r.men, dlg->Field[r.clan - 1]) << when << ", clan " << r.clan;
         }
     };
+    // The Lask taken, the Dorneth chosen; the Lask pressed again drops the
+    // Dorneth, and OK, with no opponent, stays and says so; the Dorneth
+    // again and OK go to the battle.
     std::vector<NoteRow> own, both, after;
+    std::vector<uint32_t> newPanel, foughtPanel, resignedPanel;
     ClickWithDialog(run, menuButton,
-                    {[] { ClickDialogButton(4); }, [&] { own = ReadNote(); }, [] { ClickDialogButton(3); },
+                    {[] { ClickDialogButton(4); },
+                     [&] {
+                         own = ReadNote();
+                         newPanel = PanelOnScreen();
+                     },
+                     [] { ClickDialogButton(3); },
                      [&] {
                          both = ReadNote();
                          expectTold(own, {4}, "the Lask taken");
                          expectTold(both, {4, 3}, "the Dorneth chosen");
                      },
+                     [] { ClickDialogButton(4); }, [] { ClickDialogButton(CTournamentDlg::kOk); },
+                     [] { ExpectAskedForAnOpponent("OK without an opponent"); }, [] { ClickDialogButton(3); },
                      [] { ClickDialogButton(CTournamentDlg::kOk); }});
     ASSERT_EQ(view.GameMode, MODE_TACTIC);
     ASSERT_EQ(both.size(), 2u);
 
-    // The battle given up at once: a defeat, the Lask stays in.
-    RetreatAtOnce(run, way);
+    // The battle lost, a general of the Dorneth struck down in it: a
+    // defeat, the Lask stays in, and its panel counts a commander.
+    ASSERT_TRUE(way.PlaceCommander(run));
+    ASSERT_TRUE(way.StartBattle(run));
+    Fight(run, 1000);
+    CUnit* general = nullptr;
+    ForEachUnit(*view.Armies[view.OtherSide], [&](CUnit* u) {
+        if (!general && u->m_active && (u->m_kind == KIND_GENERAL || u->m_kind == KIND_MARSHALL)) general = u;
+    });
+    ASSERT_NE(general, nullptr);
+    CUnit* striker = nullptr;
+    ForEachUnit(*view.Armies[view.LocalSide], [&](CUnit* u) {
+        if (!striker && u->m_active) striker = u;
+    });
+    for (int blow = 0; blow < 200 && striker && !general->m_destroyed; ++blow) general->TakeBlow(1000.0, striker);
+    ASSERT_TRUE(general->m_destroyed);
+    Fight(run, 1000);
+    EndBattleLostBy(run, view.LocalSide);
+    int32_t stats[9];
+    doc->m_campaign.GetBattleStats(stats, 0);
+    ASSERT_GE(stats[6], 1) << "no commander of theirs counted";
     CCommandButton* ok = view.GetButtons().FindById(1);
     ASSERT_NE(ok, nullptr);
     run.Run(1000);
     run.Click(ok->GetRect().CenterPoint().x, ok->GetRect().CenterPoint().y);
     ASSERT_EQ(view.GameMode, MODE_SBTTL_MENU);
+
+    // Opened again: the note after the defeat; then Resign, and the Lask
+    // taken anew shows the panel of a new tournament, not the battle's.
     ClickWithDialog(run, menuButton,
                     {[&] {
                          after = ReadNote();
                          expectTold(after, {4, 3}, "after the defeat");
+                         foughtPanel = PanelOnScreen();
+                         ClickDialogButton(CTournamentDlg::kResign);
                      },
+                     [] { ClickDialogButton(1); },  // yes, on the question
+                     [] { ClickDialogButton(4); }, [&] { resignedPanel = PanelOnScreen(); },
                      [] { ClickDialogButton(CTournamentDlg::kCancel); }});
     ASSERT_EQ(after.size(), 2u);
     EXPECT_LE(after[0].troops, KeptAfterDefeat(both[0].troops, 0)) << "the defeat does not show";
+    ASSERT_FALSE(newPanel.empty());
+    EXPECT_NE(foughtPanel, newPanel) << "the battle's figures do not show";
+    EXPECT_EQ(resignedPanel, newPanel) << "after Resign the panel keeps figures of the old tournament";
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, TournamentNote, ::testing::ValuesIn(kScreenLayouts));

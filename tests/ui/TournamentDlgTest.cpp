@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
+#include "core/WorldNames.h"
 #include "tests/support/Headless.h"
+#include "tests/support/ScreenLayouts.h"
 #include "tests/support/TestFolders.h"
 #include "ui/TournamentDlg.h"
 
@@ -193,7 +196,7 @@ TEST(TournamentDlg, TroopsArePrintedInSixCharacters) {
 
 // Resign acts on a release inside its button, after its question; a press
 // dragged off the button and released outside does nothing. Resigning
-// clears every statistic but the seventh and eighth.
+// clears every statistic: the new tournament has fought no battle.
 TEST(TournamentDlg, ResignOnlyOnAReleaseInsideIt) {
     for (bool inside : {false, true}) {
         CHeadlessScope scope;
@@ -227,10 +230,8 @@ TEST(TournamentDlg, ResignOnlyOnAReleaseInsideIt) {
         EXPECT_EQ(asked, inside) << (inside ? "inside" : "outside");
         EXPECT_EQ(dlg.PlayerClan, inside ? 14 : 4);
         EXPECT_EQ(dlg.RestartFlag, inside ? 1 : 0);
-        for (int i = 0; i < 9; ++i) {
-            const bool kept = !inside || i == 6 || i == 7;
-            EXPECT_EQ(dlg.Stats[i], kept ? i + 1 : 0) << "statistic " << i + 1 << (inside ? " inside" : " outside");
-        }
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(dlg.Stats[i], inside ? 0 : i + 1) << "statistic " << i + 1 << (inside ? " inside" : " outside");
     }
 }
 
@@ -273,5 +274,70 @@ TEST(TournamentDlg, ResigningAsksInWordsWithoutTheQuestionsPicture) {
         EXPECT_EQ(dlg.RestartFlag, answer == IDYES ? 1 : 0);
     }
 }
+
+// The red X over a clan that is out, read from the screen in both layouts
+// with every clan out (the player's Velmor too, in its own place): on each
+// clan's tile a good share of the X's pixels stands far in colour from the
+// tile's own colour, so that the X reads on the Velmor's red and the Lask's
+// gold as on the Karsin's blue.
+class TournamentCross : public ::testing::TestWithParam<CScreenLayout> {};
+
+TEST_P(TournamentCross, StandsOutOnEveryClansTile) {
+    CHeadlessScope scope(GetParam().desktop);
+    CTournamentDlg dlg;
+    UseKitPictures(dlg);
+    dlg.PlayerClan = 1;
+    std::fill(std::begin(dlg.InitialTroops), std::end(dlg.InitialTroops), 1000);
+    struct Read {
+        int painted = 0, plain = 0;
+    } read[8];
+    scope.Display().After(50, [&] {
+        ASSERT_EQ(AfxGetScreen().GetWidth(), GetParam().width);
+        CRect w;
+        dlg.GetWindowRect(&w);
+        for (int clan = 1; clan <= 8; ++clan) {
+            CCommandButton* b = dlg.GetButtons().FindById(clan);
+            ASSERT_NE(b, nullptr);
+            CDIB tile;
+            const std::string name = std::string(dlg.m_strButtonFolder) + b->GetUpName().GetString();
+            ASSERT_TRUE(tile.Load(name.c_str())) << name;
+            ASSERT_TRUE(tile.GetBitCount() == 24 || tile.ConvertTo24Bit());
+            // The tile's colour: the middle value of each channel inside
+            // its rim.
+            std::vector<int> channels[3];
+            for (int y = 4; y < tile.GetHeight() - 4; ++y)
+                for (int x = 4; x < tile.GetWidth() - 4; ++x)
+                    for (int k = 0; k < 3; ++k) channels[k].push_back(tile.GetPixelAddress(x, y)[k]);
+            int colour[3];
+            for (int k = 0; k < 3; ++k) {
+                std::nth_element(channels[k].begin(), channels[k].begin() + channels[k].size() / 2, channels[k].end());
+                colour[k] = channels[k][channels[k].size() / 2];
+            }
+            // What differs from the bare tile inside it is the X.
+            const CRect r = b->GetRect();
+            for (int y = 0; y < tile.GetHeight(); ++y)
+                for (int x = 0; x < tile.GetWidth(); ++x) {
+                    const BYTE* t = tile.GetPixelAddress(x, y);
+                    const uint32_t s = AfxGetScreen().GetPixel(w.left + r.left + x, w.top + r.top + y);
+                    const int shown[3] = {int(s & 0xFF), int((s >> 8) & 0xFF), int((s >> 16) & 0xFF)};
+                    if (shown[0] == t[0] && shown[1] == t[1] && shown[2] == t[2]) continue;
+                    ++read[clan - 1].painted;
+                    const double apart = std::hypot(shown[0] - colour[0], shown[1] - colour[1], shown[2] - colour[2]);
+                    read[clan - 1].plain += apart >= 120;
+                }
+        }
+    });
+    scope.Display().After(100, [&dlg] { dlg.EndDialog(IDCANCEL); });
+    dlg.DoModal();
+    EXPECT_EQ(dlg.Ended, 1) << "the player's clan is out too";
+    for (int clan = 1; clan <= 8; ++clan) {
+        const Read& r = read[clan - 1];
+        EXPECT_GE(r.painted, 200) << kClanNames[clan] << ": no X over its tile";
+        EXPECT_GE(5 * r.plain, 2 * r.painted) << kClanNames[clan] << ": " << r.plain << " of the X's " << r.painted
+                                              << " pixels stand apart from the tile's colour";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TournamentCross, ::testing::ValuesIn(kScreenLayouts));
 
 }  // namespace tournament_dlg_test

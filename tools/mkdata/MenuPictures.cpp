@@ -73,14 +73,19 @@ void DrawResultsBackground(Picture& p, const ScreenLayout& L) {
     PaintGoldFrame(cr, 10 * s, 10 * s, W - 20 * s, H - 20 * s, 6 * s);
 }
 
-// The small cross laid over a lost battalion's leader and its fallen men.
+// The small cross laid over a lost battalion's leader and its fallen men,
+// and over a tournament clan that is out. A rim of paper round a dark red
+// edge keeps it plain on every ground it falls on: the pale rim on a red or
+// dark tile, the dark edge and the vermilion on a light one.
 void SaveLittleCross(const KitContext& kit) {
     Picture p(28, 32, true);
     cairo_t* cr = p.cr();
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    for (int pass = 0; pass < 2; ++pass) {
-        SetColour(cr, pass ? ink::Vermilion : ink::VermilionDark, pass ? 0.95 : 0.8);
-        cairo_set_line_width(cr, pass ? 4 : 6);
+    const Rgb colours[3] = {ink::Washi, ink::VermilionDark, ink::Vermilion};
+    const double widths[3] = {8.5, 5.5, 3};
+    for (int pass = 0; pass < 3; ++pass) {
+        SetColour(cr, colours[pass], 1.0);
+        cairo_set_line_width(cr, widths[pass]);
         cairo_move_to(cr, 5, 5);
         cairo_curve_to(cr, 11, 12, 17, 20, 23, 27);
         cairo_move_to(cr, 23, 5);

@@ -225,8 +225,8 @@ void DrawTournament(const KitContext& kit) {
         PaintGoldFrame(cr, 50, 176, kTournamentWidth - 70, 64, 1.5);
         // What the figures are, what troops count and when a clan is out:
         // beside the performance panel, under the strip's right end. Below
-        // it the dialog writes the troops and men of the player's clan and
-        // his opponent.
+        // it the dialog writes what a defeat costs, then the troops and men
+        // of the player's clan and his opponent.
         const char* note[kTournamentNoteLines] = {"Under each clan: the men it brings.", "Troops in all: each man counts 1,",
                                                   "each horse 2 and each rifle 3.", "Under 200 troops, a clan is out."};
         for (int line = 0; line < kTournamentNoteLines; ++line)
