@@ -50,8 +50,8 @@ constexpr const char* kAskedAlready = "The other game has been asked already: it
 // The waits for the call into the battle and for the answers to the host's
 // requests. Escape ends only the joiner's: the host's requests stand.
 constexpr const char* kWaitForCallSign = "Waiting for the host to start the battle [Push 'T' to chat]... [Escape: cancel]";
-constexpr const char* kWaitForCallAnswerSign = "Waiting for the opponent to follow into the battle [Push 'T' to chat]...";
-constexpr const char* kWaitForBackAnswerSign = "Waiting for the opponent to follow back to the roster [Push 'T' to chat]...";
+constexpr const char* kWaitForCallAnswerSign = "Waiting for opponent to enter the battle [Push 'T' to chat]...";
+constexpr const char* kWaitForBackAnswerSign = "Waiting for opponent to return to the roster [Push 'T' to chat]...";
 
 // How a wait of the deployment ends besides on what it waits for, on a
 // lost session or on the peer leading both games elsewhere.

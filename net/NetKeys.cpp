@@ -18,7 +18,7 @@ bool COrvaneView::CanOpenChat() const {
     return IsConnected() && allowed && !ChatOpen;
 }
 
-COrvaneView::CChatEntryPlace COrvaneView::ChatEntryPlace() const {
+COrvaneView::CChatEntryPlace COrvaneView::ChatEntryPlace() {
     const int lw = std::max(1, GetLetterWidth()), lh = GetLetterHeight();
     const CRect band = ChatBand();
     if (!band.IsRectEmpty()) {

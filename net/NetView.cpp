@@ -99,7 +99,7 @@ CRect COrvaneView::RosterChatBand() const {
     return CRect(band.left, band.top, band.right, band.bottom);
 }
 
-CRect COrvaneView::ChatBand() const {
+CRect COrvaneView::ChatBand() {
     const bool wide = m_nScreenWidth > 1024;
     switch (GameMode) {
     case MODE_SINGLE_BATTLE: return RosterChatBand();
@@ -109,20 +109,22 @@ CRect COrvaneView::ChatBand() const {
         return CRect(b.left, b.top, b.right, b.bottom);
     }
     case MODE_AFTER_BATTLE: {
-        // Inside the results' scroll, under its rows and above the room
-        // the waiting sign takes at its foot (two lines on its plate).
+        // Inside the results' scroll, under its rows, above the room the
+        // waiting sign takes at its foot (two lines on its plate) and short
+        // of the buttons beside it.
         const CRect notice = NoticeArea();
         const int lh = std::max(1, GetLetterHeight());
         const int bottom = int(notice.bottom) - 2 * lh - 2 * kNoticeRise - kResultsChatGap;
-        return CRect(notice.left, bottom - kResultsChatRows * lh, notice.right, bottom);
+        const CRect band(notice.left, bottom - kResultsChatRows * lh, notice.right, bottom);
+        return ClearOfButtons(band, band.Height());
     }
     default: return CRect(0, 0, 0, 0);
     }
 }
 
-int COrvaneView::ChatEntryY() const { return ChatBand().bottom - GetLetterHeight(); }
+int COrvaneView::ChatEntryY() { return ChatBand().bottom - GetLetterHeight(); }
 
-int COrvaneView::ChatBandRows() const {
+int COrvaneView::ChatBandRows() {
     const CRect band = ChatBand();
     const int bottom = ChatOpen ? ChatEntryY() : int(band.bottom);
     return std::max(0, (bottom - int(band.top)) / std::max(1, GetLetterHeight()));

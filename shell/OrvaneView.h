@@ -1531,9 +1531,9 @@ public:
     // each broken to the band's width, as many as the band holds, newest
     // first. Empty on the screens that keep the whole screen for it (the
     // lines said at the top left, the line typed near the foot).
-    CRect ChatBand() const;
-    int ChatEntryY() const;
-    int ChatBandRows() const;
+    CRect ChatBand();
+    int ChatEntryY();
+    int ChatBandRows();
     void DrawChatBandLines(const CString& visible);
     CRect ChatDrawnOver;
     DWORD ChatDrawnAt = 0;
@@ -1828,7 +1828,7 @@ public:
         int x;
         int columns;
     };
-    CChatEntryPlace ChatEntryPlace() const;
+    CChatEntryPlace ChatEntryPlace();
     // Whether T would open a chat line on this screen now.
     bool CanOpenChat() const;
     bool OnNetFunctionKey(UINT key);

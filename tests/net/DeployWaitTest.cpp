@@ -7,9 +7,10 @@
 // battle is counted. Once the host's call into the battle is out, an
 // Escape on either side cannot part the games: the joiner's answer settles
 // where both go, and every wait of the deployment ends (on Escape, on the
-// answer, or on a silent peer given up). T opens the chat line in the
-// wait. What stood open on the deployment when the other player quit goes
-// with it.
+// answer, or on a silent peer given up), each saying what it waits for.
+// T opens the chat line in the wait, in a band of its own. What stood open
+// on the deployment when the other player quit goes with it; the box that
+// says he quit stays until it is read.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -301,8 +302,9 @@ class JoinerEscapeInCallWait : public JoinerDeployWait, public ::testing::WithPa
 
 TEST_P(JoinerEscapeInCallWait, TheJoinersWordOrTheCallSettlesItForBoth) {
     const bool crossing = GetParam() == JoinerEscape::BeforeTheCall;
+    const std::string kCallSign = "Waiting for the host to start the battle [Push 'T' to chat]... [Escape: cancel]";
     NetBytes ours;
-    bool escaped = false;
+    bool escaped = false, callSign = false;
     auto hostAnswersOk = [&](const std::function<bool()>& then) {
         return [&, then] {
             if (ours.empty()) {
@@ -316,14 +318,17 @@ TEST_P(JoinerEscapeInCallWait, TheJoinersWordOrTheCallSettlesItForBoth) {
     PressOkWhile(hostAnswersOk([&] {
         PeerTook(0);
         if (escaped) return view->GameMode == MODE_BATTLE;
-        // The host's generals are in: the joiner waits for the call.
+        // The host's generals are in: the joiner waits for the call, and
+        // says so.
         if (view->WaitingForGenerals || !view->InDeployWait) return false;
+        callSign = WaitingSignOnScreen(*view, kCallSign) && view->WaitingBannerText == kCallSign;
         if (!crossing) PeerSendsIntoQueue(CallIntoBattle(), NET_MODE_SWITCH);
         Press(VK_ESCAPE);
         escaped = true;
         return crossing;
     }));
     ASSERT_TRUE(escaped);
+    EXPECT_TRUE(callSign) << "the wait for the host's call shows no whole sign";
     // The joiner tells the host one thing: its answer (and it is in the
     // battle, counted), or that it left (and it is not).
     ASSERT_TRUE(PumpUntil({view->NetSession.get()}, [&] {
@@ -423,8 +428,8 @@ protected:
 TEST_P(SilentJoiner, TheHostsWaitForTheAnswerSaysSoAndEndsWhenTheGameIsClosed) {
     if (HasFatalFailure()) return;
     const bool call = GetParam().request == Request::Call;
-    const std::string sign = call ? "Waiting for the opponent to follow into the battle [Push 'T' to chat]..."
-                                  : "Waiting for the opponent to follow back to the roster [Push 'T' to chat]...";
+    const std::string sign = call ? "Waiting for opponent to enter the battle [Push 'T' to chat]..."
+                                  : "Waiting for opponent to return to the roster [Push 'T' to chat]...";
     view->NetAnswerTimeoutMs = 2000;
     // The buttons as they stand before the wait, lit.
     std::vector<std::pair<CRect, std::vector<uint32_t>>> lit;
@@ -442,6 +447,7 @@ TEST_P(SilentJoiner, TheHostsWaitForTheAnswerSaysSoAndEndsWhenTheGameIsClosed) {
             asked = call ? PeerSaw(NET_MODE_SWITCH, MODE_BATTLE) : PeerSaw(NET_MODE_SWITCH, MODE_SINGLE_BATTLE);
             if (!asked) return false;
             signWhole = view->WaitingBannerText == sign.c_str() && WaitingSignOnScreen(*view, sign);
+            EXPECT_EQ(PicturesMet(*view, view->WaitingBannerRect, false), "") << "the sign lies over the screen's pictures";
             for (const auto& [rect, pixels] : lit) buttonsHeld &= PixelsIn(*run, rect) != pixels;
             KeepScreenShot(AfxGetScreen(), "deploy-answer-wait-" + std::to_string(GetParam().layout.width) +
                                                (call ? "-call" : "-back"));

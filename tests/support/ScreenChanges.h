@@ -37,8 +37,9 @@ inline bool ChangedOnlyIn(const CPixelSurface& before, const CRect& inside, int*
 }
 
 // The view's pictures that `area` meets: its icons shown, its buttons and
-// its waiting sign, each named with its place; empty when none.
-inline std::string PicturesMet(COrvaneView& view, const CRect& area) {
+// (with `sign`) its waiting sign, each named with its place; empty when
+// none.
+inline std::string PicturesMet(COrvaneView& view, const CRect& area, bool sign = true) {
     std::string met;
     auto note = [&](const char* what, int id, const CRect& r) {
         CRect both;
@@ -54,6 +55,6 @@ inline std::string PicturesMet(COrvaneView& view, const CRect& area) {
         const auto* b = static_cast<const CCommandButton*>(view.GetButtons().GetNext(pos));
         note("button", b->GetId(), b->GetRect());
     }
-    if (!view.WaitingBannerText.IsEmpty()) note("the waiting sign", 0, view.WaitingBannerRect);
+    if (sign && !view.WaitingBannerText.IsEmpty()) note("the waiting sign", 0, view.WaitingBannerRect);
     return met;
 }
