@@ -19,12 +19,9 @@
 #include "tests/support/GameRun.h"
 
 // Run with VELMOR_NET_PORT at "0". The game plays side 0 as the host, side
-// 1 as the joiner. A game started already (in a layout of its own) is
-// taken as it is.
+// 1 as the joiner.
 inline void EnterBattleAgainstPeer(CGameRun& run, CNetEnd& peer, bool host = true) {
-    if (!run.View()) {
-        ASSERT_TRUE(run.Start());
-    }
+    ASSERT_TRUE(run.Start());
     run.Run(100);
     COrvaneView& view = *run.View();
     CNetSession& session = *view.NetSession;

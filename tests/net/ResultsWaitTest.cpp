@@ -204,8 +204,10 @@ namespace {
 class ResultsChatBand : public ::testing::TestWithParam<CScreenLayout> {
 protected:
     void SetUp() override {
-        run = StartInLayout(GetParam().width);
-        ASSERT_NE(run, nullptr);
+        run = std::make_unique<CGameRun>(GetParam().desktop);
+        if (GetParam().width == 1280) {
+            ASSERT_TRUE(ChooseLargeLayout());
+        }
         ASSERT_NO_FATAL_FAILURE(EnterBattleAgainstPeer(*run, peer, true));
         run->Run(200);
         run->View()->ChangeMode(MODE_AFTER_BATTLE);
