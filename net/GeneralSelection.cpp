@@ -80,22 +80,23 @@ constexpr DeployWaitRule kWaitForCallAnswer{false, true, true};
 constexpr DeployWaitRule kWaitForBackAnswer{false, false, true};
 }  // namespace
 
-// A wait of the deployment as the player sees it: its sign (none when
-// nothing is left to wait for), and OK and Cancel held down, since a click
-// does nothing until the wait ends. Both go with the wait; a screen left
-// meanwhile has taken the buttons along.
+// A wait of the deployment as the player sees it: its sign, and OK and
+// Cancel held down, since a click does nothing until the wait ends (no
+// sign: nothing is left to wait for, and nothing is shown). Both go with
+// the wait; a screen left meanwhile has taken the buttons along.
 class CDeployWaitShown {
 public:
-    CDeployWaitShown(COrvaneView& view, const char* sign) : m_view(view) {
+    CDeployWaitShown(COrvaneView& view, const char* sign) : m_view(view), m_shown(sign != nullptr) {
+        if (!m_shown) return;
         HoldButtons(true);
-        if (sign) m_view.DrawWaitingBanner(sign);
+        m_view.DrawWaitingBanner(sign);
     }
     ~CDeployWaitShown() { End(); }
     void End() {
         if (m_ended) return;
         m_ended = true;
         m_view.ClearWaitingBanner();
-        HoldButtons(false);
+        if (m_shown) HoldButtons(false);
     }
     CDeployWaitShown(const CDeployWaitShown&) = delete;
     CDeployWaitShown& operator=(const CDeployWaitShown&) = delete;
@@ -107,6 +108,7 @@ private:
             if (m_view.GetButtons().FindById(id)) m_view.SetButtonState(id, held ? FALSE : TRUE, FALSE, TRUE);
     }
     COrvaneView& m_view;
+    const bool m_shown;
     bool m_ended = false;
 };
 

@@ -40,8 +40,9 @@ public:
         const int height = m_view.DrawsOnField() ? m_view.m_rcFieldArea.Height() : m_view.GetScreenHeight();
         return std::max(0, height / lh - 1 - (m_view.ChatOpen ? 1 : 0));
     }
-    // The chat stands at the top left: the ground under every line is put
-    // back first, then the lines still alive are drawn over it.
+    // The chat stands in the screen's band, or on a screen without one at
+    // the top left: the ground under every line is put back first, then
+    // the lines still alive are drawn over it.
     void DrawChatLines(const CString& all, const CString& visible, bool noneLeft) override {
         if (!m_view.ChatBand().IsRectEmpty()) {
             m_view.DrawChatBandLines(visible);
