@@ -76,6 +76,15 @@ inline constexpr int kGalleryRowTop[2][2] = {{497, 634}, {770, 886}};
 // The gallery's panel, its gold rim included.
 inline constexpr TacticNameArea kGalleryPanel[2] = {{157, 487, 611, 724}, {40, 760, 740, 976}};
 
+// Where the two-player chat stands, three lines of the screen's letters
+// (up to 1024 wide; wider): the lines said from its top, the line typed at
+// its foot. On narrow screens right of the gallery, under the formation's
+// panel and above the corner button; on wide ones across the screen under
+// the slots' board and the map, left of OK and above the page buttons, the
+// commander's frame and the formation's label. The waiting sign stands
+// below either.
+inline constexpr TacticNameArea kTacticChatBand[2] = {{620, 650, 1016, 704}, {40, 582, 975, 636}};
+
 // The two lines beside the rows of generals on narrow screens.
 inline constexpr const char* kTacticLinePictures[] = {"Line Top", "Line Bottom"};
 

@@ -47,6 +47,11 @@ constexpr const char* kWaitForGenerals = "Waiting for opponent to select general
 constexpr const char* kPeerLeftDeployWait =
     "The other player stopped waiting and deploys again: press OK when both are ready.";
 constexpr const char* kAskedAlready = "The other game has been asked already: its answer ends the wait.";
+// The waits for the call into the battle and for the answers to the host's
+// requests. Escape ends only the joiner's: the host's requests stand.
+constexpr const char* kWaitForCallSign = "Waiting for the host to start the battle [Push 'T' to chat]... [Escape: cancel]";
+constexpr const char* kWaitForCallAnswerSign = "Waiting for opponent to enter the battle [Push 'T' to chat]...";
+constexpr const char* kWaitForBackAnswerSign = "Waiting for opponent to return to the roster [Push 'T' to chat]...";
 
 // How a wait of the deployment ends besides on what it waits for, on a
 // lost session or on the peer leading both games elsewhere.
@@ -74,6 +79,38 @@ constexpr DeployWaitRule kWaitForCallAnswer{false, true, true};
 // The host's wait for the joiner to follow its Back, which it always does.
 constexpr DeployWaitRule kWaitForBackAnswer{false, false, true};
 }  // namespace
+
+// A wait of the deployment as the player sees it: its sign, and OK and
+// Cancel held down, since a click does nothing until the wait ends (no
+// sign: nothing is left to wait for, and nothing is shown). Both go with
+// the wait; a screen left meanwhile has taken the buttons along.
+class CDeployWaitShown {
+public:
+    CDeployWaitShown(COrvaneView& view, const char* sign) : m_view(view), m_shown(sign != nullptr) {
+        if (!m_shown) return;
+        HoldButtons(true);
+        m_view.DrawWaitingBanner(sign);
+    }
+    ~CDeployWaitShown() { End(); }
+    void End() {
+        if (m_ended) return;
+        m_ended = true;
+        m_view.ClearWaitingBanner();
+        if (m_shown) HoldButtons(false);
+    }
+    CDeployWaitShown(const CDeployWaitShown&) = delete;
+    CDeployWaitShown& operator=(const CDeployWaitShown&) = delete;
+
+private:
+    void HoldButtons(bool held) {
+        if (m_view.GameMode != MODE_TACTIC) return;
+        for (int id : {kTacticOK, kTacticCancel})
+            if (m_view.GetButtons().FindById(id)) m_view.SetButtonState(id, held ? FALSE : TRUE, FALSE, TRUE);
+    }
+    COrvaneView& m_view;
+    const bool m_shown;
+    bool m_ended = false;
+};
 
 // What the deployment screen takes from the peer while it waits: the
 // selection blocks, the host's call into the battle, the answers to our
@@ -201,10 +238,10 @@ void COrvaneView::OnPeerDeployWaitLeft(bool answer) {
 BOOL COrvaneView::WaitForOpponentGenerals() {
     if (!IsConnected()) return FALSE;
     TakeTacticMessages(*this);
-    if (ReceivedBlocks.IsEmpty() && !DeployPeerLeft) DrawWaitingBanner(kWaitForGenerals);
+    CDeployWaitShown shown(*this, ReceivedBlocks.IsEmpty() && !DeployPeerLeft ? kWaitForGenerals : nullptr);
     const BOOL answered =
         WaitForPeer(*this, [this] { return !ReceivedBlocks.IsEmpty() || !WaitingForGenerals; }, kWaitForChoice);
-    ClearWaitingBanner();
+    shown.End();
     if (!answered) return FALSE;
     if (ReceivedBlocks.IsEmpty() || GameMode != MODE_TACTIC) return FALSE;
     std::unique_ptr<NetQueuedMessage> block(ReceivedBlocks.DetachHead());
@@ -319,14 +356,17 @@ BOOL COrvaneView::EnterNetBattle() {
         NetSession->SendToAll(msg.data(), DWORD(msg.size()), 1, 0);
         // From here the joiner's answer decides: it follows the call, or it
         // left its wait before the call reached it and drops it.
+        CDeployWaitShown shown(*this, kWaitForCallAnswerSign);
         if (WaitForPeer(*this, [this] { return !WaitingForAck; }, kWaitForCallAnswer)) return TRUE;
         if (DeployPeerLeft) WaitingForAck = 0;
         return FALSE;
     }
+    CDeployWaitShown shown(*this, WaitingForAck ? kWaitForCallSign : nullptr);
     if (!WaitForPeer(*this, [this] { return !WaitingForAck; }, kWaitForCall)) {
         if (DeployPeerLeft) WaitingForAck = 0;
         return FALSE;
     }
+    shown.End();
     CString text;
     text.Format("BATTLE_MODE switch return from <%d>", int(NetSession->m_remote.id));
     NetBytes ack = BuildAck(NET_MODE_SWITCH, text);
@@ -339,7 +379,9 @@ void COrvaneView::LeaveNetDeployment() {
     // Set before sending: the answer may come with the next pump.
     WaitingForAck = 1;
     NetSession->SendToAll(msg.data(), DWORD(msg.size()), 1, 0);
+    CDeployWaitShown shown(*this, kWaitForBackAnswerSign);
     if (!WaitForPeer(*this, [this] { return !WaitingForAck; }, kWaitForBackAnswer)) return;
+    shown.End();
     // A selection the joiner sent before it heard of the Back belongs to
     // this deployment only.
     ReceivedBlocks.RemoveAll();

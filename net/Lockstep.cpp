@@ -245,6 +245,11 @@ void COrvaneView::ProcessBattleMessages() {
             WaitingForAck = 0;
         } else if (msg.type == NET_OUT_OF_SYNC) {
             AskAboutPeerOutOfSync(msg.text.c_str());
+        } else if (msg.type == NET_DEPLOY_WAIT_LEFT) {
+            // A wait of the deployment left by the other game, or its answer
+            // to ours, that crossed the way into the battle: it is answered
+            // (or counted) here, so that neither game owes the other one.
+            OnPeerDeployWaitLeft(msg.value == 1);
         }
         // Anything else has no part in the battle's steps.
     }

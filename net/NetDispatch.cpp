@@ -104,12 +104,16 @@ bool COrvaneView::IsNetModeConfirmation(int32_t current, int32_t requested) {
     return false;
 }
 
+void COrvaneView::ForgetPendingNetMode() {
+    PendingNetMode = PendingNetSeedMode = -1;
+    PendingNetSeed = 0;
+}
+
 void COrvaneView::TakePendingNetMode() {
     if (PendingNetMode < 0) return;
     const int32_t mode = PendingNetMode, from = PendingNetSeedMode;
     const uint32_t seed = PendingNetSeed;
-    PendingNetMode = PendingNetSeedMode = -1;
-    PendingNetSeed = 0;
+    ForgetPendingNetMode();
     // The game moved on meanwhile (the player, a loss): the request is
     // stale.
     if (GameMode != from) return;
@@ -357,6 +361,11 @@ void COrvaneView::OnPeerLeft() {
     // first: nothing behind the box still speaks of the other game. The
     // lobby is taken at the top of the loop.
     CloseNetSession();
+    // A change of mode the other game asked for before it left (its Back
+    // in the same batch) has no other game to go along with: the lobby is
+    // where this one goes. Still owed, it would close the box below before
+    // the player has read it.
+    ForgetPendingNetMode();
     SayLobbyLoss(kNetPeerLeftText);
     ShowMessage("%s", kNetPeerLeftText);
     NetReturnToLobby = 1;

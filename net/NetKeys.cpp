@@ -18,6 +18,21 @@ bool COrvaneView::CanOpenChat() const {
     return IsConnected() && allowed && !ChatOpen;
 }
 
+COrvaneView::CChatEntryPlace COrvaneView::ChatEntryPlace() {
+    const int lw = std::max(1, GetLetterWidth()), lh = GetLetterHeight();
+    const CRect band = ChatBand();
+    if (!band.IsRectEmpty()) {
+        // The screen's band: the line stands at its foot, under the lines
+        // said, and shows its end there once it is longer than the band.
+        const int y = ChatEntryY();
+        return {CRect(band.left, y, band.right, y + lh), int(band.left), std::max(1, band.Width() / lw)};
+    }
+    // The whole width. In the battle the line stands on the field, as high
+    // above the panel as it stands above the screen's foot elsewhere.
+    const int bottom = GameMode == MODE_BATTLE ? int(m_rcFieldArea.bottom) : m_nScreenHeight;
+    return {CRect(0, bottom - kChatBottom, m_nScreenWidth, bottom - kChatBottom + lh), lw, 0};
+}
+
 bool COrvaneView::OnNetTypedKey(int character) {
     if (character != 't' && character != 'T') return false;
     if (!CanOpenChat()) return false;
@@ -30,21 +45,8 @@ bool COrvaneView::OnNetTypedKey(int character) {
     // less two.
     const int longest = std::max(line.GetLength(), m_nScreenWidth / lw - 2);
     ChatOpen = 1;
-    // Where the line stands: the whole width, or on the roster its band.
-    CRect lineSpan(0, 0, m_nScreenWidth, 0);
-    if (GameMode == MODE_SINGLE_BATTLE) {
-        // The roster's rows reach down to its foot: the line stands at the
-        // foot of the open band above them, under the lines said, and
-        // shows its end there once it is longer than the band.
-        const CRect band = RosterChatBand();
-        lineSpan = band;
-        EditTextOnScreen(line, band.left, RosterChatEntryY(), longest, line.GetLength(), std::max(1, band.Width() / lw));
-    } else {
-        // In the battle the line stands on the field, as high above the
-        // panel as it stands above the screen's foot elsewhere.
-        const int bottom = GameMode == MODE_BATTLE ? int(m_rcFieldArea.bottom) : m_nScreenHeight;
-        EditTextOnScreen(line, lw, bottom - kChatBottom, longest, line.GetLength());
-    }
+    const CChatEntryPlace at = ChatEntryPlace();
+    EditTextOnScreen(line, at.x, at.span.top, longest, line.GetLength(), at.columns);
     // The sender's own line joins the chat as it goes, and the demo being
     // recorded.
     if (IsConnected()) {
@@ -54,7 +56,7 @@ bool COrvaneView::OnNetTypedKey(int character) {
     ChatOpen = 0;
     // The entry's line goes; what stood under it comes back, the screen's
     // buttons and writing with its ground.
-    RedrawScreenRect(CRect(lineSpan.left, EntryY, lineSpan.right, EntryY + GetLetterHeight()));
+    RedrawScreenRect(CRect(at.span.left, EntryY, at.span.right, EntryY + GetLetterHeight()));
     return true;
 }
 

@@ -6,12 +6,18 @@
 #include <vector>
 
 #include "Animate/RosterPictureNames.h"
+#include "Animate/TacticPictureNames.h"
 #include "core/Helpers.h"
 #include "net/NetMessages.h"
 #include "net/NetSession.h"
 #include "shell/OrvaneView.h"
 
 namespace {
+
+// The results' chat: its rows, and the room kept between it and the
+// waiting sign's plate.
+constexpr int kResultsChatRows = 3;
+constexpr int kResultsChatGap = 4;
 
 class CNetViewLink : public INetSessionView {
 public:
@@ -28,17 +34,18 @@ public:
         if (m_view.Recording) m_view.RecordDemoChat(text);
     }
     int GetChatCapacity() override {
-        if (m_view.GameMode == MODE_SINGLE_BATTLE) return m_view.RosterChatRows();
+        if (!m_view.ChatBand().IsRectEmpty()) return m_view.ChatBandRows();
         const int lh = std::max(1, COrvaneView::GetLetterHeight());
         // In the battle the lines stand on the field, above the panel.
         const int height = m_view.DrawsOnField() ? m_view.m_rcFieldArea.Height() : m_view.GetScreenHeight();
         return std::max(0, height / lh - 1 - (m_view.ChatOpen ? 1 : 0));
     }
-    // The chat stands at the top left: the ground under every line is put
-    // back first, then the lines still alive are drawn over it.
+    // The chat stands in the screen's band, or on a screen without one at
+    // the top left: the ground under every line is put back first, then
+    // the lines still alive are drawn over it.
     void DrawChatLines(const CString& all, const CString& visible, bool noneLeft) override {
-        if (m_view.GameMode == MODE_SINGLE_BATTLE) {
-            m_view.DrawRosterChatLines(visible);
+        if (!m_view.ChatBand().IsRectEmpty()) {
+            m_view.DrawChatBandLines(visible);
             return;
         }
         const int lw = COrvaneView::GetLetterWidth(), lh = COrvaneView::GetLetterHeight();
@@ -93,20 +100,43 @@ CRect COrvaneView::RosterChatBand() const {
     return CRect(band.left, band.top, band.right, band.bottom);
 }
 
-int COrvaneView::RosterChatEntryY() const { return RosterChatBand().bottom - GetLetterHeight(); }
+CRect COrvaneView::ChatBand() {
+    const bool wide = m_nScreenWidth > 1024;
+    switch (GameMode) {
+    case MODE_SINGLE_BATTLE: return RosterChatBand();
+    case MODE_TACTIC: {
+        // In the open ground between the screen's pictures.
+        const TacticNameArea& b = kTacticChatBand[wide ? 1 : 0];
+        return CRect(b.left, b.top, b.right, b.bottom);
+    }
+    case MODE_AFTER_BATTLE: {
+        // Inside the results' scroll, under its rows, above the room the
+        // waiting sign takes at its foot (two lines on its plate) and short
+        // of the buttons beside it.
+        const CRect notice = NoticeArea();
+        const int lh = std::max(1, GetLetterHeight());
+        const int bottom = int(notice.bottom) - 2 * lh - 2 * kNoticeRise - kResultsChatGap;
+        const CRect band(notice.left, bottom - kResultsChatRows * lh, notice.right, bottom);
+        return ClearOfButtons(band, band.Height());
+    }
+    default: return CRect(0, 0, 0, 0);
+    }
+}
 
-int COrvaneView::RosterChatRows() const {
-    const CRect band = RosterChatBand();
-    const int bottom = ChatOpen ? RosterChatEntryY() : int(band.bottom);
+int COrvaneView::ChatEntryY() { return ChatBand().bottom - GetLetterHeight(); }
+
+int COrvaneView::ChatBandRows() {
+    const CRect band = ChatBand();
+    const int bottom = ChatOpen ? ChatEntryY() : int(band.bottom);
     return std::max(0, (bottom - int(band.top)) / std::max(1, GetLetterHeight()));
 }
 
-void COrvaneView::DrawRosterChatLines(const CString& visible) {
-    // The title, the slots and the rows stand around the band: the lines
-    // said stay inside it, broken to its width, the newest at the top.
+void COrvaneView::DrawChatBandLines(const CString& visible) {
+    // The screen's pictures stand around the band: the lines said stay
+    // inside it, broken to its width, the newest at the top.
     const int lw = std::max(1, GetLetterWidth()), lh = std::max(1, GetLetterHeight());
-    const CRect band = RosterChatBand();
-    const int rows = RosterChatRows();
+    const CRect band = ChatBand();
+    const int rows = ChatBandRows();
     std::vector<std::string> said;
     const std::string text = visible.GetString();
     for (size_t start = 0; start < text.size();) {
@@ -200,6 +230,9 @@ void COrvaneView::OnNetSessionLost() {
     const CString why = NetSession ? NetSession->GetLossReason() : CString();
     if (KeepHostingAfterFault(why)) return;
     CloseNetSession();
+    // As when the other game leaves: a change of mode it asked for goes
+    // with the session, and cannot close the box that says why.
+    ForgetPendingNetMode();
     SelectedRow = -1;
     // A demo being watched is not the lobby's business: the log notes the
     // loss, nothing stops the demo.

@@ -1520,14 +1520,19 @@ public:
     void RedrawResultsScreen();
     // An army slot's place on the roster.
     CRect RosterSlotRect(int slot) const;
-    // The roster's chat: the open band between the army slots and the
-    // recruit headings, the line being typed at its foot (`entryY`), the
-    // lines said above it; the said lines, each broken to the band's
-    // width, as many as the band holds, newest first.
+    // The roster's chat band: the open band between the army slots and
+    // the recruit headings.
     CRect RosterChatBand() const;
-    int RosterChatEntryY() const;
-    int RosterChatRows() const;
-    void DrawRosterChatLines(const CString& visible);
+    // Where the chat stands on this screen, chosen here for every screen:
+    // a band of its own, clear of the screen's pictures and signs, the line
+    // being typed at its foot (`ChatEntryY`), the lines said from its top,
+    // each broken to the band's width, as many as the band holds, newest
+    // first. Empty on the screens that keep the whole screen for it (the
+    // lines said at the top left, the line typed near the foot).
+    CRect ChatBand();
+    int ChatEntryY();
+    int ChatBandRows();
+    void DrawChatBandLines(const CString& visible);
     CRect ChatDrawnOver;
     DWORD ChatDrawnAt = 0;
 
@@ -1773,6 +1778,8 @@ public:
     // The mode the peer asked for, at the top of the loop, when this game
     // is still in the mode the request came in.
     void TakePendingNetMode();
+    // No mode the peer asked for is owed any more.
+    void ForgetPendingNetMode();
     // Tells the peer the battles parted (once a battle) and asks the
     // player whether to go on (once a run).
     void ShowOutOfSync(const char* text);
@@ -1822,6 +1829,14 @@ public:
     void OnPeerCursor(int32_t x, int32_t y, bool wide);
     // Chat (T), the network statistics (F2); TRUE when the key was theirs.
     bool OnNetTypedKey(int character);
+    // Where the chat's line is typed on this screen: the row it owns, the
+    // text's left end and how many of its letters show (0: all).
+    struct CChatEntryPlace {
+        CRect span;
+        int x;
+        int columns;
+    };
+    CChatEntryPlace ChatEntryPlace();
     // Whether T would open a chat line on this screen now.
     bool CanOpenChat() const;
     bool OnNetFunctionKey(UINT key);

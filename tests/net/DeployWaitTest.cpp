@@ -7,14 +7,16 @@
 // battle is counted. Once the host's call into the battle is out, an
 // Escape on either side cannot part the games: the joiner's answer settles
 // where both go, and every wait of the deployment ends (on Escape, on the
-// answer, or on a silent peer given up). T opens the chat line in the
-// wait. What stood open on the deployment when the other player quit goes
-// with it.
+// answer, or on a silent peer given up), each saying what it waits for.
+// T opens the chat line in the wait, in a band of its own. What stood open
+// on the deployment when the other player quit goes with it; the box that
+// says he quit stays until it is read.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -23,11 +25,14 @@
 #include "net/NetMessages.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/MessageBoxDlg.h"
+#include "platform/win/MessageQueue.h"
 #include "net/NetSession.h"
 #include "tests/net/PeerBattle.h"
+#include "tests/support/BoxReading.h"
 #include "tests/support/ChosenBattle.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/ScreenLayouts.h"
+#include "tests/support/ScreenChanges.h"
 #include "tests/support/ScreenLetters.h"
 #include "tests/support/ScreenShot.h"
 #include "tests/support/WaitingSign.h"
@@ -297,8 +302,9 @@ class JoinerEscapeInCallWait : public JoinerDeployWait, public ::testing::WithPa
 
 TEST_P(JoinerEscapeInCallWait, TheJoinersWordOrTheCallSettlesItForBoth) {
     const bool crossing = GetParam() == JoinerEscape::BeforeTheCall;
+    const std::string kCallSign = "Waiting for the host to start the battle [Push 'T' to chat]... [Escape: cancel]";
     NetBytes ours;
-    bool escaped = false;
+    bool escaped = false, callSign = false;
     auto hostAnswersOk = [&](const std::function<bool()>& then) {
         return [&, then] {
             if (ours.empty()) {
@@ -312,14 +318,17 @@ TEST_P(JoinerEscapeInCallWait, TheJoinersWordOrTheCallSettlesItForBoth) {
     PressOkWhile(hostAnswersOk([&] {
         PeerTook(0);
         if (escaped) return view->GameMode == MODE_BATTLE;
-        // The host's generals are in: the joiner waits for the call.
+        // The host's generals are in: the joiner waits for the call, and
+        // says so.
         if (view->WaitingForGenerals || !view->InDeployWait) return false;
+        callSign = WaitingSignOnScreen(*view, kCallSign) && view->WaitingBannerText == kCallSign;
         if (!crossing) PeerSendsIntoQueue(CallIntoBattle(), NET_MODE_SWITCH);
         Press(VK_ESCAPE);
         escaped = true;
         return crossing;
     }));
     ASSERT_TRUE(escaped);
+    EXPECT_TRUE(callSign) << "the wait for the host's call shows no whole sign";
     // The joiner tells the host one thing: its answer (and it is in the
     // battle, counted), or that it left (and it is not).
     ASSERT_TRUE(PumpUntil({view->NetSession.get()}, [&] {
@@ -400,25 +409,65 @@ TEST_F(DeployWait, TwoWaitsLeftBeforeEitherAnswerOweTwoAnswers) {
 // A joiner that stays connected but never answers: the host's wait for
 // the answer to its call, and its Back's wait (where Escape is only noted,
 // never the options), end when the joiner is given up; the host keeps the
-// called battle counted, as a joiner that took the call does.
+// called battle counted, as a joiner that took the call does. All the
+// while the screen says what it waits for, in both layouts, and OK and
+// Cancel stand held down: a click on them does nothing there.
 enum class Request { Call, Back };
-class SilentJoiner : public DeployWait, public ::testing::WithParamInterface<Request> {};
+struct CSilentCase {
+    CScreenLayout layout;
+    Request request;
+};
+void PrintTo(const CSilentCase& c, std::ostream* os) {
+    *os << c.layout.width << (c.request == Request::Call ? " call" : " back");
+}
+class SilentJoiner : public DeployWaitBase, public ::testing::TestWithParam<CSilentCase> {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Enter(GetParam().layout.width, true)); }
+};
 
-TEST_P(SilentJoiner, TheHostsWaitForTheAnswerEndsAndTheGameIsClosed) {
+TEST_P(SilentJoiner, TheHostsWaitForTheAnswerSaysSoAndEndsWhenTheGameIsClosed) {
+    if (HasFatalFailure()) return;
+    const bool call = GetParam().request == Request::Call;
+    const std::string sign = call ? "Waiting for opponent to enter the battle [Push 'T' to chat]..."
+                                  : "Waiting for opponent to return to the roster [Push 'T' to chat]...";
     view->NetAnswerTimeoutMs = 2000;
+    // The buttons as they stand before the wait, lit.
+    std::vector<std::pair<CRect, std::vector<uint32_t>>> lit;
+    for (int id : {kTacticOK, kTacticCancel}) {
+        CCommandButton* b = view->GetButtons().FindById(id);
+        ASSERT_NE(b, nullptr);
+        lit.emplace_back(b->GetRect(), PixelsIn(*run, b->GetRect()));
+    }
     NetBytes ours;
-    bool asked = false;
+    bool asked = false, signWhole = false, signAfterEscape = false, buttonsHeld = true;
+    int clicked = 0;
     auto waitOut = [&] {
         PeerTook(0);
         if (!asked) {
-            asked = GetParam() == Request::Call ? PeerSaw(NET_MODE_SWITCH, MODE_BATTLE)
-                                                : PeerSaw(NET_MODE_SWITCH, MODE_SINGLE_BATTLE);
-            if (asked) Press(VK_ESCAPE);
+            asked = call ? PeerSaw(NET_MODE_SWITCH, MODE_BATTLE) : PeerSaw(NET_MODE_SWITCH, MODE_SINGLE_BATTLE);
+            if (!asked) return false;
+            signWhole = view->WaitingBannerText == sign.c_str() && WaitingSignOnScreen(*view, sign);
+            EXPECT_EQ(PicturesMet(*view, view->WaitingBannerRect, false), "") << "the sign lies over the screen's pictures";
+            for (const auto& [rect, pixels] : lit) buttonsHeld &= PixelsIn(*run, rect) != pixels;
+            KeepScreenShot(AfxGetScreen(), "deploy-answer-wait-" + std::to_string(GetParam().layout.width) +
+                                               (call ? "-call" : "-back"));
+            // A click on Cancel meanwhile does nothing; Escape is noted.
+            const CPoint cancel = lit[1].first.CenterPoint();
+            run->Display().After(1, [&, cancel] {
+                AfxInputMouseButton(0, true, cancel.x, cancel.y);
+                AfxInputMouseButton(0, false, cancel.x, cancel.y);
+                ++clicked;
+            });
+            Press(VK_ESCAPE);
             return false;
+        }
+        if (!signAfterEscape && Logged(kAskedAlready) && clicked) {
+            run->Run(0);
+            signAfterEscape = WaitingSignOnScreen(*view, sign);
         }
         return !view->IsConnected();
     };
-    if (GetParam() == Request::Call) {
+    if (call) {
         PressOkWhile([&] {
             if (ours.empty()) {
                 if (PeerTook(NET_FILE_CHUNK, -1, &ours)) PeerSends(ours);
@@ -436,19 +485,25 @@ TEST_P(SilentJoiner, TheHostsWaitForTheAnswerEndsAndTheGameIsClosed) {
             if (!waitOut()) run->Display().After(20, *again);
         };
         run->Display().After(20, *again);
-        CCommandButton* back = view->GetButtons().FindById(kTacticCancel);
-        ASSERT_NE(back, nullptr);
-        run->Click(back->GetRect().CenterPoint().x, back->GetRect().CenterPoint().y);
+        const CPoint back = lit[1].first.CenterPoint();
+        run->Click(back.x, back.y);
     }
     ASSERT_TRUE(asked);
+    EXPECT_TRUE(signWhole) << "the wait for the answer shows no whole sign";
+    EXPECT_TRUE(buttonsHeld) << "OK and Cancel look pressable while they cannot act";
+    EXPECT_TRUE(signAfterEscape) << "the sign is not whole with Escape's note above it";
     EXPECT_FALSE(view->IsConnected()) << "the wait for a silent joiner never ended";
     EXPECT_TRUE(Logged(kAskedAlready));
     EXPECT_EQ(dialogs, 0) << "Escape opened the options";
-    EXPECT_EQ(Begun(), GetParam() == Request::Call ? 1 : 0);
+    EXPECT_EQ(Begun(), call ? 1 : 0);
     ASSERT_TRUE(RunUntil([&] { return view->GameMode == MODE_DUAL; }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, SilentJoiner, ::testing::Values(Request::Call, Request::Back));
+INSTANTIATE_TEST_SUITE_P(RequestsInBothLayouts, SilentJoiner,
+                         ::testing::Values(CSilentCase{kScreenLayouts[0], Request::Call},
+                                           CSilentCase{kScreenLayouts[0], Request::Back},
+                                           CSilentCase{kScreenLayouts[1], Request::Call},
+                                           CSilentCase{kScreenLayouts[1], Request::Back}));
 
 }  // namespace deploy_wait_test
 
@@ -476,21 +531,36 @@ protected:
 // The sign of the wait for the other player's generals says all it says
 // (that the game waits, T to chat, Escape to stop) in both layouts and for
 // both players; T opens the chat line there: the line typed reaches the
-// other game with Enter and stands among the lines said on the screen.
-TEST_P(DeployWaitSign, TheSignIsWholeAndTOpensItsChatLine) {
+// other game with Enter and stands among the lines said, with the other
+// player's. The chat keeps to its band on the screen: the line typed, the
+// lines said, nothing of the gallery, the slots, the buttons or the sign
+// is written over, and the sign stays whole.
+TEST_P(DeployWaitSign, TheSignIsWholeAndTOpensItsChatLineInABandOfItsOwn) {
     if (HasFatalFailure()) return;
     ASSERT_GT(view->GetTacticState().pageCount, 1);
-    bool signWhole = false, typed = false, entryOpened = false, lineShown = false;
+    const std::string shot = std::to_string(GetParam().layout.width) + (GetParam().host ? "-host" : "-joiner");
+    const CRect band = view->ChatBand();
+    ASSERT_FALSE(band.IsRectEmpty());
+    std::optional<CPixelSurface> before;
+    bool signWhole = false, typed = false, entryOpened = false, entryInBand = false, lineShown = false;
+    bool saidInBand = false, signAfter = false, heardShown = false;
     PressOkWhile([&] {
         if (view->WaitingBannerText != kSign) return false;
         if (!typed) {
             signWhole = WaitingSignOnScreen(*view, kSign);
-            KeepScreenShot(AfxGetScreen(), "deploy-wait-" + std::to_string(GetParam().layout.width) +
-                                               (GetParam().host ? "-host" : "-joiner"));
+            EXPECT_EQ(PicturesMet(*view, band), "") << "the chat's band lies over the screen's pictures";
+            KeepScreenShot(AfxGetScreen(), "deploy-wait-" + shot);
+            before.emplace(AfxGetScreen());
             run->Display().After(1, [] { Press('T'); });
             run->Display().After(30, [&] {
                 entryOpened = view->ChatOpen != 0;
-                for (UINT key : {UINT('H'), UINT('I'), UINT(VK_RETURN)}) Press(key);
+                for (UINT key : {UINT('H'), UINT('I')}) Press(key);
+            });
+            run->Display().After(60, [&] {
+                int written = 0;
+                entryInBand = ChangedOnlyIn(*before, band, &written) && written > 0;
+                KeepScreenShot(AfxGetScreen(), "deploy-wait-typing-" + shot);
+                Press(VK_RETURN);
             });
             typed = true;
             return false;
@@ -499,23 +569,34 @@ TEST_P(DeployWaitSign, TheSignIsWholeAndTOpensItsChatLine) {
             peer.session.Pump();
             return false;
         }
-        // Our own line said stands at the top left, as on every waiting
-        // screen.
+        // Our own line said stands at the top of the band, then the other
+        // player's above it.
         const std::string said = peer.view.chats[0].GetString();
-        const int lw = COrvaneView::GetLetterWidth(), lh = COrvaneView::GetLetterHeight();
-        lineShown = CScreenLetters("Letter Set").Shows(CLetterGround::Any(), said, 2 * lw, lh);
-        if (!lineShown) return false;
-        KeepScreenShot(AfxGetScreen(), "deploy-wait-chat-" + std::to_string(GetParam().layout.width) +
-                                           (GetParam().host ? "-host" : "-joiner"));
+        if (!lineShown) {
+            lineShown = CScreenLetters("Letter Set").Shows(CLetterGround::Any(), said, band.left, band.top);
+            if (!lineShown) return false;
+            saidInBand = ChangedOnlyIn(*before, band);
+            signAfter = WaitingSignOnScreen(*view, kSign);
+            peer.session.SendChat("Bob: ready when you are");
+            return false;
+        }
+        heardShown = CScreenLetters("Letter Set").Shows(CLetterGround::Any(), "Bob: ready when you are", band.left, band.top);
+        if (!heardShown) return false;
+        saidInBand &= ChangedOnlyIn(*before, band);
+        KeepScreenShot(AfxGetScreen(), "deploy-wait-chat-" + shot);
         Press(VK_ESCAPE);
         return true;
     });
     EXPECT_TRUE(signWhole) << "the sign is not whole on the screen";
     EXPECT_TRUE(entryOpened) << "T opened no chat line";
+    EXPECT_TRUE(entryInBand) << "the line typed is not in the chat's band, or wrote outside it";
     ASSERT_EQ(peer.view.chats.size(), 1u) << "the line typed never reached the other game";
     const std::string said = peer.view.chats[0].GetString();
     EXPECT_TRUE(said.size() > 4 && said.substr(said.size() - 4) == ": hi") << said;
     EXPECT_TRUE(lineShown) << "the line said is not on the screen";
+    EXPECT_TRUE(heardShown) << "the other player's line is not on the screen";
+    EXPECT_TRUE(saidInBand) << "a line said was written outside the chat's band";
+    EXPECT_TRUE(signAfter) << "the sign is not whole beside the lines said";
     EXPECT_EQ(view->GameMode, MODE_TACTIC);
 }
 
@@ -591,6 +672,25 @@ TEST_F(DeployBoxes, TheOptionsOpenWhenTheHostQuitsGoWithTheDeployment) {
 
 TEST_F(DeployBoxes, AMessageBoxOpenWhenTheHostQuitsGoesWithTheDeployment) {
     OpenThenHostQuits({'V', 'E', 'R', 'S', 'I', 'O', 'N'});
+}
+
+// The host's Back and its leaving in one batch: no clock of the
+// deployment runs behind the box that says the host left (the session's
+// went with it), so the Back owed cannot close it; it stays until it is
+// answered, and the game is then in the lobby.
+TEST_F(DeployBoxes, TheBoxThatSaysTheHostLeftStaysThoughItsBackCameWithIt) {
+    // The host has heard of the game that joined, then sends both; they
+    // are read into the game's queue, where its next pass takes them in
+    // one batch.
+    ASSERT_TRUE(PumpUntil({view->NetSession.get(), &peer.session}, [&] { return peer.session.m_players.GetCount() == 1; }));
+    PeerSends(BuildModeSwitch(MODE_SINGLE_BATTLE, "requesting mode change to SINGLE_BATTLE_MODE", 0));
+    PeerSendsIntoQueue(BuildOpponentLeft(), NET_OPPONENT_LEFT);
+    const std::shared_ptr<CBoxReading> box = ReadNextBox(*run);
+    ASSERT_TRUE(RunUntil([&] { return box->gone || (box->read && view->GameMode == MODE_DUAL); }));
+    ASSERT_NE(box->box, nullptr) << "no box said the host left";
+    EXPECT_FALSE(box->gone) << "the box was closed before it was read, after " << box->passesUp << " passes";
+    EXPECT_EQ(view->GameMode, MODE_DUAL);
+    EXPECT_FALSE(view->IsConnected());
 }
 
 }  // namespace deploy_wait_test

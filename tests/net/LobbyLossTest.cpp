@@ -3,10 +3,10 @@
 // so), a joiner whose session is lost comes back to the lobby as it was at
 // its start (its status line, read from the screen, says why behind the
 // box that tells it, on the lobby's first showing and on a lobby reached
-// again from the battle map), a joiner back in the lobby still joined is
-// told to whom and asked before Join leaves the host, a rated battle shows
-// the peer the new record, and the player of a command-line start is asked
-// for while there is none.
+// again from the battle map, and the box stays until it is read), a joiner
+// back in the lobby still joined is told to whom and asked before Join
+// leaves the host, a rated battle shows the peer the new record, and the
+// player of a command-line start is asked for while there is none.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,12 +15,14 @@
 #include <vector>
 
 #include "Animate/LobbyPictureNames.h"
+#include "platform/afx/MessageBox.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/MessageBoxDlg.h"
 #include "platform/win/MessageQueue.h"
 #include "net/NetMessages.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/net/PeerBattle.h"
+#include "tests/support/BoxReading.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/ScreenLayouts.h"
 #include "tests/support/ScreenLetters.h"
@@ -502,3 +504,33 @@ TEST_F(LobbyAgain, TheHostsLatchedHostAsksBeforeItEndsTheGame) {
 }
 
 }  // namespace
+
+// The host's OK in the lobby, then the host goes (its word that it left
+// in the same batch, or its session dropped): the lobby's clock runs on
+// behind the box that says so, and the box stays until it is read; the
+// battle menu, owed to a host that has gone, is not entered.
+class LobbyHostLeadsAndGoes : public LobbyRoad, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LobbyHostLeadsAndGoes, TheBoxThatSaysTheHostWentStaysUntilItIsRead) {
+    const bool word = GetParam();
+    CNetEnd host;
+    ASSERT_NO_FATAL_FAILURE(JoinAnnsBattle(*run, *view, host, CPoint(kJoinX, kJoinY)));
+    std::vector<NetBytes> sent = {BuildModeSwitch(MODE_SBTTL_MENU, "requesting mode change to SBTTL_MENU_MODE", 0)};
+    if (word) sent.push_back(BuildOpponentLeft());
+    for (const NetBytes& m : sent) host.session.SendToAll(m.data(), DWORD(m.size()), 1, 0);
+    ASSERT_TRUE(PumpUntil({view->NetSession.get(), &host.session}, [&] {
+        const CPtrQueue<NetQueuedMessage>& q = view->NetSession->m_incoming;
+        return q.GetCount() == int(sent.size());
+    }));
+    if (!word) host.session.Stop();
+    AfxSetMessageBoxHandler(AfxShowMessageBoxDialog);
+    const std::shared_ptr<CBoxReading> box = ReadNextBox(*run);
+    RunUntil([&] { return box->gone || (box->read && !view->NetReturnToLobby && !AfxGetModal()); });
+    AfxSetMessageBoxHandler(nullptr);
+    ASSERT_NE(box->box, nullptr) << "no box said the host went";
+    EXPECT_FALSE(box->gone) << "the box was closed before it was read, after " << box->passesUp << " passes";
+    EXPECT_EQ(view->GameMode, MODE_DUAL);
+    EXPECT_FALSE(view->IsConnected());
+}
+
+INSTANTIATE_TEST_SUITE_P(WordOrDrop, LobbyHostLeadsAndGoes, ::testing::Bool());

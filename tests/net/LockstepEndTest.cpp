@@ -93,3 +93,29 @@ TEST_F(LockstepResend, APeerBuildingItsBattleIsWaitedForAndOneSilentLaterIsGiven
     EXPECT_TRUE(givenUp);
     EXPECT_FALSE(outOfSync);
 }
+
+// A wait of the deployment left by the other game, or its answer to one
+// of ours, that reaches a game already in the battle: the leaving is
+// answered there and the answer counted, so that neither game owes the
+// other one, and the battle goes on.
+class LockstepWaitLeft : public CPeerBattleTest {};
+
+TEST_F(LockstepWaitLeft, AWaitLeftThatReachesTheBattleIsAnsweredThere) {
+    COrvaneView& view = View();
+    view.DeployWaitLeftOwed = 1;
+    for (const bool answer : {false, true}) {
+        const NetBytes m = BuildDeployWaitLeft(answer);
+        ASSERT_TRUE(peer.session.SendToAll(m.data(), DWORD(m.size()), 1, 0));
+    }
+    int answers = 0;
+    for (int i = 0; i < 200 && (answers == 0 || view.DeployWaitLeftOwed != 0); ++i) {
+        run.Run(20);
+        for (const CTakenMessage& m : TakeMessages(peer.session))
+            answers += m.type == NET_DEPLOY_WAIT_LEFT && m.value == 1;
+    }
+    EXPECT_EQ(answers, 1) << "the wait left was not answered from the battle";
+    EXPECT_EQ(view.DeployWaitLeftOwed, 0) << "the answer that reached the battle was not counted";
+    EXPECT_EQ(view.GameMode, MODE_BATTLE);
+    EXPECT_TRUE(view.IsConnected());
+}
+

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,7 +17,10 @@
 #include "net/NetMessages.h"
 #include "platform/win/Dialog.h"
 #include "tests/net/PeerBattle.h"
+#include "tests/support/ScreenChanges.h"
+#include "tests/support/ScreenLayouts.h"
 #include "tests/support/ScreenLetters.h"
+#include "tests/support/ScreenShot.h"
 #include "tests/support/WaitingSign.h"
 
 namespace results_wait_test {
@@ -141,12 +145,11 @@ TEST_P(ResultsWaitChat, TOpensTheChatLineAndTheLineLeavesTheWaitWhole) {
             stage = Said;
             return false;
         case Said: {
-            // Our own line said stands at the top left, and the sign the
-            // line's redraws went over stands whole again.
+            // Our own line said stands at the top of the chat's band, and
+            // the sign stands whole under it.
             const std::string said = peer.view.chats[0].GetString();
-            const int lw = COrvaneView::GetLetterWidth(), lh = COrvaneView::GetLetterHeight();
             if (view.GameMode != MODE_AFTER_BATTLE || view.WaitingBannerText.IsEmpty()) return true;
-            lineShown = CScreenLetters("Letter Set").Shows(CLetterGround::Any(), said, 2 * lw, lh);
+            lineShown = CScreenLetters("Letter Set").Shows(CLetterGround::Any(), said, view.ChatBand().left, view.ChatBand().top);
             signAfter = WaitingSignOnScreen(view, kSign);
             PeerAnswers();
             stage = Answered;
@@ -194,5 +197,100 @@ INSTANTIATE_TEST_SUITE_P(RolesAndLines, ResultsWaitChat,
                          ::testing::Values(CLineCase{true, InLine::Nothing}, CLineCase{false, InLine::Nothing},
                                            CLineCase{false, InLine::Answer}, CLineCase{true, InLine::Answer},
                                            CLineCase{false, InLine::Escape}, CLineCase{true, InLine::TimeOut}));
+
+namespace {
+
+// The host on its results in the layout given.
+class ResultsChatBand : public ::testing::TestWithParam<CScreenLayout> {
+protected:
+    void SetUp() override {
+        run = std::make_unique<CGameRun>(GetParam().desktop);
+        if (GetParam().width == 1280) {
+            ASSERT_TRUE(ChooseLargeLayout());
+        }
+        ASSERT_NO_FATAL_FAILURE(EnterBattleAgainstPeer(*run, peer, true));
+        run->Run(200);
+        run->View()->ChangeMode(MODE_AFTER_BATTLE);
+        ASSERT_EQ(run->View()->GameMode, MODE_AFTER_BATTLE);
+        run->Run(100);
+        TakeMessages(peer.session);
+    }
+
+    CScopedEnv port{"VELMOR_NET_PORT", "0"};
+    std::unique_ptr<CGameRun> run;
+    CNetEnd peer;
+};
+
+}  // namespace
+
+// The chat in the results' wait keeps to a band of its own inside the
+// scroll: while the line is typed and once the lines (ours, the other
+// player's) are said, nothing outside the band changes, and the sign
+// under it stays whole.
+TEST_P(ResultsChatBand, TheChatLineAndTheLinesSaidLeaveTheSignAndTheResultsAlone) {
+    if (HasFatalFailure()) return;
+    COrvaneView& view = *run->View();
+    const CRect band = view.ChatBand();
+    ASSERT_FALSE(band.IsRectEmpty());
+    CCommandButton* ok = view.GetButtons().FindById(kResultsOk);
+    ASSERT_NE(ok, nullptr);
+    const std::string shot = std::to_string(GetParam().width);
+    const char* heard = "Bob: good fight";
+    std::optional<CPixelSurface> before;
+    enum Stage { Signed, Typing, Said, Heard, Done };
+    Stage stage = Signed;
+    bool signWhole = false, typedInBand = false, saidInBand = false, signAfter = false;
+    int written = 0;
+    ClickWhile(*run, ok->GetRect().CenterPoint(), [&] {
+        TakeMessages(peer.session);
+        switch (stage) {
+        case Signed:
+            if (view.WaitingBannerText != kSign) return false;
+            signWhole = WaitingSignOnScreen(view, kSign);
+            EXPECT_EQ(PicturesMet(view, band), "") << "the chat's band lies over the screen's pictures";
+            before.emplace(AfxGetScreen());
+            Press('T');
+            stage = Typing;
+            return false;
+        case Typing:
+            if (!view.ChatOpen) return false;
+            for (UINT key : {UINT('H'), UINT('I')}) Press(key);
+            run->Display().After(30, [&] {
+                typedInBand = ChangedOnlyIn(*before, band, &written) && written > 0;
+                KeepScreenShot(AfxGetScreen(), "results-wait-typing-" + shot);
+                Press(VK_RETURN);
+            });
+            stage = Said;
+            return false;
+        case Said:
+            if (view.ChatOpen) return false;
+            peer.session.SendChat(heard);
+            stage = Heard;
+            return false;
+        case Heard:
+            if (!CScreenLetters("Letter Set").Shows(CLetterGround::Any(), heard, band.left, band.top)) return false;
+            saidInBand = ChangedOnlyIn(*before, band);
+            signAfter = WaitingSignOnScreen(view, kSign);
+            KeepScreenShot(AfxGetScreen(), "results-wait-chat-" + shot);
+            {
+                const NetBytes m = BuildModeSwitchAck(MODE_SBTTL_MENU, peer.session.m_local.id);
+                peer.session.SendToAll(m.data(), DWORD(m.size()), 1, 0);
+            }
+            stage = Done;
+            return false;
+        case Done: return view.GameMode != MODE_AFTER_BATTLE;
+        }
+        return false;
+    });
+    EXPECT_TRUE(signWhole) << "the sign is not whole before the chat";
+    EXPECT_TRUE(typedInBand) << "the line typed is not in the chat's band, or wrote outside it (" << written
+                             << " pixels in it)";
+    EXPECT_EQ(stage, Done) << "the other player's line never stood in the band";
+    EXPECT_TRUE(saidInBand) << "a line said was written outside the chat's band";
+    EXPECT_TRUE(signAfter) << "the sign is not whole under the lines said";
+    EXPECT_EQ(view.GameMode, MODE_SBTTL_MENU);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLayouts, ResultsChatBand, ::testing::ValuesIn(kScreenLayouts));
 
 }  // namespace results_wait_test

@@ -679,9 +679,13 @@ TEST_P(ScreenTour, EveryScreenOfTheMenus) {
         }
     view->DrawWaitingBanner("Waiting for opponent to select generals [Push 'T' to chat]... [Escape: cancel]");
     Shot("tournament-deployment-waiting");
-    view->WaitingBannerText.Empty();
-    view->RedrawRect(&view->WaitingBannerRect, &view->GetIcons());
-    view->Render(&view->WaitingBannerRect);
+    // The two-player chat in its band, with the lines said, over the wait
+    // for the answer to the host's call.
+    view->DrawWaitingBanner("Waiting for opponent to enter the battle [Push 'T' to chat]...");
+    view->DrawChatBandLines("Bob: my cavalry waits behind the hill; bring your archers up\nAki: ready when you are");
+    Shot("tournament-deployment-chat");
+    view->DrawChatBandLines("");
+    view->ClearWaitingBanner();
 
     // The tournament's battle, given up at once: its results with the
     // player's performance, then the dialog as the battle left the clans.
@@ -696,6 +700,9 @@ TEST_P(ScreenTour, EveryScreenOfTheMenus) {
         Shot("tournament-results");
         view->DrawWaitingBanner("Waiting for the opponent to leave the results [Push 'T' to chat]...");
         Shot("tournament-results-waiting");
+        view->DrawChatBandLines("Bob: a good fight; the river held us up longer than I thought\nAki: again?");
+        Shot("tournament-results-chat");
+        view->DrawChatBandLines("");
         view->WaitingBannerText.Empty();
         view->RedrawRect(&view->WaitingBannerRect, &view->GetIcons());
         view->Render(&view->WaitingBannerRect);

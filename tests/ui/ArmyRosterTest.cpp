@@ -27,6 +27,7 @@
 #include "net/NetSession.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/ScreenChanges.h"
 #include "tests/support/ScreenShot.h"
 #include "tests/support/TestFolders.h"
 #include "ui/MessageDlg.h"
@@ -679,14 +680,6 @@ TEST(ArmyRoster, TheRecordSwitchShowsWhetherABattleIsRecorded) {
     EXPECT_TRUE(RecordSwitchPixels(v) != off);
 }
 
-// The screen's pixels in `area`, row by row.
-std::vector<uint32_t> PixelsIn(CGameRun& run, const CRect& area) {
-    std::vector<uint32_t> out;
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x) out.push_back(run.ScreenPixel(x, y));
-    return out;
-}
-
 // The message log stands over the foot of the roster, the chat over the
 // army slots at the top left and the statistics of F2 over the left of the
 // screen: once the log's and the chat's lines are gone, and at the third
@@ -938,21 +931,6 @@ TEST(ArmyRoster, TheJoinersPointsShowAgainWhenHisWaitForTheHostEndsOnEscape) {
         EXPECT_TRUE(PixelsIn(*g.run, figure) == shown) << "the points left read other than 800";
         KeepScreenShot(AfxGetScreen(), std::string("roster-joiner-escaped-") + (wide ? "1280" : "1024"));
     }
-}
-
-// Whether the screen differs from `before` only inside `inside`.
-bool ChangedOnlyIn(const CPixelSurface& before, const CRect& inside, int* changedInside = nullptr) {
-    const CPixelSurface& now = AfxGetScreen();
-    bool outside = false;
-    int in = 0;
-    for (int y = 0; y < now.GetHeight(); ++y)
-        for (int x = 0; x < now.GetWidth(); ++x)
-            if (now.GetPixel(x, y) != before.GetPixel(x, y)) {
-                if (inside.PtInRect(CPoint(x, y))) ++in;
-                else outside = true;
-            }
-    if (changedInside) *changedInside = in;
-    return !outside;
 }
 
 // T opens the chat's line on the roster: a line takes the screen's width

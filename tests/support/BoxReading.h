@@ -1,0 +1,48 @@
+// A message box of the real game run headless, read as a player reads it:
+// watched from inside the game's loops, it is answered with Enter once it
+// has stood for a while, unless something else closed it first.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/win/Dialog.h"
+#include "platform/win/MessageBoxDlg.h"
+#include "platform/win/MessageQueue.h"
+#include "tests/support/GameRun.h"
+
+struct CBoxReading {
+    HWND box = nullptr;
+    // The game's passes the box stood before it was read or went.
+    int passesUp = 0;
+    // It went before it was read; it was read.
+    bool gone = false, read = false;
+};
+
+// Watches every 20 ms of the game's clock for the next message box; the
+// box is read once it has stood `passes` passes. The watch ends there, or
+// when the box goes unread.
+inline std::shared_ptr<CBoxReading> ReadNextBox(CGameRun& run, int passes = 25) {
+    auto reading = std::make_shared<CBoxReading>();
+    auto watch = std::make_shared<std::function<void()>>();
+    CGameRun* game = &run;
+    *watch = [game, passes, reading, watch] {
+        HWND top = AfxGetModal();
+        if (!reading->box && dynamic_cast<CMessageBoxDlg*>(top)) reading->box = top;
+        if (reading->box) {
+            if (top != reading->box) {
+                reading->gone = true;
+                return;
+            }
+            if (++reading->passesUp == passes) {
+                AfxInputKey(VK_RETURN, true);
+                AfxInputKey(VK_RETURN, false);
+                reading->read = true;
+                return;
+            }
+        }
+        game->Display().After(20, *watch);
+    };
+    run.Display().After(20, *watch);
+    return reading;
+}

@@ -1,0 +1,60 @@
+// What the headless screen shows in an area, and whether it changed only
+// inside one: for checks that a drawing kept to its own place.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Animate/CommandButton.h"
+#include "Animate/Icon.h"
+#include "platform/win/Display.h"
+#include "shell/OrvaneView.h"
+#include "tests/support/GameRun.h"
+
+// The screen's pixels in `area`, row by row.
+inline std::vector<uint32_t> PixelsIn(CGameRun& run, const CRect& area) {
+    std::vector<uint32_t> out;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) out.push_back(run.ScreenPixel(x, y));
+    return out;
+}
+
+// Whether the screen differs from `before` only inside `inside`; the
+// pixels changed inside it are counted in `changedInside`.
+inline bool ChangedOnlyIn(const CPixelSurface& before, const CRect& inside, int* changedInside = nullptr) {
+    const CPixelSurface& now = AfxGetScreen();
+    bool outside = false;
+    int in = 0;
+    for (int y = 0; y < now.GetHeight(); ++y)
+        for (int x = 0; x < now.GetWidth(); ++x)
+            if (now.GetPixel(x, y) != before.GetPixel(x, y)) {
+                if (inside.PtInRect(CPoint(x, y))) ++in;
+                else outside = true;
+            }
+    if (changedInside) *changedInside = in;
+    return !outside;
+}
+
+// The view's pictures that `area` meets: its icons shown, its buttons and
+// (with `sign`) its waiting sign, each named with its place; empty when
+// none.
+inline std::string PicturesMet(COrvaneView& view, const CRect& area, bool sign = true) {
+    std::string met;
+    auto note = [&](const char* what, int id, const CRect& r) {
+        CRect both;
+        if (!both.IntersectRect(&r, &area)) return;
+        met += std::string(what) + " " + std::to_string(id) + " at " + std::to_string(r.left) + "," +
+               std::to_string(r.top) + "-" + std::to_string(r.right) + "," + std::to_string(r.bottom) + "; ";
+    };
+    for (POSITION pos = view.GetIcons().GetHeadPosition(); pos;) {
+        const auto* icon = static_cast<const CIcon*>(view.GetIcons().GetNext(pos));
+        if (icon->m_bEnabled) note("icon", icon->m_nId, icon->GetRect());
+    }
+    for (POSITION pos = view.GetButtons().GetHeadPosition(); pos;) {
+        const auto* b = static_cast<const CCommandButton*>(view.GetButtons().GetNext(pos));
+        note("button", b->GetId(), b->GetRect());
+    }
+    if (sign && !view.WaitingBannerText.IsEmpty()) note("the waiting sign", 0, view.WaitingBannerRect);
+    return met;
+}
