@@ -21,6 +21,11 @@ bool COrvaneView::CanOpenChat() const {
 bool COrvaneView::OnNetTypedKey(int character) {
     if (character != 't' && character != 'T') return false;
     if (!CanOpenChat()) return false;
+    OpenChatLine(nullptr);
+    return true;
+}
+
+void COrvaneView::OpenChatLine(const CString* typed) {
     COrvaneDoc* doc = GetDocument();
     CString name = doc ? doc->GetPlayerName() : CString();
     CString line;
@@ -38,24 +43,56 @@ bool COrvaneView::OnNetTypedKey(int character) {
         // shows its end there once it is longer than the band.
         const CRect band = RosterChatBand();
         lineSpan = band;
-        EditTextOnScreen(line, band.left, RosterChatEntryY(), longest, line.GetLength(), std::max(1, band.Width() / lw));
+        OpenTextEntry(line, band.left, RosterChatEntryY(), longest, line.GetLength(), std::max(1, band.Width() / lw));
     } else {
         // In the battle the line stands on the field, as high above the
         // panel as it stands above the screen's foot elsewhere.
         const int bottom = GameMode == MODE_BATTLE ? int(m_rcFieldArea.bottom) : m_nScreenHeight;
-        EditTextOnScreen(line, lw, bottom - kChatBottom, longest, line.GetLength());
+        OpenTextEntry(line, lw, bottom - kChatBottom, longest, line.GetLength());
     }
+    ChatLineSpan = lineSpan;
+    // A line carried from the screen before goes on with what was typed.
+    if (typed) {
+        const BYTE changed = EntryChanged;
+        EntryText = *typed;
+        EntryChanged = changed;
+    }
+    // On the battle screen its drawing pass shows the line.
+    if (GameMode == MODE_BATTLE)
+        EntryRedraw = 1;
+    else
+        DrawTextEntry();
+}
+
+void COrvaneView::EndChatLine(bool send) {
+    if (!ChatOpen) return;
+    TextEntryActive = 0;
     // The sender's own line joins the chat as it goes, and the demo being
     // recorded.
-    if (IsConnected()) {
-        NetSession->SendChat(line);
-        if (Recording) RecordDemoChat(line);
+    if (send && IsConnected()) {
+        NetSession->SendChat(EntryText);
+        if (Recording) RecordDemoChat(EntryText);
     }
     ChatOpen = 0;
     // The entry's line goes; what stood under it comes back, the screen's
     // buttons and writing with its ground.
-    RedrawScreenRect(CRect(lineSpan.left, EntryY, lineSpan.right, EntryY + GetLetterHeight()));
-    return true;
+    RedrawScreenRect(CRect(ChatLineSpan.left, EntryY, ChatLineSpan.right, EntryY + GetLetterHeight()));
+}
+
+void COrvaneView::CarryChatLine() {
+    if (!ChatOpen) return;
+    // With no one left to read it, the line closes unsent.
+    if (!IsConnected() || GameMode == MODE_MAIN_MENU || GameMode == MODE_DUAL) {
+        TextEntryActive = 0;
+        ChatOpen = 0;
+        return;
+    }
+    // The line goes on where this screen puts it, as typed.
+    const CString typed = EntryText;
+    const BYTE changed = EntryChanged;
+    TextEntryActive = 0;
+    OpenChatLine(&typed);
+    EntryChanged = changed;
 }
 
 bool COrvaneView::OnNetFunctionKey(UINT key) {

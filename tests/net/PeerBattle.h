@@ -53,7 +53,8 @@ inline void EnterBattleAgainstPeer(CGameRun& run, CNetEnd& peer, bool host = tru
 // of the game's clock, a moment of real time apart for the link, until it
 // returns true; returns when the game is back from the click. A wait still
 // up after 10 s of real time fails, and the session is closed to end it.
-inline void ClickWhile(CGameRun& run, CPoint at, const std::function<bool()>& step) {
+// `releaseOnly`: the button is down already, and is let go at `at`.
+inline void ClickWhile(CGameRun& run, CPoint at, const std::function<bool()>& step, bool releaseOnly = false) {
     auto again = std::make_shared<std::function<void()>>();
     auto waiting = std::make_shared<bool>(true);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -70,7 +71,12 @@ inline void ClickWhile(CGameRun& run, CPoint at, const std::function<bool()>& st
         game->View()->CloseNetSession();
     };
     run.Display().After(20, *again);
-    run.Click(at.x, at.y);
+    if (releaseOnly) {
+        run.Display().After(1, [at] { AfxInputMouseButton(0, false, at.x, at.y); });
+        run.Run(20);
+    } else {
+        run.Click(at.x, at.y);
+    }
     // Nothing left behind: the next click's steps are its own.
     *waiting = false;
 }
