@@ -89,9 +89,9 @@ void COrvaneView::OnKeyDown(UINT ch, UINT repeat, UINT flags) {
 
 void COrvaneView::OnTypedKey(int character, int, int) {
     if (character == 27) {
-        // In a wait for the other game Escape is the wait's: here it can
-        // only close the chat line typed in it.
-        if (PeerWaiting) {
+        // In a wait for the other game Escape typed in the chat line closes
+        // the line, and only the line.
+        if (PeerWaiting && ChatOpen) {
             EndChatLine(false);
             return;
         }

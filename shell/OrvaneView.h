@@ -207,8 +207,8 @@ public:
     // Escape does one thing.
     static bool IsEscapeRepeat(const MSG& msg);
     // Set while the game waits for the other game (a wait's loop runs):
-    // Escape there belongs to the wait, or closes the chat line, and never
-    // opens the options, under which nothing owed to the other game goes.
+    // Escape typed in the chat line there closes the line and opens
+    // nothing.
     BYTE PeerWaiting = 0;
 
     // ---- The tick routine (the body of the game loop)
