@@ -52,11 +52,7 @@ void COrvaneView::OpenChatLine(const CString* typed) {
     }
     ChatLineSpan = lineSpan;
     // A line carried from the screen before goes on with what was typed.
-    if (typed) {
-        const BYTE changed = EntryChanged;
-        EntryText = *typed;
-        EntryChanged = changed;
-    }
+    if (typed) EntryText = *typed;
     // On the battle screen its drawing pass shows the line.
     if (GameMode == MODE_BATTLE)
         EntryRedraw = 1;
