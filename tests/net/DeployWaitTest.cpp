@@ -8,8 +8,11 @@
 // Escape on either side cannot part the games: the joiner's answer settles
 // where both go, and every wait of the deployment ends (on Escape, on the
 // answer, or on a silent peer given up). T opens the chat line in the
-// wait. What stood open on the deployment when the other player quit goes
-// with it.
+// wait, and the wait runs on under it: what the game owes the other goes
+// out on time, the line going on into the battle as typed; Escape in the
+// line closes it and opens nothing, and one Escape held is one press.
+// What stood open on the deployment when the other player quit goes with
+// it.
 #include <gtest/gtest.h>
 
 #include <chrono>
