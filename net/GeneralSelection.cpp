@@ -157,9 +157,10 @@ static void TakeTacticMessages(COrvaneView& view) {
 // Pumps the game until `done` or the session or the mode goes, or the
 // peer leads both games elsewhere (the change waits for the top of the
 // loop); mouse clicks meanwhile are thrown away, keys still work: T opens
-// the chat line, as on every screen where the players wait; Escape never
-// reaches the screen (it would open the options): `rule` says what it
-// does, and what else ends the wait. FALSE when the wait
+// the chat line, as on every screen where the players wait, and the wait
+// runs on while it is typed; Escape never reaches the screen (it would
+// open the options): in the line it closes the line, else `rule` says
+// what it does, and what else ends the wait. FALSE when the wait
 // ended without `done`.
 template <typename Done>
 static BOOL WaitForPeer(COrvaneView& view, Done done, const DeployWaitRule& rule) {
@@ -169,6 +170,7 @@ static BOOL WaitForPeer(COrvaneView& view, Done done, const DeployWaitRule& rule
     MSG m;
     CKeepValue<BYTE> mark(view.InDeployWait, rule.peerLeftEnds ? BYTE(1) : view.InDeployWait);
     CKeepValue<BYTE> chat(view.ChatAllowed, 1);
+    CKeepValue<BYTE> waiting(view.PeerWaiting, 1);
     while (!done()) {
         if (!view.IsConnected() || view.GameMode != mode || view.PendingNetMode >= 0) return FALSE;
         if (rule.peerLeftEnds && view.DeployPeerLeft) return FALSE;
@@ -183,6 +185,9 @@ static BOOL WaitForPeer(COrvaneView& view, Done done, const DeployWaitRule& rule
         }
         if (!GetMessage(&m, nullptr, 0, 0)) return FALSE;
         if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) continue;
+        if (COrvaneView::IsEscapeRepeat(m)) continue;
+        // Escape typed in the chat line closes the line (the view's key
+        // handler does, in a wait); the next one is the wait's.
         if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE && !view.TextEntryActive) {
             if (rule.escapeLeaves) {
                 view.LeaveDeployWait();

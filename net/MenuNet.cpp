@@ -30,10 +30,9 @@ BOOL COrvaneView::WaitForPeerAnswer(DWORD timeoutMs, const char* waiting) {
     const int32_t from = GameMode;
     const DWORD start = GetTickCount();
     // A wait with a sign is one where the players wait for each other: T
-    // opens the chat line there. The line is modal; the answer that comes
-    // meanwhile is taken by the view's timer, and the time-out is looked
-    // at again once the line is sent.
+    // opens the chat line there, and the wait runs on while it is typed.
     CKeepValue<BYTE> chat(ChatAllowed, waiting ? BYTE(1) : ChatAllowed);
+    CKeepValue<BYTE> inWait(PeerWaiting, 1);
     if (waiting) DrawWaitingBanner(waiting);
     MSG msg;
     while (WaitingForAck && IsConnected() && GameMode == from) {
@@ -54,6 +53,7 @@ BOOL COrvaneView::WaitForPeerAnswer(DWORD timeoutMs, const char* waiting) {
             PostQuitMessage(int(msg.wParam));
             break;
         }
+        if (IsEscapeRepeat(msg)) continue;
         // Clicks made meanwhile are dropped: the screen waits for the peer.
         if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MBUTTONDBLCLK && msg.message != WM_MOUSEMOVE) continue;
         DispatchMessage(&msg);

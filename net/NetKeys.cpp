@@ -36,6 +36,11 @@ COrvaneView::CChatEntryPlace COrvaneView::ChatEntryPlace() {
 bool COrvaneView::OnNetTypedKey(int character) {
     if (character != 't' && character != 'T') return false;
     if (!CanOpenChat()) return false;
+    OpenChatLine(nullptr);
+    return true;
+}
+
+void COrvaneView::OpenChatLine(const CString* typed) {
     COrvaneDoc* doc = GetDocument();
     CString name = doc ? doc->GetPlayerName() : CString();
     CString line;
@@ -46,18 +51,46 @@ bool COrvaneView::OnNetTypedKey(int character) {
     const int longest = std::max(line.GetLength(), m_nScreenWidth / lw - 2);
     ChatOpen = 1;
     const CChatEntryPlace at = ChatEntryPlace();
-    EditTextOnScreen(line, at.x, at.span.top, longest, line.GetLength(), at.columns);
+    OpenTextEntry(line, at.x, at.span.top, longest, line.GetLength(), at.columns);
+    ChatLineSpan = at.span;
+    // A line carried from the screen before goes on with what was typed.
+    if (typed) EntryText = *typed;
+    // On the battle screen its drawing pass shows the line.
+    if (GameMode == MODE_BATTLE)
+        EntryRedraw = 1;
+    else
+        DrawTextEntry();
+}
+
+void COrvaneView::EndChatLine(bool send) {
+    if (!ChatOpen) return;
+    TextEntryActive = 0;
     // The sender's own line joins the chat as it goes, and the demo being
     // recorded.
-    if (IsConnected()) {
-        NetSession->SendChat(line);
-        if (Recording) RecordDemoChat(line);
+    if (send && IsConnected()) {
+        NetSession->SendChat(EntryText);
+        if (Recording) RecordDemoChat(EntryText);
     }
     ChatOpen = 0;
     // The entry's line goes; what stood under it comes back, the screen's
     // buttons and writing with its ground.
-    RedrawScreenRect(CRect(at.span.left, EntryY, at.span.right, EntryY + GetLetterHeight()));
-    return true;
+    RedrawScreenRect(CRect(ChatLineSpan.left, EntryY, ChatLineSpan.right, EntryY + GetLetterHeight()));
+}
+
+void COrvaneView::CarryChatLine() {
+    if (!ChatOpen) return;
+    // With no one left to read it, the line closes unsent.
+    if (!IsConnected() || GameMode == MODE_MAIN_MENU || GameMode == MODE_DUAL) {
+        TextEntryActive = 0;
+        ChatOpen = 0;
+        return;
+    }
+    // The line goes on where this screen puts it, as typed.
+    const CString typed = EntryText;
+    const BYTE changed = EntryChanged;
+    TextEntryActive = 0;
+    OpenChatLine(&typed);
+    EntryChanged = changed;
 }
 
 bool COrvaneView::OnNetFunctionKey(UINT key) {

@@ -159,6 +159,7 @@ BOOL COrvaneView::ChangeMode(int newMode) {
     RequestedMode = -1;
     ShiftHeld = 0;
     CtrlHeld = 0;
+    CarryChatLine();
     return TRUE;
 }
 

@@ -9,6 +9,7 @@
 #include "shell/OrvaneApp.h"
 #include "shell/OrvaneView.h"
 #include "ui/OptionsDlg.h"
+#include "ui/TacticScreen.h"
 
 namespace {
 const char* const kExtension = ".giz";
@@ -127,6 +128,9 @@ void COrvaneView::PauseForOptions() {
     // map is idle: a game saved with a story's question on screen would
     // come back without it.
     if (GameMode == MODE_WORLD_MAP && !IsWorldMapIdle()) return;
+    // A button of the deployment held down keeps the screen: the options
+    // would take its release, and the press would be lost.
+    if (GameMode == MODE_TACTIC && GetTacticState().pressedButton != -1) return;
     bool networked = IsConnected();
     const int mode = GameMode;
     if (!networked) HoldTimers();

@@ -3,6 +3,7 @@
 #include "shell/OrvaneView.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <strings.h>
@@ -40,7 +41,13 @@ COrvaneView::COrvaneView() {
     RunDivisionPanel = [this](CPerson& general) { return RunDivisionSelectDlg(general); };
     CreateNetSession();
     // A test driving the program from outside reads the view's state.
-    if (AfxIsTestControlOpen()) InstallTestReporter(this);
+    if (AfxIsTestControlOpen()) {
+        InstallTestReporter(this);
+        // Such a test may shorten the wait for the other game's answer
+        // (VELMOR_ANSWER_WAIT, in milliseconds), never lengthen it.
+        if (const char* shorter = std::getenv("VELMOR_ANSWER_WAIT"); shorter && std::atoi(shorter) > 0)
+            NetAnswerTimeoutMs = std::min<DWORD>(NetAnswerTimeoutMs, DWORD(std::atoi(shorter)));
+    }
 }
 
 COrvaneView::~COrvaneView() {

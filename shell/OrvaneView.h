@@ -192,13 +192,24 @@ public:
     // button `id`; its press and release are drawn.
     bool TakeCancelClick(const MSG& msg, int id);
     BYTE CancelHeld = 0;
-    // The on-screen text entry (used for chat lines): edits `text` at (x, y)
+    // The modal on-screen text entry (the roster's names): edits `text` at (x, y)
     // up to `maximum` characters, never shorter than `minimum` (its prompt);
     // returns when Enter ends it. The edited text is copied back only when
     // the mode is unchanged and the session still connected. With `columns`
     // the line stands in that many letters from x: a longer text shows its
     // end there, the caret last (0: the whole text, as long as it grows).
     void EditTextOnScreen(CString& text, int x, int y, int maximum, int minimum, int columns = 0);
+    // The entry's state set up as above, with no loop and nothing drawn;
+    // false when an entry is open already. The chat line is such an entry:
+    // the game goes on while it is typed, and Enter sends it.
+    bool OpenTextEntry(const CString& text, int x, int y, int maximum, int minimum, int columns = 0);
+    // Whether `msg` is Escape's key held down and repeating: one press of
+    // Escape does one thing.
+    static bool IsEscapeRepeat(const MSG& msg);
+    // Set while the game waits for the other game (a wait's loop runs):
+    // Escape typed in the chat line there closes the line and opens
+    // nothing.
+    BYTE PeerWaiting = 0;
 
     // ---- The tick routine (the body of the game loop)
     void OnTimerStep(int channel);
@@ -1837,6 +1848,14 @@ public:
         int columns;
     };
     CChatEntryPlace ChatEntryPlace();
+    // The chat line is open while the game runs on (its waits for the
+    // other game too): keys go to it, Enter sends it (EndChatLine(true)).
+    // A mode change carries it, as typed, to the next screen
+    // (CarryChatLine); a lost session closes it unsent.
+    void OpenChatLine(const CString* typed);
+    void EndChatLine(bool send);
+    void CarryChatLine();
+    CRect ChatLineSpan;  // the width the open line's row is redrawn over
     // Whether T would open a chat line on this screen now.
     bool CanOpenChat() const;
     bool OnNetFunctionKey(UINT key);

@@ -121,6 +121,8 @@ std::string DescribeViewForTest(COrvaneView& view) {
             chat += Flat(line->text);
         }
     put("chat", chat);
+    // The chat line being typed, its prompt included (empty when none).
+    put("chatline", view.ChatOpen ? Flat(view.EntryText) : std::string());
     put("battle", std::to_string(view.BattleNumber));
     // The innermost modal window's top-left corner (empty when none), so a
     // test clicks into a dialog only once it is up.

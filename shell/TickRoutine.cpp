@@ -15,6 +15,8 @@ void COrvaneView::OnTimerStep(int channel) {
     // The link to the peer is kept (written, read, kept alive) on every
     // pass, also inside a dialog or a wait that holds the guard.
     ServiceNetLink();
+    // A chat line the session's loss cut off closes unsent.
+    if (ChatOpen && !IsConnected()) EndChatLine(false);
     // While the peer's pause holds a popup up inside the dispatcher, its
     // end can only come through here.
     if (NetPauseOpen && PausedByPeer && TickGuard) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/GameTables.h"
+#include "core/KeepValue.h"
 #include "net/NetSession.h"
 #include "shell/OrvaneApp.h"
 #include "shell/OrvaneView.h"
@@ -116,6 +117,8 @@ bool COrvaneView::WaitWhileFlag(BYTE* flag, int timeoutSeconds, int cancelButton
     WaitCancelled = 0;
     CancelHeld = 0;
     if (!*flag) return true;
+    // Every wait but the modal text entry's own is one for the other game.
+    CKeepValue<BYTE> waiting(PeerWaiting, flag == &TextEntryActive ? PeerWaiting : BYTE(1));
     while (*flag) {
         if (timeoutSeconds >= 0 && int32_t(GetTickCount() - start) > timeoutSeconds * 1000) break;
         if (!IsConnected() && !TextEntryActive) break;
@@ -139,6 +142,7 @@ bool COrvaneView::WaitWhileFlag(BYTE* flag, int timeoutSeconds, int cancelButton
             PostQuitMessage(int(msg.wParam));
             break;
         }
+        if (IsEscapeRepeat(msg)) continue;
         if (cancelButton && msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && !TextEntryActive) {
             WaitCancelled = 1;
             break;
@@ -255,8 +259,8 @@ void COrvaneView::DrawBattleTextEntry(bool fieldDrawn) {
     DrawTextEntry();
 }
 
-void COrvaneView::EditTextOnScreen(CString& text, int x, int y, int maximum, int minimum, int columns) {
-    if (TextEntryActive) return;
+bool COrvaneView::OpenTextEntry(const CString& text, int x, int y, int maximum, int minimum, int columns) {
+    if (TextEntryActive) return false;
     TextEntryActive = 1;
     EntryColumns = std::max(0, columns);
     EntryText = text;
@@ -266,6 +270,11 @@ void COrvaneView::EditTextOnScreen(CString& text, int x, int y, int maximum, int
     EntryMinimum = minimum;
     EntryChanged = 0;
     EntryRedraw = 0;
+    return true;
+}
+
+void COrvaneView::EditTextOnScreen(CString& text, int x, int y, int maximum, int minimum, int columns) {
+    if (!OpenTextEntry(text, x, y, maximum, minimum, columns)) return;
     while (ShowCursor(FALSE) >= 0) {
     }
     DrawTextEntry();
@@ -305,6 +314,11 @@ bool COrvaneView::OnTextEntryKey(int character) {
         }
     } else if (character == 13) {
         if (EntryText.GetLength() >= EntryMinimum) TextEntryActive = 0;
+        // The chat line has no loop of its own to end: it goes now.
+        if (!TextEntryActive && ChatOpen) {
+            EndChatLine(true);
+            return true;
+        }
     }
     // On the battle screen the battle's drawing pass shows the line.
     if (GameMode == MODE_BATTLE)

@@ -1235,6 +1235,49 @@ TEST_F(TwoPlayerE2E, TheHostsEscapeBehindItsOkKeepsBothGamesTogether) {
             << g->Name() << " booked " << StoredPlayer(*g).BattlesBegun << " battles begun, in mode " << mode;
 }
 
+// The host opens the chat line while the joiner picks his generals and
+// keeps it open, pressing nothing, past the joiner's limit for the call:
+// the call goes out as the joiner's generals come, both games go into the
+// battle together and fight on, connected; the line goes on in the battle
+// with what was typed, and Enter sends it.
+TEST_F(TwoPlayerE2E, AChatLineHeldOpenInTheDeploymentsWaitHoldsNeitherGame) {
+    // Both games' limit for an answer, short for the test.
+    constexpr int kLimitMs = 4000;
+    CScopedEnv limit{"VELMOR_ANSWER_WAIT", std::to_string(kLimitMs).c_str()};
+    std::unique_ptr<CGameProcess> host, bob;
+    ReachTheDeployment(host, bob);
+    ASSERT_FALSE(HasFailure());
+    for (CGameProcess* g : {host.get(), bob.get()}) PlaceCommander(*g);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    host->Click(HostTacticOkX(), TacticOkY());
+    ASSERT_TRUE(host->WaitFor([](const GameState& s) { return Has(s, "waiting", kWaitingForGenerals); }, 10000))
+        << Describe(*host);
+    host->Key('T');
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    host->Type("wait for me");
+    ASSERT_TRUE(host->WaitFor([](const GameState& s) { return Has(s, "chatline", "Ann: wait for me"); }, 5000))
+        << Describe(*host);
+    bob->Click(TacticOkX(), TacticOkY());
+    auto fighting = [](int tick) {
+        return [tick](const GameState& s) {
+            return Is(s, "mode", "15") && Is(s, "connected", "1") && std::stoi(s.at("tick")) >= tick;
+        };
+    };
+    for (CGameProcess* g : {host.get(), bob.get()})
+        ASSERT_TRUE(g->WaitFor(fighting(1), 30000)) << g->Name() << ": " << Describe(*g);
+    // Past the limit, the line still open.
+    std::this_thread::sleep_for(std::chrono::milliseconds(kLimitMs + 1000));
+    const int tick = std::stoi(host->State().at("tick"));
+    for (CGameProcess* g : {host.get(), bob.get()})
+        EXPECT_TRUE(g->WaitFor(fighting(tick + 5), 20000)) << g->Name() << ": " << Describe(*g);
+    EXPECT_TRUE(Has(host->State(), "chatline", "Ann: wait for me")) << "the line was lost: " << Describe(*host);
+    host->Key(VK_RETURN);
+    EXPECT_TRUE(bob->WaitFor([](const GameState& s) { return Has(s, "chat", "Ann: wait for me"); }, 10000))
+        << Describe(*bob);
+    for (CGameProcess* g : {host.get(), bob.get()})
+        EXPECT_TRUE(Is(g->State(), "connected", "1") && Is(g->State(), "mode", "15")) << Describe(*g);
+}
+
 // Then both put their commander in the first slot and press OK, the
 // selections cross, and the battle is fought with orders clicked on both
 // sides; a pause on either side holds both games while it is up; then the

@@ -352,16 +352,20 @@ TEST_P(DemoRun, TheLineTypedAfterTIsRecordedAndComesBackAtItsTick) {
     // A session to chat in (the battle itself stays the recorded one).
     ASSERT_EQ(v.NetSession->Host("Ann", "Ann"), 1);
     ASSERT_TRUE(v.IsConnected());
-    run->Display().After(60, [] {
-        for (char c : std::string("HOLD")) {
-            AfxInputKey(UINT(c), true);
-            AfxInputKey(UINT(c), false);
-        }
-        AfxInputKey(VK_RETURN, true);
-        AfxInputKey(VK_RETURN, false);
-    });
+    // The line opens and the battle goes on while it is typed; Enter sends
+    // it.
     v.OnTypedKey('t', 1, 0);
-    // The battle's timers ran on while the line was typed.
+    ASSERT_TRUE(v.ChatOpen);
+    RunSteps(v, 2, [&] { GiveScriptedOrders(v, script); });
+    for (char c : std::string("HOLD")) {
+        AfxInputKey(UINT(c), true);
+        AfxInputKey(UINT(c), false);
+    }
+    AfxInputKey(VK_RETURN, true);
+    AfxInputKey(VK_RETURN, false);
+    MSG m;
+    while (v.ChatOpen && ::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessage(&m);
+    ASSERT_FALSE(v.ChatOpen) << "Enter did not send the line";
     const uint32_t saidAt = v.BattleTick;
     v.NetSession->Stop();
     RunSteps(v, 8, [&] { GiveScriptedOrders(v, script); });

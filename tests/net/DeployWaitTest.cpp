@@ -8,9 +8,12 @@
 // Escape on either side cannot part the games: the joiner's answer settles
 // where both go, and every wait of the deployment ends (on Escape, on the
 // answer, or on a silent peer given up), each saying what it waits for.
-// T opens the chat line in the wait, in a band of its own. What stood open
-// on the deployment when the other player quit goes with it; the box that
-// says he quit stays until it is read.
+// T opens the chat line in the wait, in a band of its own, and the wait
+// runs on under it: what the game owes the other goes out on time, the
+// line going on into the battle as typed; Escape in the line closes it and
+// opens nothing, and one Escape held is one press. What stood open on the
+// deployment when the other player quit goes with it; the box that says he
+// quit stays until it is read.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -692,5 +695,205 @@ TEST_F(DeployBoxes, TheBoxThatSaysTheHostLeftStaysThoughItsBackCameWithIt) {
     EXPECT_EQ(view->GameMode, MODE_DUAL);
     EXPECT_FALSE(view->IsConnected());
 }
+
+}  // namespace deploy_wait_test
+
+namespace deploy_wait_test {
+
+namespace {
+
+// The real game on its deployment, host or joiner, in either layout.
+class DeployWaitLine : public DeployWaitBase, public ::testing::TestWithParam<CWaitCase> {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Enter(GetParam().layout.width, GetParam().host)); }
+
+    // Runs the game `ms` of its clock, noting each box that comes up (and
+    // closing it) in `dialogs`.
+    void RunCountingDialogs(int ms) {
+        // Looked at from the game's own loop, whichever runs (a box's too).
+        auto last = std::make_shared<const CDialog*>(nullptr);
+        auto look = std::make_shared<std::function<void()>>();
+        const DWORD until = run->Now() + DWORD(ms);
+        *look = [this, last, look, until] {
+            if (auto* dlg = dynamic_cast<CDialog*>(AfxGetModal())) {
+                if (dlg != *last) ++dialogs;
+                *last = dlg;
+                dlg->EndDialog(IDCANCEL);
+            }
+            if (run->Now() < until) run->Display().After(10, *look);
+        };
+        run->Display().After(10, *look);
+        run->Run(ms + 20);
+    }
+};
+
+// Escape held down: its press, then the keyboard's repeats.
+void HoldEscape() {
+    for (int i = 0; i < 3; ++i) AfxInputKey(VK_ESCAPE, true);
+    AfxInputKey(VK_ESCAPE, false);
+}
+
+void Type(const char* keys) {
+    for (const char* k = keys; *k; ++k) Press(UINT(*k));
+}
+
+}  // namespace
+
+// The player opens the chat line in the wait for the other player's
+// generals and types, then presses nothing for longer than the other
+// game's limit for an answer. The generals come: the host's call into the
+// battle goes out at once (or, on the joiner, the answer to the host's
+// call), the line still open; both go into the battle, connected, and the
+// line goes on there with what was typed, which Enter sends.
+TEST_P(DeployWaitLine, AChatLineHeldOpenHoldsNeitherTheCallNorItsAnswer) {
+    if (HasFatalFailure()) return;
+    const bool host = GetParam().host;
+    // Both games' limit for an answer, short for the test: the line is held
+    // past it.
+    view->NetAnswerTimeoutMs = 2000;
+    enum Stage { Signed, Opened, Held, Owed, Done };
+    Stage stage = Signed;
+    NetBytes ours;
+    DWORD heldFrom = 0, dueAt = 0, sentAt = 0;
+    bool openWhenSent = false;
+    PressOkWhile([&] {
+        switch (stage) {
+        case Signed:
+            if (ours.empty() && !PeerTook(NET_FILE_CHUNK, -1, &ours)) return false;
+            if (view->WaitingBannerText != kSign) return false;
+            Press('T');
+            run->Display().After(30, [] { Type("WAIT"); });
+            stage = Opened;
+            return false;
+        case Opened:
+            if (!view->ChatOpen || view->EntryText.Right(6) != ": wait") return false;
+            heldFrom = GetTickCount();
+            stage = Held;
+            return false;
+        case Held:
+            PeerTook(0);
+            if (GetTickCount() - heldFrom <= view->NetAnswerTimeoutMs + 500) return false;
+            // The other player's generals, and from a host its call at once.
+            PeerSends(ours);
+            if (!host) PeerSends(CallIntoBattle());
+            dueAt = GetTickCount();
+            stage = Owed;
+            return false;
+        case Owed:
+            if (!PeerTook(host ? NET_MODE_SWITCH : NET_ACK, host ? MODE_BATTLE : NET_MODE_SWITCH)) return false;
+            sentAt = GetTickCount();
+            openWhenSent = view->ChatOpen != 0;
+            if (host) PeerSends(AnswerToCall());
+            stage = Done;
+            return true;
+        case Done: return true;
+        }
+        return false;
+    });
+    // The joiner's answer ends its wait: it may be in the battle before
+    // the answer is read here.
+    if (stage == Owed && PumpUntil({view->NetSession.get()}, [&] { return PeerTook(NET_ACK, NET_MODE_SWITCH); })) {
+        sentAt = GetTickCount();
+        openWhenSent = view->ChatOpen != 0;
+        stage = Done;
+    }
+    ASSERT_EQ(stage, Done) << "what the game owed the other never went out";
+    EXPECT_TRUE(openWhenSent) << "the line was closed before it went out";
+    EXPECT_LT(sentAt - dueAt, view->NetAnswerTimeoutMs / 2) << "it went out late";
+    for (int i = 0; i < 50 && view->GameMode != MODE_BATTLE; ++i) run->Run(20);
+    EXPECT_EQ(view->GameMode, MODE_BATTLE);
+    ASSERT_TRUE(view->IsConnected());
+    EXPECT_EQ(dialogs, 0);
+    // The line goes on in the battle, as typed.
+    ASSERT_TRUE(view->ChatOpen) << "the line was lost on the way into the battle";
+    EXPECT_TRUE(view->EntryText.Right(6) == ": wait") << view->EntryText.GetString();
+    run->Display().After(20, [] { Press(VK_RETURN); });
+    run->Run(200);
+    ASSERT_TRUE(PumpUntil({&peer.session}, [&] { return !peer.view.chats.empty(); }));
+    const std::string said = peer.view.chats[0].GetString();
+    EXPECT_TRUE(said.size() > 6 && said.substr(said.size() - 6) == ": wait") << said;
+    EXPECT_FALSE(view->ChatOpen);
+    EXPECT_TRUE(view->IsConnected());
+}
+
+// Escape in the chat line of the wait closes the line and opens nothing,
+// held down as long as a player holds it: the wait goes on, and the other
+// game hears nothing. The next Escape is the wait's own and leaves it,
+// again one press one leaving. On the deployment, out of the wait, Escape
+// held opens the options once.
+TEST_P(DeployWaitLine, EscapeInTheLineClosesItAndOneEscapeIsOnePress) {
+    if (HasFatalFailure()) return;
+    enum Stage { Signed, Opened, Closed, Left };
+    Stage stage = Signed;
+    bool stillWaiting = false;
+    int dialogsInLine = -1;
+    PressOkWhile([&] {
+        switch (stage) {
+        case Signed:
+            if (view->WaitingBannerText != kSign) return false;
+            Press('T');
+            run->Display().After(30, [] { Press('H'); });
+            stage = Opened;
+            return false;
+        case Opened:
+            if (!view->ChatOpen || view->EntryText.Right(1) != "h") return false;
+            HoldEscape();
+            stage = Closed;
+            return false;
+        case Closed:
+            if (view->ChatOpen) return false;
+            // A while for whatever the held key would do.
+            run->Display().After(200, [this, &stillWaiting, &dialogsInLine] {
+                PeerTook(0);
+                stillWaiting = view->InDeployWait && view->WaitingBannerText == kSign;
+                dialogsInLine = dialogs;
+                HoldEscape();
+            });
+            stage = Left;
+            return false;
+        case Left: return false;
+        }
+        return false;
+    });
+    EXPECT_EQ(dialogsInLine, 0) << "Escape in the line opened a box";
+    EXPECT_TRUE(stillWaiting) << "Escape in the line ended the wait";
+    EXPECT_FALSE(PeerSaw(NET_DEPLOY_WAIT_LEFT, 0)) << "the other game was told of a wait left before the second Escape";
+    EXPECT_TRUE(peer.view.chats.empty()) << "the line closed by Escape was sent";
+    // The second Escape left the wait, once.
+    EXPECT_EQ(view->GameMode, MODE_TACTIC);
+    EXPECT_FALSE(view->InDeployWait);
+    ASSERT_TRUE(PumpUntil({view->NetSession.get()}, [&] { return PeerTook(NET_DEPLOY_WAIT_LEFT, 0); }));
+    EXPECT_EQ(view->DeployWaitLeftOwed, 1);
+    EXPECT_EQ(dialogs, 0);
+    run->Display().After(20, HoldEscape);
+    RunCountingDialogs(400);
+    EXPECT_EQ(dialogs, 1) << "one Escape held opened the options " << dialogs << " times";
+}
+
+// Escape while the player holds the deployment's OK down opens nothing,
+// and the OK, let go, starts the battle's exchange as without it.
+TEST_P(DeployWaitLine, EscapeWithTheOkHeldDownLosesNeitherTheOkNorOpensTheOptions) {
+    if (HasFatalFailure()) return;
+    CCommandButton* ok = view->GetButtons().FindById(kTacticOK);
+    ASSERT_NE(ok, nullptr);
+    const CPoint at = ok->GetRect().CenterPoint();
+    run->Display().After(1, [at] { AfxInputMouseButton(0, true, at.x, at.y); });
+    run->Run(20);
+    run->Display().After(1, [] { Press(VK_ESCAPE); });
+    RunCountingDialogs(200);
+    EXPECT_EQ(dialogs, 0) << "Escape opened the options over the OK held down";
+    bool sent = false;
+    ClickWhile(*run, at, [&] {
+        sent |= PeerTook(NET_FILE_CHUNK);
+        if (!sent || view->WaitingBannerText != kSign) return false;
+        Press(VK_ESCAPE);
+        return true;
+    }, true);
+    EXPECT_TRUE(sent) << "the OK was lost";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLayoutsBothRoles, DeployWaitLine,
+                         ::testing::Values(CWaitCase{kScreenLayouts[0], true}, CWaitCase{kScreenLayouts[0], false},
+                                           CWaitCase{kScreenLayouts[1], true}, CWaitCase{kScreenLayouts[1], false}));
 
 }  // namespace deploy_wait_test

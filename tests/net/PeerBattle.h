@@ -52,8 +52,10 @@ inline void EnterBattleAgainstPeer(CGameRun& run, CNetEnd& peer, bool host = tru
 // it (a wait for the other player pumping the game), runs `step` every 20 ms
 // of the game's clock, a moment of real time apart for the link, until it
 // returns true; returns when the game is back from the click. A wait still
-// up after 10 s of real time fails, and the session is closed to end it.
-inline void ClickWhile(CGameRun& run, CPoint at, const std::function<bool()>& step) {
+// up after 10 s of real time fails, and the session is closed (and a chat
+// line open in it sent) to end it.
+// `releaseOnly`: the button is down already, and is let go at `at`.
+inline void ClickWhile(CGameRun& run, CPoint at, const std::function<bool()>& step, bool releaseOnly = false) {
     auto again = std::make_shared<std::function<void()>>();
     auto waiting = std::make_shared<bool>(true);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -68,9 +70,18 @@ inline void ClickWhile(CGameRun& run, CPoint at, const std::function<bool()>& st
         }
         ADD_FAILURE() << "the wait never ended";
         game->View()->CloseNetSession();
+        // A line typed in the wait would hold a wait that outlives the
+        // session: it is ended too.
+        AfxInputKey(VK_RETURN, true);
+        AfxInputKey(VK_RETURN, false);
     };
     run.Display().After(20, *again);
-    run.Click(at.x, at.y);
+    if (releaseOnly) {
+        run.Display().After(1, [at] { AfxInputMouseButton(0, false, at.x, at.y); });
+        run.Run(20);
+    } else {
+        run.Click(at.x, at.y);
+    }
     // Nothing left behind: the next click's steps are its own.
     *waiting = false;
 }

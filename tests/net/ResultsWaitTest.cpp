@@ -2,10 +2,11 @@
 // kit battle against a bare session of this process, host or joiner: OK
 // shows the sign "... [Push 'T' to chat]..." and T opens the chat line
 // there; the line typed reaches the other game with Enter and stands among
-// the lines said, with the sign still whole under them. The line does not
-// break the wait: the other game's answer taken while the line is open,
-// Escape in the line and a time-out run out while it is open each end the
-// wait as they do without it.
+// the lines said, with the sign still whole under them. The wait runs on
+// under the open line: the other game's answer ends it and is answered at
+// once, the line going on, as typed, on the next screen; the time-out
+// gives the silent game up; Escape in the line closes it and opens
+// nothing.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -92,7 +93,7 @@ protected:
 
 }  // namespace
 
-TEST_P(ResultsWaitChat, TOpensTheChatLineAndTheLineLeavesTheWaitWhole) {
+TEST_P(ResultsWaitChat, TheWaitRunsOnUnderTheChatLine) {
     if (HasFatalFailure()) return;
     const InLine inLine = GetParam().inLine;
     COrvaneView& view = View();
@@ -100,14 +101,14 @@ TEST_P(ResultsWaitChat, TOpensTheChatLineAndTheLineLeavesTheWaitWhole) {
     CCommandButton* ok = view.GetButtons().FindById(kResultsOk);
     ASSERT_NE(ok, nullptr);
 
-    enum Stage { Signed, Opened, Typed, Said, Answered };
+    enum Stage { Signed, Opened, InTheLine, Typed, Said, Answered };
     Stage stage = Signed;
-    bool entryOpened = false, answerTaken = false, signAfter = false, lineShown = false;
+    bool entryOpened = false, closedByEscape = false, signAfter = false, lineShown = false;
     int dialogs = 0;
     const CDialog* lastDialog = nullptr;
     DWORD openedAt = 0;
-    auto typeHi = [] {
-        for (UINT key : {UINT('H'), UINT('I'), UINT(VK_RETURN)}) Press(key);
+    auto endLine = [] {
+        for (UINT key : {UINT('I'), UINT(VK_RETURN)}) Press(key);
     };
     ClickWhile(run, ok->GetRect().CenterPoint(), [&] {
         PeerTook(0);
@@ -122,22 +123,26 @@ TEST_P(ResultsWaitChat, TOpensTheChatLineAndTheLineLeavesTheWaitWhole) {
         case Signed:
             if (view.WaitingBannerText != kSign) return false;
             Press('T');
+            Press('H');
             stage = Opened;
             return false;
         case Opened:
-            if (!view.ChatOpen) return false;
+            if (!view.ChatOpen || view.EntryText.Right(1) != "h") return false;
             entryOpened = true;
-            if (!openedAt) {
-                openedAt = GetTickCount();
-                if (inLine == InLine::Answer) PeerAnswers();
-                if (inLine == InLine::Escape) Press(VK_ESCAPE);
-            }
-            // The line waits, open, for what happens in it.
-            if (inLine == InLine::Answer && view.WaitingForAck) return false;
-            if (inLine == InLine::Escape && !dialogs) return false;
-            if (inLine == InLine::TimeOut && GetTickCount() - openedAt <= 2 * view.ResultsWaitTimeoutMs) return false;
-            answerTaken = inLine == InLine::Answer;
-            typeHi();
+            openedAt = GetTickCount();
+            if (inLine == InLine::Answer) PeerAnswers();
+            if (inLine == InLine::Escape) Press(VK_ESCAPE);
+            if (inLine == InLine::Nothing) endLine();
+            stage = inLine == InLine::Nothing ? Typed : InTheLine;
+            return false;
+        case InTheLine:
+            // The answer and the time-out end the wait from under the line.
+            if (inLine != InLine::Escape) return false;
+            // Escape closed the line, and only the line: the wait goes on.
+            if (view.ChatOpen) return false;
+            closedByEscape = view.WaitingBannerText == kSign && view.IsConnected();
+            for (UINT key : {UINT('T'), UINT('H')}) Press(key);
+            run.Display().After(40, endLine);
             stage = Typed;
             return false;
         case Typed:
@@ -159,30 +164,47 @@ TEST_P(ResultsWaitChat, TOpensTheChatLineAndTheLineLeavesTheWaitWhole) {
         }
         return false;
     });
+    const DWORD endedAt = GetTickCount();
+    EXPECT_TRUE(entryOpened) << "T opened no chat line in the wait";
+    EXPECT_EQ(dialogs, 0) << "a box came up in the wait";
+    if (inLine == InLine::TimeOut) {
+        // The silent game is given up at its time, the line open or not,
+        // and the line closes unsent.
+        bool told = false;
+        for (const std::string& m : AfxGetShownMessages()) told |= m.rfind(kGivenUp, 0) == 0;
+        EXPECT_TRUE(told) << "the time-out was lost in the line";
+        EXPECT_LT(endedAt - openedAt, 2 * view.ResultsWaitTimeoutMs);
+        EXPECT_FALSE(view.IsConnected());
+        for (int i = 0; i < 50 && view.GameMode != MODE_DUAL; ++i) run.Run(20);
+        EXPECT_EQ(view.GameMode, MODE_DUAL);
+        EXPECT_FALSE(view.ChatOpen);
+        EXPECT_TRUE(peer.view.chats.empty());
+        return;
+    }
+    if (inLine == InLine::Answer) {
+        // The answer ended the wait with the line open: both left the
+        // results at once, and the line goes on in the battle menu with
+        // what was typed.
+        EXPECT_EQ(view.GameMode, MODE_SBTTL_MENU);
+        ASSERT_TRUE(view.ChatOpen) << "the line was lost with the results";
+        if (!GetParam().host)
+            EXPECT_TRUE(PumpUntil({&peer.session}, [&] {
+                PeerTook(0);
+                return PeerSaw(NET_ACK, NET_MODE_SWITCH);
+            })) << "the joiner's answer waited for the line";
+        EXPECT_TRUE(view.EntryText.Right(3) == ": h") << view.EntryText.GetString();
+        run.Display().After(20, endLine);
+        run.Run(100);
+    }
     for (int i = 0; i < 50 && view.GameMode == MODE_AFTER_BATTLE; ++i) run.Run(20);
     PumpUntil({&peer.session}, [&] { return !peer.view.chats.empty(); });
     PeerTook(0);
 
-    EXPECT_TRUE(entryOpened) << "T opened no chat line in the wait";
     ASSERT_EQ(peer.view.chats.size(), 1u) << "the line typed never reached the other game";
     const std::string said = peer.view.chats[0].GetString();
     EXPECT_TRUE(said.size() > 4 && said.substr(said.size() - 4) == ": hi") << said;
-    // Escape opens the options over the line, as on every screen; once they
-    // are closed the line is typed on.
-    EXPECT_EQ(dialogs, inLine == InLine::Escape ? 1 : 0);
-    if (inLine == InLine::TimeOut) {
-        // The silent game is given up once the line is sent, as without it.
-        bool told = false;
-        for (const std::string& m : AfxGetShownMessages()) told |= m.rfind(kGivenUp, 0) == 0;
-        EXPECT_TRUE(told) << "the time-out was lost in the line";
-        EXPECT_FALSE(view.IsConnected());
-        for (int i = 0; i < 50 && view.GameMode != MODE_DUAL; ++i) run.Run(20);
-        EXPECT_EQ(view.GameMode, MODE_DUAL);
-        return;
-    }
-    if (inLine == InLine::Answer) {
-        EXPECT_TRUE(answerTaken) << "the answer that came while the line was open was not taken";
-    } else {
+    if (inLine == InLine::Escape) EXPECT_TRUE(closedByEscape) << "Escape in the line did more than close it";
+    if (inLine != InLine::Answer) {
         EXPECT_TRUE(lineShown) << "the line said is not on the results screen";
         EXPECT_TRUE(signAfter) << "the sign is not whole after the line";
     }

@@ -1007,6 +1007,60 @@ TEST(ArmyRoster, TheLinesSaidOnTheRosterStandInsideTheChatsBand) {
     }
 }
 
+// The joiner opens the chat line in his wait for the host's OK and types:
+// the host's switch to the deployment is answered at once, the line still
+// open, and the exchange goes on under it (here to the host's refusal of
+// the army); the line stays on the roster as typed, and Enter sends it.
+TEST(ArmyRoster, AChatLineOpenInTheJoinersWaitHoldsNeitherHisAnswerNorTheExchange) {
+    JoinerRoster joiner;
+    CNetEnd& host = joiner.host;
+    RosterGame& g = joiner.game;
+    g.TypeAfter(60, "Ken");
+    g.ClickNew(0);
+    g.ClickPlus(3);
+    int acks = 0;
+    bool openAtAnswer = false, offered = false, openAtOffer = false, switched = false, typed = false;
+    std::function<void()> serve = [&] {
+        TakeHostControls(host, [&](const NetControlMessage& m, DPID from) {
+            if (m.type == NET_ACK && m.value == NET_MODE_SWITCH) {
+                ++acks;
+                openAtAnswer = g.view->ChatOpen != 0;
+            }
+            if (m.type == NET_FILE_OFFER) {
+                offered = true;
+                openAtOffer = g.view->ChatOpen != 0;
+                NetBytes no = BuildFileRefused();
+                host.session.SendRaw(no.data(), DWORD(no.size()), from, 0);
+            }
+        });
+        if (!typed && g.view->WaitingBannerText == kArmyWaitSign) {
+            for (UINT key : {UINT('T'), UINT('H'), UINT('I')}) Press(key);
+            typed = true;
+        } else if (typed && !switched && g.view->ChatOpen && g.view->EntryText.Right(4) == ": hi") {
+            NetBytes go = BuildModeSwitchConfirm(MODE_TACTIC, 1700000000u, 4242u);
+            host.session.SendToAll(go.data(), DWORD(go.size()), 1, 0);
+            switched = true;
+        }
+        if (g.view->GameMode == MODE_SINGLE_BATTLE && (!switched || g.view->ExchangeUnderWay))
+            g.run->Display().After(20, serve);
+    };
+    g.run->Display().After(20, serve);
+    g.ClickOk();
+    ASSERT_TRUE(switched) << "no chat line was opened in the wait";
+    EXPECT_EQ(acks, 1);
+    EXPECT_TRUE(openAtAnswer) << "the answer waited for the line";
+    EXPECT_TRUE(offered && openAtOffer) << "the army waited for the line";
+    EXPECT_EQ(g.view->GameMode, MODE_SINGLE_BATTLE);
+    ASSERT_TRUE(g.view->ChatOpen) << "the line was lost";
+    EXPECT_TRUE(g.view->EntryText.Right(4) == ": hi") << g.view->EntryText.GetString();
+    g.run->Display().After(20, [] { Press(VK_RETURN); });
+    g.run->Run(100);
+    ASSERT_TRUE(PumpUntil({&host.session}, [&] { return !host.view.chats.empty(); }));
+    const std::string said = host.view.chats[0].GetString();
+    EXPECT_TRUE(said.size() > 4 && said.substr(said.size() - 4) == ": hi") << said;
+    EXPECT_FALSE(g.view->ChatOpen);
+}
+
 // A Plus the points left do not pay for recruits nothing and says why;
 // one they pay for recruits.
 TEST(ArmyRoster, APlusThePointsDoNotPayForSaysWhy) {
