@@ -426,7 +426,10 @@ TEST(WindowLayer, MessageBoxIsDrawnOverTheScreenAndAnswersByClickOrKey) {
                 b.OffsetRect(r.left, r.top);
                 AfxInputMouseButton(0, true, b.CenterPoint().x, b.CenterPoint().y);
             } else {
+                // Pressed and let go, as a player does: a key still held
+                // when the next box comes would reach it as a repeat.
                 AfxInputKey(c.key, true);
+                AfxInputKey(c.key, false);
             }
         });
         EXPECT_EQ(AfxMessageBox("ERROR: Something went wrong.\nSecond line", c.type), c.expected);
