@@ -55,7 +55,9 @@ inline void EnterBattleAgainstPeer(CGameRun& run, CNetEnd& peer, bool host = tru
 // up after 10 s of real time fails, and the session is closed (and a chat
 // line open in it sent) to end it.
 // `releaseOnly`: the button is down already, and is let go at `at`.
-inline void ClickWhile(CGameRun& run, CPoint at, const std::function<bool()>& step, bool releaseOnly = false) {
+// `RunWhile` is the same with what starts the wait given as `start`, run
+// from the game's loop.
+inline void RunWhile(CGameRun& run, const std::function<void()>& start, const std::function<bool()>& step) {
     auto again = std::make_shared<std::function<void()>>();
     auto waiting = std::make_shared<bool>(true);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -76,14 +78,23 @@ inline void ClickWhile(CGameRun& run, CPoint at, const std::function<bool()>& st
         AfxInputKey(VK_RETURN, false);
     };
     run.Display().After(20, *again);
-    if (releaseOnly) {
-        run.Display().After(1, [at] { AfxInputMouseButton(0, false, at.x, at.y); });
-        run.Run(20);
-    } else {
-        run.Click(at.x, at.y);
-    }
+    start();
     // Nothing left behind: the next click's steps are its own.
     *waiting = false;
+}
+
+inline void ClickWhile(CGameRun& run, CPoint at, const std::function<bool()>& step, bool releaseOnly = false) {
+    RunWhile(
+        run,
+        [&run, at, releaseOnly] {
+            if (releaseOnly) {
+                run.Display().After(1, [at] { AfxInputMouseButton(0, false, at.x, at.y); });
+                run.Run(20);
+            } else {
+                run.Click(at.x, at.y);
+            }
+        },
+        step);
 }
 
 // A message the peer took: its type, the u32 after the type (~0 for a
