@@ -27,15 +27,17 @@ void Press(UINT key) {
 }
 
 // The waits where the player's keys reach the screen: the results' (host
-// and joiner) and the host's choice of a battle on the battle menu.
-enum class Wait { Results, BattleChoice };
+// and joiner), the host's choice of a battle on the battle menu and the
+// host's Cancel on the roster.
+enum class Wait { Results, BattleChoice, RosterCancel };
 struct CBoxCase {
     Wait wait;
     bool host;
     bool keyword;  // the version box, else the options
 };
 void PrintTo(const CBoxCase& c, std::ostream* os) {
-    *os << (c.wait == Wait::Results ? "results, " : "battle choice, ") << (c.host ? "host, " : "joiner, ")
+    static const char* const kNames[] = {"results, ", "battle choice, ", "roster's cancel, "};
+    *os << kNames[int(c.wait)] << (c.host ? "host, " : "joiner, ")
         << (c.keyword ? "version box" : "options");
 }
 
@@ -46,7 +48,9 @@ protected:
         if (GetParam().keyword) AfxSetMessageBoxHandler(AfxShowMessageBoxDialog);
         ASSERT_NO_FATAL_FAILURE(EnterBattleAgainstPeer(run, peer, GetParam().host));
         run.Run(200);
-        View().ChangeMode(GetParam().wait == Wait::Results ? MODE_AFTER_BATTLE : MODE_SBTTL_MENU);
+        static const int32_t kScreens[] = {MODE_AFTER_BATTLE, MODE_SBTTL_MENU, MODE_SINGLE_BATTLE};
+        View().ChangeMode(kScreens[int(GetParam().wait)]);
+        ASSERT_EQ(View().GameMode, kScreens[int(GetParam().wait)]);
         run.Run(100);
         Take();
         seen.clear();
@@ -75,17 +79,17 @@ TEST_P(DialogInPeerWait, TheAnswerEndsTheWaitUnderTheBoxAndWhatIsOwedGoesOut) {
     if (HasFatalFailure()) return;
     const CBoxCase c = GetParam();
     COrvaneView& view = View();
-    const bool results = c.wait == Wait::Results;
+    const bool results = c.wait == Wait::Results, choice = c.wait == Wait::BattleChoice;
     const uint32_t id = peer.session.m_local.id;
     // The other game's limit for what it waits for from us.
     const DWORD limit = results ? view.ResultsWaitTimeoutMs : view.NetAnswerTimeoutMs;
-    const int32_t next = results ? MODE_SBTTL_MENU : MODE_SINGLE_BATTLE;
+    const int32_t next = choice ? MODE_SINGLE_BATTLE : MODE_SBTTL_MENU;
     // What this game owes once the other one answered: the joiner's OK to
     // the host's leaving the results, the host's call into the battle once
     // its choice was taken (then nothing: it goes on).
     auto owed = [&] {
-        if (results) return c.host || PeerSaw(NET_ACK, NET_MODE_SWITCH);
-        return PeerSaw(NET_MODE_SWITCH, MODE_SINGLE_BATTLE);
+        if (choice) return PeerSaw(NET_MODE_SWITCH, MODE_SINGLE_BATTLE);
+        return c.host || PeerSaw(NET_ACK, NET_MODE_SWITCH);
     };
 
     enum Stage { Before, Opening, Open, Done };
@@ -97,9 +101,12 @@ TEST_P(DialogInPeerWait, TheAnswerEndsTheWaitUnderTheBoxAndWhatIsOwedGoesOut) {
             CCommandButton* ok = view.GetButtons().FindById(1);
             ASSERT_NE(ok, nullptr);
             run.Click(ok->GetRect().CenterPoint().x, ok->GetRect().CenterPoint().y);
-        } else {
+        } else if (choice) {
             const int32_t battle = view.BattleNumber;
             run.Display().After(1, [&view, battle] { view.SendBattleChoice(battle); });
+            run.Run(20);
+        } else {
+            run.Display().After(1, [&view] { view.CancelRoster(); });
             run.Run(20);
         }
     };
@@ -109,7 +116,7 @@ TEST_P(DialogInPeerWait, TheAnswerEndsTheWaitUnderTheBoxAndWhatIsOwedGoesOut) {
         case Before:
             // In the wait: the host's word (or choice) has gone out.
             if (!view.PeerWaiting) return false;
-            if (c.host && !PeerSaw(results ? NET_MODE_SWITCH : NET_BUTTON, results ? MODE_SBTTL_MENU : view.BattleNumber))
+            if (c.host && !PeerSaw(choice ? NET_BUTTON : NET_MODE_SWITCH, choice ? view.BattleNumber : MODE_SBTTL_MENU))
                 return false;
             if (c.keyword)
                 for (char k : std::string("VERSION")) Press(UINT(k));
@@ -121,18 +128,18 @@ TEST_P(DialogInPeerWait, TheAnswerEndsTheWaitUnderTheBoxAndWhatIsOwedGoesOut) {
             if (!AfxGetModal()) return false;
             optionsShown = c.keyword || dynamic_cast<COptionsDlg*>(AfxGetModal()) != nullptr;
             openedAt = GetTickCount();
-            if (results)
+            if (choice)
+                PeerSends(BuildButtonAck(uint32_t(view.BattleNumber)));
+            else
                 PeerSends(c.host ? BuildModeSwitchAck(MODE_SBTTL_MENU, id)
                                  : BuildModeSwitch(MODE_SBTTL_MENU, "requesting mode change to SBTTL_MENU_MODE", 0));
-            else
-                PeerSends(BuildButtonAck(uint32_t(view.BattleNumber)));
             stage = Open;
             return false;
         case Open:
             if (GetTickCount() - openedAt > limit) return true;
             if (!owedAt && owed()) owedAt = GetTickCount();
             if (!owedAt) return false;
-            if (!results && !callAnswered) {
+            if (choice && !callAnswered) {
                 PeerSends(BuildModeSwitchAck(MODE_SINGLE_BATTLE, id));
                 callAnswered = true;
             }
@@ -155,6 +162,7 @@ TEST_P(DialogInPeerWait, TheAnswerEndsTheWaitUnderTheBoxAndWhatIsOwedGoesOut) {
 INSTANTIATE_TEST_SUITE_P(WaitsAndRoles, DialogInPeerWait,
                          ::testing::Values(CBoxCase{Wait::Results, false, false}, CBoxCase{Wait::Results, true, false},
                                            CBoxCase{Wait::Results, false, true},
-                                           CBoxCase{Wait::BattleChoice, true, false}));
+                                           CBoxCase{Wait::BattleChoice, true, false},
+                                           CBoxCase{Wait::RosterCancel, true, false}));
 
 }  // namespace dialog_in_peer_wait_test
