@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "net/NetMessages.h"
 #include "platform/afx/MessageBox.h"
@@ -52,25 +50,18 @@ protected:
         View().ChangeMode(kScreens[int(GetParam().wait)]);
         ASSERT_EQ(View().GameMode, kScreens[int(GetParam().wait)]);
         run.Run(100);
-        Take();
-        seen.clear();
+        record.Take(peer.session);
+        record.seen.clear();
     }
     void TearDown() override { AfxSetMessageBoxHandler(nullptr); }
     COrvaneView& View() { return *run.View(); }
-    void Take() {
-        for (const CTakenMessage& m : TakeMessages(peer.session)) seen.emplace_back(m.type, m.value);
-    }
-    bool PeerSaw(uint32_t type, uint32_t value) const {
-        for (const auto& [t, v] : seen)
-            if (t == type && v == value) return true;
-        return false;
-    }
+    bool PeerSaw(uint32_t type, uint32_t value) const { return record.Saw(type, value); }
     void PeerSends(const NetBytes& m) { peer.session.SendToAll(m.data(), DWORD(m.size()), 1, 0); }
 
     CScopedEnv port{"VELMOR_NET_PORT", "0"};
     CGameRun run;
     CNetEnd peer;
-    std::vector<std::pair<uint32_t, uint32_t>> seen;
+    CPeerRecord record;
 };
 
 }  // namespace
@@ -111,7 +102,7 @@ TEST_P(DialogInPeerWait, TheAnswerEndsTheWaitUnderTheBoxAndWhatIsOwedGoesOut) {
         }
     };
     RunWhile(run, start, [&] {
-        Take();
+        record.Take(peer.session);
         switch (stage) {
         case Before:
             // In the wait: the host's word (or choice) has gone out.

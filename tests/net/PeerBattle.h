@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "net/NetMessages.h"
@@ -116,6 +117,27 @@ inline std::vector<CTakenMessage> TakeMessages(CNetSession& session) {
     }
     return taken;
 }
+
+// What a peer took, noted in order (its type and value), for a test to ask
+// of later.
+struct CPeerRecord {
+    std::vector<std::pair<uint32_t, uint32_t>> seen;
+    // Takes what came to `session`, noting each; true when a message of
+    // `type` with `value` was among them.
+    bool Take(CNetSession& session, uint32_t type = 0, uint32_t value = 0) {
+        bool took = false;
+        for (const CTakenMessage& m : TakeMessages(session)) {
+            seen.emplace_back(m.type, m.value);
+            took |= m.type == type && m.value == value;
+        }
+        return took;
+    }
+    bool Saw(uint32_t type, uint32_t value) const {
+        for (const auto& [t, v] : seen)
+            if (t == type && v == value) return true;
+        return false;
+    }
+};
 
 // A test that begins in such a battle.
 class CPeerBattleTest : public ::testing::Test {
