@@ -33,11 +33,13 @@ BOOL COrvaneView::WaitForPeerAnswer(DWORD timeoutMs, const char* waiting) {
     // opens the chat line there, and the wait runs on while it is typed.
     CKeepValue<BYTE> chat(ChatAllowed, waiting ? BYTE(1) : ChatAllowed);
     CKeepValue<BYTE> inWait(PeerWaiting, 1);
+    CKeepValue<CPeerWaitMark> mark(PeerWaitMark, MarkPeerWait(&WaitingForAck));
     if (waiting) DrawWaitingBanner(waiting);
     MSG msg;
     while (WaitingForAck && IsConnected() && GameMode == from) {
         if (GetTickCount() - start > timeoutMs) {
             if (waiting) WaitingBannerText.Empty();
+            PeerWaitMark = {};
             GiveUpSilentPeer(timeoutMs);
             return FALSE;
         }

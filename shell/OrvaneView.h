@@ -210,6 +210,22 @@ public:
     // Escape typed in the chat line there closes the line and opens
     // nothing.
     BYTE PeerWaiting = 0;
+    // The wait for the other game whose loop runs now: the flag whose
+    // clearing is its answer, the boxes open when it began, and the boxes
+    // seen open while it still waited. Those the player opened over it
+    // close when its answer comes, so that the wait does at once what it
+    // then owes the other game.
+    struct CPeerWaitMark {
+        const BYTE* flag = nullptr;
+        size_t below = 0;
+        size_t seen = 0;
+    };
+    CPeerWaitMark PeerWaitMark;
+    // The mark of a wait on `flag` beginning now.
+    static CPeerWaitMark MarkPeerWait(const BYTE* flag);
+    // Closes the boxes opened over the open wait once its answer has come;
+    // true when one was asked to close.
+    bool EndBoxesOverAnsweredWait();
 
     // ---- The tick routine (the body of the game loop)
     void OnTimerStep(int channel);

@@ -1,4 +1,6 @@
 // The tick routine: the body of the game loop, run by the due channels.
+#include <algorithm>
+
 #include "platform/win/Dialog.h"
 #include "shell/OrvaneView.h"
 
@@ -37,6 +39,10 @@ void COrvaneView::OnTimerStep(int channel) {
     // or come back on it once its loop runs again. Each box that says why
     // the screen is left has been answered before the leaving is owed.
     if ((NetReturnToLobby || PendingNetMode >= 0 || NetNextMode != -1) && AfxEndModalDialogs(IDCANCEL) > 0) return;
+    // A box the player opened over a wait for the other game goes once
+    // the wait's answer has come: what the wait owes the other game then
+    // (an answer, the next call) goes out when due, and both games go on.
+    if (EndBoxesOverAnsweredWait()) return;
     // The lobby's status line goes on behind a box its step holds up (the
     // session's loss: the line says the same as the box).
     if (TickGuard && GameMode == MODE_DUAL && LobbyHitGrid && (channel == 1 || channel == 3)) {
@@ -85,4 +91,23 @@ void COrvaneView::OnTimerStep(int channel) {
     // An order waiting for its point keeps its cursor, whatever was shown
     // meanwhile (another window's, a popup's once it is gone).
     if (HCURSOR battle = BattleScreenCursor(); battle && !PopupOpen) ::SetCursor(battle);
+}
+
+COrvaneView::CPeerWaitMark COrvaneView::MarkPeerWait(const BYTE* flag) {
+    const size_t open = AfxGetModals().size();
+    return {flag, open, open};
+}
+
+bool COrvaneView::EndBoxesOverAnsweredWait() {
+    CPeerWaitMark& wait = PeerWaitMark;
+    if (!wait.flag) return false;
+    const size_t open = AfxGetModals().size();
+    // Only a box seen open while the wait still waited is the player's
+    // (the options, a keyword's box): one raised after the answer says
+    // something of its own and stays until it is read.
+    if (*wait.flag) {
+        wait.seen = open;
+        return false;
+    }
+    return AfxEndModalDialogs(IDCANCEL, wait.below, std::min(wait.seen, open)) > 0;
 }

@@ -119,6 +119,7 @@ bool COrvaneView::WaitWhileFlag(BYTE* flag, int timeoutSeconds, int cancelButton
     if (!*flag) return true;
     // Every wait but the modal text entry's own is one for the other game.
     CKeepValue<BYTE> waiting(PeerWaiting, flag == &TextEntryActive ? PeerWaiting : BYTE(1));
+    CKeepValue<CPeerWaitMark> mark(PeerWaitMark, flag == &TextEntryActive ? PeerWaitMark : MarkPeerWait(flag));
     while (*flag) {
         if (timeoutSeconds >= 0 && int32_t(GetTickCount() - start) > timeoutSeconds * 1000) break;
         if (!IsConnected() && !TextEntryActive) break;

@@ -1,5 +1,7 @@
 #include "platform/win/Dialog.h"
 
+#include <algorithm>
+
 #include "platform/win/MessageQueue.h"
 #include "platform/win/WinApp.h"
 
@@ -108,11 +110,11 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
     return FALSE;
 }
 
-int AfxEndModalDialogs(int result) {
+int AfxEndModalDialogs(int result, size_t from, size_t to) {
     const std::vector<HWND> open = AfxGetModals();
     int asked = 0;
-    for (auto it = open.rbegin(); it != open.rend(); ++it)
-        if (auto* dialog = dynamic_cast<CDialog*>(*it); dialog && dialog->IsModalRunning()) {
+    for (size_t i = std::min(to, open.size()); i-- > from;)
+        if (auto* dialog = dynamic_cast<CDialog*>(open[i]); dialog && dialog->IsModalRunning()) {
             dialog->EndDialog(result);
             ++asked;
         }

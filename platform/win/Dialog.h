@@ -48,5 +48,7 @@ protected:
 };
 
 // Asks every modal dialog open to end with `result`, innermost first; each
-// leaves its loop when control comes back to it. The number asked.
-int AfxEndModalDialogs(int result);
+// leaves its loop when control comes back to it. The number asked. Only
+// those from the `from`-th open (counting from the outermost, 0) up to,
+// not including, the `to`-th, when given.
+int AfxEndModalDialogs(int result, size_t from = 0, size_t to = size_t(-1));

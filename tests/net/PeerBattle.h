@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "net/NetMessages.h"
@@ -55,7 +56,9 @@ inline void EnterBattleAgainstPeer(CGameRun& run, CNetEnd& peer, bool host = tru
 // up after 10 s of real time fails, and the session is closed (and a chat
 // line open in it sent) to end it.
 // `releaseOnly`: the button is down already, and is let go at `at`.
-inline void ClickWhile(CGameRun& run, CPoint at, const std::function<bool()>& step, bool releaseOnly = false) {
+// `RunWhile` is the same with what starts the wait given as `start`, run
+// from the game's loop.
+inline void RunWhile(CGameRun& run, const std::function<void()>& start, const std::function<bool()>& step) {
     auto again = std::make_shared<std::function<void()>>();
     auto waiting = std::make_shared<bool>(true);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -76,14 +79,23 @@ inline void ClickWhile(CGameRun& run, CPoint at, const std::function<bool()>& st
         AfxInputKey(VK_RETURN, false);
     };
     run.Display().After(20, *again);
-    if (releaseOnly) {
-        run.Display().After(1, [at] { AfxInputMouseButton(0, false, at.x, at.y); });
-        run.Run(20);
-    } else {
-        run.Click(at.x, at.y);
-    }
+    start();
     // Nothing left behind: the next click's steps are its own.
     *waiting = false;
+}
+
+inline void ClickWhile(CGameRun& run, CPoint at, const std::function<bool()>& step, bool releaseOnly = false) {
+    RunWhile(
+        run,
+        [&run, at, releaseOnly] {
+            if (releaseOnly) {
+                run.Display().After(1, [at] { AfxInputMouseButton(0, false, at.x, at.y); });
+                run.Run(20);
+            } else {
+                run.Click(at.x, at.y);
+            }
+        },
+        step);
 }
 
 // A message the peer took: its type, the u32 after the type (~0 for a
@@ -105,6 +117,27 @@ inline std::vector<CTakenMessage> TakeMessages(CNetSession& session) {
     }
     return taken;
 }
+
+// What a peer took, noted in order (its type and value), for a test to ask
+// of later.
+struct CPeerRecord {
+    std::vector<std::pair<uint32_t, uint32_t>> seen;
+    // Takes what came to `session`, noting each; true when a message of
+    // `type` with `value` was among them.
+    bool Take(CNetSession& session, uint32_t type = 0, uint32_t value = 0) {
+        bool took = false;
+        for (const CTakenMessage& m : TakeMessages(session)) {
+            seen.emplace_back(m.type, m.value);
+            took |= m.type == type && m.value == value;
+        }
+        return took;
+    }
+    bool Saw(uint32_t type, uint32_t value) const {
+        for (const auto& [t, v] : seen)
+            if (t == type && v == value) return true;
+        return false;
+    }
+};
 
 // A test that begins in such a battle.
 class CPeerBattleTest : public ::testing::Test {

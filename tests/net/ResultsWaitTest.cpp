@@ -57,25 +57,14 @@ protected:
         ASSERT_EQ(View().GameMode, MODE_AFTER_BATTLE);
         run.Run(100);
         PeerTook(0);
-        seen.clear();
+        record.seen.clear();
     }
     COrvaneView& View() { return *run.View(); }
 
     // The peer's session pumped and what came taken; true when a message
-    // of `type` with `value` came. Every message is noted in `seen`.
-    bool PeerTook(uint32_t type, uint32_t value = 0) {
-        bool took = false;
-        for (const CTakenMessage& m : TakeMessages(peer.session)) {
-            seen.emplace_back(m.type, m.value);
-            took |= m.type == type && m.value == value;
-        }
-        return took;
-    }
-    bool PeerSaw(uint32_t type, uint32_t value) const {
-        for (const auto& [t, v] : seen)
-            if (t == type && v == value) return true;
-        return false;
-    }
+    // of `type` with `value` came. Every message is noted in `record`.
+    bool PeerTook(uint32_t type, uint32_t value = 0) { return record.Take(peer.session, type, value); }
+    bool PeerSaw(uint32_t type, uint32_t value) const { return record.Saw(type, value); }
     // The other game's answer to our leaving: the host's word to the
     // joiner, the joiner's OK to the host.
     void PeerAnswers() {
@@ -88,7 +77,7 @@ protected:
     CScopedEnv port{"VELMOR_NET_PORT", "0"};
     CGameRun run;
     CNetEnd peer;
-    std::vector<std::pair<uint32_t, uint32_t>> seen;
+    CPeerRecord record;
 };
 
 }  // namespace
