@@ -171,6 +171,13 @@ static BOOL WaitForPeer(COrvaneView& view, Done done, const DeployWaitRule& rule
     CKeepValue<BYTE> mark(view.InDeployWait, rule.peerLeftEnds ? BYTE(1) : view.InDeployWait);
     CKeepValue<BYTE> chat(view.ChatAllowed, 1);
     CKeepValue<BYTE> waiting(view.PeerWaiting, 1);
+    // Under a box the player opened meanwhile (a keyword's), this loop
+    // stands still: the answer is read from the box's ticks instead, and
+    // the box closes when it has come.
+    CKeepValue<COrvaneView::CPeerWaitMark> boxes(view.PeerWaitMark, COrvaneView::MarkPeerWait([&view, &done, &rule] {
+        TakeTacticMessages(view);
+        return done() || !view.IsConnected() || (rule.peerLeftEnds && view.DeployPeerLeft);
+    }));
     while (!done()) {
         if (!view.IsConnected() || view.GameMode != mode || view.PendingNetMode >= 0) return FALSE;
         if (rule.peerLeftEnds && view.DeployPeerLeft) return FALSE;

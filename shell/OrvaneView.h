@@ -211,18 +211,21 @@ public:
     // nothing.
     BYTE PeerWaiting = 0;
     // The wait for the other game whose loop runs now: the flag whose
-    // clearing is its answer, the boxes open when it began, and the boxes
-    // seen open while it still waited. Those the player opened over it
-    // close when its answer comes, so that the wait does at once what it
-    // then owes the other game.
+    // clearing is its answer (or, for a wait that must read its answer
+    // itself, the test that reads it and tells whether it came), the boxes
+    // open when it began, and the boxes seen open while it still waited.
+    // Those the player opened over it close when its answer comes, so that
+    // the wait does at once what it then owes the other game.
     struct CPeerWaitMark {
         const BYTE* flag = nullptr;
+        std::function<bool()> answered;
         size_t below = 0;
         size_t seen = 0;
     };
     CPeerWaitMark PeerWaitMark;
-    // The mark of a wait on `flag` beginning now.
+    // The mark of a wait on `flag` (or on `answered`) beginning now.
     static CPeerWaitMark MarkPeerWait(const BYTE* flag);
+    static CPeerWaitMark MarkPeerWait(std::function<bool()> answered);
     // Closes the boxes opened over the open wait once its answer has come;
     // true when one was asked to close.
     bool EndBoxesOverAnsweredWait();

@@ -1,5 +1,6 @@
 // The tick routine: the body of the game loop, run by the due channels.
 #include <algorithm>
+#include <utility>
 
 #include "platform/win/Dialog.h"
 #include "shell/OrvaneView.h"
@@ -95,17 +96,27 @@ void COrvaneView::OnTimerStep(int channel) {
 
 COrvaneView::CPeerWaitMark COrvaneView::MarkPeerWait(const BYTE* flag) {
     const size_t open = AfxGetModals().size();
-    return {flag, open, open};
+    return {flag, nullptr, open, open};
+}
+
+COrvaneView::CPeerWaitMark COrvaneView::MarkPeerWait(std::function<bool()> answered) {
+    const size_t open = AfxGetModals().size();
+    return {nullptr, std::move(answered), open, open};
 }
 
 bool COrvaneView::EndBoxesOverAnsweredWait() {
     CPeerWaitMark& wait = PeerWaitMark;
-    if (!wait.flag) return false;
+    if (!wait.flag && !wait.answered) return false;
     const size_t open = AfxGetModals().size();
+    // With no box over it, the wait's own loop reads its answer.
+    if (open <= wait.below) {
+        wait.seen = open;
+        return false;
+    }
     // Only a box seen open while the wait still waited is the player's
     // (the options, a keyword's box): one raised after the answer says
     // something of its own and stays until it is read.
-    if (*wait.flag) {
+    if (wait.answered ? !wait.answered() : *wait.flag != 0) {
         wait.seen = open;
         return false;
     }

@@ -892,6 +892,75 @@ TEST_P(DeployWaitLine, EscapeWithTheOkHeldDownLosesNeitherTheOkNorOpensTheOption
     EXPECT_TRUE(sent) << "the OK was lost";
 }
 
+// The player types in the chat line of the wait for the other player's
+// generals, and what he types spells the keyword: its box comes up over
+// the wait and he leaves it there past the other game's limit. The
+// generals come: the box goes, the host's call (or the joiner's answer to
+// it) goes out at once, and both go into the battle, connected, the line
+// going on there with what was typed.
+TEST_P(DeployWaitLine, AKeywordsBoxOverTheWaitHoldsNeitherTheCallNorItsAnswer) {
+    if (HasFatalFailure()) return;
+    const bool host = GetParam().host;
+    struct ShownBoxes {
+        ShownBoxes() { AfxSetMessageBoxHandler(AfxShowMessageBoxDialog); }
+        ~ShownBoxes() { AfxSetMessageBoxHandler(nullptr); }
+    } shown;
+    view->NetAnswerTimeoutMs = 2000;
+    enum Stage { Signed, Typed, Held, Owed, Done };
+    Stage stage = Signed;
+    NetBytes ours;
+    DWORD boxFrom = 0, dueAt = 0, sentAt = 0;
+    bool boxHeld = true;
+    CCommandButton* ok = view->GetButtons().FindById(kTacticOK);
+    ASSERT_NE(ok, nullptr);
+    ClickWhile(*run, ok->GetRect().CenterPoint(), [&] {
+        switch (stage) {
+        case Signed:
+            if (ours.empty() && !PeerTook(NET_FILE_CHUNK, -1, &ours)) return false;
+            if (view->WaitingBannerText != kSign) return false;
+            Press('T');
+            run->Display().After(30, [] { Type("VERSION"); });
+            stage = Typed;
+            return false;
+        case Typed:
+            if (!dynamic_cast<CMessageBoxDlg*>(AfxGetModal()) || !view->ChatOpen) return false;
+            boxFrom = GetTickCount();
+            stage = Held;
+            return false;
+        case Held:
+            PeerTook(0);
+            boxHeld &= AfxGetModal() != nullptr;
+            if (GetTickCount() - boxFrom <= view->NetAnswerTimeoutMs + 500) return false;
+            PeerSends(ours);
+            if (!host) PeerSends(CallIntoBattle());
+            dueAt = GetTickCount();
+            stage = Owed;
+            return false;
+        case Owed:
+            if (!PeerTook(host ? NET_MODE_SWITCH : NET_ACK, host ? MODE_BATTLE : NET_MODE_SWITCH)) return false;
+            sentAt = GetTickCount();
+            if (host) PeerSends(AnswerToCall());
+            stage = Done;
+            return true;
+        case Done: return true;
+        }
+        return false;
+    });
+    if (stage == Owed && PumpUntil({view->NetSession.get()}, [&] { return PeerTook(NET_ACK, NET_MODE_SWITCH); })) {
+        sentAt = GetTickCount();
+        stage = Done;
+    }
+    EXPECT_TRUE(boxHeld) << "the box went before the other game's answer";
+    ASSERT_EQ(stage, Done) << "what the game owed the other never went out";
+    EXPECT_LT(sentAt - dueAt, view->NetAnswerTimeoutMs / 2) << "it went out late";
+    for (int i = 0; i < 50 && view->GameMode != MODE_BATTLE; ++i) run->Run(20);
+    EXPECT_EQ(view->GameMode, MODE_BATTLE);
+    EXPECT_TRUE(view->IsConnected());
+    EXPECT_EQ(AfxGetModal(), nullptr) << "the box stands over the battle";
+    ASSERT_TRUE(view->ChatOpen) << "the line was lost on the way into the battle";
+    EXPECT_TRUE(view->EntryText.Right(9) == ": version") << view->EntryText.GetString();
+}
+
 INSTANTIATE_TEST_SUITE_P(BothLayoutsBothRoles, DeployWaitLine,
                          ::testing::Values(CWaitCase{kScreenLayouts[0], true}, CWaitCase{kScreenLayouts[0], false},
                                            CWaitCase{kScreenLayouts[1], true}, CWaitCase{kScreenLayouts[1], false}));
