@@ -702,6 +702,16 @@ namespace deploy_wait_test {
 
 namespace {
 
+// Escape held down: its press, then the keyboard's repeats.
+void HoldEscape() {
+    for (int i = 0; i < 3; ++i) AfxInputKey(VK_ESCAPE, true);
+    AfxInputKey(VK_ESCAPE, false);
+}
+
+void Type(const char* keys) {
+    for (const char* k = keys; *k; ++k) Press(UINT(*k));
+}
+
 // The real game on its deployment, host or joiner, in either layout.
 class DeployWaitLine : public DeployWaitBase, public ::testing::TestWithParam<CWaitCase> {
 protected:
@@ -725,17 +735,97 @@ protected:
         run->Display().After(10, *look);
         run->Run(ms + 20);
     }
+
+    // What the player is busy with in the wait: the chat line, what he
+    // presses in it and how the line then ends, and whether that spells
+    // the keyword whose box stands over the wait.
+    struct CBusy {
+        const char* pressed;
+        const char* line;
+        bool box;
+    };
+    // He opens the chat line in the wait for the other player's generals
+    // and stays busy past the other game's limit for an answer. Then the
+    // generals come (from a host its call at once): what the game owes
+    // the other (the host's call, the joiner's answer) goes out at once,
+    // the line still open, and both go into the battle, connected, with no
+    // box left and the line going on there as typed.
+    void StayBusyPastTheLimit(const CBusy& busy) {
+        const bool host = GetParam().host;
+        // Both games' limit for an answer, short for the test.
+        view->NetAnswerTimeoutMs = 2000;
+        const CString line(busy.line);
+        auto typed = [&] { return view->ChatOpen && view->EntryText.Right(line.GetLength()) == line; };
+        auto boxUp = [] { return dynamic_cast<CMessageBoxDlg*>(AfxGetModal()) != nullptr; };
+        enum Stage { Signed, Opened, Held, Owed, Done };
+        Stage stage = Signed;
+        NetBytes ours;
+        DWORD busyFrom = 0, dueAt = 0, sentAt = 0;
+        bool heldBusy = true, openWhenSent = false;
+        CCommandButton* ok = view->GetButtons().FindById(kTacticOK);
+        ASSERT_NE(ok, nullptr);
+        ClickWhile(*run, ok->GetRect().CenterPoint(), [&] {
+            // A box nobody asked for is noted and closed.
+            if (auto* dlg = dynamic_cast<CDialog*>(AfxGetModal()); dlg && !busy.box) {
+                ++dialogs;
+                dlg->EndDialog(IDCANCEL);
+            }
+            switch (stage) {
+            case Signed:
+                if (ours.empty() && !PeerTook(NET_FILE_CHUNK, -1, &ours)) return false;
+                if (view->WaitingBannerText != kSign) return false;
+                Press('T');
+                run->Display().After(30, [&busy] { Type(busy.pressed); });
+                stage = Opened;
+                return false;
+            case Opened:
+                // The keyword's box comes with its last letter, which
+                // reaches the line once the box is gone.
+                if (busy.box ? !(view->ChatOpen && boxUp()) : !typed()) return false;
+                busyFrom = GetTickCount();
+                stage = Held;
+                return false;
+            case Held:
+                PeerTook(0);
+                heldBusy &= view->ChatOpen && (!busy.box || boxUp());
+                if (GetTickCount() - busyFrom <= view->NetAnswerTimeoutMs + 500) return false;
+                // The other player's generals, and from a host its call.
+                PeerSends(ours);
+                if (!host) PeerSends(CallIntoBattle());
+                dueAt = GetTickCount();
+                stage = Owed;
+                return false;
+            case Owed:
+                if (!PeerTook(host ? NET_MODE_SWITCH : NET_ACK, host ? MODE_BATTLE : NET_MODE_SWITCH)) return false;
+                sentAt = GetTickCount();
+                openWhenSent = view->ChatOpen != 0;
+                if (host) PeerSends(AnswerToCall());
+                stage = Done;
+                return true;
+            case Done: return true;
+            }
+            return false;
+        });
+        // The joiner's answer ends its wait: it may be in the battle before
+        // the answer is read here.
+        if (stage == Owed && PumpUntil({view->NetSession.get()}, [&] { return PeerTook(NET_ACK, NET_MODE_SWITCH); })) {
+            sentAt = GetTickCount();
+            openWhenSent = view->ChatOpen != 0;
+            stage = Done;
+        }
+        EXPECT_TRUE(heldBusy) << "the player was kept from it before the other game's answer";
+        ASSERT_EQ(stage, Done) << "what the game owed the other never went out";
+        EXPECT_TRUE(openWhenSent) << "the line was closed before it went out";
+        EXPECT_LT(sentAt - dueAt, view->NetAnswerTimeoutMs / 2) << "it went out late";
+        for (int i = 0; i < 50 && view->GameMode != MODE_BATTLE; ++i) run->Run(20);
+        EXPECT_EQ(view->GameMode, MODE_BATTLE);
+        ASSERT_TRUE(view->IsConnected());
+        EXPECT_EQ(dialogs, 0);
+        EXPECT_EQ(AfxGetModal(), nullptr) << "a box stands over the battle";
+        ASSERT_TRUE(view->ChatOpen) << "the line was lost on the way into the battle";
+        EXPECT_TRUE(typed()) << view->EntryText.GetString();
+    }
 };
-
-// Escape held down: its press, then the keyboard's repeats.
-void HoldEscape() {
-    for (int i = 0; i < 3; ++i) AfxInputKey(VK_ESCAPE, true);
-    AfxInputKey(VK_ESCAPE, false);
-}
-
-void Type(const char* keys) {
-    for (const char* k = keys; *k; ++k) Press(UINT(*k));
-}
 
 }  // namespace
 
@@ -747,66 +837,7 @@ void Type(const char* keys) {
 // line goes on there with what was typed, which Enter sends.
 TEST_P(DeployWaitLine, AChatLineHeldOpenHoldsNeitherTheCallNorItsAnswer) {
     if (HasFatalFailure()) return;
-    const bool host = GetParam().host;
-    // Both games' limit for an answer, short for the test: the line is held
-    // past it.
-    view->NetAnswerTimeoutMs = 2000;
-    enum Stage { Signed, Opened, Held, Owed, Done };
-    Stage stage = Signed;
-    NetBytes ours;
-    DWORD heldFrom = 0, dueAt = 0, sentAt = 0;
-    bool openWhenSent = false;
-    PressOkWhile([&] {
-        switch (stage) {
-        case Signed:
-            if (ours.empty() && !PeerTook(NET_FILE_CHUNK, -1, &ours)) return false;
-            if (view->WaitingBannerText != kSign) return false;
-            Press('T');
-            run->Display().After(30, [] { Type("WAIT"); });
-            stage = Opened;
-            return false;
-        case Opened:
-            if (!view->ChatOpen || view->EntryText.Right(6) != ": wait") return false;
-            heldFrom = GetTickCount();
-            stage = Held;
-            return false;
-        case Held:
-            PeerTook(0);
-            if (GetTickCount() - heldFrom <= view->NetAnswerTimeoutMs + 500) return false;
-            // The other player's generals, and from a host its call at once.
-            PeerSends(ours);
-            if (!host) PeerSends(CallIntoBattle());
-            dueAt = GetTickCount();
-            stage = Owed;
-            return false;
-        case Owed:
-            if (!PeerTook(host ? NET_MODE_SWITCH : NET_ACK, host ? MODE_BATTLE : NET_MODE_SWITCH)) return false;
-            sentAt = GetTickCount();
-            openWhenSent = view->ChatOpen != 0;
-            if (host) PeerSends(AnswerToCall());
-            stage = Done;
-            return true;
-        case Done: return true;
-        }
-        return false;
-    });
-    // The joiner's answer ends its wait: it may be in the battle before
-    // the answer is read here.
-    if (stage == Owed && PumpUntil({view->NetSession.get()}, [&] { return PeerTook(NET_ACK, NET_MODE_SWITCH); })) {
-        sentAt = GetTickCount();
-        openWhenSent = view->ChatOpen != 0;
-        stage = Done;
-    }
-    ASSERT_EQ(stage, Done) << "what the game owed the other never went out";
-    EXPECT_TRUE(openWhenSent) << "the line was closed before it went out";
-    EXPECT_LT(sentAt - dueAt, view->NetAnswerTimeoutMs / 2) << "it went out late";
-    for (int i = 0; i < 50 && view->GameMode != MODE_BATTLE; ++i) run->Run(20);
-    EXPECT_EQ(view->GameMode, MODE_BATTLE);
-    ASSERT_TRUE(view->IsConnected());
-    EXPECT_EQ(dialogs, 0);
-    // The line goes on in the battle, as typed.
-    ASSERT_TRUE(view->ChatOpen) << "the line was lost on the way into the battle";
-    EXPECT_TRUE(view->EntryText.Right(6) == ": wait") << view->EntryText.GetString();
+    ASSERT_NO_FATAL_FAILURE(StayBusyPastTheLimit({"WAIT", ": wait", false}));
     run->Display().After(20, [] { Press(VK_RETURN); });
     run->Run(200);
     ASSERT_TRUE(PumpUntil({&peer.session}, [&] { return !peer.view.chats.empty(); }));
@@ -900,65 +931,11 @@ TEST_P(DeployWaitLine, EscapeWithTheOkHeldDownLosesNeitherTheOkNorOpensTheOption
 // going on there with what was typed.
 TEST_P(DeployWaitLine, AKeywordsBoxOverTheWaitHoldsNeitherTheCallNorItsAnswer) {
     if (HasFatalFailure()) return;
-    const bool host = GetParam().host;
     struct ShownBoxes {
         ShownBoxes() { AfxSetMessageBoxHandler(AfxShowMessageBoxDialog); }
         ~ShownBoxes() { AfxSetMessageBoxHandler(nullptr); }
     } shown;
-    view->NetAnswerTimeoutMs = 2000;
-    enum Stage { Signed, Typed, Held, Owed, Done };
-    Stage stage = Signed;
-    NetBytes ours;
-    DWORD boxFrom = 0, dueAt = 0, sentAt = 0;
-    bool boxHeld = true;
-    CCommandButton* ok = view->GetButtons().FindById(kTacticOK);
-    ASSERT_NE(ok, nullptr);
-    ClickWhile(*run, ok->GetRect().CenterPoint(), [&] {
-        switch (stage) {
-        case Signed:
-            if (ours.empty() && !PeerTook(NET_FILE_CHUNK, -1, &ours)) return false;
-            if (view->WaitingBannerText != kSign) return false;
-            Press('T');
-            run->Display().After(30, [] { Type("VERSION"); });
-            stage = Typed;
-            return false;
-        case Typed:
-            if (!dynamic_cast<CMessageBoxDlg*>(AfxGetModal()) || !view->ChatOpen) return false;
-            boxFrom = GetTickCount();
-            stage = Held;
-            return false;
-        case Held:
-            PeerTook(0);
-            boxHeld &= AfxGetModal() != nullptr;
-            if (GetTickCount() - boxFrom <= view->NetAnswerTimeoutMs + 500) return false;
-            PeerSends(ours);
-            if (!host) PeerSends(CallIntoBattle());
-            dueAt = GetTickCount();
-            stage = Owed;
-            return false;
-        case Owed:
-            if (!PeerTook(host ? NET_MODE_SWITCH : NET_ACK, host ? MODE_BATTLE : NET_MODE_SWITCH)) return false;
-            sentAt = GetTickCount();
-            if (host) PeerSends(AnswerToCall());
-            stage = Done;
-            return true;
-        case Done: return true;
-        }
-        return false;
-    });
-    if (stage == Owed && PumpUntil({view->NetSession.get()}, [&] { return PeerTook(NET_ACK, NET_MODE_SWITCH); })) {
-        sentAt = GetTickCount();
-        stage = Done;
-    }
-    EXPECT_TRUE(boxHeld) << "the box went before the other game's answer";
-    ASSERT_EQ(stage, Done) << "what the game owed the other never went out";
-    EXPECT_LT(sentAt - dueAt, view->NetAnswerTimeoutMs / 2) << "it went out late";
-    for (int i = 0; i < 50 && view->GameMode != MODE_BATTLE; ++i) run->Run(20);
-    EXPECT_EQ(view->GameMode, MODE_BATTLE);
-    EXPECT_TRUE(view->IsConnected());
-    EXPECT_EQ(AfxGetModal(), nullptr) << "the box stands over the battle";
-    ASSERT_TRUE(view->ChatOpen) << "the line was lost on the way into the battle";
-    EXPECT_TRUE(view->EntryText.Right(9) == ": version") << view->EntryText.GetString();
+    StayBusyPastTheLimit({"VERSION", ": version", true});
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayoutsBothRoles, DeployWaitLine,
