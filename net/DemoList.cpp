@@ -81,8 +81,9 @@ CString FitLabel(const std::string& head, const std::string& tail, int letters, 
     static const std::string cut = "...";
     if (letters <= 0 || int(whole.size()) <= letters) return whole.c_str();
     const int room = letters - int(tail.size()) - int(cut.size());
-    // A tail that leaves the head no room is cut like a head.
-    if (room < 2) return FitLabel(whole, "", letters);
+    // A tail that leaves the head no room is cut like a head; a row too
+    // narrow even for the cut keeps what fits.
+    if (room < 2) return tail.empty() ? CString(whole.substr(0, size_t(letters)).c_str()) : FitLabel(whole, "", letters);
     if (front + back > head.size() || int(front + back) + 2 > room) front = back = 0;
     const size_t middle = size_t(room) - front - back;
     const size_t keepFront = front + (middle + 1) / 2, keepBack = back + middle / 2;

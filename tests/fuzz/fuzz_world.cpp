@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     bool unique = world.Unshare();
     if (complete && unique) {
+        world.PlaceCastlesInProvinces();
         campaign.LinkNations(&world.castles, &world.nations, &world.persons);
         world.persons.Relink();
         world.castles.UpdateEconomy(true);
