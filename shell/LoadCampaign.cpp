@@ -20,12 +20,9 @@ BOOL COrvaneView::LoadCampaignFromMenu() {
     PopupOpen = 0;
     if (result != CLoadGameDlg::kLoad || dlg.ResultSlot < 0) return FALSE;
     CSaveGameInfo header;
-    if (!doc->SerializeGameSlot(dlg.ResultSlot, false, header)) {
-        // The loader has said what was wrong; the world and the file are
-        // as they were.
-        ShowMessage("ERROR: Error loading saved game.");
-        return FALSE;
-    }
+    // The loader's one box has named the file and said what is wrong with
+    // it; the world and the file are as they were, and the menu stands.
+    if (!doc->SerializeGameSlot(dlg.ResultSlot, false, header)) return FALSE;
     if (doc->m_campaign.m_lstCatalogue.IsEmpty()) doc->m_campaign.BuildCatalogue(&doc->m_nations);
     // From here on the battles are the campaign's, and the map shows it as
     // it was saved.

@@ -124,7 +124,8 @@ void TakeOver(CObList& to, CObList& from, bool deleteOld = true) {
 }
 }  // namespace
 
-bool COrvaneDoc::SerializeFile(const char* path, bool store, bool withCampaign, CSaveGameInfo* header) {
+bool COrvaneDoc::SerializeFile(const char* path, bool store, bool withCampaign, CSaveGameInfo* header,
+                               CString* failure) {
     CWaitCursor wait;
     // Messages name the file where the player finds it and give the
     // system's reason.
@@ -154,12 +155,16 @@ bool COrvaneDoc::SerializeFile(const char* path, bool store, bool withCampaign, 
         return true;
     }
 
+    auto refuse = [&](const char* reason) {
+        CString told;
+        told.Format("%s\n%s cannot be loaded!", reason, shown.c_str());
+        if (failure) *failure = told;
+        else ShowMessage("%s", told.GetString());
+        return false;
+    };
     CFile file;
     CFileException open;
-    if (!file.Open(path, CFile::modeRead, &open)) {
-        ShowMessage("%s\n%s cannot be loaded!", open.GetErrorText().GetString(), shown.c_str());
-        return false;
-    }
+    if (!file.Open(path, CFile::modeRead, &open)) return refuse(open.GetErrorText().GetString());
     CWorldLists world;
     std::unique_ptr<CCampaign> campaign;
     CString error;
@@ -186,10 +191,7 @@ bool COrvaneDoc::SerializeFile(const char* path, bool store, bool withCampaign, 
         error.Replace(("\"" + real + "\"").c_str(), shown.c_str());
         error.Replace(real.c_str(), shown.c_str());
     }
-    if (!error.IsEmpty()) {
-        ShowMessage("%s\n%s cannot be loaded!", (const char*)error, shown.c_str());
-        return false;
-    }
+    if (!error.IsEmpty()) return refuse(error.GetString());
     world.PlaceCastlesInProvinces();
     // The whole file was read: the world and the campaign change now.
     TakeOver(m_states, world.states);
@@ -234,8 +236,8 @@ bool COrvaneDoc::LoadGame(const char* path) {
     return SerializeFile(path, false, true, &header);
 }
 
-bool COrvaneDoc::SerializeGameFile(const char* fileName, bool store) {
-    return SerializeFile(m_strSavedData + fileName, store, true, nullptr);
+bool COrvaneDoc::SerializeGameFile(const char* fileName, bool store, CString* failure) {
+    return SerializeFile(m_strSavedData + fileName, store, true, nullptr, failure);
 }
 
 bool COrvaneDoc::SerializePlayerSlot(int slot, bool store) {

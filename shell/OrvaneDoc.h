@@ -89,8 +89,10 @@ public:
     int AutoSave();
     // Loads a saved game from a full path; its header is dropped.
     bool LoadGame(const char* path);
-    // A saved game without header, by name in the Saved Data folder.
-    bool SerializeGameFile(const char* fileName, bool store);
+    // A saved game without header, by name in the Saved Data folder. With
+    // `failure`, a load that fails puts what it would have shown there and
+    // shows nothing, so that the caller can say it in its own one box.
+    bool SerializeGameFile(const char* fileName, bool store, CString* failure = nullptr);
     // The current player's army slot file ("D<player>A<slot>.sav"); false,
     // touching no file, when no player is chosen. A slot names its file in
     // the profile; whatever folder that name holds, the file is the one of
@@ -184,8 +186,11 @@ public:
 
 private:
     void BuildFolders(const char* workingFolder);
-    // The shared body of the saved-game and world file operations.
-    bool SerializeFile(const char* path, bool store, bool withCampaign, CSaveGameInfo* header);
+    // The shared body of the saved-game and world file operations. A
+    // failure is shown in one box naming the file and the reason, or, with
+    // `failure` on a load, only put there.
+    bool SerializeFile(const char* path, bool store, bool withCampaign, CSaveGameInfo* header,
+                       CString* failure = nullptr);
     // Stores the roster in the profile, reporting nothing; on failure
     // `error` says why and the old profile is untouched. A profile found
     // damaged is first kept aside (see KeepDamagedProfile).

@@ -226,19 +226,22 @@ int COrvaneView::InitTournament() {
     // Something that is no file in the tournament's place (a folder) can be
     // neither read nor written over, running or not.
     const bool blocked = CFile::Exists(tournamentPath) && !CFile::IsFile(tournamentPath);
-    if (blocked || (running && !doc->SerializeGameFile(kTournamentFile, false))) {
-        // The file was there but cannot be read (its reason is told): left
-        // so, every press would fail alike and the dialog, with its Resign,
-        // would never open. The player may start afresh; the damaged file
-        // is kept aside, never written over.
+    CString unread;
+    if (blocked || (running && !doc->SerializeGameFile(kTournamentFile, false, &unread))) {
+        // The file was there but cannot be read: left so, every press would
+        // fail alike and the dialog, with its Resign, would never open. The
+        // player may start afresh; the damaged file is kept aside, never
+        // written over. The file, the reason and the question stand in one
+        // box.
         CString question;
         if (blocked)
             question.Format("A folder stands in the place of the tournament's file %s. Start the tournament "
                             "afresh?\nThe folder is kept aside.",
                             AfxResolvePath(tournamentPath).c_str());
         else
-            question = "The running tournament cannot be read. Start the tournament afresh?\n"
-                       "The damaged file is kept aside.";
+            question.Format("%s\nThe running tournament cannot be read. Start the tournament afresh?\n"
+                            "The damaged file is kept aside.",
+                            unread.GetString());
         if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
         CString kept, error;
         if (!KeepDamagedFile(doc->GetSavedDataPath(), tournamentPath, "Single Campaign", ".ssv", kept, error)) {

@@ -30,8 +30,9 @@ constexpr DWORD kMarkColour = 0xE03C1E;  // blue + green x 256 + red x 65536
 // opponent, between the clan's place and Resign.
 constexpr const char* kPromptLetters = "Letter Sets Black";
 constexpr int kPromptLeft = 108, kPromptRight = 336, kPromptY = 62;
-// The answer to OK without an opponent ends this far left of OK.
-constexpr int kAnswerGap = 10;
+// The answer to OK without a clan or an opponent ends this far left of OK,
+// and starts no nearer the dialog's left edge than its frame.
+constexpr int kAnswerGap = 10, kAnswerMargin = 16;
 // The resignation's question when its picture cannot be shown.
 constexpr const char* kResignQuestionText = "Resign? The tournament starts again from the beginning.";
 }  // namespace
@@ -88,7 +89,9 @@ BOOL CTournamentDlg::OnInitDialog() {
     m_buttons.LoadAll(m_strButtonFolder, m_nColourDepth, nullptr);
     CGameDialog::OnInitDialog();
     m_nPressedButton = IsClan(Opponent) ? Opponent : -1;
-    ClanChosen = 1;
+    // A clan is chosen only when the player holds one: a new tournament
+    // starts without.
+    ClanChosen = IsClan(PlayerClan) ? 1 : 0;
     if (GetLetterWidth() > 0 && !m_background.IsEmpty()) MaxChars = m_background.PictureWidth() / GetLetterWidth() - 2;
     Layout();
     return TRUE;
@@ -162,20 +165,51 @@ CPoint CTournamentDlg::PromptAt(int letterWidth) {
     return CPoint((kPromptLeft + kPromptRight - width) / 2, kPromptY);
 }
 
-CPoint CTournamentDlg::AnswerAt(int letterWidth, int letterHeight) const {
-    const int width = int(std::strlen(kChooseOpponent)) * letterWidth;
-    const CCommandButton* b = m_buttons.FindById(kOk);
-    const CRect ok = b ? b->GetRect() : CRect(200, 378, 320, 410);
-    return CPoint(ok.left - kAnswerGap - width, ok.CenterPoint().y - letterHeight / 2);
+namespace {
+// OK's place: where the kit puts it when the button is missing.
+CRect OkRect(const CCmbList& buttons) {
+    const CCommandButton* b = buttons.FindById(CTournamentDlg::kOk);
+    return b ? b->GetRect() : CRect(200, 378, 320, 410);
+}
+}  // namespace
+
+std::vector<CString> CTournamentDlg::AnswerLines(int letterWidth) const {
+    const char* text = !ClanChosen ? kSelectClan : WaitsForOpponent() ? kChooseOpponent : nullptr;
+    std::vector<CString> lines;
+    if (!text) return lines;
+    // Whole words to a row, as many as the room left of OK holds.
+    const int room = std::max(1, (OkRect(m_buttons).left - kAnswerGap - kAnswerMargin) / std::max(letterWidth, 1));
+    CString line;
+    for (const char* word = text; *word;) {
+        const char* end = std::strchr(word, ' ');
+        const CString w = end ? CString(word).Left(int(end - word)) : CString(word);
+        if (!line.IsEmpty() && line.GetLength() + 1 + w.GetLength() > room) {
+            lines.push_back(line);
+            line.Empty();
+        }
+        line += line.IsEmpty() ? w : " " + w;
+        word = end ? end + 1 : word + std::strlen(word);
+    }
+    if (!line.IsEmpty()) lines.push_back(line);
+    return lines;
+}
+
+CPoint CTournamentDlg::AnswerAt(int row, int rows, int length, int letterWidth, int letterHeight) const {
+    const CRect ok = OkRect(m_buttons);
+    const int top = ok.CenterPoint().y - rows * letterHeight / 2;
+    return CPoint(ok.left - kAnswerGap - length * letterWidth, top + row * letterHeight);
 }
 
 void CTournamentDlg::DrawAnswer() {
     if (!GetSurface() || !LoadLetterSet(kTournamentMusterLetters)) return;
-    const CPoint at = AnswerAt(GetLetterWidth(), GetLetterHeight());
-    DrawLetterText(kChooseOpponent, at.x, at.y);
-    const int width = int(std::strlen(kChooseOpponent)) * GetLetterWidth();
-    const CRect written(at.x, at.y, at.x + width, at.y + GetLetterHeight());
-    PaintRect(&written);
+    const std::vector<CString> lines = AnswerLines(GetLetterWidth());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int length = lines[i].GetLength();
+        const CPoint at = AnswerAt(int(i), int(lines.size()), length, GetLetterWidth(), GetLetterHeight());
+        DrawLetterText(lines[i], at.x, at.y);
+        const CRect written(at.x, at.y, at.x + length * GetLetterWidth(), at.y + GetLetterHeight());
+        PaintRect(&written);
+    }
 }
 
 void CTournamentDlg::ShowInitialFigures() {
@@ -319,6 +353,7 @@ void CTournamentDlg::Resign() {
     std::fill(std::begin(Stats), std::end(Stats), 0);
     PlayerClan = kNone;
     Opponent = kNone;
+    ClanChosen = 0;
     ShowInitialFigures();
     RestartFlag = 1;
     if (Ended) {
@@ -330,13 +365,9 @@ void CTournamentDlg::Resign() {
 }
 
 void CTournamentDlg::OnOK() {
-    if (!ClanChosen) {
-        AfxMessageBox("Please Select A Clan For This Player");
-        return;
-    }
     // Closing now would start no battle: the dialog stays and says, where
-    // the player pressed, what is missing.
-    if (WaitsForOpponent()) {
+    // the player pressed, what is missing (his clan, or his opponent).
+    if (!ClanChosen || WaitsForOpponent()) {
         DrawAnswer();
         return;
     }

@@ -40,11 +40,20 @@ public:
     // and says it again beside OK until one is chosen.
     bool WaitsForOpponent() const { return IsClan(PlayerClan) && !Ended && !IsClan(Opponent); }
     static constexpr const char* kChooseOpponent = "Choose an opponent";
+    // Without a clan of his own (a new tournament, or after Resign) OK
+    // keeps the dialog open and asks for one beside OK.
+    static constexpr const char* kSelectClan = "Please Select A Clan For This Player";
+    // What OK says beside itself when it cannot close, a line a row, for
+    // letters `letterWidth` wide: the words wrapped to the room left of OK.
+    // Empty when OK closes the dialog.
+    std::vector<CString> AnswerLines(int letterWidth) const;
     // Where the words start, for the cells of the letters they are written
-    // in: beside the player's clan (in the prompt's black letters) and
-    // beside OK (in the note's small ink).
+    // in: beside the player's clan (in the prompt's black letters) and, for
+    // row `row` of `rows` rows of `length` letters, beside OK (in the
+    // note's small ink): each row ends just left of OK, the rows together
+    // centred on it.
     static CPoint PromptAt(int letterWidth);
-    CPoint AnswerAt(int letterWidth, int letterHeight) const;
+    CPoint AnswerAt(int row, int rows, int length, int letterWidth, int letterHeight) const;
     // What a defeat costs at the least, written under the background's
     // note, above the table.
     static constexpr const char* kDefeatCost = "Defeat costs 1/5 or more";
@@ -94,7 +103,7 @@ private:
     // What a defeat costs, and the troops and men of the player's clan and
     // his opponent, on the paper beside the performance panel.
     void DrawMusters();
-    // Beside OK, when OK finds no opponent.
+    // Beside OK, when OK finds no clan or no opponent.
     void DrawAnswer();
     static CString MusterLine(const char* name, const char* troops, const char* men);
     // The first world's figures in place of the tournament's.

@@ -326,13 +326,22 @@ TEST_F(CampaignLoop, SavedFromTheOptionsAndLoadedFromTheMenu) {
     // The menu's world as stored (a first store relinks a fresh world).
     Bytes("Kept.sav");
     const std::string kept = Bytes("Kept.sav");
+    // The save cut short: one box, naming the file and what is wrong with
+    // it; after it the menu stands as it stood.
+    run->MoveMouse(2, 2);
+    run->Run(300);
+    const std::vector<uint32_t> menu = ScreenPixels(*run);
     AfxClearShownMessages();
     LoadFromMenu({4, CLoadGameDlg::kOkButton});
     EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
     const std::vector<std::string> told = AfxGetShownMessages();
-    ASSERT_EQ(told.size(), 2u);
+    ASSERT_EQ(told.size(), 1u) << told.back();
     EXPECT_EQ(told[0].rfind("ERROR: ", 0), 0u) << told[0];
-    EXPECT_EQ(told[1], "ERROR: Error loading saved game.");
+    EXPECT_NE(told[0].find("Saved Game 3.sav\": unexpected end of file"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("Saved Game 3.sav cannot be loaded!"), std::string::npos) << told[0];
+    run->MoveMouse(2, 2);
+    run->Run(300);
+    EXPECT_TRUE(ScreenPixels(*run) == menu) << "the menu does not stand after the box";
     EXPECT_TRUE(Bytes("Kept again.sav") == kept) << "a refused load changed the campaign on hand";
     EXPECT_EQ(FileBytes(saved / "Saved Game 3.sav"), whole.substr(0, whole.size() / 2));
     const CLoadGameDlg damaged(Doc().GetPicturesPath(), Doc().GetSavedDataPath(), 24, nullptr);
@@ -340,7 +349,7 @@ TEST_F(CampaignLoop, SavedFromTheOptionsAndLoadedFromTheMenu) {
     AfxClearShownMessages();
     LoadFromMenu({5, CLoadGameDlg::kOkButton});
     EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
-    EXPECT_EQ(AfxGetShownMessages().size(), 2u);
+    EXPECT_EQ(AfxGetShownMessages().size(), 1u);
     EXPECT_TRUE(Bytes("Kept once more.sav") == kept);
 
     // A folder in a slot's place is no empty slot: it reads "Damaged", can

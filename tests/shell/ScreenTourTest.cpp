@@ -13,7 +13,8 @@
 //   title, the world map with every picture the campaign puts up, a clan's
 //   panel and its region, the options' save page and the load dialog, the
 //   battle's picture, its deployment, the battle and its results;
-// - clans: the random battle's and the new player's choice of a clan;
+// - clans: the random battle's and the new player's choice of a clan, and
+//   the tournament's OK before a clan is chosen;
 // - menus: the tournament dialog, its battle's deployment and results with
 //   the player's performance, the dialog again after the battle, the army
 //   roster with the two-player waiting banner and log, the battle menu
@@ -868,6 +869,25 @@ TEST_P(ScreenTour, EveryChoiceOfAClan) {
     InDialog(run, {At(359 + 45, 20 + 44 * 9 + 12), ShotOf("new-player"), Button(6), ShotOf("new-player-lask"),
                    Button(4), ShotOf("new-player-karsin"), Button(2), Key(VK_ESCAPE)},
              [&] { view->RunPlayerRosterDialog(""); });
+}
+
+// The tournament's OK pressed before the player holds a clan, in a new
+// tournament and again after Resign: the dialog stays and asks for one
+// beside OK.
+TEST_P(ScreenTour, TheTournamentsOkWithoutAClan) {
+    CHistoricalBattleWay way;
+    std::unique_ptr<CGameRun> game = StartAtTheBattleMenu("clans", way);
+    CGameRun& run = *game;
+    COrvaneView* view = run.View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GameMode, MODE_SBTTL_MENU);
+    CCommandButton* tournament = view->GetButtons().FindById(255);
+    ASSERT_NE(tournament, nullptr);
+    const CPoint t = tournament->GetRect().CenterPoint();
+    InDialog(run, {Button(CTournamentDlg::kOk), ShotOf("tournament-ok-without-clan"), Button(4), Button(3),
+                   Button(CTournamentDlg::kResign), Button(1) /* yes, on the question */, Button(CTournamentDlg::kOk),
+                   ShotOf("tournament-ok-after-resign"), Button(CTournamentDlg::kCancel)},
+             [&] { run.Click(t.x, t.y); });
 }
 
 // The demos' list as a player finds it after two battles of one session

@@ -310,8 +310,15 @@ TEST(Tournament, ABattleFoughtIsShownAgainAndResignStartsAfresh) {
                          resignedClan = dlg->PlayerClan;
                          std::copy(std::begin(dlg->Stats), std::end(dlg->Stats), resignedStats);
                          std::copy(std::begin(dlg->Troops), std::end(dlg->Troops), resignedTroops);
+                         AfxClearShownMessages();
                          ClickDialogButton(CTournamentDlg::kOk);
-                     }});
+                     },
+                     // OK with no clan stays, says so beside itself and
+                     // nowhere else.
+                     [] { EXPECT_NE(dynamic_cast<CTournamentDlg*>(Modal()), nullptr) << "OK with no clan closed"; },
+                     [] { ClickDialogButton(4); }, [] { ClickDialogButton(3); },
+                     [] { ClickDialogButton(CTournamentDlg::kOk); }});
+    EXPECT_TRUE(AfxGetShownMessages().empty()) << AfxGetShownMessages().front();
     EXPECT_EQ(shownClan, 4);
     EXPECT_EQ(shownOpponent, 3) << "the player's clan is still in, its opponent with it";
     EXPECT_EQ(shownTroops[4 - 1], KeptAfterDefeat(initial[4 - 1], 0)) << "a retreat costs its share, no more";
@@ -321,9 +328,10 @@ TEST(Tournament, ABattleFoughtIsShownAgainAndResignStartsAfresh) {
     for (int i = 0; i < 9; ++i) EXPECT_EQ(resignedStats[i], 0) << "statistic " << i + 1;
     EXPECT_TRUE(std::equal(std::begin(initial), std::end(initial), resignedTroops));
 
-    // OK after resigning: no tournament runs and the next starts afresh.
-    EXPECT_EQ(view.GameMode, MODE_SBTTL_MENU);
-    EXPECT_EQ(profile.TournamentClan, 14);
+    // A clan and an opponent after resigning, OK: the battle of a new
+    // tournament, which starts afresh.
+    EXPECT_EQ(view.GameMode, MODE_TACTIC);
+    EXPECT_EQ(profile.TournamentClan, 4);
     EXPECT_EQ(profile.TournamentRestart, 1);
     ASSERT_TRUE(doc->SerializeGameFile("Single Campaign.ssv", false));
     EXPECT_EQ(doc->m_campaign.m_lstHistory.GetCount(), 0) << "the tournament's file holds no battle";
@@ -564,9 +572,10 @@ TEST(Tournament, ABattleLeftThroughTheOptionsIsNotRecorded) {
 }
 
 // A tournament file that cannot be read no longer locks the tournament: the
-// player is told why and asked; Yes keeps the damaged file aside and opens
-// the dialog on a fresh tournament, No leaves everything as it was. A folder
-// in the file's place, a tournament running or not, is met the same way.
+// player is told why and asked in one box; Yes keeps the damaged file aside
+// and opens the dialog on a fresh tournament, No leaves everything as it
+// was. A folder in the file's place, a tournament running or not, is met
+// the same way.
 TEST(Tournament, ADamagedTournamentFileIsKeptAsideAndAFreshOneOffered) {
     const CFixedWallClock clock;
     namespace fs = std::filesystem;
@@ -616,11 +625,12 @@ TEST(Tournament, ADamagedTournamentFileIsKeptAsideAndAFreshOneOffered) {
                       std::string::npos)
                 << asked[0];
         } else {
-            bool told = false;
-            for (const std::string& m : AfxGetShownMessages())
-                told = told ||
-                       (m.rfind("ERROR: ", 0) == 0 && m.find(file.string() + " cannot be loaded!") != std::string::npos);
-            EXPECT_TRUE(told) << "the reason and the file's real place are told";
+            // One box: the reason, the file's real place and the question.
+            EXPECT_EQ(asked[0].rfind("ERROR: ", 0), 0u) << asked[0];
+            EXPECT_NE(asked[0].find(file.string() + " cannot be loaded!"), std::string::npos) << asked[0];
+            const std::vector<std::string> shown = AfxGetShownMessages();
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(shown.front(), asked[0]) << "a box before the question";
         }
         const fs::path kept = run.SavedDataFolder() / "Single Campaign damaged.ssv";
         EXPECT_EQ(opened, yes);
@@ -1193,22 +1203,34 @@ std::vector<uint32_t> PanelOnScreen() {
     return pixels;
 }
 
-// Whether the dialog up says "Choose an opponent" on the screen, beside
-// the player's clan and beside OK.
-void ExpectAskedForAnOpponent(const char* when) {
+// Whether the dialog is still up and says `text` on the screen beside OK,
+// its words in rows ending left of OK; and, for an opponent asked for,
+// beside the player's clan as well.
+void ExpectAnsweredBesideOk(const char* text, const char* when) {
     auto* dlg = dynamic_cast<CTournamentDlg*>(Modal());
     ASSERT_NE(dlg, nullptr) << when << ": the dialog closed";
     CRect w;
     dlg->GetWindowRect(&w);
     CScreenLetters black("Letter Sets Black"), small(kTournamentMusterLetters);
     ASSERT_TRUE(black.Loaded() && small.Loaded());
+    const std::vector<CString> lines = dlg->AnswerLines(small.Width());
+    std::string said;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string line = lines[i].GetString();
+        said += (i ? " " : "") + line;
+        const CPoint at = w.TopLeft() + dlg->AnswerAt(int(i), int(lines.size()), int(line.size()), small.Width(),
+                                                      small.Height());
+        EXPECT_TRUE(small.Shows(CLetterGround::Any(), line, at.x, at.y)) << when << ": beside OK, \"" << line << '"';
+        EXPECT_GE(at.x, w.left) << when << ": the words run off the dialog";
+    }
+    EXPECT_EQ(said, text) << when;
+    const bool opponent = std::string(text) == CTournamentDlg::kChooseOpponent;
     const CPoint prompt = w.TopLeft() + CTournamentDlg::PromptAt(black.Width());
-    const CPoint answer = w.TopLeft() + dlg->AnswerAt(small.Width(), small.Height());
-    EXPECT_TRUE(black.Shows(CLetterGround::Any(), CTournamentDlg::kChooseOpponent, prompt.x, prompt.y))
+    EXPECT_EQ(black.Shows(CLetterGround::Any(), CTournamentDlg::kChooseOpponent, prompt.x, prompt.y), opponent)
         << when << ": beside the player's clan";
-    EXPECT_TRUE(small.Shows(CLetterGround::Any(), CTournamentDlg::kChooseOpponent, answer.x, answer.y))
-        << when << ": beside OK";
 }
+void ExpectAskedForAnOpponent(const char* when) { ExpectAnsweredBesideOk(CTournamentDlg::kChooseOpponent, when); }
+void ExpectAskedForAClan(const char* when) { ExpectAnsweredBesideOk(CTournamentDlg::kSelectClan, when); }
 
 TEST_P(TournamentNote, TellsBothClansTroopsInAllAsTheOutRuleReadsThemAfterADefeat) {
     const CFixedWallClock clock;
@@ -1237,13 +1259,15 @@ TEST_P(TournamentNote, TellsBothClansTroopsInAllAsTheOutRuleReadsThemAfterADefea
             EXPECT_EQ(r.men, dlg->Field[r.clan - 1]) << when << ", clan " << r.clan;
         }
     };
-    // The Lask taken, the Dorneth chosen; the Lask pressed again drops the
+    // OK in a new tournament, with no clan, stays and asks for one; the
+    // Lask taken, the Dorneth chosen; the Lask pressed again drops the
     // Dorneth, and OK, with no opponent, stays and says so; the Dorneth
     // again and OK go to the battle.
     std::vector<NoteRow> own, both, after;
     std::vector<uint32_t> newPanel, foughtPanel, resignedPanel;
     ClickWithDialog(run, menuButton,
-                    {[] { ClickDialogButton(4); },
+                    {[] { ClickDialogButton(CTournamentDlg::kOk); },
+                     [] { ExpectAskedForAClan("OK in a new tournament"); }, [] { ClickDialogButton(4); },
                      [&] {
                          own = ReadNote();
                          newPanel = PanelOnScreen();
@@ -1287,8 +1311,9 @@ TEST_P(TournamentNote, TellsBothClansTroopsInAllAsTheOutRuleReadsThemAfterADefea
     run.Click(ok->GetRect().CenterPoint().x, ok->GetRect().CenterPoint().y);
     ASSERT_EQ(view.GameMode, MODE_SBTTL_MENU);
 
-    // Opened again: the note after the defeat; then Resign, and the Lask
-    // taken anew shows the panel of a new tournament, not the battle's.
+    // Opened again: the note after the defeat; then Resign, OK with no
+    // clan asks for one, and the Lask taken anew shows the panel of a new
+    // tournament, not the battle's.
     ClickWithDialog(run, menuButton,
                     {[&] {
                          after = ReadNote();
@@ -1297,6 +1322,7 @@ TEST_P(TournamentNote, TellsBothClansTroopsInAllAsTheOutRuleReadsThemAfterADefea
                          ClickDialogButton(CTournamentDlg::kResign);
                      },
                      [] { ClickDialogButton(1); },  // yes, on the question
+                     [] { ClickDialogButton(CTournamentDlg::kOk); }, [] { ExpectAskedForAClan("OK after Resign"); },
                      [] { ClickDialogButton(4); }, [&] { resignedPanel = PanelOnScreen(); },
                      [] { ClickDialogButton(CTournamentDlg::kCancel); }});
     ASSERT_EQ(after.size(), 2u);

@@ -163,7 +163,8 @@ TEST(TournamentDlg, OutClansVictoryAndDefeat) {
         {4, 3, {900, 800, 700, 0, 500, 400, 300, 200}, {5}, 1, 4, 14, IDOK, {0, false},
          "a fallen player sees his defeat, no choice"},
         {4, 14, oneLeft, {}, 1, 4, 14, IDOK, {0, false}, "seven out and the player standing is victory"},
-        {14, 14, oneLeft, {}, 0, 14, 14, IDOK, {0, false}, "no clan chosen is no victory"},
+        {14, 14, oneLeft, {}, 0, 14, 14, kHeldOpen, {0, false}, "no clan chosen is no victory, and OK asks for one"},
+        {14, 14, allIn, {}, 0, 14, 14, kHeldOpen, {0, false}, "OK in a new tournament asks for a clan"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
