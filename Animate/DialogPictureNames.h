@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // ------------------------------------------------------------ the popups
@@ -57,6 +58,14 @@ inline constexpr const char* kPopupMessages[kPopupMessageCount] = {
     "div order stand ground2",              "div morale high",
     "div morale med",                       "div morale low",
 };
+// The message id of the picture `name` names in the table, -1 for none: a
+// caller picks a message by what it says, so that its number cannot stand
+// beside its picture's.
+constexpr int PopupMessageNamed(std::string_view name) {
+    for (int id = 0; id < kPopupMessageCount; ++id)
+        if (name == kPopupMessages[id]) return id;
+    return -1;
+}
 // The kind of a message id, 0 (nothing shown) outside the table.
 inline int PopupKind(int id) {
     if (id < 0 || id >= kPopupMessageCount) return 0;

@@ -1,6 +1,7 @@
 // What the player learns of a unit by Ctrl and a click: the unit
 // information popup, its message chosen by what the unit's division is
 // doing, its figures shown as far as the player can know them.
+#include "Animate/DialogPictureNames.h"
 #include "Units/Division.h"
 #include "Units/Objective.h"
 #include "Units/Unit.h"
@@ -8,32 +9,52 @@
 #include "world/Person.h"
 
 namespace {
-// The unit information messages.
-constexpr int kGeneralDead = 29;
-constexpr int kEnemyGeneralGood = 30, kEnemyGeneralNormal = 31, kEnemyGeneralWeak = 32;
-constexpr int kEnemyRetreating = 36;
-constexpr int kCasualtiesHigh = 37;
+// The unit information messages, by the pictures they show.
+constexpr int kGeneralDead = PopupMessageNamed("general dead");
+constexpr int kEnemyGeneralGood = PopupMessageNamed("div enemy general good1");
+constexpr int kEnemyGeneralNormal = PopupMessageNamed("div enemy general normal1");
+constexpr int kEnemyGeneralWeak = PopupMessageNamed("div enemy general weak1");
+constexpr int kEnemyRetreating = PopupMessageNamed("div enemy general retreating");
+constexpr int kCasualtiesHigh = PopupMessageNamed("div casualty high");
 // How much the player knows of his own men and of the enemy's: the
 // enemy's chances in a fight stay hidden.
 constexpr int kOwnKnowledge = 100, kEnemyKnowledge = 60;
 // The generic soldier of side 0 and of side 1.
 constexpr int kGenericSoldier[2] = {-3, -4};
 
-// The message of an own division's standing order; 0 for none.
+// The message of each standing order of an own division, the picture
+// named for that order.
+struct OrderPicture {
+    int order, message;
+};
+constexpr OrderPicture kOrderMessages[] = {
+    {ORDER_ALLOUT_ATTACK, PopupMessageNamed("div order all out attack")},
+    {ORDER_ATTACK, PopupMessageNamed("div order attack")},
+    {ORDER_DEFENSE, PopupMessageNamed("div order defense")},
+    {ORDER_STAND_GROUND, PopupMessageNamed("div order stand ground")},
+    {ORDER_REGROUP, PopupMessageNamed("div order regroup")},
+    {ORDER_RETREAT, PopupMessageNamed("div order retreat")},
+    {ORDER_MOVE, PopupMessageNamed("div order move")},
+};
+// 0 for an order without a message.
 int OrderMessage(int type) {
-    switch (type) {
-    case ORDER_ALLOUT_ATTACK: return 41;
-    case ORDER_ATTACK: return 42;
-    case ORDER_DEFENSE: return 43;
-    case ORDER_STAND_GROUND: return 44;
-    case ORDER_REGROUP: return 45;
-    case ORDER_RETREAT: return 46;
-    case ORDER_MOVE: return 47;
-    default: return 0;
-    }
+    for (const OrderPicture& o : kOrderMessages)
+        if (o.order == type) return o.message;
+    return 0;
 }
 // The morale messages, high to low.
-constexpr int kMoraleHigh = 52, kMoraleMedium = 53, kMoraleLow = 54;
+constexpr int kMoraleHigh = PopupMessageNamed("div morale high");
+constexpr int kMoraleMedium = PopupMessageNamed("div morale med");
+constexpr int kMoraleLow = PopupMessageNamed("div morale low");
+constexpr bool AllNamed() {
+    for (const OrderPicture& o : kOrderMessages)
+        if (o.message < 0) return false;
+    for (int m : {kGeneralDead, kEnemyGeneralGood, kEnemyGeneralNormal, kEnemyGeneralWeak, kEnemyRetreating,
+                  kCasualtiesHigh, kMoraleHigh, kMoraleMedium, kMoraleLow})
+        if (m < 0) return false;
+    return true;
+}
+static_assert(AllNamed(), "a unit information picture is missing from the table");
 }  // namespace
 
 void COrvaneView::ShowUnitInfo(CUnit* unit) {

@@ -22,6 +22,7 @@
 #include "Units/Unit.h"
 #include "tests/support/BattleGame.h"
 #include "tests/support/ScreenShot.h"
+#include "Animate/DialogPictureNames.h"
 #include "Animate/GameDialog.h"
 #include "ui/OptionsDlg.h"
 #include "ui/PopupMessageDlg.h"
@@ -959,3 +960,142 @@ TEST_P(BattleMouse, TheArmysRetreatAsksAtTheFirstClickAfterADivisionsFormation) 
 INSTANTIATE_TEST_SUITE_P(Layouts, BattleMouse, ::testing::ValuesIn(kScreenLayouts));
 
 }  // namespace
+
+namespace {
+
+// The message picture a unit information popup shows on the screen: of the
+// kit's pictures for that popup, the name of the one the screen shows at
+// the message's place, pixel for pixel ("" for none).
+std::string ShownMessagePicture(const CRect& popup) {
+    std::string shown;
+    for (int id = 0; id < kPopupMessageCount; ++id) {
+        if (PopupKind(id) != 4) continue;
+        CDIB picture;
+        const std::string name = std::string(kPopupMessagePrefix) + kPopupMessages[id];
+        if (!picture.Load((KitFolder() / "Pictures" / (name + ".giz")).string().c_str()) ||
+            (picture.GetBitCount() != 24 && !picture.ConvertTo24Bit())) {
+            ADD_FAILURE() << "the kit has no " << name;
+            continue;
+        }
+        // The corners the sprite leaves out show its own key colour.
+        const BYTE* key = picture.GetPixelAddress(0, 0);
+        int compared = 0;
+        bool same = true;
+        for (int y = 0; y < picture.GetHeight() && same; ++y)
+            for (int x = 0; x < picture.GetWidth() && same; ++x) {
+                const BYTE* p = picture.GetPixelAddress(x, y);
+                if (p[0] == key[0] && p[1] == key[1] && p[2] == key[2]) continue;
+                const uint32_t rgb = AfxGetScreen().GetPixel(popup.left + 83 + x, popup.top + 18 + y);
+                same = rgb == (uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]);
+                ++compared;
+            }
+        if (same && compared > 0) {
+            EXPECT_EQ(shown, "") << "two pictures match";
+            shown = kPopupMessages[id];
+        }
+    }
+    return shown;
+}
+
+}  // namespace
+
+// Ctrl and a click on a soldier of either side, with his division under
+// each order, at each level of morale or strength: the popup shows the
+// picture named for what the division does or how it stands.
+TEST(UnitInformation, ThePictureShownIsTheOneNamedForTheDivisionsOrderOrLevel) {
+    CBattleGame game(kScreenLayouts[0]);
+    ASSERT_TRUE(game.Enter());
+    COrvaneView* view = game.view;
+    game.run.Run(300);
+    CArmy* own = view->Armies[view->LocalSide];
+    CArmy* enemy = view->Armies[view->OtherSide];
+    CDivision* ours = own->m_divisions.FindByID(1, 0, 0);
+    CDivision* theirs = enemy->m_divisions.FindByID(1, 0, 0);
+    ASSERT_TRUE(ours && theirs && ours->m_general && theirs->m_general && own->GetCommander());
+    const int oursAtStart = ours->m_unitRecount, theirsAtStart = theirs->m_unitRecount;
+    ASSERT_GT(oursAtStart, 0);
+    ASSERT_GT(theirsAtStart, 0);
+
+    // Ctrl and a click on the lead man of `d`: the popup's subject and the
+    // picture it shows.
+    auto ctrlClick = [&](CDivision* d, CArmyElement*& subject) {
+        CUnit* u = d->GetLeadUnit();
+        std::string shown = "no popup";
+        subject = nullptr;
+        if (!u) return shown;
+        view->ScrollBattleTo(u->m_x, u->m_y);
+        game.run.Display().After(100, [&] {
+            auto* popup = dynamic_cast<CPopupMessageDlg*>(CWnd::GetCapture());
+            if (!popup) return;
+            CRect r;
+            popup->GetWindowRect(&r);
+            shown = ShownMessagePicture(r);
+            subject = popup->m_pSubject;
+            AfxInputMouseButton(0, true, r.left + 4, r.top + 4);
+            AfxInputMouseButton(0, false, r.left + 4, r.top + 4);
+        });
+        CPoint at(u->m_x, u->m_y);
+        view->FieldToScreen(at);
+        AfxInputKey(VK_CONTROL, true);
+        ClickNow(at);
+        AfxInputKey(VK_CONTROL, false);
+        Dispatch();
+        return shown;
+    };
+    auto order = [](CDivision* d, int type) {
+        return [d, type] {
+            d->ReceiveOrder(new CObjective(type, d->m_x, d->m_y), TRUE);
+            EXPECT_EQ(d->GetStandingOrder(), type);
+        };
+    };
+    // The morale of a division is its general's and its commander's
+    // spirit (three parts his, five the general's).
+    auto morale = [&](double spirit) {
+        return [&, spirit] {
+            ours->m_order = CObjective();  // no order of its own to tell
+            ours->m_general->ratio = own->GetCommander()->ratio = float(spirit);
+        };
+    };
+    // A division's strength is its men standing against those it began
+    // the battle with.
+    auto strength = [](CDivision* d, int atStart, double share) {
+        return [d, atStart, share] { d->m_unitRecount = int(atStart / share); };
+    };
+    struct Case {
+        const char* what;
+        CDivision* division;
+        std::function<void()> set;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {"own, all-out attack", ours, order(ours, ORDER_ALLOUT_ATTACK), "div order all out attack"},
+        {"own, attack", ours, order(ours, ORDER_ATTACK), "div order attack"},
+        {"own, defence", ours, order(ours, ORDER_DEFENSE), "div order defense"},
+        {"own, stand ground", ours, order(ours, ORDER_STAND_GROUND), "div order stand ground"},
+        {"own, regroup", ours, order(ours, ORDER_REGROUP), "div order regroup"},
+        {"own, retreat", ours, order(ours, ORDER_RETREAT), "div order retreat"},
+        {"own, move", ours, order(ours, ORDER_MOVE), "div order move"},
+        {"own, high morale", ours, morale(0.9), "div morale high"},
+        {"own, steady morale", ours, morale(0.5), "div morale med"},
+        {"own, low morale", ours, morale(0.2), "div morale low"},
+        {"own, a third of its men left", ours, strength(ours, oursAtStart, 0.34), "div casualty high"},
+        {"enemy, whole", theirs, strength(theirs, theirsAtStart, 1.0), "div enemy general good1"},
+        {"enemy, half its men left", theirs, strength(theirs, theirsAtStart, 0.5), "div enemy general normal1"},
+        {"enemy, a quarter left", theirs, strength(theirs, theirsAtStart, 0.25), "div enemy general weak1"},
+        {"enemy, retreating", theirs,
+         [&] {
+             strength(theirs, theirsAtStart, 1.0)();
+             order(theirs, ORDER_RETREAT)();
+         },
+         "div enemy general retreating"},
+        {"enemy, its general dead", theirs, [&] { theirs->m_general->alive = 0; }, "general dead"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.set();
+        CArmyElement* subject = nullptr;
+        EXPECT_EQ(ctrlClick(c.division, subject), c.picture);
+        const CUnit* man = dynamic_cast<const CUnit*>(subject);
+        EXPECT_TRUE(man && man->GetDivision() == c.division) << "the popup is not about a man of the division";
+    }
+}
