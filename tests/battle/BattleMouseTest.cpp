@@ -21,6 +21,7 @@
 #include "battle/BattleScreen.h"
 #include "Units/Unit.h"
 #include "tests/support/BattleGame.h"
+#include "tests/support/HistoricalBattle.h"
 #include "tests/support/ScreenShot.h"
 #include "Animate/DialogPictureNames.h"
 #include "Animate/GameDialog.h"
@@ -1097,5 +1098,58 @@ TEST(UnitInformation, ThePictureShownIsTheOneNamedForTheDivisionsOrderOrLevel) {
         EXPECT_EQ(ctrlClick(c.division, subject), c.picture);
         const CUnit* man = dynamic_cast<const CUnit*>(subject);
         EXPECT_TRUE(man && man->GetDivision() == c.division) << "the popup is not about a man of the division";
+    }
+}
+
+// F, as the help's Army Orders card says: each division steps forward
+// against the enemy keeping its order, but for the commander's own and the
+// reserves of the eighth and twelfth slots, which stay where they stand.
+// The army is the player's, deployed on a historical battle's field with
+// generals in the first, second, eighth and twelfth slots.
+TEST(ArmyOrders, ForwardStepsEachDivisionButTheCommandersAndTheReserves) {
+    const CFixedWallClock clock;
+    CGameRun run;
+    ASSERT_TRUE(run.Start());
+    CHistoricalBattleWay way;
+    ASSERT_TRUE(way.ToMenu(run) && way.ToDeployment(run) && way.PlaceCommander(run));
+    COrvaneView* view = run.View();
+    CTacticState& t = view->GetTacticState();
+    const std::vector<int32_t> offered = t.pageGenerals;
+    size_t next = 0;
+    for (int slot : {1, 7, 11}) {
+        ASSERT_FALSE(t.slotRects[slot].IsRectEmpty()) << "no slot " << slot + 1;
+        while (next < offered.size() && offered[next] == t.commanderId) ++next;
+        ASSERT_LT(next, offered.size()) << "too few generals";
+        CIcon* portrait = view->GetIcons().FindById(kPortraitIconBase + offered[next]);
+        ASSERT_NE(portrait, nullptr);
+        run.Drag(portrait->GetRect().CenterPoint(), t.slotRects[slot].CenterPoint());
+        ASSERT_EQ(t.slotGenerals[slot], offered[next++]) << "slot " << slot + 1;
+    }
+    ASSERT_TRUE(way.StartBattle(run));
+    run.Run(500);
+    CArmy* own = view->Armies[view->LocalSide];
+    struct Before {
+        CDivision* d;
+        CObjective order;
+    };
+    std::vector<Before> before;
+    for (POSITION pos = own->m_divisions.GetHeadPosition(); pos;) {
+        CDivision* d = own->m_divisions.GetDivision(pos);
+        before.push_back({d, d->m_order});
+    }
+    ASSERT_EQ(before.size(), 4u);
+    const int sense = own->m_facing == 2 ? 1 : -1;
+    KeyNow('F');
+    for (int i = 0; i < 50 && !view->UnitOrders.IsEmpty(); ++i) run.Run(20);
+    ASSERT_TRUE(view->UnitOrders.IsEmpty()) << "Forward never ran";
+    for (const Before& b : before) {
+        SCOPED_TRACE(b.d->m_number);
+        EXPECT_EQ(b.d->m_order.m_type, b.order.m_type) << "the order changed";
+        if (b.d->m_number == 0 || b.d->m_number == 7 || b.d->m_number == 11) {
+            EXPECT_EQ(b.d->m_order.GetPoint(), b.order.GetPoint()) << "moved";
+        } else {
+            // Its point is a step on from where it stands, towards the enemy.
+            EXPECT_GE((b.d->m_order.m_x - b.d->m_x) * sense, 400) << "did not step forward";
+        }
     }
 }

@@ -572,7 +572,9 @@ const char* const kHelpTexts[26][2] = {
      "of the selected division nearest the middle of the view."},
     {"Army Orders",
      "The buttons beside the small map command the whole army at once:\n"
-     "Forward (F): every division advances against the enemy. Back (S): the army falls back. Halt (D): "
+     "Forward (F): each division steps forward against the enemy, keeping its order; Back (S): each falls "
+     "back. Neither moves the commander's own division, the two reserves of the eighth and twelfth slots, "
+     "or a division that is fighting or regrouping. Halt (D): "
      "cuts the last Forward or Back short: the divisions it moved that are not fighting stop a few paces on, "
      "each keeping its order, so a division told to attack goes on attacking. Formation: choose the army's formation, the commander's "
      "division at its heart. Retreat: the army leaves the field, and the battle is lost. War Drum (Space): "
