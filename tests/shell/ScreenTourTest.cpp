@@ -244,6 +244,14 @@ protected:
         run->Run(300);
         return run;
     }
+    // The centre of the battle menu's button `id`, the game standing there.
+    static CPoint BattleMenuButton(CGameRun& run, int id) {
+        COrvaneView* view = run.View();
+        EXPECT_TRUE(view && view->GameMode == MODE_SBTTL_MENU) << "not on the battle menu";
+        CCommandButton* b = view ? view->GetButtons().FindById(id) : nullptr;
+        EXPECT_NE(b, nullptr) << "no button " << id;
+        return b ? b->GetRect().CenterPoint() : CPoint(-1, -1);
+    }
     void TearDown() override {
         AfxSetMessageBoxHandler(nullptr);
         AfxSetWallClock(nullptr);
@@ -856,10 +864,7 @@ TEST_P(ScreenTour, EveryChoiceOfAClan) {
     CGameRun& run = *game;
     COrvaneView* view = run.View();
     ASSERT_NE(view, nullptr);
-    ASSERT_EQ(view->GameMode, MODE_SBTTL_MENU);
-    CCommandButton* random = view->GetButtons().FindById(254);
-    ASSERT_NE(random, nullptr);
-    const CPoint r = random->GetRect().CenterPoint();
+    const CPoint r = BattleMenuButton(run, 254);
     InDialog(run, {ShotOf("random-battle"), Button(6), ShotOf("random-battle-lask"), Button(2)},
              [&] { run.Click(r.x, r.y); });
     ASSERT_EQ(view->GameMode, MODE_SBTTL_MENU);
@@ -878,12 +883,7 @@ TEST_P(ScreenTour, TheTournamentsOkWithoutAClan) {
     CHistoricalBattleWay way;
     std::unique_ptr<CGameRun> game = StartAtTheBattleMenu("clans", way);
     CGameRun& run = *game;
-    COrvaneView* view = run.View();
-    ASSERT_NE(view, nullptr);
-    ASSERT_EQ(view->GameMode, MODE_SBTTL_MENU);
-    CCommandButton* tournament = view->GetButtons().FindById(255);
-    ASSERT_NE(tournament, nullptr);
-    const CPoint t = tournament->GetRect().CenterPoint();
+    const CPoint t = BattleMenuButton(run, 255);
     InDialog(run, {Button(CTournamentDlg::kOk), ShotOf("tournament-ok-without-clan"), Button(4), Button(3),
                    Button(CTournamentDlg::kResign), Button(1) /* yes, on the question */, Button(CTournamentDlg::kOk),
                    ShotOf("tournament-ok-after-resign"), Button(CTournamentDlg::kCancel)},
