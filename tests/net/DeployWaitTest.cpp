@@ -98,24 +98,12 @@ protected:
     }
 
     // The peer's session pumped and its messages of `type` (value `value`,
-    // or any for -1) taken; true when one came.
-    // Every message the peer took is noted in `seen` (type, value).
+    // or any for -1) taken; true when one came. Every message the peer took
+    // is noted in `record`.
     bool PeerTook(uint32_t type, int64_t value = -1, NetBytes* bytes = nullptr) {
-        bool took = false;
-        for (CTakenMessage& m : TakeMessages(peer.session)) {
-            seen.emplace_back(m.type, m.value);
-            if (m.type != type) continue;
-            if (value >= 0 && m.value != uint32_t(value)) continue;
-            if (bytes) *bytes = std::move(m.bytes);
-            took = true;
-        }
-        return took;
+        return record.Take(peer.session, type, value, bytes);
     }
-    bool PeerSaw(uint32_t type, uint32_t value) const {
-        for (const auto& [t, v] : seen)
-            if (t == type && v == value) return true;
-        return false;
-    }
+    bool PeerSaw(uint32_t type, uint32_t value) const { return record.Saw(type, value); }
     void PeerSends(const NetBytes& m) { peer.session.SendToAll(m.data(), DWORD(m.size()), 1, 0); }
     // The peer's message is sent and read into the game's queue, where the
     // game's next pass takes it with whatever else is queued.
@@ -169,7 +157,7 @@ protected:
     CNetEnd peer;
     std::unique_ptr<CGameRun> run;
     COrvaneView* view = nullptr;
-    std::vector<std::pair<uint32_t, uint32_t>> seen;
+    CPeerRecord record;
 };
 
 class DeployWait : public DeployWaitBase, public ::testing::Test {
@@ -391,7 +379,7 @@ TEST_F(DeployWait, TwoWaitsLeftBeforeEitherAnswerOweTwoAnswers) {
     ASSERT_TRUE(PumpUntil({view->NetSession.get()}, [&] {
         PeerTook(0);
         int lefts = 0;
-        for (const auto& [t, v] : seen) lefts += t == NET_DEPLOY_WAIT_LEFT && v == 0;
+        for (const auto& [t, v] : record.seen) lefts += t == NET_DEPLOY_WAIT_LEFT && v == 0;
         return lefts == 2;
     }));
     EXPECT_EQ(view->DeployWaitLeftOwed, 2);
@@ -507,6 +495,89 @@ INSTANTIATE_TEST_SUITE_P(RequestsInBothLayouts, SilentJoiner,
                                            CSilentCase{kScreenLayouts[0], Request::Back},
                                            CSilentCase{kScreenLayouts[1], Request::Call},
                                            CSilentCase{kScreenLayouts[1], Request::Back}));
+
+// The host's wait for the answer to its call, the player busy in it: he
+// opens a keyword's box there and leaves it up past the other game's limit.
+// Once it is closed the wait ends on its time-out, the silent game given
+// up; the box that says so stands, a clock running under it, until it is
+// read: the box the player had opened and closed in the wait is no reason
+// to close it.
+TEST_F(DeployWait, TheTimeOutsBoxAfterABoxThePlayerClosedInTheWaitStaysUntilItIsRead) {
+    struct ShownBoxes {
+        ShownBoxes() { AfxSetMessageBoxHandler(AfxShowMessageBoxDialog); }
+        ~ShownBoxes() { AfxSetMessageBoxHandler(nullptr); }
+    } shown;
+    view->NetAnswerTimeoutMs = 2000;
+    enum Stage { Generals, Called, Keyword, TimedOut, Read, Gone };
+    Stage stage = Generals;
+    NetBytes ours;
+    DWORD calledAt = 0;
+    HWND keyword = nullptr, timeOut = nullptr;
+    int passesUp = 0;
+    bool read = false;
+    // The network clock's last step when the box came, and when it was read.
+    DWORD stepAtBox = 0, stepAtRead = 0;
+    CCommandButton* ok = view->GetButtons().FindById(kTacticOK);
+    ASSERT_NE(ok, nullptr);
+    ClickWhile(*run, ok->GetRect().CenterPoint(), [&] {
+        HWND top = AfxGetModal();
+        switch (stage) {
+        case Generals:
+            if (ours.empty()) {
+                if (PeerTook(NET_FILE_CHUNK, -1, &ours)) PeerSends(ours);
+                return false;
+            }
+            if (!PeerTook(NET_MODE_SWITCH, MODE_BATTLE)) return false;
+            calledAt = GetTickCount();
+            for (char k : std::string("VERSION")) Press(UINT(k));
+            stage = Called;
+            return false;
+        case Called:
+            if (!dynamic_cast<CMessageBoxDlg*>(top)) return false;
+            keyword = top;
+            stage = Keyword;
+            return false;
+        case Keyword:
+            if (top != keyword) {
+                ADD_FAILURE() << "the keyword's box went before the player closed it";
+                return true;
+            }
+            if (GetTickCount() - calledAt <= view->NetAnswerTimeoutMs + 300) return false;
+            Press(VK_RETURN);
+            stage = TimedOut;
+            return false;
+        case TimedOut:
+            if (!dynamic_cast<CMessageBoxDlg*>(top) || top == keyword) return false;
+            timeOut = top;
+            // The game's clock closed with the session: one runs under the
+            // box all the same, as a screen's own clock would.
+            view->SetTimerInterval3(50);
+            stepAtBox = view->Channels[2].LastRun;
+            stage = Read;
+            [[fallthrough]];
+        case Read:
+            if (top != timeOut) {
+                stage = Gone;
+                return true;
+            }
+            if (++passesUp < 25) return false;
+            stepAtRead = view->Channels[2].LastRun;
+            Press(VK_RETURN);
+            read = true;
+            return true;
+        case Gone: return true;
+        }
+        return false;
+    });
+    ASSERT_NE(keyword, nullptr) << "the keyword opened no box";
+    ASSERT_NE(timeOut, nullptr) << "the wait's time-out said nothing";
+    EXPECT_TRUE(read) << "the time-out's box was closed unread after " << passesUp << " passes";
+    EXPECT_NE(stepAtRead, stepAtBox) << "no clock ran under the box";
+    const std::vector<std::string> said = AfxGetShownMessages();
+    ASSERT_FALSE(said.empty());
+    EXPECT_NE(said.back().find("ERROR: The other player did not answer"), std::string::npos) << said.back();
+    ASSERT_TRUE(RunUntil([&] { return view->GameMode == MODE_DUAL; }));
+}
 
 }  // namespace deploy_wait_test
 
@@ -719,22 +790,7 @@ protected:
 
     // Runs the game `ms` of its clock, noting each box that comes up (and
     // closing it) in `dialogs`.
-    void RunCountingDialogs(int ms) {
-        // Looked at from the game's own loop, whichever runs (a box's too).
-        auto last = std::make_shared<const CDialog*>(nullptr);
-        auto look = std::make_shared<std::function<void()>>();
-        const DWORD until = run->Now() + DWORD(ms);
-        *look = [this, last, look, until] {
-            if (auto* dlg = dynamic_cast<CDialog*>(AfxGetModal())) {
-                if (dlg != *last) ++dialogs;
-                *last = dlg;
-                dlg->EndDialog(IDCANCEL);
-            }
-            if (run->Now() < until) run->Display().After(10, *look);
-        };
-        run->Display().After(10, *look);
-        run->Run(ms + 20);
-    }
+    void RunCountingDialogs(int ms) { dialogs += RunClosingDialogs(*run, ms); }
 
     // What the player is busy with in the wait: the chat line, what he
     // presses in it and how the line then ends, and whether that spells
