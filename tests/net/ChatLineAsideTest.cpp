@@ -17,6 +17,7 @@
 #include <string>
 
 #include "Animate/RosterPictureNames.h"
+#include "net/NetMessages.h"
 #include "platform/win/Dialog.h"
 #include "tests/net/PeerBattle.h"
 #include "tests/support/BoxReading.h"
@@ -222,6 +223,44 @@ TEST_P(ChatLineAside, EscapeClosesTheLineOnEveryScreenAndNewNamesTheArmyAsTypedB
     ASSERT_TRUE(PumpUntil({&peer.session}, [&] { return !peer.view.chats.empty(); }));
     EXPECT_EQ(std::string(peer.view.chats[0].GetString()), prompt + "go");
     EXPECT_EQ(peer.view.chats.size(), 1u);
+
+    // New again, the line open, and the name's entry cut off before Enter:
+    // the host leads back to the battle map (on the joiner), the joiner
+    // leaves (on the host). No army is stored under a name not given; the
+    // line goes on on the battle map as typed, or closes unsent with the
+    // session.
+    ASSERT_NO_FATAL_FAILURE(OpenTheLine("still here"));
+    bool naming = false;
+    run->Display().After(60, [] { Type("Ab"); });
+    run->Display().After(200, [&] {
+        naming = view->TextEntryActive && !view->ChatOpen && view->EntryText == "Ab";
+        const NetBytes m = GetParam().host ? BuildOpponentLeft()
+                                           : BuildModeSwitch(MODE_SBTTL_MENU, "change to SBTTL_MENU_MODE", 0);
+        peer.session.SendToAll(m.data(), DWORD(m.size()), 1, 0);
+    });
+    run->Click(lay.newX + 10, lay.newY + lay.slotPitch + 10);
+    for (int i = 0; i < 100 && view->GameMode == MODE_SINGLE_BATTLE; ++i) {
+        run->Run(20);
+        peer.session.Pump();
+    }
+    EXPECT_TRUE(naming) << "the name's entry did not take the keys";
+    EXPECT_FALSE(view->TextEntryActive && !view->ChatOpen) << "the name's entry outlived its screen";
+    const CGameInfoRecord* second = view->GetDocument()->GetCurrentPlayerSlot(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->Title.IsEmpty()) << "an army was named " << second->Title.GetString();
+    EXPECT_TRUE(second->FileName.IsEmpty()) << "an army was stored under a name not given";
+    EXPECT_TRUE(StoredProfile().Players[0].ArmySlots[1].Title.IsEmpty());
+    if (GetParam().host) {
+        EXPECT_EQ(view->GameMode, MODE_DUAL);
+        EXPECT_FALSE(view->ChatOpen) << "the line outlived the session";
+    } else {
+        EXPECT_EQ(view->GameMode, MODE_SBTTL_MENU);
+        ASSERT_TRUE(view->ChatOpen) << "the line was lost";
+        EXPECT_EQ(std::string(view->EntryText.GetString()), prompt + "still here");
+        EXPECT_TRUE(LineShown());
+    }
+    PumpUntil({&peer.session}, [] { return false; }, 200);
+    EXPECT_EQ(peer.view.chats.size(), 1u) << "something of the name was sent";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayoutsBothRoles, ChatLineAside,
