@@ -33,12 +33,14 @@
 #include "tests/net/PeerBattle.h"
 #include "tests/support/BoxReading.h"
 #include "tests/support/ChosenBattle.h"
+#include "tests/support/DialogClicks.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/ScreenLayouts.h"
 #include "tests/support/ScreenChanges.h"
 #include "tests/support/ScreenLetters.h"
 #include "tests/support/ScreenShot.h"
 #include "tests/support/WaitingSign.h"
+#include "ui/DivisionSelectDlg.h"
 #include "ui/TacticScreen.h"
 #include "world/PlayerRecord.h"
 
@@ -992,6 +994,72 @@ TEST_P(DeployWaitLine, AKeywordsBoxOverTheWaitHoldsNeitherTheCallNorItsAnswer) {
         ~ShownBoxes() { AfxSetMessageBoxHandler(nullptr); }
     } shown;
     StayBusyPastTheLimit({"VERSION", ": version", true});
+}
+
+// The chat line opened in the wait stays open on the deployment when the
+// other player leaves his wait (and ours ends with it). A division's panel
+// opened over it takes the keys while it stands (a letter typed there is
+// not the line's) and leaves the line as typed, on the screen; then Escape
+// in the line
+// closes the line and only the line, and the next Escape opens the
+// screen's options.
+TEST_P(DeployWaitLine, TheLineLeftOnTheDeploymentOutlivesADivisionPanelAndEscapeClosesItAlone) {
+    if (HasFatalFailure()) return;
+    bool typed = false, left = false;
+    PressOkWhile([&] {
+        PeerTook(0);
+        if (left) return !view->InDeployWait;
+        if (view->WaitingBannerText != kSign) return false;
+        if (!typed) {
+            Press('T');
+            run->Display().After(30, [] { Type("OK"); });
+            typed = true;
+            return false;
+        }
+        if (!view->ChatOpen || view->EntryText.Right(4) != ": ok") return false;
+        PeerSends(BuildDeployWaitLeft(false));
+        left = true;
+        return false;
+    });
+    ASSERT_TRUE(RunUntil([&] { return PeerTook(NET_DEPLOY_WAIT_LEFT, 1) || PeerSaw(NET_DEPLOY_WAIT_LEFT, 1); }))
+        << "the other game's leaving was not heard";
+    ASSERT_EQ(view->GameMode, MODE_TACTIC);
+    ASSERT_FALSE(view->InDeployWait);
+    ASSERT_TRUE(view->ChatOpen) << "the line went with the wait";
+    const CString line = view->EntryText;
+    const CRect row(view->ChatLineSpan.left, view->EntryY, view->ChatLineSpan.right,
+                    view->EntryY + COrvaneView::GetLetterHeight());
+    const std::vector<uint32_t> shown = PixelsIn(*run, row);
+
+    CTacticState& t = view->GetTacticState();
+    CIcon* portrait = view->GetIcons().FindById(kPortraitIconBase + t.commanderId);
+    ASSERT_NE(portrait, nullptr);
+    const CPoint at = portrait->GetRect().CenterPoint();
+    bool panel = false;
+    run->Display().After(1, [at] {
+        AfxInputMouseButton(1, true, at.x, at.y);
+        AfxInputMouseButton(1, false, at.x, at.y);
+    });
+    // A letter typed while the panel stands is not the line's.
+    run->Display().After(300, [&panel] {
+        panel = dynamic_cast<CDivisionSelectDlg*>(AfxGetModal()) != nullptr;
+        Press('X');
+    });
+    run->Display().After(400, ClickOnDialogButton(CDivisionSelectDlg::kCancel));
+    run->Run(600);
+    EXPECT_TRUE(panel) << "no division panel came";
+    EXPECT_EQ(AfxGetModal(), nullptr);
+    ASSERT_TRUE(view->ChatOpen) << "the line went with the panel";
+    EXPECT_EQ(view->EntryText, line);
+    EXPECT_TRUE(PixelsIn(*run, row) == shown) << "the line is not on the screen as it was";
+
+    run->Display().After(1, [] { Press(VK_ESCAPE); });
+    EXPECT_EQ(RunClosingDialogs(*run, 300), 0) << "Escape in the line opened a dialog";
+    EXPECT_FALSE(view->ChatOpen);
+    run->Display().After(1, [] { Press(VK_ESCAPE); });
+    EXPECT_EQ(RunClosingDialogs(*run, 300), 1) << "the next Escape is not the screen's";
+    EXPECT_EQ(view->GameMode, MODE_TACTIC);
+    EXPECT_TRUE(peer.view.chats.empty()) << "a line closed by Escape was sent";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayoutsBothRoles, DeployWaitLine,
