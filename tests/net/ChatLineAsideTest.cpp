@@ -1,7 +1,7 @@
 // The chat line against a peer on loopback, on the real game, host or
-// joiner, in both layouts, one session walking the screens where T opens
-// it: the battle, the battle map (where the joiner waits for the host's
-// choice) and the roster. Escape typed in the open line closes the line
+// joiner, in both layouts, one session walking the screens where the line
+// stands: the battle, the results (the line carried from the battle), the
+// battle map (where the joiner waits for the host's choice) and the roster. Escape typed in the open line closes the line
 // and only the line (nothing is sent, no dialog opens); the next Escape is
 // the screen's own. New on the roster with the line open: the name's entry
 // takes the keys while the line steps aside, the army is named as typed
@@ -140,6 +140,12 @@ protected:
 TEST_P(ChatLineAside, EscapeClosesTheLineOnEveryScreenAndNewNamesTheArmyAsTypedBesideIt) {
     if (HasFatalFailure()) return;
     ASSERT_NO_FATAL_FAILURE(EscapeClosesOnlyTheLine("the battle", "attack at dawn"));
+    // A line typed in the battle goes on on the results, as typed.
+    ASSERT_NO_FATAL_FAILURE(OpenTheLine("well fought"));
+    view->ChangeMode(MODE_AFTER_BATTLE);
+    ASSERT_EQ(view->GameMode, MODE_AFTER_BATTLE);
+    run->Run(300);
+    ASSERT_NO_FATAL_FAILURE(EscapeClosesOnlyTheLine("the results", "well fought"));
 
     view->ChangeMode(MODE_SBTTL_MENU);
     ASSERT_EQ(view->GameMode, MODE_SBTTL_MENU);
