@@ -95,10 +95,16 @@ void COrvaneView::PumpTransfer() {
     PumpNetSession();
     ProcessNetMessages();
     // Escape gives the file up; other keys pressed meanwhile are lost, as
-    // clicks are.
+    // clicks are. Escape typed in an open chat line closes the line, and
+    // only the line: the next one is the transfer's.
     MSG msg;
-    while (PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE))
-        if (msg.wParam == VK_ESCAPE) TransferCancelled = 1;
+    while (PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) {
+        if (msg.wParam != VK_ESCAPE || IsEscapeRepeat(msg)) continue;
+        if (ChatOpen)
+            EndChatLine(false);
+        else
+            TransferCancelled = 1;
+    }
     // Let the window breathe (paint, timers) without taking its clicks.
     if (PeekMessage(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) {
         DispatchMessage(&msg);

@@ -170,7 +170,6 @@ static BOOL WaitForPeer(COrvaneView& view, Done done, const DeployWaitRule& rule
     MSG m;
     CKeepValue<BYTE> mark(view.InDeployWait, rule.peerLeftEnds ? BYTE(1) : view.InDeployWait);
     CKeepValue<BYTE> chat(view.ChatAllowed, 1);
-    CKeepValue<BYTE> waiting(view.PeerWaiting, 1);
     // Under a box the player opened meanwhile (a keyword's), this loop
     // stands still: the answer is read from the box's ticks instead, and
     // the box closes when it has come.
@@ -187,6 +186,9 @@ static BOOL WaitForPeer(COrvaneView& view, Done done, const DeployWaitRule& rule
         if (rule.peerLeftEnds && view.DeployPeerLeft) return FALSE;
         if (rule.answerDue && GetTickCount() - start > view.NetAnswerTimeoutMs) {
             view.ClearWaitingBanner();
+            // The wait is over: the box that says why is no box over it, and
+            // stays until it is read.
+            view.PeerWaitMark = {};
             view.GiveUpSilentPeer(view.NetAnswerTimeoutMs);
             return FALSE;
         }

@@ -32,7 +32,6 @@ BOOL COrvaneView::WaitForPeerAnswer(DWORD timeoutMs, const char* waiting) {
     // A wait with a sign is one where the players wait for each other: T
     // opens the chat line there, and the wait runs on while it is typed.
     CKeepValue<BYTE> chat(ChatAllowed, waiting ? BYTE(1) : ChatAllowed);
-    CKeepValue<BYTE> inWait(PeerWaiting, 1);
     CKeepValue<CPeerWaitMark> mark(PeerWaitMark, MarkPeerWait(&WaitingForAck));
     if (waiting) DrawWaitingBanner(waiting);
     MSG msg;

@@ -21,8 +21,6 @@ const size_t kKeywordLength = 7;
 const UINT kKeyF3 = VK_F1 + 2, kKeyF4 = VK_F1 + 3, kKeyF5 = VK_F1 + 4, kKeyF7 = VK_F1 + 6, kKeyF8 = VK_F1 + 7,
            kKeyF9 = VK_F1 + 8;
 const UINT kKeyPrintScreen = 0x2C, kKeyApps = VK_APPS;
-// The key-down flags' bit of a key that was down already (a repeat).
-const UINT kKeyWasDown = 0x4000;
 
 // Arrow keys: their bit and the velocity they set (x, y, in scroll steps).
 struct ArrowKey {
@@ -57,13 +55,13 @@ int DivisionOfKey(int character) {
 }  // namespace
 
 bool COrvaneView::IsEscapeRepeat(const MSG& msg) {
-    return msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && (msg.lParam & (LPARAM(1) << 30)) != 0;
+    return msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && AfxIsKeyRepeat(msg.lParam);
 }
 
 void COrvaneView::OnKeyDown(UINT ch, UINT repeat, UINT flags) {
     // Escape held down repeats: what its press opened, its repeat would
     // close, and the next open again.
-    if (ch == VK_ESCAPE && (flags & kKeyWasDown)) return;
+    if (ch == VK_ESCAPE && AfxIsKeyRepeat(MAKELONG(repeat, flags))) return;
     if (ch == VK_SHIFT) ShiftHeld = 1;
     if (ch == VK_CONTROL) CtrlHeld = 1;
     for (const ArrowKey& a : kArrows) {
@@ -89,9 +87,9 @@ void COrvaneView::OnKeyDown(UINT ch, UINT repeat, UINT flags) {
 
 void COrvaneView::OnTypedKey(int character, int, int) {
     if (character == 27) {
-        // In a wait for the other game Escape typed in the chat line closes
-        // the line, and only the line.
-        if (PeerWaiting && ChatOpen) {
+        // Escape typed in the chat line closes the line, and only the line,
+        // on every screen where T opens it: the next Escape is the screen's.
+        if (ChatOpen) {
             EndChatLine(false);
             return;
         }

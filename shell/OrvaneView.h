@@ -195,10 +195,12 @@ public:
     // The modal on-screen text entry (the roster's names): edits `text` at (x, y)
     // up to `maximum` characters, never shorter than `minimum` (its prompt);
     // returns when Enter ends it. The edited text is copied back only when
-    // the mode is unchanged and the session still connected. With `columns`
-    // the line stands in that many letters from x: a longer text shows its
-    // end there, the caret last (0: the whole text, as long as it grows).
-    void EditTextOnScreen(CString& text, int x, int y, int maximum, int minimum, int columns = 0);
+    // the mode is unchanged and the session still connected: true then,
+    // false when nothing was taken. With `columns` the line stands in that
+    // many letters from x: a longer text shows its end there, the caret
+    // last (0: the whole text, as long as it grows). An open chat line
+    // steps aside meanwhile and comes back as typed.
+    bool EditTextOnScreen(CString& text, int x, int y, int maximum, int minimum, int columns = 0);
     // The entry's state set up as above, with no loop and nothing drawn;
     // false when an entry is open already. The chat line is such an entry:
     // the game goes on while it is typed, and Enter sends it.
@@ -206,10 +208,6 @@ public:
     // Whether `msg` is Escape's key held down and repeating: one press of
     // Escape does one thing.
     static bool IsEscapeRepeat(const MSG& msg);
-    // Set while the game waits for the other game (a wait's loop runs):
-    // Escape typed in the chat line there closes the line and opens
-    // nothing.
-    BYTE PeerWaiting = 0;
     // The wait for the other game whose loop runs now: the flag whose
     // clearing is its answer (or, for a wait that must read its answer
     // itself, the test that reads it and tells whether it came), the boxes

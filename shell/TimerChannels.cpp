@@ -118,7 +118,6 @@ bool COrvaneView::WaitWhileFlag(BYTE* flag, int timeoutSeconds, int cancelButton
     CancelHeld = 0;
     if (!*flag) return true;
     // Every wait but the modal text entry's own is one for the other game.
-    CKeepValue<BYTE> waiting(PeerWaiting, flag == &TextEntryActive ? PeerWaiting : BYTE(1));
     CKeepValue<CPeerWaitMark> mark(PeerWaitMark, flag == &TextEntryActive ? PeerWaitMark : MarkPeerWait(flag));
     while (*flag) {
         if (timeoutSeconds >= 0 && int32_t(GetTickCount() - start) > timeoutSeconds * 1000) break;
@@ -274,27 +273,47 @@ bool COrvaneView::OpenTextEntry(const CString& text, int x, int y, int maximum, 
     return true;
 }
 
-void COrvaneView::EditTextOnScreen(CString& text, int x, int y, int maximum, int minimum, int columns) {
-    if (!OpenTextEntry(text, x, y, maximum, minimum, columns)) return;
-    while (ShowCursor(FALSE) >= 0) {
-    }
-    DrawTextEntry();
+bool COrvaneView::EditTextOnScreen(CString& text, int x, int y, int maximum, int minimum, int columns) {
+    // An open chat line steps aside for the entry asked for, which takes
+    // the keys: what is typed there is the entry's, never the line's. The
+    // line comes back afterwards as it was typed, where the screen the game
+    // is then on puts it (or closes unsent with the session).
+    const bool chatAside = ChatOpen != 0;
+    const CString chatTyped = EntryText;
+    const BYTE chatChanged = EntryChanged;
+    if (chatAside) EndChatLine(false);
 
-    int mode = GameMode;
-    WaitWhileFlag(&TextEntryActive, -1);
-    bool completed = !TextEntryActive;
-    // An entry abandoned by a mode change or a lost session is closed here,
-    // or every later entry would refuse to open.
-    TextEntryActive = 0;
+    bool taken = false;
+    if (OpenTextEntry(text, x, y, maximum, minimum, columns)) {
+        while (ShowCursor(FALSE) >= 0) {
+        }
+        DrawTextEntry();
 
-    if (completed && GameMode == mode && IsConnected()) {
-        int lw = GetLetterWidth();
-        int caretX = EntryX + (EntryText.GetLength() - EntryFirstShown()) * lw;
-        RedrawWindowRect(CRect(caretX, EntryY, caretX + lw, EntryY + GetLetterHeight()));
-        text = EntryText;
+        int mode = GameMode;
+        WaitWhileFlag(&TextEntryActive, -1);
+        bool completed = !TextEntryActive;
+        // An entry abandoned by a mode change or a lost session is closed
+        // here, or every later entry would refuse to open.
+        TextEntryActive = 0;
+
+        if (completed && GameMode == mode && IsConnected()) {
+            int lw = GetLetterWidth();
+            int caretX = EntryX + (EntryText.GetLength() - EntryFirstShown()) * lw;
+            RedrawWindowRect(CRect(caretX, EntryY, caretX + lw, EntryY + GetLetterHeight()));
+            text = EntryText;
+            taken = true;
+        }
+        while (ShowCursor(TRUE) < 0) {
+        }
     }
-    while (ShowCursor(TRUE) < 0) {
+
+    if (chatAside) {
+        ChatOpen = 1;
+        EntryText = chatTyped;
+        EntryChanged = chatChanged;
+        CarryChatLine();
     }
+    return taken;
 }
 
 bool COrvaneView::OnTextEntryKey(int character) {

@@ -486,9 +486,12 @@ void COrvaneView::NewRosterArmy(int slot) {
     CString name;
     RosterNameEntry = 1;
     const int lw = std::max(1, GetLetterWidth());
-    EditTextOnScreen(name, kSlotX + 12, lay.slotY + slot * lay.slotPitch + 6, (kSlotWidth - 24) / lw, 0);
+    const bool named =
+        EditTextOnScreen(name, kSlotX + 12, lay.slotY + slot * lay.slotPitch + 6, (kSlotWidth - 24) / lw, 0);
     RosterNameEntry = 0;
-    if (GameMode != MODE_SINGLE_BATTLE) return;
+    // An entry cut off (the screen left, the session lost) names nothing:
+    // no army is stored under a name the player did not give.
+    if (!named || GameMode != MODE_SINGLE_BATTLE) return;
     name.Trim();
     if (name.IsEmpty()) name.Format("Army %d", slot + 1);
     rec->Title = name;

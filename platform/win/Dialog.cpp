@@ -97,7 +97,7 @@ void CDialog::EndDialog(int result) {
 BOOL CDialog::PreTranslateMessage(MSG* msg) {
     if (msg->message == WM_KEYDOWN && msg->hwnd && msg->hwnd->IsChildOf(this)) {
         // A key held down repeats: one press is one answer.
-        if ((msg->wParam == VK_ESCAPE || msg->wParam == VK_RETURN) && (msg->lParam & (LPARAM(1) << 30))) return TRUE;
+        if ((msg->wParam == VK_ESCAPE || msg->wParam == VK_RETURN) && AfxIsKeyRepeat(msg->lParam)) return TRUE;
         if (msg->wParam == VK_ESCAPE) {
             OnCancel();
             return TRUE;

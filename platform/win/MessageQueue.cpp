@@ -465,7 +465,7 @@ void AfxInputKey(UINT vk, bool down) {
     if (vk == VK_LMENU || vk == VK_RMENU) q.keys[VK_MENU] = q.keys[VK_LMENU] || q.keys[VK_RMENU] || down;
     HWND target = KeyTarget();
     if (!target) return;
-    LPARAM flags = 1 | (repeat ? (LPARAM(1) << 30) : 0) | (down ? 0 : (LPARAM(3) << 30));
+    LPARAM flags = 1 | (repeat ? kKeyWasDownBit : 0) | (down ? 0 : (LPARAM(3) << 30));
     Post(target, down ? WM_KEYDOWN : WM_KEYUP, WPARAM(vk), flags);
 }
 

@@ -146,6 +146,13 @@ enum : UINT {
     VK_OEM_7 = 0xDE,       // '"
 };
 
+// A key message's data (its lParam) says in bit 30 that the key was down
+// already: a key held down repeats, each repeat with that bit set. (The
+// key-down handler's flags are the data's high word: MAKELONG(repeat,
+// flags) is the data again.)
+constexpr LPARAM kKeyWasDownBit = LPARAM(1) << 30;
+inline bool AfxIsKeyRepeat(LPARAM keyData) { return (keyData & kKeyWasDownBit) != 0; }
+
 // Window styles. Only what the game sets is given meaning: WS_VISIBLE,
 // WS_CHILD, WS_POPUP and WS_DISABLED; the rest are kept but ignored (no
 // window has a border or caption of its own).

@@ -33,12 +33,14 @@
 #include "tests/net/PeerBattle.h"
 #include "tests/support/BoxReading.h"
 #include "tests/support/ChosenBattle.h"
+#include "tests/support/DialogClicks.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/ScreenLayouts.h"
 #include "tests/support/ScreenChanges.h"
 #include "tests/support/ScreenLetters.h"
 #include "tests/support/ScreenShot.h"
 #include "tests/support/WaitingSign.h"
+#include "ui/DivisionSelectDlg.h"
 #include "ui/TacticScreen.h"
 #include "world/PlayerRecord.h"
 
@@ -98,24 +100,12 @@ protected:
     }
 
     // The peer's session pumped and its messages of `type` (value `value`,
-    // or any for -1) taken; true when one came.
-    // Every message the peer took is noted in `seen` (type, value).
+    // or any for -1) taken; true when one came. Every message the peer took
+    // is noted in `record`.
     bool PeerTook(uint32_t type, int64_t value = -1, NetBytes* bytes = nullptr) {
-        bool took = false;
-        for (CTakenMessage& m : TakeMessages(peer.session)) {
-            seen.emplace_back(m.type, m.value);
-            if (m.type != type) continue;
-            if (value >= 0 && m.value != uint32_t(value)) continue;
-            if (bytes) *bytes = std::move(m.bytes);
-            took = true;
-        }
-        return took;
+        return record.Take(peer.session, type, value, bytes);
     }
-    bool PeerSaw(uint32_t type, uint32_t value) const {
-        for (const auto& [t, v] : seen)
-            if (t == type && v == value) return true;
-        return false;
-    }
+    bool PeerSaw(uint32_t type, uint32_t value) const { return record.Saw(type, value); }
     void PeerSends(const NetBytes& m) { peer.session.SendToAll(m.data(), DWORD(m.size()), 1, 0); }
     // The peer's message is sent and read into the game's queue, where the
     // game's next pass takes it with whatever else is queued.
@@ -169,7 +159,7 @@ protected:
     CNetEnd peer;
     std::unique_ptr<CGameRun> run;
     COrvaneView* view = nullptr;
-    std::vector<std::pair<uint32_t, uint32_t>> seen;
+    CPeerRecord record;
 };
 
 class DeployWait : public DeployWaitBase, public ::testing::Test {
@@ -391,7 +381,7 @@ TEST_F(DeployWait, TwoWaitsLeftBeforeEitherAnswerOweTwoAnswers) {
     ASSERT_TRUE(PumpUntil({view->NetSession.get()}, [&] {
         PeerTook(0);
         int lefts = 0;
-        for (const auto& [t, v] : seen) lefts += t == NET_DEPLOY_WAIT_LEFT && v == 0;
+        for (const auto& [t, v] : record.seen) lefts += t == NET_DEPLOY_WAIT_LEFT && v == 0;
         return lefts == 2;
     }));
     EXPECT_EQ(view->DeployWaitLeftOwed, 2);
@@ -507,6 +497,89 @@ INSTANTIATE_TEST_SUITE_P(RequestsInBothLayouts, SilentJoiner,
                                            CSilentCase{kScreenLayouts[0], Request::Back},
                                            CSilentCase{kScreenLayouts[1], Request::Call},
                                            CSilentCase{kScreenLayouts[1], Request::Back}));
+
+// The host's wait for the answer to its call, the player busy in it: he
+// opens a keyword's box there and leaves it up past the other game's limit.
+// Once it is closed the wait ends on its time-out, the silent game given
+// up; the box that says so stands, a clock running under it, until it is
+// read: the box the player had opened and closed in the wait is no reason
+// to close it.
+TEST_F(DeployWait, TheTimeOutsBoxAfterABoxThePlayerClosedInTheWaitStaysUntilItIsRead) {
+    struct ShownBoxes {
+        ShownBoxes() { AfxSetMessageBoxHandler(AfxShowMessageBoxDialog); }
+        ~ShownBoxes() { AfxSetMessageBoxHandler(nullptr); }
+    } shown;
+    view->NetAnswerTimeoutMs = 2000;
+    enum Stage { Generals, Called, Keyword, TimedOut, Read, Gone };
+    Stage stage = Generals;
+    NetBytes ours;
+    DWORD calledAt = 0;
+    HWND keyword = nullptr, timeOut = nullptr;
+    int passesUp = 0;
+    bool read = false;
+    // The network clock's last step when the box came, and when it was read.
+    DWORD stepAtBox = 0, stepAtRead = 0;
+    CCommandButton* ok = view->GetButtons().FindById(kTacticOK);
+    ASSERT_NE(ok, nullptr);
+    ClickWhile(*run, ok->GetRect().CenterPoint(), [&] {
+        HWND top = AfxGetModal();
+        switch (stage) {
+        case Generals:
+            if (ours.empty()) {
+                if (PeerTook(NET_FILE_CHUNK, -1, &ours)) PeerSends(ours);
+                return false;
+            }
+            if (!PeerTook(NET_MODE_SWITCH, MODE_BATTLE)) return false;
+            calledAt = GetTickCount();
+            for (char k : std::string("VERSION")) Press(UINT(k));
+            stage = Called;
+            return false;
+        case Called:
+            if (!dynamic_cast<CMessageBoxDlg*>(top)) return false;
+            keyword = top;
+            stage = Keyword;
+            return false;
+        case Keyword:
+            if (top != keyword) {
+                ADD_FAILURE() << "the keyword's box went before the player closed it";
+                return true;
+            }
+            if (GetTickCount() - calledAt <= view->NetAnswerTimeoutMs + 300) return false;
+            Press(VK_RETURN);
+            stage = TimedOut;
+            return false;
+        case TimedOut:
+            if (!dynamic_cast<CMessageBoxDlg*>(top) || top == keyword) return false;
+            timeOut = top;
+            // The game's clock closed with the session: one runs under the
+            // box all the same, as a screen's own clock would.
+            view->SetTimerInterval3(50);
+            stepAtBox = view->Channels[2].LastRun;
+            stage = Read;
+            [[fallthrough]];
+        case Read:
+            if (top != timeOut) {
+                stage = Gone;
+                return true;
+            }
+            if (++passesUp < 25) return false;
+            stepAtRead = view->Channels[2].LastRun;
+            Press(VK_RETURN);
+            read = true;
+            return true;
+        case Gone: return true;
+        }
+        return false;
+    });
+    ASSERT_NE(keyword, nullptr) << "the keyword opened no box";
+    ASSERT_NE(timeOut, nullptr) << "the wait's time-out said nothing";
+    EXPECT_TRUE(read) << "the time-out's box was closed unread after " << passesUp << " passes";
+    EXPECT_NE(stepAtRead, stepAtBox) << "no clock ran under the box";
+    const std::vector<std::string> said = AfxGetShownMessages();
+    ASSERT_FALSE(said.empty());
+    EXPECT_NE(said.back().find("ERROR: The other player did not answer"), std::string::npos) << said.back();
+    ASSERT_TRUE(RunUntil([&] { return view->GameMode == MODE_DUAL; }));
+}
 
 }  // namespace deploy_wait_test
 
@@ -719,22 +792,7 @@ protected:
 
     // Runs the game `ms` of its clock, noting each box that comes up (and
     // closing it) in `dialogs`.
-    void RunCountingDialogs(int ms) {
-        // Looked at from the game's own loop, whichever runs (a box's too).
-        auto last = std::make_shared<const CDialog*>(nullptr);
-        auto look = std::make_shared<std::function<void()>>();
-        const DWORD until = run->Now() + DWORD(ms);
-        *look = [this, last, look, until] {
-            if (auto* dlg = dynamic_cast<CDialog*>(AfxGetModal())) {
-                if (dlg != *last) ++dialogs;
-                *last = dlg;
-                dlg->EndDialog(IDCANCEL);
-            }
-            if (run->Now() < until) run->Display().After(10, *look);
-        };
-        run->Display().After(10, *look);
-        run->Run(ms + 20);
-    }
+    void RunCountingDialogs(int ms) { dialogs += RunClosingDialogs(*run, ms); }
 
     // What the player is busy with in the wait: the chat line, what he
     // presses in it and how the line then ends, and whether that spells
@@ -936,6 +994,72 @@ TEST_P(DeployWaitLine, AKeywordsBoxOverTheWaitHoldsNeitherTheCallNorItsAnswer) {
         ~ShownBoxes() { AfxSetMessageBoxHandler(nullptr); }
     } shown;
     StayBusyPastTheLimit({"VERSION", ": version", true});
+}
+
+// The chat line opened in the wait stays open on the deployment when the
+// other player leaves his wait (and ours ends with it). A division's panel
+// opened over it takes the keys while it stands (a letter typed there is
+// not the line's) and leaves the line as typed, on the screen; then Escape
+// in the line
+// closes the line and only the line, and the next Escape opens the
+// screen's options.
+TEST_P(DeployWaitLine, TheLineLeftOnTheDeploymentOutlivesADivisionPanelAndEscapeClosesItAlone) {
+    if (HasFatalFailure()) return;
+    bool typed = false, left = false;
+    PressOkWhile([&] {
+        PeerTook(0);
+        if (left) return !view->InDeployWait;
+        if (view->WaitingBannerText != kSign) return false;
+        if (!typed) {
+            Press('T');
+            run->Display().After(30, [] { Type("OK"); });
+            typed = true;
+            return false;
+        }
+        if (!view->ChatOpen || view->EntryText.Right(4) != ": ok") return false;
+        PeerSends(BuildDeployWaitLeft(false));
+        left = true;
+        return false;
+    });
+    ASSERT_TRUE(RunUntil([&] { return PeerTook(NET_DEPLOY_WAIT_LEFT, 1) || PeerSaw(NET_DEPLOY_WAIT_LEFT, 1); }))
+        << "the other game's leaving was not heard";
+    ASSERT_EQ(view->GameMode, MODE_TACTIC);
+    ASSERT_FALSE(view->InDeployWait);
+    ASSERT_TRUE(view->ChatOpen) << "the line went with the wait";
+    const CString line = view->EntryText;
+    const CRect row(view->ChatLineSpan.left, view->EntryY, view->ChatLineSpan.right,
+                    view->EntryY + COrvaneView::GetLetterHeight());
+    const std::vector<uint32_t> shown = PixelsIn(*run, row);
+
+    CTacticState& t = view->GetTacticState();
+    CIcon* portrait = view->GetIcons().FindById(kPortraitIconBase + t.commanderId);
+    ASSERT_NE(portrait, nullptr);
+    const CPoint at = portrait->GetRect().CenterPoint();
+    bool panel = false;
+    run->Display().After(1, [at] {
+        AfxInputMouseButton(1, true, at.x, at.y);
+        AfxInputMouseButton(1, false, at.x, at.y);
+    });
+    // A letter typed while the panel stands is not the line's.
+    run->Display().After(300, [&panel] {
+        panel = dynamic_cast<CDivisionSelectDlg*>(AfxGetModal()) != nullptr;
+        Press('X');
+    });
+    run->Display().After(400, ClickOnDialogButton(CDivisionSelectDlg::kCancel));
+    run->Run(600);
+    EXPECT_TRUE(panel) << "no division panel came";
+    EXPECT_EQ(AfxGetModal(), nullptr);
+    ASSERT_TRUE(view->ChatOpen) << "the line went with the panel";
+    EXPECT_EQ(view->EntryText, line);
+    EXPECT_TRUE(PixelsIn(*run, row) == shown) << "the line is not on the screen as it was";
+
+    run->Display().After(1, [] { Press(VK_ESCAPE); });
+    EXPECT_EQ(RunClosingDialogs(*run, 300), 0) << "Escape in the line opened a dialog";
+    EXPECT_FALSE(view->ChatOpen);
+    run->Display().After(1, [] { Press(VK_ESCAPE); });
+    EXPECT_EQ(RunClosingDialogs(*run, 300), 1) << "the next Escape is not the screen's";
+    EXPECT_EQ(view->GameMode, MODE_TACTIC);
+    EXPECT_TRUE(peer.view.chats.empty()) << "a line closed by Escape was sent";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayoutsBothRoles, DeployWaitLine,

@@ -106,7 +106,7 @@ TEST_P(DialogInPeerWait, TheAnswerEndsTheWaitUnderTheBoxAndWhatIsOwedGoesOut) {
         switch (stage) {
         case Before:
             // In the wait: the host's word (or choice) has gone out.
-            if (!view.PeerWaiting) return false;
+            if (!view.PeerWaitMark.flag && !view.PeerWaitMark.answered) return false;
             if (c.host && !PeerSaw(choice ? NET_BUTTON : NET_MODE_SWITCH, choice ? view.BattleNumber : MODE_SBTTL_MENU))
                 return false;
             if (c.keyword)

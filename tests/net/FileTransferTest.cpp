@@ -327,8 +327,13 @@ TEST_F(FileTransferTest, AFileTrickledSlowlyIsGivenUpWithAClearMessage) {
 
 // Escape while a file trickles in gives it up at once, long before any
 // time limit: the other game is told (it reads a refusal and stops), the
-// player reads that it was cancelled, and nothing is kept.
-TEST_F(FileTransferTest, EscapeGivesAComingFileUpAndTellsTheOtherGame) {
+// player reads that it was cancelled, and nothing is kept. With the chat
+// line open, the first Escape closes the line and only the line, unsent;
+// the second gives the file up.
+class FileTransferEscape : public FileTransferTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FileTransferEscape, EscapeGivesAComingFileUpAndTellsTheOtherGame) {
+    const bool chatOpen = GetParam();
     StartChild<CNetEnd>([](CNetEnd&, CNetSession& session) {
         auto send = [&](const NetBytes& m) { session.SendRaw(m.data(), DWORD(m.size()), session.m_remote.id, 1); };
         send(Control64(NET_FILE_OFFER, 400, "slow.tmp"));
@@ -353,9 +358,16 @@ TEST_F(FileTransferTest, EscapeGivesAComingFileUpAndTellsTheOtherGame) {
     });
     // No time limit would end this trickle within the test.
     view->TransferMinRate = 1;
-    // The key waits in the queue until the transfer's own pump reads it.
+    // The keys wait in the queue until the transfer's own pump reads them.
+    if (chatOpen) {
+        ASSERT_TRUE(view->OpenTextEntry("Bob: ", 0, 0, 40, 5));
+        view->ChatOpen = 1;
+        PostMessage(nullptr, WM_KEYDOWN, VK_ESCAPE, 0);
+    }
     PostMessage(nullptr, WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_EQ(PumpUntilChildEnds(), 0) << "the other game was not told";
+    EXPECT_FALSE(view->ChatOpen) << "Escape did not close the chat line";
+    EXPECT_FALSE(view->TextEntryActive);
     // Said once (the other game's leaving after it is another word).
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes[0], "Receiving slow.tmp was cancelled; the other player was told.");
@@ -364,3 +376,6 @@ TEST_F(FileTransferTest, EscapeGivesAComingFileUpAndTellsTheOtherGame) {
     EXPECT_FALSE(fs::exists(Received("slow.tmp.part.tmp")));
     EXPECT_EQ(view->ReceivingFile, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(ChatLine, FileTransferEscape, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Open" : "Closed"; });

@@ -123,12 +123,15 @@ inline std::vector<CTakenMessage> TakeMessages(CNetSession& session) {
 struct CPeerRecord {
     std::vector<std::pair<uint32_t, uint32_t>> seen;
     // Takes what came to `session`, noting each; true when a message of
-    // `type` with `value` was among them.
-    bool Take(CNetSession& session, uint32_t type = 0, uint32_t value = 0) {
+    // `type` with `value` (any value for -1) was among them, whose bytes
+    // then go to `bytes` (the last such one's) when it is given.
+    bool Take(CNetSession& session, uint32_t type = 0, int64_t value = 0, NetBytes* bytes = nullptr) {
         bool took = false;
-        for (const CTakenMessage& m : TakeMessages(session)) {
+        for (CTakenMessage& m : TakeMessages(session)) {
             seen.emplace_back(m.type, m.value);
-            took |= m.type == type && m.value == value;
+            if (m.type != type || (value >= 0 && m.value != uint32_t(value))) continue;
+            if (bytes) *bytes = std::move(m.bytes);
+            took = true;
         }
         return took;
     }

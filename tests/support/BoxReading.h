@@ -46,3 +46,25 @@ inline std::shared_ptr<CBoxReading> ReadNextBox(CGameRun& run, int passes = 25) 
     run.Display().After(20, *watch);
     return reading;
 }
+
+// Runs the game `ms` of its clock, closing every dialog or box that comes
+// up meanwhile (looked at from the game's own loop, whichever runs: a
+// box's too); how many came.
+inline int RunClosingDialogs(CGameRun& run, int ms) {
+    auto count = std::make_shared<int>(0);
+    auto last = std::make_shared<const CDialog*>(nullptr);
+    auto look = std::make_shared<std::function<void()>>();
+    CGameRun* game = &run;
+    const DWORD until = run.Now() + DWORD(ms);
+    *look = [game, count, last, look, until] {
+        if (auto* dlg = dynamic_cast<CDialog*>(AfxGetModal())) {
+            if (dlg != *last) ++*count;
+            *last = dlg;
+            dlg->EndDialog(IDCANCEL);
+        }
+        if (game->Now() < until) game->Display().After(10, *look);
+    };
+    run.Display().After(10, *look);
+    run.Run(DWORD(ms) + 20);
+    return *count;
+}
