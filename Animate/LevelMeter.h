@@ -20,6 +20,7 @@ public:
     void SetOnValue(int value);
 
     int GetCount() const { return m_nLit; }
+    int GetOnValue() const { return m_nOn; }
     int GetSegmentCount() const { return m_nSegments; }
     CIcon* GetSegment(int i) const { return i >= 0 && i < m_nSegments ? m_segments[i] : nullptr; }
     CIconList& GetIcons() { return m_icons; }

@@ -255,9 +255,12 @@ int CDivList::GetTotalStrength() const {
 
 DivisionMeterReading ReadDivisionMeter(const CDivision& division, int segments) {
     segments = std::max(0, segments);
+    // The units still standing: GetStrength counts the fallen too, and a
+    // bar that kept its length through every loss would show none of them.
     // A division of more than 40 units would light more segments than the
     // meter has.
-    int lit = std::clamp(int(division.GetStrength() * (segments * 0.025)), 0, segments);
+    const int standing = division.CountUnits(TRUE, TRUE);
+    int lit = std::clamp(int(standing * (segments * 0.025)), 0, segments);
     return {lit, DivisionMeterFrame(division.GetStrengthRatio(FALSE))};
 }
 

@@ -55,10 +55,11 @@ public:
     int GetTotalStrength() const;
 };
 
-// What a division's strength meter shows: how many of its segments are lit
-// (never more than it has) and the frame the lit ones show, by the units it
-// has left of those it began with (1 strong .. 5 weak). The battle panel's
-// meter group draws it.
+// What a division's strength meter shows: how many of its segments are lit,
+// a segment and a half for each unit still standing in a sixty-segment bar
+// (never more than it has), and the frame the lit ones show, by the units
+// it has left of those it began with (1 strong .. 5 weak). The battle
+// panel's meter group draws it.
 struct DivisionMeterReading {
     int lit;
     int frame;

@@ -96,8 +96,10 @@ public:
     void SendFlankHelp();
     // To (x, y), or with both -1000 to a point behind it clear of the
     // enemy; refused within 300 ticks of the last regroup, inside the
-    // army's home and when no point is found.
-    void Regroup(int x, int y);
+    // army's home and when no point is found. TRUE when the order went out.
+    BOOL Regroup(int x, int y);
+    // Whether Regroup(x, y) would go out now, and to where.
+    BOOL CanRegroup(int x, int y, CPoint& point) const;
     // A point behind the division with fewer enemies than where it stands.
     BOOL FindRegroupPoint(CPoint& out) const;
     // A move into the rear zone pushed by `factor`, kept off the army's own

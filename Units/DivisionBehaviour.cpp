@@ -143,12 +143,18 @@ void CDivision::UpdateBehaviour() {
             Retreat();
             return;
         }
-        if (budgets && budgets->selfRegroups > 0 && CountedRand() % 100 + 1 < chance) {
+        // The regroup is told, paid for and felt only when it happens: a
+        // division on its army's own ground, regrouped a moment ago or with
+        // nowhere to go stays and fights on as any other, its nerve and the
+        // army's regroups kept for a time it can go.
+        CPoint point;
+        if (budgets && budgets->selfRegroups > 0 && CountedRand() % 100 + 1 < chance &&
+            CanRegroup(-1000, -1000, point)) {
             if (tell) AddBattleMessage(25, -2, m_number);
             m_moraleEvent = 1;
             --budgets->selfRegroups;
             UpdateBattalionUnits(-1000.0);
-            Regroup(-1000, -1000);
+            Regroup(point.x, point.y);
             return;
         }
     }
@@ -244,18 +250,24 @@ BOOL CDivision::IsZonePressed(int zone) const {
 
 int CDivision::ArmyFacing() const { return m_army ? m_army->GetStandingConditions().facing : 2; }
 
-void CDivision::Regroup(int x, int y) {
-    if (m_turn || m_routed || m_busyTimer >= 1) return;
+BOOL CDivision::CanRegroup(int x, int y, CPoint& point) const {
+    if (m_turn || m_routed || m_busyTimer >= 1) return FALSE;
     const DivisionArmyFigures army = m_army ? m_army->GetDivisionFigures() : DivisionArmyFigures{};
     const CPoint at = GetPosition();
-    if (army.homeRects[0].PtInRect(at) || army.homeRects[1].PtInRect(at)) return;
-    CPoint point(x, y);
-    if (x == -1000 && y == -1000 && !FindRegroupPoint(point)) return;
+    if (army.homeRects[0].PtInRect(at) || army.homeRects[1].PtInRect(at)) return FALSE;
+    point = CPoint(x, y);
+    return !(x == -1000 && y == -1000) || FindRegroupPoint(point);
+}
+
+BOOL CDivision::Regroup(int x, int y) {
+    CPoint point;
+    if (!CanRegroup(x, y, point)) return FALSE;
     SendOrderThroughArmy(new CObjective(64, point.x, point.y, GetLeaderID(), NormalizeDirection(m_facing)));
     m_resend = 0;
     m_busy = 1;
     m_busyTimer = 300;
     m_turn = 1;
+    return TRUE;
 }
 
 BOOL CDivision::FindRegroupPoint(CPoint& out) const {

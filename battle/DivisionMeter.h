@@ -1,6 +1,6 @@
 // CDivisionMeter: the strength bar under a division's portrait on the
 // battle panel, a row of small segment icons of which as many are lit as
-// the division has strength for (one and a half segments a unit of a
+// the division has units standing (one and a half segments a unit of a
 // sixty-segment bar), all lit ones in the colour of its strength ratio.
 // The meter owns its segment icons; the panel draws them.
 #pragma once

@@ -687,6 +687,61 @@ TEST_P(BattleMouse, AnOrderWaitingForItsPointOutlastsAPopup) {
     EXPECT_EQ(r->target->m_type, ORDER_MOVE);
 }
 
+// A popup that opens while the player drags a band over the field (an
+// army's news at the drag's end) lets the band go: the band leaves nothing
+// on the field and never changed the cursor, so the arrow is the cursor
+// after the popup as before it; the pointer moved afterwards selects nothing
+// more, and the button's release gives no order.
+TEST_P(BattleMouse, APopupAtADragsEndLetsTheBandGo) {
+    CDivision* d = Division(1);
+    ASSERT_NE(d, nullptr);
+    const CUnit* lead = d->GetLeadUnit();
+    ASSERT_NE(lead, nullptr);
+    view->ScrollBattleTo(lead->m_x, lead->m_y);
+    const auto shape = [&] { return game->run.Display().GetCursorShape()->systemId; };
+    const CPoint from = OnScreen(CPoint(lead->m_x - 150, lead->m_y - 150));
+    ASSERT_EQ(view->UpdateUnitPanel(from, -1), nullptr) << "the band would start on a man";
+    AfxInputMouseMove(from.x, from.y);
+    AfxInputMouseButton(0, true, from.x, from.y);
+    Dispatch();
+    MoveNow(OnScreen(CPoint(lead->m_x + 40, lead->m_y + 40)));
+    ASSERT_EQ(view->BandActive, 1);
+    ASSERT_TRUE(view->IsDivisionSelected(d));
+    ASSERT_EQ(shape(), IDC_ARROW);
+
+    bool up = false;
+    for (DWORD t = 100; t <= 2000; t += 100)
+        game->run.Display().After(t, [&] {
+            auto* box = dynamic_cast<CGameDialog*>(AfxGetModal());
+            if (!box) return;
+            up = true;
+            EXPECT_EQ(view->BandActive, 0) << "the band ran on under the popup";
+            CRect r;
+            box->GetWindowRect(&r);
+            AfxInputMouseButton(0, true, r.left + 4, r.top + 4);
+            AfxInputMouseButton(0, false, r.left + 4, r.top + 4);
+        });
+    view->Armies[0]->AddBattleMessage(19, -2, -1);
+    game->run.Run(2200);
+    ASSERT_TRUE(up) << "no popup came";
+    EXPECT_EQ(AfxGetModal(), nullptr);
+    EXPECT_EQ(view->BandActive, 0);
+    EXPECT_EQ(view->ButtonDownOnField, 0);
+    EXPECT_EQ(shape(), IDC_ARROW);
+    // Swept on and let go, the pointer selects nothing more and orders
+    // nothing.
+    const int selected = view->SelectedDivisions.GetCount();
+    const int queued = view->TargetOrders.GetCount();
+    const CPoint away = OnScreen(CPoint(lead->m_x + 400, lead->m_y + 300));
+    MoveNow(away);
+    AfxInputMouseButton(0, false, away.x, away.y);
+    Dispatch();
+    EXPECT_EQ(view->SelectedDivisions.GetCount(), selected);
+    EXPECT_TRUE(view->IsDivisionSelected(d));
+    EXPECT_EQ(view->TargetOrders.GetCount(), queued);
+    EXPECT_EQ(view->BandActive, 0);
+}
+
 // Ctrl and a click on a man of either side shows his unit's information
 // in the battle's popup, the battle waiting meanwhile, and selects nothing;
 // Ctrl and a click on a portrait shows the division leader's.

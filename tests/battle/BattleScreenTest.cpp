@@ -9,7 +9,10 @@
 #include <fstream>
 #include <functional>
 
+#include "Units/Battalion.h"
+#include "Units/DivList.h"
 #include "Units/Missile.h"
+#include "battle/DivisionMeter.h"
 #include "Units/Unit.h"
 #include "army/DivisionState.h"
 #include "core/GameTables.h"
@@ -18,6 +21,7 @@
 #include "platform/afx/MessageBox.h"
 #include "platform/afx/PathResolver.h"
 #include "tests/support/BattleGame.h"
+#include "ui/PopupMessageDlg.h"
 #include "tests/support/BattleChoice.h"
 #include "tests/support/DialogClicks.h"
 #include "tests/support/GameRun.h"
@@ -655,6 +659,131 @@ TEST_P(BattleScreen, ALostDivisionLightsTheRetreatMarker) {
         if (d == lost || d->m_number >= 12) continue;
         EXPECT_NE(litKind(d), 16) << "division " << d->m_number << " was not lost";
     }
+}
+
+// A division's strength bar as the player reads it under its portrait:
+// whole, then with half its men fallen, then with a few left. Lit, the bar
+// is as long as the meter's count (a segment and a half for each unit still
+// standing) in the kit's colour for the division's strength, green to red;
+// the rest of the bar shows the kit's colour of a segment not lit.
+TEST_P(BattleScreen, TheStrengthBarShortensAndColoursWithTheDivisionsLosses) {
+    BattleGame g(GetParam());
+    ASSERT_TRUE(g.Enter());
+    COrvaneView& v = *g.view;
+    const CSprite* bar = v.GetSprites().Find(24);
+    ASSERT_NE(bar, nullptr);
+    // The kit's colour of a row of the bar's picture, in the middle of the
+    // row's cell.
+    auto kitColour = [&](int row) {
+        const int y = row * bar->GetHeight() + bar->GetHeight() / 2;
+        const BYTE* p = bar->GetPixelAddress(0, y);
+        if (bar->GetBitCount() == 8) {
+            const RGBQUAD c = bar->GetBitmapInfo()->bmiColors[p[0]];
+            return uint32_t(c.rgbRed) << 16 | uint32_t(c.rgbGreen) << 8 | c.rgbBlue;
+        }
+        return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    };
+    const uint32_t dark = kitColour(0);
+    for (int row = 1; row <= 5; ++row) EXPECT_NE(kitColour(row), dark) << "row " << row << " looks unlit";
+
+    // The player's largest division.
+    COrvaneView::CDivisionSlot* slot = nullptr;
+    for (COrvaneView::CDivisionSlot& s : v.DivisionSlots)
+        if (s.Meter && s.Meter->m_pDivision->m_number < 12 &&
+            (!slot || s.Meter->m_pDivision->CountUnits(TRUE, TRUE) > slot->Meter->m_pDivision->CountUnits(TRUE, TRUE)))
+            slot = &s;
+    ASSERT_NE(slot, nullptr);
+    CDivisionMeter& meter = *slot->Meter;
+    CDivision* d = meter.m_pDivision;
+    const int whole = d->CountUnits(TRUE, TRUE);
+    ASSERT_GE(whole, 10);
+    CRect rect = slot->MeterRect;
+    rect.OffsetRect(v.m_frameOffset);
+    const int y = rect.top + bar->GetHeight() / 2;
+
+    // What the screen shows along the bar: the lit pixels from its left end
+    // in one colour, the others all of the colour of an unlit segment.
+    auto showsTheMeter = [&](const char* what) {
+        SCOPED_TRACE(what);
+        // The bar follows the battle a few times a second.
+        const DivisionMeterReading want = ReadDivisionMeter(*d, meter.GetSegmentCount());
+        g.run.App().RunUntil([&] {
+            return meter.GetCount() == ReadDivisionMeter(*d, meter.GetSegmentCount()).lit &&
+                   meter.GetOnValue() == ReadDivisionMeter(*d, meter.GetSegmentCount()).frame;
+        });
+        EXPECT_EQ(meter.GetOnValue(), want.frame);
+        const uint32_t lit = kitColour(meter.GetOnValue());
+        int litPixels = 0, darkPixels = 0;
+        for (int x = rect.left; x < rect.right; ++x) {
+            const uint32_t p = g.Screen(x, y) & 0xFFFFFF;
+            if (x - rect.left < meter.GetCount())
+                litPixels += p == lit;
+            else
+                darkPixels += p == dark;
+        }
+        EXPECT_EQ(litPixels, meter.GetCount());
+        EXPECT_EQ(darkPixels, rect.Width() - meter.GetCount());
+        return meter.GetOnValue();
+    };
+    EXPECT_EQ(showsTheMeter("whole"), 2);
+    EXPECT_EQ(meter.GetCount(), std::min(60, whole * 3 / 2));
+    StrikeDownUnits(d, whole / 2);
+    EXPECT_EQ(showsTheMeter("half"), 4);
+    EXPECT_LE(meter.GetCount(), whole / 2 * 3 / 2);
+    EXPECT_GT(meter.GetCount(), 0);
+    StrikeDownUnits(d, 2);
+    EXPECT_EQ(showsTheMeter("near empty"), 5);
+    EXPECT_LE(meter.GetCount(), 3);
+    EXPECT_GT(meter.GetCount(), 0);
+    EXPECT_NE(kitColour(2), kitColour(4));
+    EXPECT_NE(kitColour(4), kitColour(5));
+}
+
+// A player's division thinned on its army's own ground, under a general who
+// would regroup of his own accord, cannot regroup there: its army's own
+// ground is where it would go. The battle runs on with the division where it
+// stands, and no popup tells of a regroup; its men keep heart and the army
+// keeps its regroup for a time the division can.
+TEST(SelfRegroup, ADivisionOnItsArmysOwnGroundTellsOfNoRegroup) {
+    BattleGame g(kScreenLayouts[0]);
+    ASSERT_TRUE(g.Enter());
+    COrvaneView& v = *g.view;
+    CArmy* own = v.Armies[v.LocalSide];
+    CDivision* d = own->GetDivision(1, FALSE);
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->m_general, nullptr);
+    // His division may regroup of its own accord; the army has given up the
+    // field once already, so regrouping is all it may do.
+    d->m_general->workTableB.skills[6] |= 1;
+    DivisionBudgets& budgets = *own->GetDivisionBudgets();
+    budgets.selfRetreats = 0;
+    const int regroups = budgets.selfRegroups;
+    ASSERT_GT(regroups, 0);
+    const DivisionArmyFigures figures = own->GetDivisionFigures();
+    ASSERT_TRUE(figures.control && figures.acknowledge) << "the player hears of his divisions";
+    ASSERT_TRUE(figures.homeRects[0].PtInRect(d->GetPosition()) || figures.homeRects[1].PtInRect(d->GetPosition()));
+    StrikeDownUnits(d, int(StandingUnits(d).size()) / 2);
+    ASSERT_GT(d->GetSelfRetreatChance(d->GetStrengthRatio(FALSE)), 0);
+    const CUnit* man = StandingUnits(d).front();
+    const double heart = man->m_morale;
+
+    // Every popup is noted and closed as the player would close it.
+    std::vector<int> told;
+    for (DWORD at = 50; at < 60000; at += 50)
+        g.run.Display().After(at, [&] {
+            if (auto* popup = dynamic_cast<CPopupMessageDlg*>(AfxGetModal())) {
+                told.push_back(popup->m_nMessage);
+                popup->EndDialog(1);
+            }
+        });
+    const uint32_t from = v.BattleTick;
+    g.run.App().RunUntil([&] { return v.BattleTick >= from + 400 || v.GameMode != MODE_BATTLE; });
+    ASSERT_GE(v.BattleTick, from + 400);
+    EXPECT_THAT(told, ::testing::Not(::testing::Contains(25)));
+    EXPECT_EQ(budgets.selfRegroups, regroups);
+    EXPECT_EQ(d->m_moraleEvent, 0);
+    EXPECT_NE(d->GetStandingOrder(), 64) << "no regroup was ordered";
+    EXPECT_GT(man->m_morale, heart - 500) << "the men lost heart over a regroup that did not happen";
 }
 
 // Each side's two headquarters stand on the field as key points with the

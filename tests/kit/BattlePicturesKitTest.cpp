@@ -11,10 +11,12 @@
 
 #include "Animate/AnimView.h"
 #include "Animate/BattlePictureNames.h"
+#include "Animate/DialogPictureNames.h"
 #include "Animate/DIB.h"
 #include "Animate/RLESprite.h"
 #include "Units/UnitSets.h"
 #include "core/WorldNames.h"
+#include "tools/mkdata/PopupWords.h"
 
 namespace {
 
@@ -56,6 +58,22 @@ TEST(BattlePicturesKit, EffectMasksFitTheirPictures) {
     }
 }
 
+
+// Messages 14 and 15 come when a side's two headquarters are lost: their
+// cards say so, in the words of the side that hears them (its own lost, the
+// enemy's taken). The commander's fall is another message.
+TEST(BattlePicturesKit, TheHeadquartersMessagesSpeakOfTheHeadquarters) {
+    for (int id : {14, 15}) {
+        const std::string words = kit::kMessageTexts[id];
+        SCOPED_TRACE(words);
+        EXPECT_NE(words.find("headquarters"), std::string::npos);
+        EXPECT_EQ(words.find("commander"), std::string::npos);
+        CDIB dib;
+        EXPECT_TRUE(dib.Load((Pictures() + kPopupMessagePrefix + kPopupMessages[id] + ".giz").c_str()));
+    }
+    EXPECT_NE(std::string(kit::kMessageTexts[14]).find("Our"), std::string::npos);
+    EXPECT_NE(std::string(kit::kMessageTexts[15]).find("enemy"), std::string::npos);
+}
 
 // The field flags come from one generator only and wave through as many
 // frames as the terrain database gives them: the battle cuts each into one

@@ -20,6 +20,7 @@
 //   roster with the two-player waiting banner and log, the battle menu
 //   likewise, the two-player lobby with its player list, and a joiner back
 //   in it still joined, with the question its Join asks;
+// - bars: a battle's strength bars, whole and after losses;
 // - demos: the demos' list with two demos of one battle and a damaged file,
 //   the damaged one chosen, the box that says why it is not played (at
 //   once and seconds later) and the main menu once it is answered.
@@ -50,6 +51,7 @@
 #include "Units/Unit.h"
 #include "army/Army.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/support/BattleGame.h"
 #include "tests/support/CampaignWay.h"
 #include "tests/support/HistoricalBattle.h"
 #include "tests/support/ScreenLayouts.h"
@@ -168,6 +170,30 @@ protected:
         Shot(prefix + "results-strength-closed");
     }
     static constexpr int kFirstResultPortrait = 400;
+
+    // The strength bars under the portraits, whole and then after losses:
+    // the player's five divisions keep all their men, three in four, half,
+    // a quarter and two men; each bar as long as the men standing, coloured
+    // by the share of them left.
+    void StrengthBarsAfterLosses() {
+        m_road = "bars";
+        CBattleChoice choice;
+        choice.divisions = 5;
+        CBattleGame game(GetParam(), choice);
+        ASSERT_TRUE(game.Enter());
+        COrvaneView& view = *game.view;
+        game.run.Run(1000);
+        Shot("strength-bars-whole");
+        const int kept[] = {4, 3, 2, 1, 0};
+        int i = 0;
+        for (POSITION pos = view.Armies[view.LocalSide & 1]->m_divisions.GetHeadPosition(); pos; ++i) {
+            const CDivision* d = view.Armies[view.LocalSide & 1]->m_divisions.GetDivision(pos);
+            const int share = kept[i % 5], standing = int(StandingUnits(d).size());
+            StrikeDownUnits(d, share ? standing * share / 4 : 2);
+        }
+        game.run.Run(1000);
+        Shot("strength-bars-after-losses");
+    }
 
     // The results of the battle as an army of twelve divisions would leave
     // them, the longest row a battlefield lets the player deploy: each led
@@ -939,6 +965,8 @@ TEST_P(ScreenTour, EveryScreenOfTheDemos) {
     EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
     Shot("demo-error-answered");
 }
+
+TEST_P(ScreenTour, TheStrengthBarsAfterLosses) { StrengthBarsAfterLosses(); }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ScreenTour, ::testing::ValuesIn(kScreenLayouts));
 

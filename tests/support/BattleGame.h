@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,22 @@ inline std::vector<CUnit*> StandingUnits(const CDivision* d) {
         }
     }
     return units;
+}
+
+// Strikes down a division's standing units, the last ones first (its
+// leading units stand longest), until `left` stand: each falls as a unit
+// struck down in the battle does (its battalion counts it lost, its picture
+// leaves the field).
+inline void StrikeDownUnits(const CDivision* d, int left) {
+    std::vector<CUnit*> standing = StandingUnits(d);
+    while (int(standing.size()) > std::max(left, 0)) {
+        CUnit* u = standing.back();
+        standing.pop_back();
+        u->m_dead = 1;
+        u->m_placed = u->m_active = 0;
+        if (u->m_battalion) u->m_battalion->OnUnitLost(u);
+        if (u->m_icon) u->m_icon->SetVisible(false);
+    }
 }
 
 // Where a division's standing units are, on average (its own position when

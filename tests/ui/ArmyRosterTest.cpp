@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Animate/DialogPictureNames.h"
 #include "Animate/RosterPictureNames.h"
@@ -70,6 +71,9 @@ void TakeHostControls(CNetEnd& host, Take take) {
 struct Seen {
     std::string picture;  // the question's or the notice's picture, "" when none came
     int kind = 0;         // 1 message, 2 yes/no, 3 yes/no with figures
+    // A question's figures: men, horses, rifles and what the division is
+    // worth.
+    std::vector<int> figures;
 };
 
 // The game on the roster screen of battle 9, hosting a session, in the
@@ -175,7 +179,8 @@ public:
         run->Display().After(delay, [key, &seen] {
             CWnd* top = AfxGetModal();
             if (auto* figures = dynamic_cast<CYesNoDlg*>(top)) {
-                seen = {figures->m_strQuestion.GetString(), 3};
+                seen = {figures->m_strQuestion.GetString(), 3,
+                        {figures->m_nUnits, figures->m_nHorses, figures->m_nRifles, figures->m_nCost}};
             } else if (auto* question = dynamic_cast<CYesNoImageDlg*>(top)) {
                 seen = {question->m_strQuestion.GetString(), 2};
             } else if (auto* notice = dynamic_cast<CMessageDlg*>(top)) {
@@ -290,27 +295,37 @@ TEST(ArmyRoster, RecruitingAndDisbandingCostAndRefundExactly) {
     EXPECT_EQ(g.view->CountRosterDivisions(4), 1);
     EXPECT_EQ(g.view->CountRosterDivisions(1), 1);
 
-    // Disbanding asks first (the division's figures on the question), and
-    // No keeps it.
+    // Disbanding asks first, with the division's figures on the question,
+    // and No keeps it. The cavalry came back from a battle with 20 of its
+    // 30 men: the question says so, and what disbanding gives back is what
+    // the men and horses left are worth, 66 and 500.
+    CPerson* cavalry = nullptr;
+    for (POSITION pos = g.view->RosterArmy.GetHeadPosition(); pos;) {
+        CPerson* p = g.view->RosterArmy.GetPerson(pos);
+        if (p->flags[0] && p->state == 1) cavalry = p;
+    }
+    ASSERT_NE(cavalry, nullptr);
+    cavalry->units = 20;
     Seen seen;
     g.AnswerAfter(60, 'N', seen);
     g.ClickMinus(0);
     EXPECT_EQ(seen.kind, 3);
     EXPECT_TRUE(EndsWith(seen.picture, std::string(kDisbandQuestion) + ".giz")) << seen.picture;
+    EXPECT_EQ(seen.figures, (std::vector<int>{20, 30, 0, 566}));
     EXPECT_EQ(g.view->RosterPoints, 0);
-    // Yes gives back the cavalry's 600; the lord stays lord.
+    // Yes gives back just that; the lord stays lord.
     CPerson* lord = g.view->FindRosterArmy(-1);
     ASSERT_NE(lord, nullptr);
     g.AnswerAfter(60, 'Y', seen);
     g.ClickMinus(0);
-    EXPECT_EQ(g.view->RosterPoints, 600);
+    EXPECT_EQ(g.view->RosterPoints, 566);
     EXPECT_EQ(g.view->CountRosterDivisions(1), 0);
     EXPECT_EQ(g.view->FindRosterArmy(-1), lord);
     // Without the question (the switch off) the rifles come back at once.
     g.run->Click(kSmall.recordX + 10, kSmall.confirmY + 10);
     EXPECT_EQ(g.view->ConfirmDisband, 0);
     g.ClickMinus(3);
-    EXPECT_EQ(g.view->RosterPoints, 1300);
+    EXPECT_EQ(g.view->RosterPoints, 1266);
     EXPECT_EQ(g.view->CountRosterDivisions(), 2);
 }
 

@@ -154,12 +154,22 @@ TEST_F(DivListTest, MeterLightsNoMoreSegmentsThanItHas) {
         }
         EXPECT_EQ(ReadDivisionMeter(*d, 10).frame, l.frame) << l.units << " units left";
     }
+    // Its length follows the units still standing.
+    EXPECT_EQ(ReadDivisionMeter(*d, 10).lit, 0);
+    for (POSITION pos = d->m_battalions.GetHeadPosition(); pos;) {
+        CBattalion* b = d->m_battalions.GetBattalion(pos);
+        b->m_liveUnits = b->m_units.GetCount();
+    }
     EXPECT_EQ(ReadDivisionMeter(*d, 10).lit, 10);  // 40 units x 10 x 0.025
     EXPECT_EQ(ReadDivisionMeter(*d, 20).lit, 20);
+    d->m_battalions.FindByID(0, FALSE, TRUE)->m_liveUnits -= 4;
+    EXPECT_EQ(ReadDivisionMeter(*d, 20).lit, 18);  // 36 units x 20 x 0.025
 
     // More than 40 units would light more than there are.
-    d->m_battalions.FindByID(0, FALSE, TRUE)->m_units.AddTail(new CUnit(10, nullptr, 0, 0, 0));
-    EXPECT_EQ(d->GetStrength(), 41);
+    CBattalion* first = d->m_battalions.FindByID(0, FALSE, TRUE);
+    first->m_units.AddTail(new CUnit(10, nullptr, 0, 0, 0));
+    first->m_liveUnits += 5;
+    EXPECT_EQ(d->CountUnits(TRUE, TRUE), 41);
     EXPECT_EQ(ReadDivisionMeter(*d, 10).lit, 10);
     EXPECT_EQ(ReadDivisionMeter(*d, 0).lit, 0);
 }

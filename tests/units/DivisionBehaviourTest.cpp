@@ -326,6 +326,29 @@ TEST(DivisionBehaviour, AThinnedPlayerDivisionRetreatsOrRegroupsOfItsOwnAccordOn
     EXPECT_NE(regrouping.division.m_order.m_type, 256);
 }
 
+// A regroup that cannot happen is neither told nor paid for: on its army's
+// own ground the thinned division stays, its men keep heart and the army
+// its regroup; once off that ground it regroups, and says so.
+TEST(DivisionBehaviour, ASelfRegroupRefusedOnTheArmysOwnGroundCostsNothing) {
+    Thinned staff(90);
+    staff.army.figures.homeRects[1] = CRect(0, 0, 1600, 2000);
+    const double before = staff.MoraleOfFirstUnit();
+    for (int t = 0; t < 50; ++t) staff.division.UpdateBehaviour();
+    EXPECT_TRUE(staff.army.messages.empty());
+    EXPECT_EQ(staff.army.budgets.selfRegroups, 1);
+    EXPECT_EQ(staff.division.m_moraleEvent, 0);
+    EXPECT_DOUBLE_EQ(staff.MoraleOfFirstUnit(), before);
+    EXPECT_NE(staff.division.m_order.m_type, 64);
+
+    staff.army.figures.homeRects[1] = CRect(0, 0, 1000, 2000);
+    for (int t = 0; t < 50 && !staff.division.m_moraleEvent; ++t) staff.division.UpdateBehaviour();
+    EXPECT_EQ(staff.division.m_order.m_type, 64);
+    EXPECT_EQ(staff.army.budgets.selfRegroups, 0);
+    ASSERT_EQ(staff.army.messages.size(), 1u);
+    EXPECT_EQ(staff.army.messages[0].first, 25);
+    EXPECT_LT(staff.MoraleOfFirstUnit(), before);
+}
+
 // The leadership that steadies a division is the generals' figure out of
 // 100: a division that has lost half its men, in an army that is losing,
 // falls back to regroup although it still has men, while the same

@@ -181,21 +181,26 @@ void DrawSprites(const KitContext& kit) {
         FlattenOnto(p, kGrass, 0.5);
         Save8(kit, "24Green Dot", p);
     }
-    {  // The colour bar: six levels down, from fresh to spent.
-        const int cw = 48, ch = 6;
-        Picture p(cw, ch * 6, false);
-        const Rgb levels[6] = {{0.20, 0.62, 0.25}, {0.55, 0.72, 0.22}, {0.90, 0.78, 0.20},
-                               {0.92, 0.50, 0.12}, {0.78, 0.16, 0.10}, {0.35, 0.33, 0.32}};
+    // The strength bar's segment: one pixel column a segment, so that sixty
+    // segments side by side make a bar sixty pixels long. Row 0 is a
+    // segment that is not lit; rows 1 to 5 the lit ones, from a division
+    // above its strength (1) to one nearly spent (5). The cell's top and
+    // bottom pixels are the key colour: the panel shows there.
+    {
+        const int ch = 6;
+        Picture p(1, ch * 6, false);
+        const Rgb rows[6] = {{0.20, 0.19, 0.18}, {0.16, 0.72, 0.62}, {0.24, 0.64, 0.26},
+                             {0.90, 0.78, 0.20}, {0.92, 0.50, 0.12}, {0.80, 0.14, 0.10}};
         cairo_t* cr = p.cr();
         for (int r = 0; r < 6; ++r) {
-            cairo_rectangle(cr, 0, ch * r, cw, ch);
+            cairo_rectangle(cr, 0, ch * r, 1, ch);
             SetColour(cr, ink::Lacquer);
             cairo_fill(cr);
-            cairo_rectangle(cr, 1, ch * r + 1, cw - 2, ch - 2);
-            SetColour(cr, levels[r]);
+            cairo_rectangle(cr, 0, ch * r + 1, 1, ch - 2);
+            SetColour(cr, rows[r]);
             cairo_fill(cr);
-            cairo_rectangle(cr, 1, ch * r + 1, cw - 2, 1);
-            SetColour(cr, levels[r].Mix({1, 1, 1}, 0.4));
+            cairo_rectangle(cr, 0, ch * r + 1, 1, 1);
+            SetColour(cr, rows[r].Mix({1, 1, 1}, r == 0 ? 0.1 : 0.4));
             cairo_fill(cr);
         }
         Save8(kit, "ColorBar", p);
