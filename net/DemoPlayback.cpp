@@ -18,6 +18,7 @@
 #include "net/DemoFile.h"
 #include "net/DemoList.h"
 #include "net/NetSession.h"
+#include "platform/afx/MessageBox.h"
 #include "platform/afx/PathResolver.h"
 #include "shell/OrvaneView.h"
 #include "world/Campaign.h"
@@ -32,11 +33,10 @@ constexpr size_t kRefusalsNamed = 4;
 
 BOOL COrvaneView::MakesConnectedDraws() const { return IsConnected() || (DemoPlayback && DemoConnected); }
 
-BOOL COrvaneView::PlayDemo(const char* path, CString* refusal) {
+BOOL COrvaneView::PlayDemo(const char* path) {
     if (Recording) StopDemoRecording();
     DemoCameras.RemoveAll();
     ChatStream = 0;
-    if (refusal) refusal->Empty();
     if (!path) return FALSE;
     // Every word about the file names it where the player finds it, in
     // its own spelling, as the system has it.
@@ -45,9 +45,8 @@ BOOL COrvaneView::PlayDemo(const char* path, CString* refusal) {
     // A demo that is not played is told in a box, which stays until the
     // player has read it: the log's lines go by themselves. What is wrong
     // with a demo that plays is told in the log over its battle.
-    auto say = [refusal](const CString& text) {
-        if (refusal) *refusal = text;
-        else ShowMessage("%s", text.GetString());
+    auto say = [](const CString& text) {
+        ShowMessage("%s", text.GetString());
         return FALSE;
     };
     // Why a file is not played is what the demo list says of it: one
@@ -198,9 +197,6 @@ BOOL COrvaneView::PlayDemo(const char* path, CString* refusal) {
         PlaybackBattle = 0;
         DemoChats.RemoveAll();
         DemoCameras.RemoveAll();
-        // The battle screen said why it did not open; a random choice
-        // still names the demo it passes over.
-        if (refusal) refusal->Format("ERROR: The demo %s cannot be played: its battle does not open.", told.c_str());
         return FALSE;
     }
     // The recorded orders after the battle's opening orders, as they were
@@ -309,19 +305,34 @@ void COrvaneView::PickRandomDemo(CString& result, const std::vector<CString>& pa
 
 BOOL COrvaneView::PlayRandomDemo() {
     std::vector<CString> refused;
-    std::vector<CString> reasons;
+    // What was said of each demo passed over: why it was refused, and what
+    // its battle's set-up said on the way.
+    std::vector<std::vector<std::string>> reasons;
     for (;;) {
         CString file;
         PickRandomDemo(file, refused);
         if (file.IsEmpty()) break;
-        CString why;
-        if (PlayDemo(file, &why)) {
-            // Told over the battle that plays instead.
-            for (const CString& r : reasons) PrintSpelledMessage("%s", r.GetString());
+        BOOL played = FALSE;
+        std::vector<std::string> said;
+        {
+            // Nothing stands in the way of a random choice: what would have
+            // been a box is told in the log, over the demo that plays.
+            CMessageBoxCapture boxes;
+            played = PlayDemo(file);
+            said = std::move(boxes.Texts);
+        }
+        if (played) {
+            for (const std::vector<std::string>& r : reasons)
+                for (const std::string& line : r) PrintSpelledMessage("%s", line.c_str());
+            for (const std::string& line : said) PrintSpelledMessage("%s", line.c_str());
             return TRUE;
         }
+        // The refusal first, then what led to it.
+        if (said.empty() || said.back().rfind("ERROR: The demo ", 0) != 0)
+            said.push_back("ERROR: The demo " + PathToTell(AfxResolvePath(file)) + " cannot be played.");
+        std::rotate(said.begin(), said.end() - 1, said.end());
         refused.push_back(file);
-        reasons.push_back(why);
+        reasons.push_back(std::move(said));
     }
     if (refused.empty()) {
         ShowMessage("ERROR: There is no demo to play: the demo list holds none that is not damaged.");
@@ -331,7 +342,7 @@ BOOL COrvaneView::PlayRandomDemo() {
                                            : "ERROR: No demo can be played: all " + std::to_string(refused.size()) +
                                                  " demos are refused.";
     for (size_t i = 0; i < reasons.size() && i < kRefusalsNamed; ++i) {
-        std::string line = reasons[i].GetString();
+        std::string line = reasons[i].front();
         if (line.rfind("ERROR: ", 0) == 0) line.erase(0, 7);
         text += "\n" + line;
     }

@@ -2014,10 +2014,10 @@ public:
     // (the battle so far kept as a demo).
     void StopDemoRecording();
     // Rebuilds the recorded battle and enters the battle mode. FALSE, with
-    // the mode unchanged, for a file that cannot be played: "ERROR: ...",
-    // naming the file and why (for a damaged file the demo list's words),
-    // in a box, or into `refusal` when given.
-    BOOL PlayDemo(const char* path, CString* refusal = nullptr);
+    // the mode unchanged, for a file that cannot be played: a box says
+    // "ERROR: ..." naming the file and why (for a damaged file in the demo
+    // list's words).
+    BOOL PlayDemo(const char* path);
     // Queues every order record of `demo` on the battle's order lists, in
     // file order, each for its tick; the number skipped because the army
     // of its side has no such division.
@@ -2026,8 +2026,8 @@ public:
     // an uncounted stream; empty when none.
     void PickRandomDemo(CString& result, const std::vector<CString>& passOver = {});
     // Plays a demo picked at random; one that is refused is told in the log
-    // over the one that plays, and another is picked. FALSE, said in a box,
-    // when none is left to play.
+    // over the one that plays (no box stands in the way), and another is
+    // picked. FALSE, said in one box, when none is left to play.
     BOOL PlayRandomDemo();
     // The player's demo folder (written, listed, deleted) and the kit's.
     CString GetDemoFolder() const;

@@ -423,9 +423,10 @@ TEST(PlayerFiles, EveryFileTheDemoListMeetsPlaysOrIsRefusedWithTheListsReason) {
 
 // Random, from the menu or the loop of demos, over a list that holds demos
 // cut in their set-up (listed as damaged, never taken) and demos it must
-// refuse (their formation or general unknown): it plays one that plays and
-// tells those it passed over in the log; with none left it says so in a
-// box, and the menu stands.
+// refuse (their formation or general unknown, their battle not loading): it
+// plays one that plays, with no box in its way, and tells those it passed
+// over in the log; with none left it says so in one box, and the menu
+// stands.
 TEST(PlayerFiles, RandomPassesOverTheDemosItCannotPlay) {
     const CFixedWallClock clock;
     CGameRun run;
@@ -437,8 +438,11 @@ TEST(PlayerFiles, RandomPassesOverTheDemosItCannotPlay) {
         ReplaceKitFile(run.WorkFolder(), "Demos\\" + e.path().filename().string(), nullptr);
     demos.Write("demo10.dat", demos.Cut(demos.scenarioAt + 500));
     demos.Write("demo11.dat", demos.Cut(demos.armiesAt + 40));
+    std::vector<BYTE> flipped = demos.good;
+    for (size_t i = 0; i < 4; ++i) flipped[demos.scenarioAt + i] ^= 0xFF;
     const fs::path refused[] = {demos.Write("demo12.dat", demos.With(demos.armiesAt + 9, 0x7777)),
-                                demos.Write("demo13.dat", demos.With(demos.armiesAt + 13, 999999))};
+                                demos.Write("demo13.dat", demos.With(demos.armiesAt + 13, 999999)),
+                                demos.Write("demo15.dat", flipped)};
     const fs::path good = demos.Write("demo14.dat", demos.good);
     auto toldOf = [&](const fs::path& file) { return LogHolds(view, "ERROR: The demo " + file.string() + " cannot be played: "); };
 
@@ -458,6 +462,10 @@ TEST(PlayerFiles, RandomPassesOverTheDemosItCannotPlay) {
         EXPECT_TRUE(view->DemoPlayback);
         EXPECT_TRUE(AfxGetShownMessages().empty()) << "a box stood in Random's way";
         for (const fs::path& r : refused) passedOver += toldOf(r);
+        // The battle that does not load: what its set-up said, in the log too.
+        if (toldOf(refused[2])) {
+            EXPECT_TRUE(LogHolds(view, "the battle recorded in the demo " + refused[2].string() + " cannot be loaded!"));
+        }
         if (i % 2 == 0) continue;
         view->DemoLoop = 0;
         view->LeaveDemoPlayback(FALSE);
@@ -473,7 +481,7 @@ TEST(PlayerFiles, RandomPassesOverTheDemosItCannotPlay) {
     EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
     ASSERT_EQ(AfxGetShownMessages().size(), 1u);
     const std::string said = AfxGetShownMessages()[0];
-    EXPECT_EQ(said.rfind("ERROR: No demo can be played: all 2 demos are refused.", 0), 0u) << said;
+    EXPECT_EQ(said.rfind("ERROR: No demo can be played: all 3 demos are refused.", 0), 0u) << said;
     for (const fs::path& r : refused) EXPECT_NE(said.find(r.string()), std::string::npos) << said;
     // Nothing that is not damaged.
     for (const fs::path& r : refused) fs::remove(r);
