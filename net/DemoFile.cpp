@@ -1,6 +1,9 @@
 #include "net/DemoFile.h"
 
+#include <sys/types.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/afx/Bytes.h"
@@ -9,21 +12,19 @@ using namespace DemoFormat;
 
 namespace {
 
-// A cursor over bytes whose every read is checked against the end.
+// A cursor over a demo's bytes whose every read is checked against the
+// end: the bytes held in memory, or an open file read piece by piece (the
+// list reads each file's set-up so, never its scenario's bytes).
 class CDemoReader {
 public:
     CDemoReader(const BYTE* data, size_t size) : m_data(data), m_size(size) {}
-    size_t Left() const { return m_size - m_at; }
-    size_t At() const { return m_at; }
-    bool Byte(BYTE& v) {
-        if (Left() < 1) return false;
-        v = m_data[m_at++];
-        return true;
-    }
+    CDemoReader(std::FILE* file, uint64_t size) : m_file(file), m_size(size) {}
+    uint64_t Left() const { return m_size - m_at; }
+    bool Byte(BYTE& v) { return Take(1, &v); }
     bool Word(uint32_t& v) {
-        if (Left() < 4) return false;
-        v = AfxGetLE32(m_data + m_at);
-        m_at += 4;
+        BYTE b[4];
+        if (!Take(4, b)) return false;
+        v = AfxGetLE32(b);
         return true;
     }
     bool Int(int32_t& v) {
@@ -34,32 +35,52 @@ public:
     }
     bool Bytes(size_t n, std::vector<BYTE>& out) {
         if (Left() < n) return false;
-        out.assign(m_data + m_at, m_data + m_at + n);
-        m_at += n;
-        return true;
+        out.resize(n);
+        return Take(n, out.data());
     }
-    bool Skip(size_t n) {
+    bool Skip(uint64_t n) {
         if (Left() < n) return false;
         m_at += n;
         return true;
     }
-    bool StartsWith(const char (&word)[4]) const { return Left() >= 4 && std::memcmp(m_data + m_at, word, 4) == 0; }
+    bool StartsWith(const char (&word)[4]) const {
+        BYTE b[4];
+        return Peek(4, b) && std::memcmp(b, word, 4) == 0;
+    }
     // A text up to its line feed, the line feed within `limit` bytes.
     bool Line(size_t limit, CString& text) {
-        const size_t n = std::min(limit, Left());
-        const BYTE* start = m_data + m_at;
-        const void* lf = std::memchr(start, '\n', n);
+        BYTE buffer[kChatBytes + 2];
+        const size_t n = size_t(std::min<uint64_t>(std::min(limit, sizeof buffer), Left()));
+        if (!Peek(n, buffer)) return false;
+        const void* lf = std::memchr(buffer, '\n', n);
         if (!lf) return false;
-        const size_t length = size_t(static_cast<const BYTE*>(lf) - start);
-        text = CString(reinterpret_cast<const char*>(start), int(length));
+        const size_t length = size_t(static_cast<const BYTE*>(lf) - buffer);
+        text = CString(reinterpret_cast<const char*>(buffer), int(length));
         m_at += length + 1;
         return true;
     }
 
 private:
-    const BYTE* m_data;
-    size_t m_size;
-    size_t m_at = 0;
+    // `n` bytes from the cursor on, which stays where it is.
+    bool Peek(size_t n, BYTE* out) const {
+        if (Left() < n) return false;
+        if (n == 0) return true;
+        if (m_data) {
+            std::memcpy(out, m_data + m_at, n);
+            return true;
+        }
+        return ::fseeko(m_file, off_t(m_at), SEEK_SET) == 0 && std::fread(out, 1, n, m_file) == n;
+    }
+    bool Take(size_t n, BYTE* out) {
+        if (!Peek(n, out)) return false;
+        m_at += n;
+        return true;
+    }
+
+    const BYTE* m_data = nullptr;
+    std::FILE* m_file = nullptr;
+    uint64_t m_size;
+    uint64_t m_at = 0;
 };
 
 bool ReadArmy(CDemoReader& in, CDemoArmy& army) {
@@ -156,6 +177,55 @@ void ReadRecords(CDemoReader& in, CDemoFile& out) {
 
 }  // namespace
 
+namespace {
+
+// Reads the magic, the description line and the set-up (the scenario, the
+// armies, the clock and map), keeping the scenario's bytes when
+// `keepScenario`, else only passing over them. Empty when all of it is
+// whole; else why not, in the words the list and a refused playback both
+// give.
+CString ReadSetup(CDemoReader& in, CDemoFile& out, bool keepScenario) {
+    out = CDemoFile();
+    if (!in.StartsWith(kMagic)) return kDemoNotADemo;
+    in.Skip(4);
+    // The line and its line feed within 256 characters: a file that ends
+    // before them is cut, one that goes on without a line feed is no line.
+    if (!in.Line(256, out.description)) return in.Left() < 256 ? kDemoDescriptionCut : kDemoDescriptionLong;
+
+    CDemoSetup& s = out.setup;
+    BYTE clans[2] = {};
+    uint32_t scenarioSize = 0;
+    if (!in.Word(s.seed) || !in.Byte(clans[0]) || !in.Byte(clans[1]) || !in.Word(scenarioSize))
+        return kDemoBattleCut;
+    if (scenarioSize > kMaxScenarioBytes) return kDemoBattleDamaged;
+    if (!(keepScenario ? in.Bytes(scenarioSize, s.scenario) : in.Skip(scenarioSize))) return kDemoBattleCut;
+    s.clans[0] = int8_t(clans[0]);
+    s.clans[1] = int8_t(clans[1]);
+
+    if (!in.Word(s.battleNumber) || !in.Word(s.armySeed) || !in.Byte(s.viewedSide0) || !ReadArmy(in, s.armies[0]) ||
+        !ReadArmy(in, s.armies[1]))
+        return kDemoArmiesCut;
+
+    // The clock and the map, right after the armies; fields this program
+    // does not know are skipped by their length.
+    if (in.Left() >= 1 && !in.StartsWith(kEnd)) {
+        CDemoReader peek = in;
+        BYTE tag = 0;
+        if (peek.Byte(tag) && tag == kExtensionTag) {
+            uint32_t length = 0;
+            in.Skip(1);
+            if (!in.Word(length) || length < kExtensionBytes || length > in.Left() || !in.Int(s.battleMap) ||
+                !in.Int(s.clockTime) || !in.Int(s.clockYearOffset) || !in.Byte(s.connected) ||
+                !in.Skip(length - kExtensionBytes))
+                return kDemoClockDamaged;
+            s.hasClock = true;
+        }
+    }
+    return CString();
+}
+
+}  // namespace
+
 bool ReadDemoDescription(const BYTE* data, size_t size, CString& description) {
     CDemoReader in(data, size);
     if (!in.StartsWith(kMagic)) return false;
@@ -163,42 +233,18 @@ bool ReadDemoDescription(const BYTE* data, size_t size, CString& description) {
     return in.Line(256, description);
 }
 
-bool ParseDemo(const BYTE* data, size_t size, CDemoFile& out, CString& error) {
-    out = CDemoFile();
+CString CheckDemoSetup(std::FILE* file, uint64_t size, CString& description) {
+    CDemoReader in(file, size);
+    CDemoFile head;
+    const CString why = ReadSetup(in, head, false);
+    description = head.description;
+    return why;
+}
+
+bool ParseDemo(const BYTE* data, size_t size, CDemoFile& out, CString& why) {
     CDemoReader in(data, size);
-    if (!in.StartsWith(kMagic)) return error = "ERROR: This is not a demo file.", false;
-    in.Skip(4);
-    if (!in.Line(256, out.description)) return error = "ERROR: The demo's description is damaged.", false;
-
-    CDemoSetup& s = out.setup;
-    BYTE clans[2] = {};
-    uint32_t scenarioSize = 0;
-    if (!in.Word(s.seed) || !in.Byte(clans[0]) || !in.Byte(clans[1]) || !in.Word(scenarioSize) ||
-        scenarioSize > kMaxScenarioBytes || !in.Bytes(scenarioSize, s.scenario))
-        return error = "ERROR: The demo's battle is cut short or damaged.", false;
-    s.clans[0] = int8_t(clans[0]);
-    s.clans[1] = int8_t(clans[1]);
-
-    if (!in.Word(s.battleNumber) || !in.Word(s.armySeed) || !in.Byte(s.viewedSide0) || !ReadArmy(in, s.armies[0]) ||
-        !ReadArmy(in, s.armies[1]))
-        return error = "ERROR: The demo's armies are cut short.", false;
-
-    // The clock and the map, right after the armies; fields this program
-    // does not know are skipped by their length.
-    BYTE tag = 0;
-    if (in.Left() >= 1 && !in.StartsWith(kEnd)) {
-        CDemoReader peek = in;
-        if (peek.Byte(tag) && tag == kExtensionTag) {
-            uint32_t length = 0;
-            in.Skip(1);
-            if (!in.Word(length) || length < kExtensionBytes || length > in.Left() || !in.Int(s.battleMap) ||
-                !in.Int(s.clockTime) || !in.Int(s.clockYearOffset) || !in.Byte(s.connected) ||
-                !in.Skip(length - kExtensionBytes))
-                return error = "ERROR: The demo's clock and map are damaged.", false;
-            s.hasClock = true;
-        }
-    }
-
+    why = ReadSetup(in, out, true);
+    if (!why.IsEmpty()) return false;
     ReadRecords(in, out);
     // Without an end record at a record's start, the end word of the last
     // eight bytes, as a file of an older program may hold it.

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -97,14 +98,31 @@ struct CDemoFile {
     std::vector<CString> problems;
 };
 
+// Why a demo's bytes cannot be played, in the words the demo list shows
+// ("Damaged: demo05.dat (<why>)") and a refused playback gives: one reader
+// says it for both.
+inline constexpr const char* kDemoNotADemo = "does not begin as a demo";
+inline constexpr const char* kDemoDescriptionCut = "its description is cut short";
+inline constexpr const char* kDemoDescriptionLong = "its description has no line end";
+inline constexpr const char* kDemoBattleCut = "its battle is cut short";
+inline constexpr const char* kDemoBattleDamaged = "its battle is damaged";
+inline constexpr const char* kDemoArmiesCut = "its armies are cut short";
+inline constexpr const char* kDemoClockDamaged = "its clock and map are damaged";
+
 // The description line of a demo's bytes: true when they begin with the
 // magic and a line feed ends the line within 256 characters.
 bool ReadDemoDescription(const BYTE* data, size_t size, CString& description);
 
-// Reads a whole demo. False, with `error` ("ERROR: ..."), when the magic,
-// the description, the scenario or the army record is missing or damaged:
-// nothing of such a file may be played.
-bool ParseDemo(const BYTE* data, size_t size, CDemoFile& out, CString& error);
+// Reads the set-up of the open demo file `file` of `size` bytes (its magic,
+// description, scenario, armies, clock and map) as ParseDemo does, passing
+// over the scenario's bytes unread: empty when it is whole, else why not
+// (one of the words above). A demo's description goes to `description`.
+CString CheckDemoSetup(std::FILE* file, uint64_t size, CString& description);
+
+// Reads a whole demo. False, with `why` (one of the words above), when the
+// magic, the description, the scenario, the army record or the clock and
+// map are missing or damaged: nothing of such a file may be played.
+bool ParseDemo(const BYTE* data, size_t size, CDemoFile& out, CString& why);
 
 // ---- Writing: each gives the bytes of one part of the file.
 // "a vs b @ field\n": line feeds and control bytes of the names become

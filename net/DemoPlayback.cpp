@@ -4,6 +4,7 @@
 // order queued for its tick. Chat lines and camera points wait in two lists
 // and come due with the ticks. Nothing of a file whose set-up is damaged is
 // played: the game stays where it was.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "net/DemoFile.h"
 #include "net/DemoList.h"
 #include "net/NetSession.h"
+#include "platform/afx/MessageBox.h"
 #include "platform/afx/PathResolver.h"
 #include "shell/OrvaneView.h"
 #include "world/Campaign.h"
@@ -24,30 +26,9 @@
 
 namespace {
 constexpr DWORD kCameraRest = 5000;
-
-// Reads the demo `path` whole; false with the reason in `error`, naming it
-// `told`, when it cannot be read or is far larger than any demo.
-bool ReadWholeFile(const std::string& path, const char* told, std::vector<BYTE>& bytes, CString& error) {
-    std::error_code ec;
-    const uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        error.Format("ERROR: The demo %s cannot be read: %s.", told, ec.message().c_str());
-        return false;
-    }
-    if (size > DemoFormat::kMaxDemoBytes) {
-        error.Format("ERROR: The demo %s is not played: it holds %ju MB, and no demo is larger than %ju MB.",
-                     told, size >> 20, uintmax_t(DemoFormat::kMaxDemoBytes >> 20));
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    bytes.resize(size_t(size));
-    if (in) in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size));
-    if (!in || size_t(in.gcount()) != bytes.size()) {
-        error.Format("ERROR: The demo %s cannot be read whole.", told);
-        return false;
-    }
-    return true;
-}
+// The refused demos a box names one by one when none of a random choice
+// plays; more are counted.
+constexpr size_t kRefusalsNamed = 4;
 }  // namespace
 
 BOOL COrvaneView::MakesConnectedDraws() const { return IsConnected() || (DemoPlayback && DemoConnected); }
@@ -56,31 +37,47 @@ BOOL COrvaneView::PlayDemo(const char* path) {
     if (Recording) StopDemoRecording();
     DemoCameras.RemoveAll();
     ChatStream = 0;
-    std::vector<BYTE> bytes;
     if (!path) return FALSE;
     // Every word about the file names it where the player finds it, in
     // its own spelling, as the system has it.
     const std::string shown = AfxResolvePath(path);
     const std::string told = PathToTell(shown);
-    CString readError;
     // A demo that is not played is told in a box, which stays until the
     // player has read it: the log's lines go by themselves. What is wrong
     // with a demo that plays is told in the log over its battle.
-    if (!ReadWholeFile(shown, told.c_str(), bytes, readError)) {
-        ShowMessage("%s", readError.GetString());
+    auto say = [](const CString& text) {
+        ShowMessage("%s", text.GetString());
         return FALSE;
+    };
+    // Why a file is not played is what the demo list says of it: one
+    // reader of the set-up for both. A file that changes in between is
+    // told in the same words.
+    auto notPlayed = [&](const CString& why) {
+        CString text;
+        text.Format("ERROR: The demo %s is not played: %s.", told.c_str(), why.GetString());
+        return say(text);
+    };
+    CString description;
+    if (const CString why = DemoFileDamage(shown, description); !why.IsEmpty()) return notPlayed(why);
+    std::vector<BYTE> bytes;
+    {
+        std::error_code ec;
+        const uintmax_t size = std::filesystem::file_size(shown, ec);
+        if (ec || size > DemoFormat::kMaxDemoBytes) return notPlayed("it cannot be read whole");
+        std::ifstream in(shown, std::ios::binary);
+        bytes.resize(size_t(size));
+        if (in) in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (!in || size_t(in.gcount()) != bytes.size()) return notPlayed("it cannot be read whole");
     }
     CDemoFile demo;
-    CString error;
-    if (!ParseDemo(bytes.data(), bytes.size(), demo, error)) {
-        ShowMessage("%s\nThe demo %s is not played.", error.GetString(), told.c_str());
-        return FALSE;
-    }
+    if (CString why; !ParseDemo(bytes.data(), bytes.size(), demo, why)) return notPlayed(why);
     COrvaneDoc* doc = GetDocument();
     if (!doc) return FALSE;
     const CDemoSetup& s = demo.setup;
-    auto refuse = [this, &told](const char* why) {
-        ShowMessage("ERROR: The demo %s cannot be played: %s.", told.c_str(), why);
+    auto refuse = [this, &told, &say](const char* why) {
+        CString text;
+        text.Format("ERROR: The demo %s cannot be played: %s.", told.c_str(), why);
+        say(text);
         for (auto& army : OwnedArmies) army.reset();
         Armies[0] = Armies[1] = nullptr;
         return FALSE;
@@ -281,26 +278,75 @@ void COrvaneView::LeaveDemoPlayback(BOOL next) {
     EndRecordFlag = 0;
     DemoEndTick = -1;
     DemoConnected = 0;
-    CString file;
-    if (next && DemoLoop) PickRandomDemo(file);
-    else DemoLoop = 0;
+    if (!next) DemoLoop = 0;
     RandomDemo = 0;
     // Leaving the battle mode lets both armies go; the player's record is
     // not touched by a battle he only watched.
     ChangeMode(MODE_MAIN_MENU);
     PlaybackBattle = 0;
     for (auto& army : OwnedArmies) army.reset();
-    if (!file.IsEmpty() && !PlayDemo(file)) DemoLoop = 0;
+    // The loop goes on to a demo that plays, passing over those refused.
+    if (DemoLoop && !PlayRandomDemo()) DemoLoop = 0;
 }
 
-void COrvaneView::PickRandomDemo(CString& result) {
+void COrvaneView::PickRandomDemo(CString& result, const std::vector<CString>& passOver) {
     result.Empty();
     std::vector<CDemoEntry> list = CollectDemos({GetDemoFolder(), GetKitDemoFolder()}, {false, true});
     // A damaged file is listed for the player to see, never played at random.
-    std::erase_if(list, [](const CDemoEntry& e) { return e.Damaged(); });
+    std::erase_if(list, [&passOver](const CDemoEntry& e) {
+        return e.Damaged() || std::find(passOver.begin(), passOver.end(), e.file) != passOver.end();
+    });
     if (list.empty()) return;
     // Which demo comes next is this machine's own choice: an uncounted
     // stream, never the battle's generator.
     const int stream = StreamIndex1 >= 0 ? StreamIndex1 : 0;
     result = list[size_t(RandomRange(0, int(list.size()) - 1, stream))].file;
+}
+
+BOOL COrvaneView::PlayRandomDemo() {
+    std::vector<CString> refused;
+    // What was said of each demo passed over: why it was refused, and what
+    // its battle's set-up said on the way.
+    std::vector<std::vector<std::string>> reasons;
+    for (;;) {
+        CString file;
+        PickRandomDemo(file, refused);
+        if (file.IsEmpty()) break;
+        BOOL played = FALSE;
+        std::vector<std::string> said;
+        {
+            // Nothing stands in the way of a random choice: what would have
+            // been a box is told in the log, over the demo that plays.
+            CMessageBoxCapture boxes;
+            played = PlayDemo(file);
+            said = std::move(boxes.Texts);
+        }
+        if (played) {
+            for (const std::vector<std::string>& r : reasons)
+                for (const std::string& line : r) PrintSpelledMessage("%s", line.c_str());
+            for (const std::string& line : said) PrintSpelledMessage("%s", line.c_str());
+            return TRUE;
+        }
+        // The refusal first, then what led to it.
+        if (said.empty() || said.back().rfind("ERROR: The demo ", 0) != 0)
+            said.push_back("ERROR: The demo " + PathToTell(AfxResolvePath(file)) + " cannot be played.");
+        std::rotate(said.begin(), said.end() - 1, said.end());
+        refused.push_back(file);
+        reasons.push_back(std::move(said));
+    }
+    if (refused.empty()) {
+        ShowMessage("ERROR: There is no demo to play: the demo list holds none that is not damaged.");
+        return FALSE;
+    }
+    std::string text = refused.size() == 1 ? "ERROR: No demo can be played: the one demo is refused."
+                                           : "ERROR: No demo can be played: all " + std::to_string(refused.size()) +
+                                                 " demos are refused.";
+    for (size_t i = 0; i < reasons.size() && i < kRefusalsNamed; ++i) {
+        std::string line = reasons[i].front();
+        if (line.rfind("ERROR: ", 0) == 0) line.erase(0, 7);
+        text += "\n" + line;
+    }
+    if (reasons.size() > kRefusalsNamed) text += "\nAnd " + std::to_string(reasons.size() - kRefusalsNamed) + " more.";
+    ShowMessage("%s", text.c_str());
+    return FALSE;
 }

@@ -60,7 +60,7 @@ void COrvaneView::OnLButtonDownMainMenu(UINT, CPoint point) {
         // A demo picked at random starts the loop of demos.
         if (const char* file = DoDemoSelectPopup()) {
             DemoLoop = RandomDemo;
-            if (!PlayDemo(file)) DemoLoop = 0;
+            if (!(RandomDemo ? PlayRandomDemo() : PlayDemo(file))) DemoLoop = 0;
         }
         break;
     default: break;

@@ -2012,20 +2012,27 @@ public:
     // (the battle so far kept as a demo).
     void StopDemoRecording();
     // Rebuilds the recorded battle and enters the battle mode. FALSE, with
-    // the mode unchanged, for a file that is not a demo (silently) or whose
-    // set-up is damaged or cannot be built ("ERROR: ..." in the log).
+    // the mode unchanged, for a file that cannot be played: a box says
+    // "ERROR: ..." naming the file and why (for a damaged file in the demo
+    // list's words).
     BOOL PlayDemo(const char* path);
     // Queues every order record of `demo` on the battle's order lists, in
     // file order, each for its tick; the number skipped because the army
     // of its side has no such division.
     int QueueDemoOrders(const CDemoFile& demo);
-    // A demo of the list picked from an uncounted stream; empty when none.
-    void PickRandomDemo(CString& result);
+    // A demo of the list that is not damaged nor in `passOver`, picked from
+    // an uncounted stream; empty when none.
+    void PickRandomDemo(CString& result, const std::vector<CString>& passOver = {});
+    // Plays a demo picked at random; one that is refused is told in the log
+    // over the one that plays (no box stands in the way), and another is
+    // picked. FALSE, said in one box, when none is left to play.
+    BOOL PlayRandomDemo();
     // The player's demo folder (written, listed, deleted) and the kit's.
     CString GetDemoFolder() const;
     CString GetKitDemoFolder() const;
     // The main menu's Demo: the selection popup; the chosen demo's file
-    // (in DemoName) or null.
+    // (in DemoName), an empty name after Random (RandomDemo set: the caller
+    // plays one at random), or null.
     const char* DoDemoSelectPopup();
     // The playback's share of the battle step: due chat lines and camera
     // points, then its end.

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "Animate/DialogPictureNames.h"
 #include "Animate/LetterSet.h"
-#include "core/Random.h"
+#include "core/Helpers.h"
 #include "platform/afx/PathResolver.h"
 #include "platform/win/Win.h"
 #include "shell/OrvaneView.h"
@@ -186,10 +187,23 @@ void CDemoSelectDlg::PageDown() {
 void CDemoSelectDlg::DeleteSelected() {
     const CDemoEntry* entry = Selected();
     if (!entry) return;
+    const std::string path = AfxResolvePath(entry->file);
+    const std::string name = std::filesystem::path(path).filename().string();
     // The kit's demos come with the game: the list shows them, never
-    // removes them.
-    if (entry->shipped) return;
-    std::remove(AfxResolvePath(entry->file).c_str());
+    // removes them, and says so.
+    if (entry->shipped) {
+        ShowMessage("The demo %s came with the game: it is kept, and only your own demos are deleted.", name.c_str());
+        return;
+    }
+    std::error_code ec;
+    if (!std::filesystem::remove(path, ec) || ec) {
+        ShowMessage("ERROR: The demo %s cannot be deleted: %s.", PathToTell(path).c_str(),
+                    ec ? ec.message().c_str() : "it is gone already");
+        RefreshList();
+        KeepInRange();
+        ComputeThumb();
+        return;
+    }
     Entries.erase(Entries.begin() + SelectedRow);
     SelectedRow = -1;
     KeepInRange();
@@ -370,14 +384,8 @@ const char* COrvaneView::DoDemoSelectPopup() {
         DemoName = chosen->file;
         return DemoName.GetString();
     }
-    // A damaged file is shown for the player to see, never played at random.
-    std::vector<const CDemoEntry*> playable;
-    for (const CDemoEntry& e : dlg.Entries)
-        if (!e.Damaged()) playable.push_back(&e);
-    if (playable.empty()) return nullptr;
-    // The random choice is this machine's own: an uncounted stream.
-    const int stream = StreamIndex1 >= 0 ? StreamIndex1 : 0;
-    DemoName = playable[size_t(RandomRange(0, int(playable.size()) - 1, stream))]->file;
+    // Random: the caller plays one, passing over those that are refused.
+    DemoName.Empty();
     RandomDemo = 1;
     return DemoName.GetString();
 }

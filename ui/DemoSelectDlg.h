@@ -1,7 +1,8 @@
 // CDemoSelectDlg: the list of demos to watch. A scrolling list of the demos'
 // description lines with its own scroll bar, keys and wheel; Delete removes
-// the selected demo from disk (the kit's own demos stay); OK plays the
-// selected one, Random leaves the choice to the caller (selection -1).
+// the selected demo from disk (the kit's own demos stay, and a box says
+// why); OK plays the selected one, Random leaves the choice to the caller
+// (selection -1).
 //
 // The creator sets the folders, the background name and the demo folders,
 // runs it and, on 1, reads Selected() (null after Random). 2 is Cancel.

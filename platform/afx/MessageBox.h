@@ -29,6 +29,21 @@ int AfxMessageBox(const char* text, UINT type = MB_OK, const char* caption = "Ve
 // Replaces the handler (null restores recording to standard error).
 void AfxSetMessageBoxHandler(std::function<int(const char* text, const char* caption, UINT type)> handler);
 
+// While it lives, message boxes are not shown nor recorded: their texts are
+// kept in `Texts`, each answered OK (No to a question), for a caller that
+// tells them its own way. A capture inside another keeps the texts itself.
+class CMessageBoxCapture {
+public:
+    CMessageBoxCapture();
+    ~CMessageBoxCapture();
+    CMessageBoxCapture(const CMessageBoxCapture&) = delete;
+    CMessageBoxCapture& operator=(const CMessageBoxCapture&) = delete;
+    std::vector<std::string> Texts;
+
+private:
+    std::vector<std::string>* m_outer;
+};
+
 // The texts shown since the last clear, oldest first: the latest
 // kShownMessagesKept of them, so a long run's record stays small.
 constexpr size_t kShownMessagesKept = 256;

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 namespace {
@@ -51,6 +52,24 @@ void Rounded(cairo_t* cr, double x, double y, double w, double h, double r) {
     cairo_arc(cr, x + r, y + h - r, r, 1.5708, 3.1416);
     cairo_arc(cr, x + r, y + r, r, 3.1416, 4.7124);
     cairo_close_path(cr);
+}
+
+// A line from the current point: the words in the game's Garamond, whose
+// figures are old-style (a 0 reads as an o, "demo05" as "demoo5"), the
+// figures in a serif with lining ones, a little smaller to stand as high as
+// the capitals, as the game's letter sets draw them.
+void ShowLetters(cairo_t* cr, const char* text, double size) {
+    const std::string line = text ? text : "";
+    for (size_t at = 0; at < line.size();) {
+        const bool figures = std::isdigit(static_cast<unsigned char>(line[at]));
+        size_t end = at;
+        while (end < line.size() && bool(std::isdigit(static_cast<unsigned char>(line[end]))) == figures) ++end;
+        cairo_select_font_face(cr, figures ? "Liberation Serif" : "EB Garamond", CAIRO_FONT_SLANT_NORMAL,
+                               CAIRO_FONT_WEIGHT_BOLD);
+        cairo_set_font_size(cr, figures ? size * 0.86 : size);
+        cairo_show_text(cr, line.substr(at, end - at).c_str());
+        at = end;
+    }
 }
 
 const unsigned kWashi = 0xF1E8D4, kFibre = 0xE3D6BA, kSumi = 0x1E1A17, kVermilion = 0xB8321F, kGold = 0xC9A24A;
@@ -159,13 +178,12 @@ void CMessageBoxDlg::Draw() {
     cairo_fill(cr);
 
     // The lettering is the face of the game's own pictures.
-    cairo_select_font_face(cr, "EB Garamond", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(cr, 20);
     Colour(cr, kSumi);
     for (size_t i = 0; i < m_lines.size(); ++i) {
         cairo_move_to(cr, kTextLeft, kCaptionHeight + kMargin + 20 + double(i) * kLineHeight);
-        cairo_show_text(cr, m_lines[i]);
+        ShowLetters(cr, m_lines[i], 20);
     }
+    cairo_select_font_face(cr, "EB Garamond", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
 
     // The buttons are lacquer plaques with a gold rim and two gold studs:
     // the default one vermilion, the others black.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -174,29 +175,53 @@ TEST(DemoFile, AnOlderFileWithoutTheClockRecordStillReads) {
     EXPECT_EQ(demo.records.size(), 4u);
 }
 
-TEST(DemoFile, ASetUpThatIsNotWholeIsRefusedAtEveryCut) {
+// Cut at every byte, a demo is refused until its set-up is whole, and the
+// reader of an open file (the list's, which passes over the scenario's
+// bytes) gives the very reason the reader of the whole file gives.
+TEST(DemoFile, ASetUpThatIsNotWholeIsRefusedAtEveryCutInTheListsWords) {
     const Bytes bytes = SmallDemo(SomeRecords());
     const size_t setUpEnd = bytes.size() - SomeRecords().size() - 8;
     // Cut right before the clock record, it reads as an older program's file.
     const size_t armiesEnd = setUpEnd - EncodeDemoClock(SmallSetup()).size();
+    const size_t scenarioAt = 4 + 26 + 10, armiesAt = scenarioAt + 6;
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
         CDemoFile demo;
-        CString error;
-        const bool read = ParseDemo(bytes.data(), cut, demo, error);
+        CString why;
+        const bool read = ParseDemo(bytes.data(), cut, demo, why);
         EXPECT_EQ(read, cut >= setUpEnd || cut == armiesEnd) << "cut at " << cut;
-        if (!read) {
-            EXPECT_EQ(error.Find("ERROR: "), 0);
-        }
+        const char* expected = read                    ? ""
+                               : cut < 4               ? kDemoNotADemo
+                               : cut < scenarioAt - 10 ? kDemoDescriptionCut
+                               : cut < armiesAt        ? kDemoBattleCut
+                               : cut < armiesEnd       ? kDemoArmiesCut
+                                                       : kDemoClockDamaged;
+        EXPECT_EQ(why, CString(expected)) << "cut at " << cut;
+        std::FILE* file = fmemopen(const_cast<BYTE*>(bytes.data()), std::max<size_t>(cut, 1), "rb");
+        ASSERT_NE(file, nullptr);
+        CString description;
+        EXPECT_EQ(CheckDemoSetup(file, cut, description), why) << "the list says otherwise at " << cut;
+        std::fclose(file);
+        if (read) EXPECT_EQ(description, CString("Ann vs Bob @ Kawanakajima"));
     }
     Bytes noMagic = bytes;
     noMagic[0] = 'X';
     CDemoFile demo;
-    CString error;
-    EXPECT_FALSE(ParseDemo(noMagic.data(), noMagic.size(), demo, error));
+    CString why;
+    EXPECT_FALSE(ParseDemo(noMagic.data(), noMagic.size(), demo, why));
+    EXPECT_EQ(why, CString(kDemoNotADemo));
     CString description;
     EXPECT_FALSE(ReadDemoDescription(noMagic.data(), noMagic.size(), description));
-    // A scenario size beyond the file.
+    // A scenario size beyond the file, and one beyond any scenario.
     Bytes huge = bytes;
     huge[4 + 26 + 6 + 3] = 0x7F;
-    EXPECT_FALSE(ParseDemo(huge.data(), huge.size(), demo, error));
+    EXPECT_FALSE(ParseDemo(huge.data(), huge.size(), demo, why));
+    EXPECT_EQ(why, CString(kDemoBattleDamaged));
+    huge[4 + 26 + 6 + 3] = 0x01;
+    EXPECT_FALSE(ParseDemo(huge.data(), huge.size(), demo, why));
+    EXPECT_EQ(why, CString(kDemoBattleCut));
+    // A description line that never ends within its 256 characters.
+    Bytes endless(DemoFormat::kMagic, DemoFormat::kMagic + 4);
+    endless.resize(4 + 300, 'a');
+    EXPECT_FALSE(ParseDemo(endless.data(), endless.size(), demo, why));
+    EXPECT_EQ(why, CString(kDemoDescriptionLong));
 }

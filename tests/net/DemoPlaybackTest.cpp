@@ -229,11 +229,11 @@ TEST_P(DemoRun, DamagedDemosAreRefusedAndBadRecordsSkipped) {
     ASSERT_EQ(unknownDivision[records] & 1, 0) << "the records begin with a division order";
     unknownDivision = put(unknownDivision, records + 1, 14);
     const Case cases[] = {
-        {noMagic, false, "ERROR: This is not a demo file.", "a file without the magic is refused in words"},
+        {noMagic, false, "damaged.dat is not played: does not begin as a demo.", "a file without the magic is refused in words"},
         {std::vector<BYTE>(good.begin(), good.begin() + long(scenarioAt + 500)), false,
-         "ERROR: The demo's battle is cut short", "a scenario cut short"},
-        {std::vector<BYTE>(good.begin(), good.begin() + long(armiesAt + 40)), false, "ERROR: The demo's armies",
-         "an army record cut short"},
+         "damaged.dat is not played: its battle is cut short.", "a scenario cut short"},
+        {std::vector<BYTE>(good.begin(), good.begin() + long(armiesAt + 40)), false,
+         "damaged.dat is not played: its armies are cut short.", "an army record cut short"},
         {put(good, firstSlot, 999999), false, "damaged.dat cannot be played: a general",
          "a general the scenario does not have: no half-built battle"},
         {put(good, armiesAt + 9, 0x7777), false, "damaged.dat cannot be played: an army's formation",
@@ -658,7 +658,7 @@ TEST_P(DemoRun, TheDemosAndTheRecordingsWordsTellTheirFilesAsTheSystemSpellsThem
     AfxClearShownMessages();
     EXPECT_FALSE(v.PlayDemo(v.GetDemoFolder() + "KEPT DEMO.DAT"));
     ASSERT_EQ(AfxGetShownMessages().size(), 1u);
-    EXPECT_THAT(AfxGetShownMessages()[0], ::testing::HasSubstr("The demo " + told(demos / "Kept Demo.dat") + " is not played."));
+    EXPECT_THAT(AfxGetShownMessages()[0], ::testing::HasSubstr("The demo " + told(demos / "Kept Demo.dat") + " is not played: "));
 
     v.StartDemoRecording();
     ASSERT_TRUE(v.Recording);
@@ -829,9 +829,11 @@ bool OnScreenWhole(CWnd& box) {
 }
 
 // The list as the player opens it from the main menu, over the kit's demos,
-// two demos of one battle recorded here and a file of a demo's name that is
-// none: every row stands whole inside the list, in its own letter case, the
-// selected one too. OK on the damaged file says why in a box that stays
+// the player's demo00 of the battle of the kit's demo00, two demos of one
+// battle recorded here and a file of a demo's name that is none: every row
+// stands whole inside the list, in its own letter case, the selected one
+// too, and each reads as no other (the player's demo00 apart from the
+// kit's). OK on the damaged file says why in a box that stays
 // until the player answers it; the menu is back after.
 TEST_P(DemoRun, EveryRowOfTheListStandsWholeAndADamagedDemosReasonStaysUntilAnswered) {
     namespace fs = std::filesystem;
@@ -844,6 +846,12 @@ TEST_P(DemoRun, EveryRowOfTheListStandsWholeAndADamagedDemosReasonStaysUntilAnsw
         EXPECT_TRUE(ReadDemoDescription(bytes.data(), bytes.size(), description));
         return std::string(description.GetString());
     };
+    // The player's first demo, demo00, is of the same battle and players
+    // as the kit's demo00.
+    const fs::path own = AfxResolvePathForWrite(v.GetDemoFolder() + "demo00.dat");
+    fs::create_directories(own.parent_path());
+    fs::copy_file(AfxResolvePath(v.GetKitDemoFolder() + "demo00.dat"), own);
+    rows.push_back(described(DemoBytes(own.string().c_str())) + " (demo00)");
     for (int i = 0; i < 2; ++i) {
         StartRecording(script);
         const CString path = v.DemoPath;
@@ -851,10 +859,13 @@ TEST_P(DemoRun, EveryRowOfTheListStandsWholeAndADamagedDemosReasonStaysUntilAnsw
         v.ChangeMode(MODE_MAIN_MENU);
         rows.push_back(described(DemoBytes(path)) + " (" + fs::path(AfxResolvePath(path)).stem().string() + ")");
     }
-    ASSERT_EQ(rows[0].substr(0, rows[0].size() - 9), rows[1].substr(0, rows[1].size() - 9)) << "one battle twice";
+    ASSERT_EQ(rows[1].substr(0, rows[1].size() - 9), rows[2].substr(0, rows[2].size() - 9)) << "one battle twice";
     for (const fs::directory_entry& e : fs::directory_iterator(AfxResolvePath(v.GetKitDemoFolder())))
-        rows.push_back(described(DemoBytes(e.path().string().c_str())));
-    ASSERT_EQ(rows.size(), 4u) << "the kit ships two demos";
+        rows.push_back(described(DemoBytes(e.path().string().c_str())) + " (game's " + e.path().stem().string() + ")");
+    ASSERT_EQ(rows.size(), 5u) << "the kit ships two demos";
+    ASSERT_NE(std::find(rows.begin(), rows.end(), rows[0].substr(0, rows[0].size() - 9) + " (game's demo00)"),
+              rows.end())
+        << "the kit's demo00 is not the battle of the player's";
     const fs::path damaged = fs::path(AfxResolvePathForWrite(v.GetDemoFolder() + "demo06.dat"));
     std::ofstream(damaged) << "NOPE, no demo\n";
     rows.push_back("Damaged: demo06.dat (does not begin as a demo)");
@@ -945,7 +956,7 @@ TEST_P(DemoRun, EveryRowOfTheListStandsWholeAndADamagedDemosReasonStaysUntilAnsw
     const std::vector<std::string> said = AfxGetShownMessages();
     ASSERT_EQ(said.size(), 1u);
     EXPECT_THAT(said[0], ::testing::HasSubstr("ERROR: "));
-    EXPECT_THAT(said[0], ::testing::HasSubstr(PathToTell(damaged.string()) + " is not played."));
+    EXPECT_THAT(said[0], ::testing::HasSubstr(PathToTell(damaged.string()) + " is not played: does not begin as a demo."));
     EXPECT_EQ(AfxGetModal(), nullptr);
     EXPECT_EQ(v.GameMode, MODE_MAIN_MENU);
 }

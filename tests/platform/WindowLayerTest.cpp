@@ -4,7 +4,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/Headless.h"
@@ -436,6 +439,50 @@ TEST(WindowLayer, MessageBoxIsDrawnOverTheScreenAndAnswersByClickOrKey) {
         EXPECT_NE(centre, 0u) << "the box was not on the screen";
         EXPECT_EQ(banded, 0) << "a title band across the box";
         EXPECT_EQ(AfxGetModal(), nullptr);
+    }
+    AfxSetMessageBoxHandler(nullptr);
+}
+
+// The rows of ink of a box's one line of text, read from the screen: the
+// first and the last below the line's top.
+std::pair<int, int> InkRowsOfBoxText(CHeadlessScope& scope, const char* text) {
+    std::pair<int, int> rows{1 << 20, -1};
+    scope.Display().After(20, [&] {
+        CWnd* box = AfxGetModal();
+        ASSERT_NE(box, nullptr);
+        CRect r;
+        box->GetWindowRect(&r);
+        // Right of the seal, over the first line's band.
+        for (int y = r.top + 30; y < r.top + 66; ++y)
+            for (int x = r.left + 84; x < r.right - 28; ++x) {
+                const uint32_t p = AfxGetScreen().GetPixel(x, y);
+                if (int(p >> 16 & 0xFF) + int(p >> 8 & 0xFF) + int(p & 0xFF) < 3 * 100) {
+                    rows.first = std::min(rows.first, y - r.top);
+                    rows.second = std::max(rows.second, y - r.top);
+                }
+            }
+        AfxInputKey(VK_RETURN, true);
+        AfxInputKey(VK_RETURN, false);
+    });
+    AfxMessageBox(text);
+    return rows;
+}
+
+// A box's figures are lining figures, standing on the line as high as the
+// capitals: an old-style 0 reads as an o ("demo05" as "demoo5"), a 3, 4, 5,
+// 7 or 9 hangs below the line.
+TEST(WindowLayer, AMessageBoxWritesFiguresThatReadAsFigures) {
+    CHeadlessScope scope;
+    AfxSetMessageBoxHandler(AfxShowMessageBoxDialog);
+    const std::pair<int, int> capital = InkRowsOfBoxText(scope, "H");
+    const std::pair<int, int> small = InkRowsOfBoxText(scope, "o");
+    ASSERT_LT(capital.first, small.first - 3) << "no ink read";
+    for (const char* figure : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}) {
+        SCOPED_TRACE(figure);
+        const std::pair<int, int> ink = InkRowsOfBoxText(scope, figure);
+        EXPECT_LE(ink.first, small.first - 2) << "no taller than a small letter";
+        EXPECT_LE(std::abs(ink.first - capital.first), 2) << "not as high as a capital";
+        EXPECT_LE(ink.second, capital.second + 1) << "below the line";
     }
     AfxSetMessageBoxHandler(nullptr);
 }

@@ -189,14 +189,14 @@ TEST(DivisionInfo, DraggingMovesTheWindowAndKeepsItOnTheScreen) {
 // its symbol at the start of its field.
 TEST(DivisionInfo, EachCommandersFiguresStandUnderHisNameMarkedByTheirSymbols) {
     CPerson p;
-    p.familyName = "Ashikaga-Yoshiteru";
-    p.givenName = "Takauji";
+    p.familyName = "Kumasaka-Hanabusa";
+    p.givenName = "Takamune";
     p.sortKey = 150;
     p.record.c13 = 19;  // 19 men lost: a merit of -38
     const std::string text = CDivisionSelectDlg::CommanderFigures(p);
     const size_t lineBreak = text.find('\n');
     ASSERT_NE(lineBreak, std::string::npos);
-    EXPECT_EQ(text.substr(0, lineBreak), "Ashikaga-Yoshiteru, Takauji") << "the name cut short";
+    EXPECT_EQ(text.substr(0, lineBreak), "Kumasaka-Hanabusa, Takamune") << "the name cut short";
     const std::vector<std::string> fields = CDivisionSelectDlg::CommanderFigureFields(p);
     ASSERT_EQ(fields.size(), 7u);
     EXPECT_EQ(fields[0], " :99 ");
@@ -215,8 +215,8 @@ TEST(DivisionInfo, EachCommandersFiguresStandUnderHisNameMarkedByTheirSymbols) {
     EXPECT_EQ(CDivisionSelectDlg::CommanderFigureFields(veteran)[5], " :1234500 ") << "a long merit cut short";
     EXPECT_EQ(CDivisionSelectDlg::CommanderFigureFields(veteran)[6], " :12345 ") << "long losses cut short";
     CPerson shortName;
-    shortName.familyName = "Ii";
-    shortName.givenName = "Naomasa";
+    shortName.familyName = "Mu";
+    shortName.givenName = "Kiyonari";
     EXPECT_EQ(CDivisionSelectDlg::CommanderFigures(shortName).find('\n'), 20u) << "a short name filled to twenty";
 
     CMenuGame g;

@@ -298,91 +298,120 @@ TEST(PlayerFiles, SettingsThatCannotBeUsedAreToldAndLeftAsTheyAre) {
     EXPECT_EQ(after.st_ino, before.st_ino) << "the settings were written again unchanged";
 }
 
-// Every file of a demo's name in the player's demo folder is listed: a
-// demo by its description, one that is none as damaged, saying why; never
-// passed over in silence and never played at random. Chosen, each is
-// refused with its path; a demo cut in half, or whose battle is damaged,
-// is told with the demo's own path, never that of the game's copy of it.
-TEST(PlayerFiles, DamagedDemosAreListedAndToldWithTheirPath) {
+// A demo the kit ships, whole, and where its parts begin: files cut or
+// damaged at those places stand in the player's demo folder.
+struct CDemoCuts {
+    fs::path folder;
+    std::vector<BYTE> good;
+    size_t scenarioAt = 0, armiesAt = 0;
+    explicit CDemoCuts(COrvaneView& view) : folder(AfxResolvePath(view.GetDemoFolder().GetString())) {
+        fs::create_directories(folder);
+        fs::path shipped;
+        for (const fs::directory_entry& e : fs::directory_iterator(KitFolder() / "Demos"))
+            if (e.path().extension() == ".dat" && (shipped.empty() || e.path() < shipped)) shipped = e.path();
+        EXPECT_FALSE(shipped.empty()) << "the kit ships no demo";
+        good = ReadAll(shipped);
+        CDemoFile parsed;
+        CString why;
+        EXPECT_TRUE(ParseDemo(good.data(), good.size(), parsed, why)) << why.GetString();
+        scenarioAt = 4 + size_t(parsed.description.GetLength()) + 1 + 10;
+        armiesAt = scenarioAt + parsed.setup.scenario.size();
+    }
+    std::vector<BYTE> Cut(size_t size) const { return std::vector<BYTE>(good.begin(), good.begin() + long(size)); }
+    // The demo with the word at `at` replaced.
+    std::vector<BYTE> With(size_t at, uint32_t word) const {
+        std::vector<BYTE> b = good;
+        for (int i = 0; i < 4; ++i) b[at + size_t(i)] = BYTE(word >> (8 * i));
+        return b;
+    }
+    fs::path Write(const char* name, const std::vector<BYTE>& bytes) const {
+        std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return folder / name;
+    }
+};
+
+// Every kind of file the demo list meets in the player's demo folder, as
+// the list shows it and as it fares when chosen: one that cannot be played
+// is a "Damaged:" row whose reason is, word for word, the one its box gives
+// when it is chosen (one reader says both); a row the list offers as a demo
+// plays. Random never takes a damaged one. The one row refused is a demo
+// whose set-up is whole but whose battle does not load (the list does not
+// load battles): it is told with the demo's own path, never that of the
+// game's copy of it.
+TEST(PlayerFiles, EveryFileTheDemoListMeetsPlaysOrIsRefusedWithTheListsReason) {
     CGameRun run;
     COrvaneView* view = StartDemoViewer(run);
     ASSERT_NE(view, nullptr);
-    const fs::path demos = AfxResolvePath(view->GetDemoFolder().GetString());
-    fs::create_directories(demos);
-    fs::path shipped;
-    for (const fs::directory_entry& e : fs::directory_iterator(KitFolder() / "Demos"))
-        if (e.path().extension() == ".dat" && (shipped.empty() || e.path() < shipped)) shipped = e.path();
-    ASSERT_FALSE(shipped.empty()) << "the kit ships no demo";
-    const std::vector<BYTE> good = ReadAll(shipped);
-    CDemoFile parsed;
-    CString error;
-    ASSERT_TRUE(ParseDemo(good.data(), good.size(), parsed, error));
-    const size_t scenarioAt = 4 + size_t(parsed.description.GetLength()) + 1 + 10;
-
-    auto write = [&](const char* name, const std::vector<BYTE>& bytes) {
-        std::ofstream(demos / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return demos / name;
-    };
+    const CDemoCuts demos(*view);
     std::vector<BYTE> noise(3000);
     for (size_t i = 0; i < noise.size(); ++i) noise[i] = BYTE((i * 2654435761u) >> 13);
-    std::vector<BYTE> flipped = good;
-    for (size_t i = 0; i < 4; ++i) flipped[scenarioAt + i] ^= 0xFF;
-    struct Damaged {
+    std::vector<BYTE> endless(DemoFormat::kMagic, DemoFormat::kMagic + 4);
+    endless.resize(300, 'a');
+    struct Case {
         fs::path file;
-        const char* why;
-    } damaged[] = {
-        {write("demo50.dat", {}), "empty"},
-        {write("demo51.dat", std::vector<BYTE>(good.begin(), good.begin() + 6)), "does not begin as a demo"},
-        {write("demo52.dat", std::vector<BYTE>(5000, 0)), "does not begin as a demo"},
-        {write("demo53.dat", noise), "does not begin as a demo"},
-        {demos / "demo54.dat", "a folder, not a file"},
-        {demos / "demo55.dat", "far larger than any demo"},
+        const char* why;  // null: a demo that plays
+        const char* fault;
+    } cases[] = {
+        {demos.Write("demo50.dat", {}), "empty", "an empty file"},
+        {demos.Write("demo51.dat", std::vector<BYTE>(5000, 0)), kDemoNotADemo, "zeros"},
+        {demos.Write("demo52.dat", noise), kDemoNotADemo, "noise"},
+        {demos.Write("demo05.dat", demos.Cut(10)), kDemoDescriptionCut, "a demo cut in its description"},
+        {demos.Write("demo53.dat", endless), kDemoDescriptionLong, "a description without its line end"},
+        {demos.folder / "demo54.dat", "a folder, not a file", "a folder of a demo's name"},
+        {demos.folder / "demo55.dat", "5120 MB, far larger than any demo", "a file far larger than any demo"},
+        {demos.Write("demo56.dat", demos.Cut(demos.scenarioAt - 4)), kDemoBattleCut, "cut in the battle's head"},
+        {demos.Write("demo57.dat", demos.Cut(demos.scenarioAt + 500)), kDemoBattleCut, "cut inside the battle"},
+        {demos.Write("demo58.dat", demos.Cut(demos.armiesAt + 40)), kDemoArmiesCut, "cut inside the armies"},
+        {demos.Write("demo59.dat", demos.Cut(demos.good.size() - 30)), nullptr, "cut among its records: it plays"},
     };
-    fs::create_directory(demos / "demo54.dat");
-    std::ofstream(demos / "demo55.dat", std::ios::binary).write(reinterpret_cast<const char*>(good.data()), 64);
-    fs::resize_file(demos / "demo55.dat", uint64_t(5) << 30);
-    const fs::path half = write("demo56.dat", std::vector<BYTE>(good.begin(), good.begin() + long(good.size() / 2)));
-    const fs::path broken = write("demo57.dat", flipped);
+    fs::create_directory(demos.folder / "demo54.dat");
+    std::ofstream(demos.folder / "demo55.dat", std::ios::binary).write(reinterpret_cast<const char*>(demos.good.data()), 64);
+    fs::resize_file(demos.folder / "demo55.dat", uint64_t(5) << 30);
+    std::vector<BYTE> flipped = demos.good;
+    for (size_t i = 0; i < 4; ++i) flipped[demos.scenarioAt + i] ^= 0xFF;
+    const fs::path broken = demos.Write("demo60.dat", flipped);
 
     const std::vector<CDemoEntry> list = CollectDemos({view->GetDemoFolder()}, {false});
-    for (const Damaged& d : damaged) {
-        SCOPED_TRACE(d.file.filename().string());
-        const std::string name = d.file.filename().string();
-        auto entry = std::find_if(list.begin(), list.end(), [&](const CDemoEntry& e) {
-            return std::string(e.description.GetString()).find(name) != std::string::npos;
+    auto listed = [&](const fs::path& file) {
+        return std::find_if(list.begin(), list.end(), [&](const CDemoEntry& e) {
+            return fs::path(AfxResolvePath(e.file)).filename() == file.filename();
         });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const std::string name = c.file.filename().string();
+        auto entry = listed(c.file);
         ASSERT_NE(entry, list.end()) << "left off the list";
-        EXPECT_TRUE(entry->Damaged());
-        EXPECT_EQ(std::string(entry->description).rfind("Damaged: " + name + " (", 0), 0u) << entry->description.GetString();
-        EXPECT_NE(std::string(entry->description).find(d.why), std::string::npos) << entry->description.GetString();
+        EXPECT_EQ(entry->Damaged(), c.why != nullptr);
         AfxClearShownMessages();
         view->GetMessageLog().RemoveAll();
-        EXPECT_FALSE(view->PlayDemo(entry->file));
+        const BOOL played = view->PlayDemo(entry->file);
+        if (!c.why) {
+            EXPECT_TRUE(played) << "a row of the list that does not play";
+            EXPECT_EQ(view->GameMode, MODE_BATTLE);
+            EXPECT_TRUE(LogHolds(view, "ERROR: The demo " + c.file.string() + " is damaged"));
+            view->LeaveDemoPlayback(FALSE);
+            continue;
+        }
+        EXPECT_EQ(entry->damage, CString(c.why));
+        EXPECT_EQ(entry->description, CString(("Damaged: " + name + " (" + c.why + ")").c_str()));
+        EXPECT_FALSE(played);
         EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
-        EXPECT_TRUE(ToldAnywhere(view, d.file.string())) << "not told, or told without its path";
-    }
-    // The two with a whole head are demos on the list, and never damaged.
-    for (const fs::path& p : {half, broken}) {
-        const std::string name = p.filename().string();
-        EXPECT_EQ(std::count_if(list.begin(), list.end(), [&](const CDemoEntry& e) {
-                      return !e.Damaged() && std::string(e.file.GetString()).find(name) != std::string::npos;
-                  }),
-                  1)
-            << name;
+        ASSERT_EQ(AfxGetShownMessages().size(), 1u) << "one box";
+        EXPECT_EQ(AfxGetShownMessages()[0], "ERROR: The demo " + PathToTell(c.file.string()) + " is not played: " +
+                                                entry->damage.GetString() + ".")
+            << "the box and the list differ";
     }
     for (int i = 0; i < 20; ++i) {
         CString picked;
         view->PickRandomDemo(picked);
-        for (const Damaged& d : damaged)
-            EXPECT_EQ(picked.Find(d.file.filename().string().c_str()), -1) << picked.GetString();
+        for (const Case& c : cases)
+            if (c.why) EXPECT_EQ(picked.Find(c.file.filename().string().c_str()), -1) << picked.GetString();
     }
 
-    AfxClearShownMessages();
-    view->GetMessageLog().RemoveAll();
-    EXPECT_FALSE(view->PlayDemo(half.string().c_str()));
-    EXPECT_TRUE(AnyShownMessageHas("ERROR: The demo's battle is cut short or damaged."));
-    EXPECT_TRUE(AnyShownMessageHas("The demo " + half.string() + " is not played."));
-
+    auto entry = listed(broken);
+    ASSERT_NE(entry, list.end());
+    EXPECT_FALSE(entry->Damaged());
     AfxClearShownMessages();
     view->GetMessageLog().RemoveAll();
     EXPECT_FALSE(view->PlayDemo(broken.string().c_str()));
@@ -390,6 +419,76 @@ TEST(PlayerFiles, DamagedDemosAreListedAndToldWithTheirPath) {
     EXPECT_TRUE(ToldAnywhere(view, "the battle recorded in the demo " + broken.string() + " cannot be loaded!"));
     EXPECT_TRUE(AnyShownMessageHas("ERROR: The demo " + broken.string() + " cannot be played: its battle does not load."));
     for (const std::string& m : AfxGetShownMessages()) EXPECT_EQ(m.find(".tmp"), std::string::npos) << m;
+}
+
+// Random, from the menu or the loop of demos, over a list that holds demos
+// cut in their set-up (listed as damaged, never taken) and demos it must
+// refuse (their formation or general unknown, their battle not loading): it
+// plays one that plays, with no box in its way, and tells those it passed
+// over in the log; with none left it says so in one box, and the menu
+// stands.
+TEST(PlayerFiles, RandomPassesOverTheDemosItCannotPlay) {
+    const CFixedWallClock clock;
+    CGameRun run;
+    COrvaneView* view = StartDemoViewer(run);
+    ASSERT_NE(view, nullptr);
+    const CDemoCuts demos(*view);
+    // Only the player's demos: the kit's leave the run's folder.
+    for (const fs::directory_entry& e : fs::directory_iterator(KitFolder() / "Demos"))
+        ReplaceKitFile(run.WorkFolder(), "Demos\\" + e.path().filename().string(), nullptr);
+    demos.Write("demo10.dat", demos.Cut(demos.scenarioAt + 500));
+    demos.Write("demo11.dat", demos.Cut(demos.armiesAt + 40));
+    std::vector<BYTE> flipped = demos.good;
+    for (size_t i = 0; i < 4; ++i) flipped[demos.scenarioAt + i] ^= 0xFF;
+    const fs::path refused[] = {demos.Write("demo12.dat", demos.With(demos.armiesAt + 9, 0x7777)),
+                                demos.Write("demo13.dat", demos.With(demos.armiesAt + 13, 999999)),
+                                demos.Write("demo15.dat", flipped)};
+    const fs::path good = demos.Write("demo14.dat", demos.good);
+    auto toldOf = [&](const fs::path& file) { return LogHolds(view, "ERROR: The demo " + file.string() + " cannot be played: "); };
+
+    int passedOver = 0;
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        AfxClearShownMessages();
+        view->GetMessageLog().RemoveAll();
+        // Every other start is the loop's: a demo ended, the next is taken.
+        if (i % 2 == 0) {
+            ASSERT_TRUE(view->PlayRandomDemo());
+        } else {
+            view->DemoLoop = 1;
+            view->LeaveDemoPlayback(TRUE);
+        }
+        EXPECT_EQ(view->GameMode, MODE_BATTLE) << "Random stopped at a demo it cannot play";
+        EXPECT_TRUE(view->DemoPlayback);
+        EXPECT_TRUE(AfxGetShownMessages().empty()) << "a box stood in Random's way";
+        for (const fs::path& r : refused) passedOver += toldOf(r);
+        // The battle that does not load: what its set-up said, in the log too.
+        if (toldOf(refused[2])) {
+            EXPECT_TRUE(LogHolds(view, "the battle recorded in the demo " + refused[2].string() + " cannot be loaded!"));
+        }
+        if (i % 2 == 0) continue;
+        view->DemoLoop = 0;
+        view->LeaveDemoPlayback(FALSE);
+    }
+    EXPECT_GT(passedOver, 0) << "no refused demo was ever passed over";
+    view->DemoLoop = 0;
+    view->LeaveDemoPlayback(FALSE);
+
+    // None left that plays: said once, naming the refused, and the menu.
+    fs::remove(good);
+    AfxClearShownMessages();
+    EXPECT_FALSE(view->PlayRandomDemo());
+    EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
+    ASSERT_EQ(AfxGetShownMessages().size(), 1u);
+    const std::string said = AfxGetShownMessages()[0];
+    EXPECT_EQ(said.rfind("ERROR: No demo can be played: all 3 demos are refused.", 0), 0u) << said;
+    for (const fs::path& r : refused) EXPECT_NE(said.find(r.string()), std::string::npos) << said;
+    // Nothing that is not damaged.
+    for (const fs::path& r : refused) fs::remove(r);
+    AfxClearShownMessages();
+    EXPECT_FALSE(view->PlayRandomDemo());
+    ASSERT_EQ(AfxGetShownMessages().size(), 1u);
+    EXPECT_EQ(AfxGetShownMessages()[0], "ERROR: There is no demo to play: the demo list holds none that is not damaged.");
 }
 
 // A recording whose disk fills up stops and says so with the demo's path

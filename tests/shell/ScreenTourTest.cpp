@@ -21,9 +21,10 @@
 //   likewise, the two-player lobby with its player list, and a joiner back
 //   in it still joined, with the question its Join asks;
 // - bars: a battle's strength bars, whole and after losses;
-// - demos: the demos' list with two demos of one battle and a damaged file,
-//   the damaged one chosen, the box that says why it is not played (at
-//   once and seconds later) and the main menu once it is answered.
+// - demos: the demos' list with the player's demo00 beside the kit's, two
+//   demos of one battle and a demo cut in its description, the damaged one
+//   chosen, the box that says why it is not played (at once and seconds
+//   later, its figures) and the main menu once it is answered.
 // Each screen is written as a PNG picture "<width>-<road>-<nn>-<name>.png"
 // into the folder VELMOR_TOUR names, for a person to look at
 // (scripts/screen-tour lays each road out on its own pages); without it the
@@ -34,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -916,28 +918,42 @@ TEST_P(ScreenTour, TheTournamentsOkWithoutAClan) {
              [&] { run.Click(t.x, t.y); });
 }
 
-// The demos' list as a player finds it after two battles of one session
-// were recorded, beside the kit's demos and a file of a demo's name that is
-// none; the damaged file chosen and OK pressed: the box that says why, as it
-// comes up and seconds later, and the main menu once it is answered.
+// The player's demos of the demos' road: his demo00, of the battle of the
+// kit's demo00; two battles of one session recorded (demo01, demo02); and
+// demo05, cut in its description, whose box shows its figures.
+void PlaceTheToursDemos(COrvaneView& view) {
+    namespace fs = std::filesystem;
+    const fs::path own = AfxResolvePathForWrite(view.GetDemoFolder() + "demo00.dat");
+    fs::create_directories(own.parent_path());
+    fs::copy_file(AfxResolvePath(view.GetKitDemoFolder() + "demo00.dat"), own);
+    const CDemoScript script;
+    for (int i = 0; i < 2; ++i) {
+        CString error;
+        ASSERT_TRUE(StartScriptedDemo(view, script, error)) << error.GetString();
+        for (int step = 0; step < 3 && view.GameMode == MODE_BATTLE; ++step) {
+            GiveScriptedOrders(view, script);
+            view.LastBattleStep = GetTickCount() - COrvaneView::kFastestStep;
+            view.BattleStep();
+        }
+        view.ChangeMode(MODE_MAIN_MENU);
+    }
+    std::ifstream whole(own, std::ios::binary);
+    char head[10] = {};
+    whole.read(head, sizeof head);
+    std::ofstream(own.parent_path() / "demo05.dat", std::ios::binary).write(head, sizeof head);
+}
+
+// The demos' list as a player finds it: his demo00 beside the kit's, two
+// battles of one session and a demo cut in its description; the damaged
+// one chosen and OK pressed: the box that says why, as it comes up and
+// seconds later, and the main menu once it is answered.
 TEST_P(ScreenTour, EveryScreenOfTheDemos) {
     std::unique_ptr<CGameRun> game = Start("demos");
     CGameRun& run = *game;
     ASSERT_TRUE(CHistoricalBattleWay::ToMainMenu(run));
     COrvaneView* view = run.View();
     view->GetDocument()->GetRoster().SpeedValue = 0;
-    const CDemoScript script;
-    for (int i = 0; i < 2; ++i) {
-        CString error;
-        ASSERT_TRUE(StartScriptedDemo(*view, script, error)) << error.GetString();
-        for (int step = 0; step < 3 && view->GameMode == MODE_BATTLE; ++step) {
-            GiveScriptedOrders(*view, script);
-            view->LastBattleStep = GetTickCount() - COrvaneView::kFastestStep;
-            view->BattleStep();
-        }
-        view->ChangeMode(MODE_MAIN_MENU);
-    }
-    std::ofstream(AfxResolvePathForWrite(view->GetDemoFolder() + "demo06.dat")) << "NOPE, no demo\n";
+    PlaceTheToursDemos(*view);
     run.Run(500);
     CCommandButton* demos = view->GetButtons().FindById(2);
     ASSERT_NE(demos, nullptr);

@@ -25,14 +25,14 @@ TEST(StartUp, CommandLineSwitches) {
         bool connectionError;
     } cases[] = {
         {{"velmor"}, false, false, "", "", false},
-        {{"velmor", "-name", "Oda Nobunaga"}, false, false, "", "Oda Nobunaga", false},
+        {{"velmor", "-name", "Karsin Hiro"}, false, false, "", "Karsin Hiro", false},
         {{"velmor", "-join"}, false, false, "", "", false},  // a trailing switch is ignored
         {{"velmor", "-name"}, false, false, "", "", false},
-        {{"velmor", "-host", "-join", "10.0.0.2", "-name", "Ieyasu"}, false, false, "", "", false},
+        {{"velmor", "-host", "-join", "10.0.0.2", "-name", "Tomo"}, false, false, "", "", false},
         // A network start opens the lobby: the joiner looks for the host
         // given, the host (here without a player) stays unhosted.
         {{"velmor", "-join", "10.0.0.2"}, true, false, "10.0.0.2", "", false},
-        {{"velmor", "-host", "-name", "Ieyasu"}, true, true, "", "Ieyasu", false},
+        {{"velmor", "-host", "-name", "Tomo"}, true, true, "", "Tomo", false},
     };
     for (const Case& c : cases) {
         std::string label;

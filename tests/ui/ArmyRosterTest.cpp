@@ -370,7 +370,7 @@ TEST(ArmyRoster, SlotsAreStoredKeptAcrossARestartAndDeletedOnlyOnYes) {
         g.ClickPlus(0);  // cavalry, 600
         g.ClickPlus(2);  // sword, 100
         // A new army stores the one left first, recruits and points.
-        g.TypeAfter(60, "Mori");
+        g.TypeAfter(60, "Sabe");
         g.ClickNew(1);
         ASSERT_EQ(g.view->PickedArmy, 1);
         EXPECT_EQ(g.slot(0)->PointsB, 800);
@@ -389,7 +389,7 @@ TEST(ArmyRoster, SlotsAreStoredKeptAcrossARestartAndDeletedOnlyOnYes) {
     RosterGame again(user);
     ASSERT_EQ(again.view->GameMode, MODE_SINGLE_BATTLE);
     EXPECT_EQ(again.slot(0)->Title, "Ken");
-    EXPECT_EQ(again.slot(1)->Title, "Mori");
+    EXPECT_EQ(again.slot(1)->Title, "Sabe");
     again.ClickSlot(1);
     ASSERT_EQ(again.view->PickedArmy, 1);
     EXPECT_EQ(again.view->RosterPoints, 1400);
@@ -810,7 +810,7 @@ TEST(ArmyRoster, DisbandingTheLordsDivisionKeepsHimLordOfTheArmysOtherDivision) 
     const int32_t lordId = lord->id;
 
     // Stored with another army made, and picked again.
-    g.TypeAfter(60, "Mori");
+    g.TypeAfter(60, "Sabe");
     g.ClickNew(1);
     g.ClickSlot(0);
     ASSERT_EQ(g.view->PickedArmy, 0);
@@ -839,14 +839,14 @@ TEST(ArmyRoster, DeletingAnotherSlotLeavesThePickedArmyAsItStands) {
     g.TypeAfter(60, "Ken");
     g.ClickNew(0);
     g.ClickPlus(0);
-    g.TypeAfter(60, "Mori");
+    g.TypeAfter(60, "Sabe");
     g.ClickNew(1);
     g.ClickPlus(1);
     g.ClickPlus(3);
     ASSERT_EQ(g.view->PickedArmy, 1);
     ASSERT_EQ(g.view->CountRosterDivisions(), 2);
     const int points = g.view->RosterPoints;
-    const CString mori = g.slot(1)->FileName;
+    const CString named = g.slot(1)->FileName;
     const Rect well = RecruitWell(g.lay());
     const Rect picked = {kSlotX, g.lay().slotY + g.lay().slotPitch, kSlotX + kSlotWidth,
                          g.lay().slotY + 2 * g.lay().slotPitch};
@@ -864,7 +864,7 @@ TEST(ArmyRoster, DeletingAnotherSlotLeavesThePickedArmyAsItStands) {
     ASSERT_EQ(seen.kind, 2);
     EXPECT_TRUE(g.slot(0)->FileName.IsEmpty());
     EXPECT_EQ(g.view->PickedArmy, 1);
-    EXPECT_EQ(g.slot(1)->FileName, mori);
+    EXPECT_EQ(g.slot(1)->FileName, named);
     EXPECT_EQ(g.view->RosterPoints, points);
     EXPECT_EQ(g.view->CountRosterDivisions(), 2);
     EXPECT_EQ(g.view->RosterRecruited, 2);

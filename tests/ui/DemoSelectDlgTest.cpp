@@ -3,12 +3,14 @@
 // demos, deleting, the keys, the wheel and the thumb, OK, Random and Cancel.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
 #include "Animate/DialogPictureNames.h"
 #include "net/DemoFile.h"
+#include "platform/afx/MessageBox.h"
 #include "tests/support/Headless.h"
 #include "tests/support/ScreenLetters.h"
 #include "tests/support/TestFolders.h"
@@ -21,12 +23,15 @@ namespace {
 namespace fs = std::filesystem;
 using Step = std::function<void(CDemoSelectDlg&)>;
 
-// A demo file's head: all the list reads of it.
+// A demo file's description and a whole set-up (of an empty scenario):
+// all the list reads of it.
 void WriteDemo(const fs::path& file, const char* description) {
-    const std::vector<BYTE> head = EncodeDemoDescription(description, "", "");
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(head.data()), 4);
-    out << description << "\n";
+    std::vector<BYTE> bytes(DemoFormat::kMagic, DemoFormat::kMagic + 4);
+    bytes.insert(bytes.end(), description, description + std::strlen(description));
+    bytes.push_back('\n');
+    for (const std::vector<BYTE>& part : {EncodeDemoScenarioHead(1, 1, 2, 0), EncodeDemoArmies(CDemoSetup())})
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 struct Folders {
@@ -134,11 +139,12 @@ TEST(DemoSelectDlg, ListsDemosByDescriptionAndFilesThatAreNoDemosAsDamaged) {
     EXPECT_EQ(out.descriptions[4], "zeta vs x @ Field");
     EXPECT_NE(out.chosen.Find("own/demo01.dat"), -1);
     // Rows of one description (two battles of one session) are told apart
-    // by their files; the others show their description alone.
+    // by their files; the kit's by its file as the game's; the others show
+    // their description alone.
     ASSERT_EQ(out.labels.size(), 5u);
     EXPECT_EQ(out.labels[0], "alpha vs x @ Field (demo01)");
     EXPECT_EQ(out.labels[1], "Alpha vs x @ Field (demo05)");
-    EXPECT_EQ(out.labels[2], "Beta vs y @ Field");
+    EXPECT_EQ(out.labels[2], "Beta vs y @ Field (game's demo00)") << "the kit's demo is named as the game's";
     EXPECT_EQ(out.labels[3], "Damaged: demo02.dat (does not begin as a demo)");
     EXPECT_EQ(out.labels[4], "zeta vs x @ Field");
 }
@@ -154,6 +160,11 @@ TEST(DemoSelectDlg, ARowTooLongKeepsItsEndAndStaysApartFromTheOthers) {
     WriteDemo(f.own / "demo00.dat", ("Anne " + names + " one " + names + " vs Bob @ Kawanakajima Uenohara").c_str());
     WriteDemo(f.own / "demo01.dat", ("Anne " + names + " two " + names + " vs Bob @ Kawanakajima Uenohara").c_str());
     std::ofstream(f.own / "demo of the long winter campaign of last year.dat") << "NOPE";
+    // Two renamed files of one battle whose long names differ only in
+    // their middle.
+    const std::string field = "Bo vs Cy @ Kawanakajima Uenohara";
+    WriteDemo(f.own / "demo of the battle at the river, the first try, as it was kept for later.dat", field.c_str());
+    WriteDemo(f.own / "demo of the battle at the river, the other try, as it was kept for later.dat", field.c_str());
     std::vector<bool> whole;
     int letters = 0;
     const Outcome out = RunDialog(f, {Expect([&](CDemoSelectDlg& d) {
@@ -172,8 +183,8 @@ TEST(DemoSelectDlg, ARowTooLongKeepsItsEndAndStaysApartFromTheOthers) {
                                           }
                                       }),
                                       Key(VK_ESCAPE)});
-    ASSERT_EQ(out.labels.size(), 3u);
-    EXPECT_EQ(whole, std::vector<bool>(3, true));
+    ASSERT_EQ(out.labels.size(), 5u);
+    EXPECT_EQ(whole, std::vector<bool>(5, true));
     auto ends = [](const CString& label, const std::string& end) {
         const std::string l = label.GetString();
         return l.size() >= end.size() && l.compare(l.size() - end.size(), end.size(), end) == 0;
@@ -181,21 +192,36 @@ TEST(DemoSelectDlg, ARowTooLongKeepsItsEndAndStaysApartFromTheOthers) {
     for (const CString& label : out.labels) EXPECT_LE(label.GetLength(), letters) << label.GetString();
     EXPECT_TRUE(ends(out.labels[0], " @ Kawanakajima Uenohara (demo00)")) << out.labels[0].GetString();
     EXPECT_TRUE(ends(out.labels[1], " @ Kawanakajima Uenohara (demo01)")) << out.labels[1].GetString();
-    EXPECT_TRUE(ends(out.labels[2], "(does not begin as a demo)")) << out.labels[2].GetString();
-    EXPECT_EQ(out.labels[2].Find("Damaged: demo"), 0) << out.labels[2].GetString();
-    EXPECT_NE(out.labels[2].Find(".dat (does"), -1) << out.labels[2].GetString();
+    EXPECT_TRUE(ends(out.labels[4], "(does not begin as a demo)")) << out.labels[4].GetString();
+    EXPECT_EQ(out.labels[4].Find("Damaged: demo"), 0) << out.labels[4].GetString();
+    EXPECT_NE(out.labels[4].Find(".dat (does"), -1) << out.labels[4].GetString();
+    // The renamed twins keep their battlefield and what tells their names
+    // apart.
+    EXPECT_EQ(out.descriptions[2], CString(field.c_str()));
+    EXPECT_EQ(out.descriptions[3], CString(field.c_str()));
+    EXPECT_NE(out.labels[2], out.labels[3]);
+    for (size_t i : {2, 3}) {
+        EXPECT_NE(out.labels[i].Find(" @ Kawanakajima Uenohara ("), -1) << out.labels[i].GetString();
+        EXPECT_NE(out.labels[i].Find(i == 2 ? "first" : "other"), -1) << out.labels[i].GetString();
+    }
 }
 
+// Delete on one of the kit's demos keeps it and tells the player why.
 TEST(DemoSelectDlg, DeleteRemovesThePlayersDemoFromDiskButNeverTheKits) {
     Folders f;
     WriteDemo(f.own / "demo00.dat", "a mine");
     WriteDemo(f.kit / "demo00.dat", "b shipped");
+    AfxClearShownMessages();
     const Outcome out = RunDialog(f, {Key(VK_DELETE), Expect([](CDemoSelectDlg& d) {
                                           EXPECT_EQ(d.SelectedRow, -1);
                                           ASSERT_EQ(d.Entries.size(), 1u);
+                                          EXPECT_TRUE(AfxGetShownMessages().empty());
                                       }),
                                       Key(VK_DOWN), Key(VK_DELETE), Key(VK_ESCAPE)});
     EXPECT_EQ(out.result, 2);
+    ASSERT_EQ(AfxGetShownMessages().size(), 1u);
+    EXPECT_EQ(AfxGetShownMessages()[0],
+              "The demo demo00.dat came with the game: it is kept, and only your own demos are deleted.");
     EXPECT_FALSE(fs::exists(f.own / "demo00.dat"));
     EXPECT_TRUE(fs::exists(f.kit / "demo00.dat"));
     ASSERT_EQ(out.descriptions.size(), 1u);

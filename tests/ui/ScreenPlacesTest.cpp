@@ -88,7 +88,7 @@ TEST(ScreenPlaces, ResultLinesWriteACommandersNameWhole) {
         const char* first;
         const char* fault;
     } cases[] = {
-        {"ODA, NOBU", "ODA, NOBU           ", "a short name out of its column"},
+        {"ZEM, TORU", "ZEM, TORU           ", "a short name out of its column"},
         {"WAKABAYASHI, NAGAHIDE", "WAKABAYASHI, NAGAHIDE", "a name of 21 letters cut at 20"},
         {"A NAME FAR TOO LONG FOR ANY LINE", "A NAME FAR TOO LONG FOR ANY L", "a name past the figures' width"},
     };
@@ -118,7 +118,7 @@ TEST(ScreenPlaces, ResultLinesKeepTheirFiguresApart) {
         record.flagsTaken = c.flags;
         record.headsTaken[0] = c.headsA;
         record.headsTaken[1] = c.headsB;
-        const std::vector<std::string> lines = Lines(ResultLineText("ODA, NOBU", record));
+        const std::vector<std::string> lines = Lines(ResultLineText("ZEM, TORU", record));
         ASSERT_EQ(lines.size(), 2u) << c.fault;
         EXPECT_EQ(lines[1], c.figures) << c.fault;
     }

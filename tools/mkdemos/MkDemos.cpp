@@ -38,7 +38,7 @@ struct KitDemo {
     uint32_t ticks;
 };
 const KitDemo kKitDemos[] = {
-    {0, {1, 3}, 3, 1572, {"Takeda Ann", "Hojo Bob"}, 9, 420},
+    {0, {1, 3}, 3, 1572, {"Velmor Aki", "Dorneth Ren"}, 9, 420},
     {12, {2, 5}, 4, 1560, {"Kenji", "Masa"}, 16, 420},
 };
 
