@@ -346,7 +346,9 @@ IDivFormation* CDivision::GetStepFormation(BOOL flag, int number, BOOL keep) con
     if ((m_type == 2 || m_type == 4) && !keep) flag = TRUE;
     IDivFormation* fallback = number != -1 && m_formationList ? m_formationList->FindByID(number) : nullptr;
     int id = 0;
-    // The kit's formations map the formation each division type holds in.
+    // A formation names the one a step takes: by its link where the step
+    // calls for it, else by the division's type. The kit's formations name
+    // themselves, so a division stands in the formation it is given.
     if (m_formation) id = flag ? m_formation->GetLinkID() : m_formation->LookupMappedID(m_type);
     if (id > 0 && m_formationList) {
         if (IDivFormation* f = m_formationList->FindByID(id)) return f;

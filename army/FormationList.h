@@ -22,6 +22,8 @@ inline constexpr int kHalfMoonAlias = 91;
 inline constexpr int kHalfMoon = 92;
 // The formation of one general only.
 inline constexpr int kGeneralsOwn = 103;
+// The shape a network battle starts in.
+inline constexpr int kWave = 96;
 }  // namespace ArmyFormationID
 
 // The scenario formations: 113 to 121 and 123 to 134.

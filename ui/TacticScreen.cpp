@@ -374,10 +374,15 @@ void COrvaneView::DeployDivisions(BOOL postureCycle, BOOL redraw, BOOL forward) 
             t.postureFormationId = -1;
         }
     } else {
-        CPerson* commander = army->GetCommander();
+        // A network battle starts every player in the same shape, and no
+        // general's own formation: Wave, or the battlefield's own.
+        const bool networked = IsConnected();
+        CPerson* commander = networked ? nullptr : army->GetCommander();
         int field = BattleMap;
         if (GetBattlefieldFlag(side, field) || GetBattlefieldWeatherFlag(side, field))
             choice = list.GetByTypeAndSide(field, 0, commander, side);
+        else if (networked)
+            choice = list.GetFormation(ArmyFormationID::kWave);
         else
             choice = list.GetByTypeAndSide(-1, 0, commander, side);
         t.postureFormationId = -1;

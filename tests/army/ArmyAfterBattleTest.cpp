@@ -52,6 +52,25 @@ TEST(ArmyAfterBattle, ABattleIsSummedUpAndBookedOnTheGenerals) {
     run.Army(0)->GetDivision(1, FALSE)->ApplyLosses(0.6, 0.1);
     run.Army(1)->GetDivision(0, FALSE)->ApplyLosses(0.4, 0.1);
     run.Run(310);
+    // A man struck down is booked lost at once, but counts in his
+    // division's loss figure only once he lies: the two are compared when
+    // nobody is falling.
+    auto falling = [&] {
+        for (int side = 0; side < 2; ++side)
+            for (POSITION dp = run.Army(side)->m_divisions.GetHeadPosition(); dp;) {
+                const CDivision* d = run.Army(side)->m_divisions.GetDivision(dp);
+                for (POSITION bp = d->m_battalions.GetHeadPosition(); bp;) {
+                    const CBattalion* b = d->m_battalions.GetBattalion(bp);
+                    for (POSITION up = b->m_units.GetHeadPosition(); up;) {
+                        const CUnit* u = b->m_units.GetUnit(up);
+                        if (u->m_destroyed && u->m_active) return true;
+                    }
+                }
+            }
+        return false;
+    };
+    for (int t = 0; t < 200 && falling(); ++t) run.Step();
+    ASSERT_FALSE(falling());
 
     for (int side = 0; side < 2; ++side) {
         CArmy* army = run.Army(side);

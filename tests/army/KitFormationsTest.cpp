@@ -45,8 +45,12 @@ TEST(KitFormations, EveryPresetScenarioAndGeneralsFormationIsARoot) {
         EXPECT_TRUE(f->IsRoot()) << id;
         EXPECT_EQ(lists.army.GetRootID(id), id);
     }
-    // An army whose formation is missing stands in the list's first one.
-    EXPECT_TRUE(lists.army.At(lists.army.GetHeadPosition())->IsRoot());
+    // An army whose formation is missing stands in the list's first one:
+    // a member of the first preset family, whole-army members coming
+    // before their root.
+    const CArmyFormation* head = lists.army.At(lists.army.GetHeadPosition());
+    EXPECT_EQ(lists.army.GetRootIDOf(head), 3);
+    EXPECT_EQ(head->m_nLevel, 1);
     // Every other army formation belongs to the family of one of them.
     const std::vector<int> roots = RootIDs();
     for (const CArmyFormation* f : AllArmyFormations(lists)) {
@@ -97,14 +101,26 @@ TEST(KitFormations, EveryArmySlotFindsItsDivisionAndBattalionFormations) {
                     << "division formation " << div->m_nID << " row " << row;
         }
     }
-    // The default division formation and the ones the units name, with
-    // their links and mapped ids, are there too.
-    for (int id : {15, 37, 38, 39}) ASSERT_NE(lists.div.FindByID(id), nullptr) << id;
+    // The default division formation and the target panel's twelve, the
+    // ones the units name among them, are there too, named as their
+    // buttons.
+    const struct {
+        int id;
+        const char* name;
+    } named[] = {{15, "Line"},    {38, "Spear"},    {12, "Half Moon"}, {16, "Inner Moon"}, {37, "Line"},
+                 {4, "Square"},   {39, "Spear II"}, {6, "Cross II"},   {30, "Cross"},      {19, "Column"},
+                 {22, "HQ Standby"}, {23, "HQ Arc"}, {31, "Box"}};
+    for (const auto& n : named) {
+        const CDivFormation* div = lists.div.FindByID(n.id);
+        ASSERT_NE(div, nullptr) << n.id;
+        EXPECT_STREQ(div->m_strName.GetString(), n.name);
+    }
+    // A division stands in its own formation whatever its arm and its
+    // order: every formation maps and links to itself.
     for (POSITION pos = lists.div.GetHeadPosition(); pos; lists.div.GetNext(pos)) {
         const CDivFormation* div = lists.div.At(pos);
-        EXPECT_NE(lists.div.FindByID(div->GetLinkID()), nullptr) << div->m_nID;
-        for (DWORD type = 0; type < 5; ++type)
-            EXPECT_NE(lists.div.FindByID(div->LookupMappedID(int(type))), nullptr) << div->m_nID;
+        EXPECT_EQ(div->GetLinkID(), div->m_nID);
+        for (DWORD type = 0; type < 5; ++type) EXPECT_EQ(div->LookupMappedID(int(type)), div->m_nID);
         for (int row = 0; row < CDivFormation::kRows; ++row)
             EXPECT_NE(lists.batt.FindByID(div->GetBattFormationID(row)), nullptr) << div->m_nID;
     }
@@ -146,18 +162,6 @@ TEST(KitFormations, EveryFamilyResolvesEachPostureFlagThroughItsGrades) {
                 EXPECT_EQ(lists.army.GetRootIDOf(f), id);
             }
             EXPECT_EQ(lists.army.FindEquivalent(f, mask), f);
-            // From the top grade a whole-army change falls back a long way.
-            CArmyFormation* back = lists.army.FindEquivalent(f, 0x40000000);
-            ASSERT_NE(back, nullptr);
-            EXPECT_LT(back->m_nLevel, 2);
-        }
-        // Whole-army flags from any grade.
-        for (DWORD mask : {0x20000000u, 0x40000000u}) {
-            CArmyFormation* f = lists.army.FindEquivalent(root, mask);
-            ASSERT_NE(f, nullptr) << id;
-            EXPECT_EQ(f->m_nLevel, 1);
-            EXPECT_TRUE(f->HasFlag(mask));
-            EXPECT_EQ(lists.army.GetRootIDOf(f), id);
         }
     }
     // The general's own formation climbs its family one grade at a time.
@@ -170,6 +174,26 @@ TEST(KitFormations, EveryFamilyResolvesEachPostureFlagThroughItsGrades) {
             EXPECT_EQ(f->m_nLevel, grade);
         }
     }
+}
+
+// General Advance and Full Attack, from every grade of every family (the
+// root, its whole-army members and each step of every posture), lead to
+// the family's whole-army member of that flag: never back to the holding
+// root, for a player's button or the computer's change alike.
+TEST(KitFormations, WholeArmyFlagsFromEveryGradeLeadToTheWholeArmyMember) {
+    CFormationLists& lists = KitFormationLists();
+    int from = 0;
+    for (const CArmyFormation* f : AllArmyFormations(lists)) {
+        for (DWORD mask : {0x20000000u, 0x40000000u}) {
+            const CArmyFormation* to = lists.army.FindEquivalent(f, mask);
+            ASSERT_NE(to, nullptr) << f->m_nID << " " << std::hex << mask;
+            EXPECT_EQ(to->m_nLevel, 1) << f->m_nID << " grade " << int(f->m_nLevel) << " " << std::hex << mask;
+            EXPECT_EQ(to->m_dwFlags, mask) << f->m_nID;
+            EXPECT_EQ(lists.army.GetRootIDOf(to), lists.army.GetRootIDOf(f)) << f->m_nID;
+        }
+        ++from;
+    }
+    EXPECT_GT(from, 600);
 }
 
 TEST(KitFormations, RandomPresetsAreNeverTheAliasTheGeneralsOwnOrAScenarioFormation) {
@@ -294,22 +318,29 @@ TEST(KitFormations, TheCommandersGuardPostsLieClearOfTheOtherDivisions) {
     const CArmyFormation* any = lists.army.GetFormation(ArmyFormationID::kPresets[0]);
     ASSERT_NE(any, nullptr);
     const int headquarters = any->GetDivFormationID(0);
-    // The formations a guard holds a post in, and their reach: the
-    // farthest man from the centre, square on.
-    std::vector<const CDivFormation*> holding;
-    double reach = 0;
-    for (POSITION pos = lists.div.GetHeadPosition(); pos; lists.div.GetNext(pos)) {
-        const CDivFormation* div = lists.div.At(pos);
-        if (!div->HasFlag(512) || div->m_nID == headquarters) continue;
-        holding.push_back(div);
-        for (const CPoint& p : DivisionPlaces(lists, *div, CPoint(0, 0), 0))
-            reach = std::max(reach, std::hypot(double(p.x), double(p.y)));
-    }
-    ASSERT_GT(reach, 100);
+    // No draw of a defence order takes the commander out of his
+    // headquarters, nor puts another division in it.
+    EXPECT_FALSE(lists.div.FindByID(headquarters)->HasFlag(128 | 512 | 1024));
     for (int id : RootIDs()) {
         const CArmyFormation* army = lists.army.GetFormation(id);
         ASSERT_NE(army, nullptr) << id;
         EXPECT_EQ(army->GetDivFormationID(0), headquarters) << id;
+        // The formations a guard holds a post in, the one its slot names
+        // or any a defence order draws (a division stands in its own
+        // formation's places), and their reach: the farthest man from the
+        // centre, square on.
+        std::vector<const CDivFormation*> holding;
+        double reach = 0;
+        for (POSITION pos = lists.div.GetHeadPosition(); pos; lists.div.GetNext(pos)) {
+            const CDivFormation* div = lists.div.At(pos);
+            if (!div->HasFlag(512) && div->m_nID != army->GetDivFormationID(7) &&
+                div->m_nID != army->GetDivFormationID(11))
+                continue;
+            holding.push_back(div);
+            for (const CPoint& p : DivisionPlaces(lists, *div, CPoint(0, 0), 0))
+                reach = std::max(reach, std::hypot(double(p.x), double(p.y)));
+        }
+        ASSERT_GT(reach, 100);
         for (auto [origin, facing] : {std::pair{CPoint(500, 1000), 2}, std::pair{CPoint(2500, 1000), 6}}) {
             const CPoint commander = origin + army->GetSlotPoint(0, facing);
             const double away = std::hypot(double(commander.x - origin.x), double(commander.y - origin.y));

@@ -577,7 +577,7 @@ std::pair<int, bool> SoldiersAndBlows(const CArmy& army) {
 TEST(ComputerOnItsWorks, AnswersTheEnemyThatStrikesIt) {
     for (const int mode : {2, 3}) {
         SCOPED_TRACE("AI mode " + std::to_string(mode));
-        CBattleSetupSpec spec = Battle("A1M", 1);
+        CBattleSetupSpec spec = Battle("A1M", 7);
         ASSERT_TRUE(SetCatalogueBattle(MenuPictures::kSpotBattles[10], spec));
         ASSERT_EQ(spec.scenario, "Gifu.vmd");
         spec.computer[kPlayer] = false;
@@ -658,7 +658,7 @@ TEST(CommanderFormation, TheThirdTieDefendsNearTheArmysPointAndAttacksBeyondIt) 
 // front, and it attacks him there) the computer pursues, and not before
 // the flags fell.
 TEST(ComputerPursuit, TakesTheHeadquartersAndPursuesTheBrokenArmy) {
-    CBattleSetupSpec spec = AgainstPassive("A4L", 13, 3, 6);
+    CBattleSetupSpec spec = AgainstPassive("A4L", 4, 3, 6);
     spec.aiMode[kComputer] = 3;
     CBattleRunner run;
     std::string error;
@@ -721,10 +721,10 @@ void ProbeDangerFlags(CArmy& army) {
 // division's contact byte, which only says whether its front is at blows,
 // never tells how hard it is pressed. The division's own danger flag
 // rises with the army's. (A withdrawal may first be ordered at tick 1500,
-// and most beaten armies are destroyed before it: of seeds 1 to 40 here,
-// 5, 6, 8 and 37 show both the danger and the withdrawal.)
+// and most beaten armies are destroyed before it: of seeds 1 to 16 here,
+// 12, 14 and 15 show both the danger and the withdrawal.)
 TEST(ComputerCommanderPressed, PutsTheCommanderInDangerAndTheBeatenArmyWithdraws) {
-    CBattleSetupSpec spec = Battle("A2M", 5);
+    CBattleSetupSpec spec = Battle("A2M", 12);
     spec.computer[0] = spec.computer[1] = true;
     spec.divisionsOf[0] = 10;
     spec.divisionsOf[kComputer] = 3;

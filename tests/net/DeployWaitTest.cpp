@@ -38,6 +38,8 @@
 #include "tests/support/ScreenLayouts.h"
 #include "tests/support/ScreenChanges.h"
 #include "tests/support/ScreenLetters.h"
+#include "army/FormationList.h"
+#include "field/BattlefieldTables.h"
 #include "tests/support/ScreenShot.h"
 #include "tests/support/WaitingSign.h"
 #include "ui/DivisionSelectDlg.h"
@@ -90,6 +92,15 @@ protected:
         ASSERT_NO_FATAL_FAILURE(AddOwnGenerals(*view, moreGenerals));
         view->ChangeMode(MODE_TACTIC);
         ASSERT_EQ(view->GameMode, MODE_TACTIC);
+        // A network battle's first formation is Wave on a battlefield
+        // without a formation of its own, on both machines.
+        const int side = view->LocalSide & 1;
+        ASSERT_NE(view->Armies[side], nullptr);
+        ASSERT_NE(view->Armies[side]->m_formation, nullptr);
+        ASSERT_FALSE(COrvaneView::GetBattlefieldFlag(side, view->BattleMap) ||
+                     GetBattlefieldWeatherFlag(side, view->BattleMap));
+        EXPECT_EQ(view->Armies[side]->m_formation->m_nID, ArmyFormationID::kWave);
+        EXPECT_EQ(view->GetTacticState().armyFormationId, ArmyFormationID::kWave);
         // The commander in the first slot: OK starts the battle.
         CTacticState& t = view->GetTacticState();
         CIcon* portrait = view->GetIcons().FindById(kPortraitIconBase + t.commanderId);

@@ -24,7 +24,9 @@
 // - demos: the demos' list with the player's demo00 beside the kit's, two
 //   demos of one battle and a demo cut in its description, the damaged one
 //   chosen, the box that says why it is not played (at once and seconds
-//   later, its figures) and the main menu once it is answered.
+//   later, its figures) and the main menu once it is answered;
+// - formations: a battle's division in each of the target panel's twelve
+//   shapes, the commander in the headquarters' two.
 // Each screen is written as a PNG picture "<width>-<road>-<nn>-<name>.png"
 // into the folder VELMOR_TOUR names, for a person to look at
 // (scripts/screen-tour lays each road out on its own pages); without it the
@@ -32,12 +34,14 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,12 +53,14 @@
 #include "platform/afx/MessageBox.h"
 #include "platform/afx/Time.h"
 #include "platform/win/MessageBoxDlg.h"
+#include "Units/Battalion.h"
 #include "Units/Division.h"
 #include "Units/Unit.h"
 #include "army/Army.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/BattleGame.h"
 #include "tests/support/CampaignWay.h"
+#include "tests/support/FreshDivision.h"
 #include "tests/support/HistoricalBattle.h"
 #include "tests/support/ScreenLayouts.h"
 #include "tests/support/TestFolders.h"
@@ -983,6 +989,103 @@ TEST_P(ScreenTour, EveryScreenOfTheDemos) {
 }
 
 TEST_P(ScreenTour, TheStrengthBarsAfterLosses) { StrengthBarsAfterLosses(); }
+
+// The target panel's twelve formations in a battle: a division of four
+// battalions given each button's shape and sent a little way with it, the
+// view on it once it stands; the headquarters' two on the commander as
+// well.
+TEST_P(ScreenTour, EveryTargetFormationOfTheBattle) {
+    CHistoricalBattleWay way;
+    std::unique_ptr<CGameRun> game = StartAtTheBattleMenu("formations", way);
+    CGameRun& run = *game;
+    COrvaneView* view = run.View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(way.ToDeployment(run));
+    ASSERT_TRUE(way.PlaceCommander(run));
+    // The first general of the gallery, in the second slot, given the
+    // men and three captains of his arm that a division of four
+    // battalions needs (the battle's own generals lead one or two).
+    CTacticState& t = view->GetTacticState();
+    CPersonList& persons = view->GetDocument()->m_persons;
+    ASSERT_FALSE(t.pageGenerals.empty());
+    const int best = t.pageGenerals[0];
+    CPerson* general = persons.FindByID(best);
+    ASSERT_NE(general, nullptr);
+    general->units = general->horses = general->rifles = 45;
+    const int arm = general->state >= 0 && general->state <= 4 ? general->state : 0;
+    const int lastKind[5] = {3, 1, 3, 2, 3};
+    int given = 0;
+    for (POSITION pos = persons.GetHeadPosition(); pos && given < 3;) {
+        CPerson* p = persons.GetPerson(pos);
+        if (p == general || p->id == t.commanderId || !p->alive || p->assigned) continue;
+        if (std::find(t.pageGenerals.begin(), t.pageGenerals.end(), p->id) != t.pageGenerals.end()) continue;
+        ++given;
+        p->commanderId = best;
+        p->merit = 150;
+        p->state = given < 3 ? arm : lastKind[arm];
+    }
+    ASSERT_EQ(FreshBattalions(persons, general), 4);
+    CIcon* portrait = view->GetIcons().FindById(kPortraitIconBase + best);
+    ASSERT_NE(portrait, nullptr);
+    run.Run(300);
+    run.Drag(portrait->GetRect().CenterPoint(), t.slotRects[1].CenterPoint());
+    ASSERT_TRUE(way.StartBattle(run));
+    // The other army is left without its commander's thoughts, so that it
+    // keeps its ground while the shapes are shown.
+    CArmy* other = view->Armies[(view->LocalSide & 1) ^ 1];
+    ASSERT_NE(other, nullptr);
+    other->m_humanControlled = 1;
+    // An army's message may pop up at any step: each is closed.
+    Fight(run, 2000);
+    CArmy* army = view->Armies[view->LocalSide & 1];
+    ASSERT_NE(army, nullptr);
+
+    CDivision* four = nullptr;
+    for (POSITION pos = army->m_divisions.GetHeadPosition(); pos;) {
+        CDivision* d = army->m_divisions.GetDivision(pos);
+        if (d->m_number < 12 && (!four || d->m_battalions.GetCount() > four->m_battalions.GetCount())) four = d;
+    }
+    ASSERT_NE(four, nullptr);
+    // Each division re-forms to and fro about where it stood at the start.
+    std::map<int, CPoint> home;
+    for (POSITION pos = army->m_divisions.GetHeadPosition(); pos;) {
+        CDivision* d = army->m_divisions.GetDivision(pos);
+        home[d->m_number] = d->GetPosition();
+    }
+    const char* names[12] = {"spear",    "half-moon", "inner-moon", "line",       "square", "spear-ii",
+                             "cross-ii", "cross",     "column",     "hq-standby", "hq-arc", "box"};
+    for (int button = 17; button <= 28; ++button) {
+        std::vector<CDivision*> divisions = {four};
+        if (button == 26 || button == 27)
+            if (CDivision* commander = army->GetDivision(0, FALSE); commander && commander != four)
+                divisions.push_back(commander);
+        for (CDivision* d : divisions) {
+            ASSERT_TRUE(view->QueueDivisionAction(d->m_number, button));
+            Fight(run, 100);
+            // The click: 150 paces along the front, to and fro.
+            view->Command.targetX = home[d->m_number].x + (button % 2 ? 150 : -150);
+            view->Command.targetY = home[d->m_number].y;
+            view->SelectedDivisions.RemoveAll();
+            view->SelectedDivisions.AddTail(d);
+            view->CompletePendingCommand();
+            view->SelectedDivisions.RemoveAll();
+            // Until it stands: idle on the order, every battalion in place.
+            const int formation = COrvaneView::TargetButtonFormation(button);
+            auto stands = [&] {
+                if (!d->m_idle || d->m_order.m_targetId != formation) return false;
+                for (POSITION pos = d->m_battalions.GetHeadPosition(); pos;) {
+                    const CBattalion* b = d->m_battalions.GetBattalion(pos);
+                    if (!b->m_routed && b->m_liveUnits > 0 && !b->m_arrived) return false;
+                }
+                return true;
+            };
+            for (int k = 0; k < 60 && !stands(); ++k) Fight(run, 500);
+            view->FocusDivision(view->DivisionIndexOf(d->m_number));
+            Fight(run, 200);
+            Shot(std::string("target-") + names[button - 17] + "-division-" + std::to_string(d->m_number));
+        }
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ScreenTour, ::testing::ValuesIn(kScreenLayouts));
 

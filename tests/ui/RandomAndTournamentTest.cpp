@@ -921,7 +921,7 @@ TEST(Tournament, EachBeatenSidesResultsReadTheShareItsClanIsCharged) {
     ASSERT_TRUE(way.ToMenu(run));
     const int own = 4;  // the Lask
     int beaten = 0;
-    for (int opponent : {1, 2}) {
+    for (int opponent : {2, 3}) {
         SCOPED_TRACE("against clan " + std::to_string(opponent));
         RoadBattle b;
         ASSERT_TRUE(PlayRoadBattle(run, way, own, opponent, Play::ComputerForPlayer, b));

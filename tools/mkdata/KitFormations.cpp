@@ -109,9 +109,8 @@ enum : DWORD {
 struct DivDesign {
     int id;
     const char* name;
-    DWORD flags;
-    int link;  // the formation a step switches to where its order calls for the linked one
-    int batt;  // battalion formation of every row
+    DWORD flags;  // the orders whose random draw may give it (none: only named)
+    int batt;     // battalion formation of every row
     Pt rows[4];
 };
 
@@ -121,18 +120,42 @@ struct DivDesign {
 // The commander's division (slot 0 of every army formation) holds in
 // kHeadquarters: the square's four rings of men set back behind its centre,
 // his front 55 ahead of it, so that a guard posted straight ahead of him
-// stands clear of his men (see CheckGuardPosts). No other division takes it.
+// stands clear of his men (see CheckGuardPosts). No draw gives it, so no
+// other division takes it.
 constexpr int kHeadquarters = 43;
+constexpr int kWedge = 34;
 
+// Every division formation stands in its own places whatever its order or
+// its arm: each one maps every division type, and links, to itself. Ids
+// 4 to 39 that the target panel asks for are its twelve shapes, named as
+// their buttons; the game's own code treats 37 (Line) and 38 and 39 (the
+// spears) apart, so the kit's other shapes keep clear of those ids. The
+// panel's shapes carry no order flags: no draw of an order gives them, so
+// the computer keeps to the kit's own shapes and only a player's choice
+// gives these.
 const DivDesign kDivisions[] = {
-    {15, "Line", kMove | kStand | kOrder1024, 37, 2, {{-90, 0}, {90, 0}, {-270, 0}, {270, 0}}},
-    {37, "Wedge", kAllOut | kAttack | kOrder4 | kOrder8, 39, 1, {{0, -79}, {-110, 0}, {110, 0}, {0, 79}}},
-    {38, "Column", kMove | kRegroup | kRetreat, 39, 3, {{0, -338}, {0, -113}, {0, 113}, {0, 338}}},
-    {39, "Double Column", kMove | kOrder32 | kOrder2048 | kOrder4096, 37, 3, {{-38, -113}, {38, -113}, {-38, 113}, {38, 113}}},
-    {40, "Block", kStand | kDefense | kOrder1024 | kRegroup, 37, 1, {{-64, -79}, {64, -79}, {-64, 79}, {64, 79}}},
-    {41, "Skirmish", kAttack | kOrder32 | kOrder2048 | kOrder4096, 37, 5, {{-103, -68}, {103, -68}, {0, 68}, {0, 187}}},
-    {42, "Square", kStand | kDefense | kOrder1024, 37, 6, {{-80, -80}, {80, -80}, {-80, 80}, {80, 80}}},
-    {43, "Headquarters", kStand | kDefense | kOrder1024, 37, 6, {{-80, 5}, {80, 5}, {-80, 165}, {80, 165}}},
+    // The target panel's twelve.
+    {4, "Square", 0, 6, {{-80, -80}, {80, -80}, {-80, 80}, {80, 80}}},
+    {6, "Cross II", 0, 1, {{0, -320}, {-150, -160}, {150, -160}, {0, 0}}},
+    {12, "Half Moon", 0, 1, {{-240, -60}, {-85, 40}, {85, 40}, {240, -60}}},
+    {16, "Inner Moon", 0, 1, {{-240, 60}, {-85, -40}, {85, -40}, {240, 60}}},
+    {19, "Column", 0, 3, {{0, -338}, {0, -113}, {0, 113}, {0, 338}}},
+    {22, "HQ Standby", 0, 1, {{-80, 5}, {80, 5}, {-80, 165}, {80, 165}}},
+    {23, "HQ Arc", 0, 1, {{-200, 40}, {-70, -40}, {70, -40}, {200, 40}}},
+    {30, "Cross", 0, 1, {{0, -160}, {-150, 0}, {150, 0}, {0, 160}}},
+    {31, "Box", 0, 1, {{-64, -79}, {64, -79}, {-64, 79}, {64, 79}}},
+    {37, "Line", 0, 2, {{-90, 0}, {90, 0}, {-270, 0}, {270, 0}}},
+    {38, "Spear", 0, 4, {{0, -240}, {0, -90}, {0, 60}, {0, 210}}},
+    {39, "Spear II", 0, 4, {{-75, -75}, {75, -75}, {-75, 75}, {75, 75}}},
+    // The kit's own.
+    {15, "Line", kMove | kStand | kOrder1024, 2, {{-90, 0}, {90, 0}, {-270, 0}, {270, 0}}},
+    {kWedge, "Wedge", kAllOut | kAttack | kOrder4 | kOrder8, 1, {{0, -79}, {-110, 0}, {110, 0}, {0, 79}}},
+    {35, "Column", kMove | kRegroup | kRetreat, 3, {{0, -338}, {0, -113}, {0, 113}, {0, 338}}},
+    {36, "Double Column", kMove | kOrder32 | kOrder2048 | kOrder4096, 3, {{-38, -113}, {38, -113}, {-38, 113}, {38, 113}}},
+    {40, "Block", kStand | kDefense | kOrder1024 | kRegroup, 1, {{-64, -79}, {64, -79}, {-64, 79}, {64, 79}}},
+    {41, "Skirmish", kAttack | kOrder32 | kOrder2048 | kOrder4096, 5, {{-103, -68}, {103, -68}, {0, 68}, {0, 187}}},
+    {42, "Square", kStand | kDefense | kOrder1024, 6, {{-80, -80}, {80, -80}, {-80, 80}, {80, 80}}},
+    {kHeadquarters, "Headquarters", 0, 6, {{-80, 5}, {80, 5}, {-80, 165}, {80, 165}}},
 };
 
 const DivDesign* DivByID(int id) {
@@ -140,10 +163,6 @@ const DivDesign* DivByID(int id) {
         if (d.id == id) return &d;
     return nullptr;
 }
-
-// The formation a division of each type 0..4 holds with: infantry and
-// spearmen in blocks, cavalry in a wedge, archers and riflemen loose.
-const int kHoldByType[5] = {40, 37, 41, 40, 41};
 
 // ---------------------------------------------------------------- armies
 
@@ -426,7 +445,7 @@ Shape ShapeOf(const ArmyDesign& d) {
     for (int s = 0; s < 12; ++s) {
         sh.pts[s] = d.places[s];
         sh.turns[s] = d.turns[s];
-        sh.divFormation[s] = s == 0 ? kHeadquarters : d.wedges[0] == s || d.wedges[1] == s ? 37 : 40;
+        sh.divFormation[s] = s == 0 ? kHeadquarters : d.wedges[0] == s || d.wedges[1] == s ? kWedge : 40;
     }
     return sh;
 }
@@ -451,15 +470,24 @@ std::vector<Pt> UnitsAt(const Shape& sh, int s, int facing) {
     return MenOf(*DivByID(sh.divFormation[s]), Spread(sh.pts[s], facing), (sh.turns[s] + facing) & 7);
 }
 
-// How far the men of a division holding its ground stand from its centre:
-// the farthest man, square on, of the formations a defence order draws on
-// a guard (the commander's headquarters is his alone).
-double DivisionReach() {
+// The formations a guard of shape `sh` may stand at its post in: the one
+// its slot names (a division already defending keeps it) and every one a
+// defence order may draw for it. A division stands in its formation's own
+// places whatever its arm, so these are the shapes guards really take.
+std::vector<const DivDesign*> GuardFormations(const Shape& sh) {
+    std::vector<const DivDesign*> out;
+    for (const DivDesign& d : kDivisions)
+        if ((d.flags & kDefense) || d.id == sh.divFormation[7] || d.id == sh.divFormation[11]) out.push_back(&d);
+    return out;
+}
+
+// How far the men of a guard holding its post stand from its centre: the
+// farthest man, square on, of the formations it may stand in.
+double DivisionReach(const Shape& sh) {
     double reach = 0;
-    for (const DivDesign& d : kDivisions) {
-        if (!(d.flags & kDefense) || d.id == kHeadquarters) continue;
-        for (const Pt& row : d.rows)
-            for (const Pt& u : BattByID(d.batt)->units) reach = std::max(reach, std::hypot(row.x + u.x, row.y + u.y));
+    for (const DivDesign* d : GuardFormations(sh)) {
+        for (const Pt& row : d->rows)
+            for (const Pt& u : BattByID(d->batt)->units) reach = std::max(reach, std::hypot(row.x + u.x, row.y + u.y));
     }
     return reach;
 }
@@ -484,7 +512,7 @@ void CheckGuardPosts(const Shape& sh, const std::string& name) {
     constexpr int kSettling = 60;
     // The largest body, a marshal's, and as much again between two men.
     constexpr int kRoomAcross = 2 * 36, kRoomInDepth = 2 * 38;
-    const double reach = DivisionReach();
+    const double reach = DivisionReach(sh);
     for (int facing : {2, 6}) {
         const Pt commander = Spread(sh.pts[0], facing);
         const double away = std::hypot(commander.x, commander.y);
@@ -518,15 +546,14 @@ void CheckGuardPosts(const Shape& sh, const std::string& name) {
                                                  ", within a division's reach of " + std::to_string(int(reach)));
                 }
             }
-            for (const DivDesign& guard : kDivisions) {
-                if (!(guard.flags & kDefense) || guard.id == kHeadquarters) continue;
-                for (const Pt& g : MenOf(guard, at, (facing + post.turn) & 7))
+            for (const DivDesign* guard : GuardFormations(sh)) {
+                for (const Pt& g : MenOf(*guard, at, (facing + post.turn) & 7))
                     for (const Pt& c : commandersMen)
                         if (std::abs(g.x - c.x) < kRoomAcross && std::abs(g.y - c.y) < kRoomInDepth)
                             throw std::runtime_error(where + "its commander's man at (" + std::to_string(c.x) + ", " +
                                                      std::to_string(c.y) + ") within a body's room of a guard's man " +
                                                      "at (" + std::to_string(g.x) + ", " + std::to_string(g.y) +
-                                                     ") in " + guard.name + " at" + postAt);
+                                                     ") in " + guard->name + " at" + postAt);
             }
         }
     }
@@ -615,10 +642,12 @@ void AddFamily(CArmyFormationList& list, int rootID, const std::string& name, co
     DWORD holding[12], advancing[12];
     for (int s = 0; s < 12; ++s) holding[s] = slotOrder;
     int next = 1000 + 20 * rootID;
-    // The root heads its family in the list: a formation that falls back
-    // to the list's first one finds a root, and an advanced grade asked for
-    // a whole-army change goes back to the root itself.
-    list.AddTail(MakeArmy(rootID, name, picture, flags, -1, 0, root, holding));
+    // The two whole-army members come first in their family, before the
+    // root: a grade pushed two or three steps forward and then asked for a
+    // whole-army change takes the first of its family, of a grade below 2,
+    // that carries the change's flag, and a root may carry it as a posture
+    // of its own. So every family's whole-army change leads to its member,
+    // never back to the holding root.
     const struct {
         DWORD flag;
         const char* suffix;
@@ -631,6 +660,7 @@ void AddFamily(CArmyFormationList& list, int rootID, const std::string& name, co
         for (int s = 0; s < 12; ++s) advancing[s] = w.order;
         list.AddTail(MakeArmy(next++, name + ": " + w.suffix, picture, w.flag, rootID, 1, sh, advancing));
     }
+    list.AddTail(MakeArmy(rootID, name, picture, flags, -1, 0, root, holding));
     for (const Family& fam : Families()) {
         int parent = rootID;
         for (int level = 2; level <= 4; ++level) {
@@ -742,8 +772,8 @@ void BuildLists(CFormationLists& lists) {
         CDivFormation* f = new CDivFormation(d.id);
         f->m_strName = d.name;
         f->m_dwFlags = d.flags;
-        f->m_nParentID = d.link;
-        for (int type = 0; type < 5; ++type) f->m_linkedIDs[DWORD(type)] = DWORD(kHoldByType[type]);
+        f->m_nParentID = d.id;
+        for (int type = 0; type < 5; ++type) f->m_linkedIDs[DWORD(type)] = DWORD(d.id);
         for (int r = 0; r < 4; ++r) {
             for (int facing = 0; facing < 8; ++facing) {
                 Pt p = Spread(d.rows[r], facing);
