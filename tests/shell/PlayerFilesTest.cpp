@@ -376,8 +376,11 @@ CListChoice ChooseFromTheDemoList(CGameRun& run, COrvaneView& view, const fs::pa
 // menu stands, its buttons back.
 void ExpectOneBoxOverTheMenu(const CListChoice& met, const std::string& text, bool more = false) {
     EXPECT_EQ(met.boxes, 1) << "one box for one refusal";
-    if (more) EXPECT_EQ(met.text.rfind(text, 0), 0u) << met.text;
-    else EXPECT_EQ(met.text, text);
+    if (more) {
+        EXPECT_EQ(met.text.rfind(text, 0), 0u) << met.text;
+    } else {
+        EXPECT_EQ(met.text, text);
+    }
     EXPECT_TRUE(met.whole) << "the box did not stand whole";
     EXPECT_EQ(met.menuShown, 0) << "a menu button showing beside the box";
     EXPECT_EQ(met.modeAfter, MODE_MAIN_MENU);
@@ -524,7 +527,9 @@ TEST(PlayerFiles, RandomPassesOverTheDemosItCannotPlay) {
         EXPECT_TRUE(AfxGetShownMessages().empty()) << "a box stood in Random's way";
         for (const fs::path& r : refused) passedOver += toldOf(r);
         // The battle that does not load: its loader's reason, in the log too.
-        if (toldOf(refused[2])) EXPECT_TRUE(LogHolds(view, "A list of the file holds an empty entry."));
+        if (toldOf(refused[2])) {
+            EXPECT_TRUE(LogHolds(view, "A list of the file holds an empty entry."));
+        }
         if (i % 2 == 0) continue;
         view->DemoLoop = 0;
         view->LeaveDemoPlayback(FALSE);
