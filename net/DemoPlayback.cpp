@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "Units/Division.h"
 #include "Units/Objective.h"
@@ -74,9 +75,13 @@ BOOL COrvaneView::PlayDemo(const char* path) {
     COrvaneDoc* doc = GetDocument();
     if (!doc) return FALSE;
     const CDemoSetup& s = demo.setup;
-    auto refuse = [this, &told, &say](const char* why) {
+    // What the battle's set-up would have said in boxes of its own goes
+    // into the one box of the refusal, under its reason.
+    std::vector<std::string> setupSaid;
+    auto refuse = [this, &told, &say, &setupSaid](const char* why) {
         CString text;
         text.Format("ERROR: The demo %s cannot be played: %s.", told.c_str(), why);
+        for (const std::string& line : setupSaid) text += ("\n" + line).c_str();
         say(text);
         for (auto& army : OwnedArmies) army.reset();
         Armies[0] = Armies[1] = nullptr;
@@ -112,7 +117,18 @@ BOOL COrvaneView::PlayDemo(const char* path) {
     CString copyName;
     copyName.Format("the battle recorded in the demo %s", shown.c_str());
     doc->ShowFileAs(tempPath.c_str(), copyName);
-    const BOOL loaded = SetupBattle(BattleNumber, false, tempPath.c_str());
+    BOOL loaded = FALSE;
+    {
+        CMessageBoxCapture boxes;
+        loaded = SetupBattle(BattleNumber, false, tempPath.c_str());
+        // Each box's reason, its lines but the one naming the battle's
+        // copy: the refusal names the demo.
+        for (const std::string& box : boxes.Texts) {
+            std::istringstream lines(box.rfind("ERROR: ", 0) == 0 ? box.substr(7) : box);
+            for (std::string line; std::getline(lines, line);)
+                if (!line.empty() && line.rfind(copyName.GetString(), 0) != 0) setupSaid.push_back(line);
+        }
+    }
     doc->ShowFileAs(CString(), CString());
     std::remove(tempPath.c_str());
     if (!loaded) return refuse("its battle does not load");
@@ -174,6 +190,7 @@ BOOL COrvaneView::PlayDemo(const char* path) {
     // The watcher looks about first: the recorded camera leads only once
     // the first seconds of the playback are over.
     CameraFollow = 0;
+    for (const std::string& line : setupSaid) PrintSpelledMessage("%s", line.c_str());
     for (const CString& problem : demo.problems)
         PrintSpelledMessage("ERROR: The demo %s is damaged: %s.", told.c_str(), problem.GetString());
     // A recording that never ended (the game was killed or crashed while
@@ -285,8 +302,12 @@ void COrvaneView::LeaveDemoPlayback(BOOL next) {
     ChangeMode(MODE_MAIN_MENU);
     PlaybackBattle = 0;
     for (auto& army : OwnedArmies) army.reset();
-    // The loop goes on to a demo that plays, passing over those refused.
-    if (DemoLoop && !PlayRandomDemo()) DemoLoop = 0;
+    // The loop goes on to a demo that plays, passing over those refused;
+    // the box that says none is left stands over the menu as a dialog.
+    if (DemoLoop) {
+        const CMainMenuButtonsAway away(*this);
+        if (!PlayRandomDemo()) DemoLoop = 0;
+    }
 }
 
 void COrvaneView::PickRandomDemo(CString& result, const std::vector<CString>& passOver) {

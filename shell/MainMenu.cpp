@@ -56,13 +56,18 @@ void COrvaneView::OnLButtonDownMainMenu(UINT, CPoint point) {
     case 6: RunOptionsDialog(FALSE, FALSE); break;
     case 7: ChangeMode(MODE_CREDITS); break;
     case 8: ChangeMode(MODE_CLOSING_CREDITS); break;
-    case 2:
+    case 2: {
+        // The list, and the box that says why its choice is not played,
+        // stand over the menu with its buttons away, as every dialog of
+        // the menu does; they come back once both have closed on the menu.
+        const CMainMenuButtonsAway away(*this);
         // A demo picked at random starts the loop of demos.
         if (const char* file = DoDemoSelectPopup()) {
             DemoLoop = RandomDemo;
             if (!(RandomDemo ? PlayRandomDemo() : PlayDemo(file))) DemoLoop = 0;
         }
         break;
+    }
     default: break;
     }
 }

@@ -2012,9 +2012,10 @@ public:
     // (the battle so far kept as a demo).
     void StopDemoRecording();
     // Rebuilds the recorded battle and enters the battle mode. FALSE, with
-    // the mode unchanged, for a file that cannot be played: a box says
+    // the mode unchanged, for a file that cannot be played: one box says
     // "ERROR: ..." naming the file and why (for a damaged file in the demo
-    // list's words).
+    // list's words; for a battle that does not load, with what its loader
+    // says under it).
     BOOL PlayDemo(const char* path);
     // Queues every order record of `demo` on the battle's order lists, in
     // file order, each for its tick; the number skipped because the army
@@ -2032,7 +2033,9 @@ public:
     CString GetKitDemoFolder() const;
     // The main menu's Demo: the selection popup; the chosen demo's file
     // (in DemoName), an empty name after Random (RandomDemo set: the caller
-    // plays one at random), or null.
+    // plays one at random), or null. The caller keeps the main menu's
+    // buttons away (CMainMenuButtonsAway) over it and over what is said of
+    // the choice.
     const char* DoDemoSelectPopup();
     // The playback's share of the battle step: due chat lines and camera
     // points, then its end.

@@ -361,7 +361,6 @@ void CDemoSelectDlg::OnTimer(UINT_PTR id) {
 const char* COrvaneView::DoDemoSelectPopup() {
     COrvaneDoc* doc = GetDocument();
     if (!doc) return nullptr;
-    const CMainMenuButtonsAway away(*this);
     CDemoSelectDlg dlg(this);
     dlg.m_strPictureFolder = doc->GetPicturesPath();
     dlg.m_strButtonFolder = doc->GetCmbPath();

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <string>
 
+#include "core/LiningFigures.h"
+
 namespace {
 const int kMargin = 28;
 // Above the text: the frame's width. The box has no title band: like the
@@ -54,22 +56,15 @@ void Rounded(cairo_t* cr, double x, double y, double w, double h, double r) {
     cairo_close_path(cr);
 }
 
-// A line from the current point: the words in the game's Garamond, whose
-// figures are old-style (a 0 reads as an o, "demo05" as "demoo5"), the
-// figures in a serif with lining ones, a little smaller to stand as high as
-// the capitals, as the game's letter sets draw them.
+// A line from the current point, its figures in the figures' face (the
+// book face's own are old-style).
 void ShowLetters(cairo_t* cr, const char* text, double size) {
-    const std::string line = text ? text : "";
-    for (size_t at = 0; at < line.size();) {
-        const bool figures = std::isdigit(static_cast<unsigned char>(line[at]));
-        size_t end = at;
-        while (end < line.size() && bool(std::isdigit(static_cast<unsigned char>(line[end]))) == figures) ++end;
-        cairo_select_font_face(cr, figures ? "Liberation Serif" : "EB Garamond", CAIRO_FONT_SLANT_NORMAL,
+    ForEachFigureRun(text ? text : "", [&](const std::string& part, bool figures) {
+        cairo_select_font_face(cr, figures ? kFiguresFace : kBookFace, CAIRO_FONT_SLANT_NORMAL,
                                CAIRO_FONT_WEIGHT_BOLD);
-        cairo_set_font_size(cr, figures ? size * 0.86 : size);
-        cairo_show_text(cr, line.substr(at, end - at).c_str());
-        at = end;
-    }
+        cairo_set_font_size(cr, figures ? size * kFiguresScale : size);
+        cairo_show_text(cr, part.c_str());
+    });
 }
 
 const unsigned kWashi = 0xF1E8D4, kFibre = 0xE3D6BA, kSumi = 0x1E1A17, kVermilion = 0xB8321F, kGold = 0xC9A24A;
@@ -183,7 +178,7 @@ void CMessageBoxDlg::Draw() {
         cairo_move_to(cr, kTextLeft, kCaptionHeight + kMargin + 20 + double(i) * kLineHeight);
         ShowLetters(cr, m_lines[i], 20);
     }
-    cairo_select_font_face(cr, "EB Garamond", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_select_font_face(cr, kBookFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
 
     // The buttons are lacquer plaques with a gold rim and two gold studs:
     // the default one vermilion, the others black.

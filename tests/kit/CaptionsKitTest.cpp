@@ -13,6 +13,7 @@
 #include "Animate/DIB.h"
 #include "Animate/PlayerPictureNames.h"
 #include "tests/support/TestFolders.h"
+#include "tools/mkdata/Style.h"
 
 namespace captions_kit_test {
 
@@ -185,6 +186,56 @@ TEST(KitCaptions, PlayerClanTilesNameTheirClans) {
         ASSERT_EQ(lines.size(), 1u) << b.picture << ": no name read under the crest";
         EXPECT_GE(lines[0], 7) << b.picture;
     }
+}
+
+// The kit writes every word of its pictures through one writer, in three
+// ways (plain, tracked, engraved). In the book face its figures read as
+// figures: each stands as high as a capital and none hangs below the line
+// (old-style, a 0 reads as an o and 3, 4, 5, 7, 9 drop under the line), in
+// the normal and the bold weight; and the width the kit measures a line by
+// is the width it writes.
+TEST(KitLettering, FiguresInTheBookFaceReadAsFigures) {
+    using namespace kit;
+    // The first and last rows of ink of `text` written with its baseline
+    // at row 50, and the width written.
+    auto inkRows = [](const std::string& text, Face face, int way, double* width = nullptr) {
+        Picture p(200, 80, false);
+        cairo_t* cr = p.cr();
+        SetColour(cr, {1, 1, 1});
+        cairo_paint(cr);
+        TextStyle st;
+        st.face = face;
+        st.size = 30;
+        st.tracking = way == 1 ? 2.0 : 0.0;
+        double w = 0;
+        if (way == 2) DrawEngraved(cr, text, 100, 50, face, 30, ink::Sumi, ink::Sumi, ink::Sumi, 0);
+        else w = DrawText(cr, text, 10, 50, Align::Left, st);
+        if (width) *width = w;
+        std::pair<int, int> rows{1 << 20, -1};
+        p.EditPixels([&](uint32_t* row, int y) {
+            for (int x = 0; x < p.Width(); ++x)
+                if ((row[x] & 0xFF) < 100) rows = {std::min(rows.first, y), std::max(rows.second, y)};
+        });
+        return rows;
+    };
+    for (Face face : {Face::Serif, Face::SerifBold})
+        for (int way : {0, 1, 2}) {
+            SCOPED_TRACE(std::to_string(int(face)) + " written " + std::to_string(way));
+            const std::pair<int, int> capital = inkRows("H", face, way), small = inkRows("o", face, way);
+            ASSERT_LT(capital.first, small.first - 3) << "no ink read";
+            for (char f = '0'; f <= '9'; ++f) {
+                const std::pair<int, int> ink = inkRows(std::string(1, f), face, way);
+                EXPECT_LE(ink.first, small.first - 2) << f << ": no taller than a small letter";
+                EXPECT_LE(std::abs(ink.first - capital.first), 3) << f << ": not as high as a capital";
+                EXPECT_LE(ink.second, capital.second + 1) << f << ": below the line";
+            }
+        }
+    Picture p(10, 10, false);
+    SelectFace(p.cr(), Face::Serif, 30);
+    const double measured = TextWidth(p.cr(), "Divisions 10 to 12");
+    double written = 0;
+    inkRows("Divisions 10 to 12", Face::Serif, 0, &written);
+    EXPECT_DOUBLE_EQ(measured, written) << "a line measured by other figures than it is written in";
 }
 
 }  // namespace captions_kit_test

@@ -24,6 +24,7 @@
 #include "net/NetSession.h"
 #include "platform/afx/PathResolver.h"
 #include "platform/afx/Time.h"
+#include "tests/support/BoxReading.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/LogReading.h"
 #include "tests/support/ScreenLayouts.h"
@@ -813,19 +814,6 @@ TEST_P(DemoRun, APopupUpAtTheDemosEndGoesWithIt) {
     EXPECT_EQ(v.GameMode, MODE_MAIN_MENU);
     EXPECT_FALSE(v.DemoPlayback);
     EXPECT_FALSE(popupOverMenu) << "the popup stood over the main menu";
-}
-
-// Whether the window `box` stands whole on the screen, nothing over it.
-bool OnScreenWhole(CWnd& box) {
-    CRect r;
-    box.GetWindowRect(&r);
-    CPixelSurface& own = box.GetSurface();
-    if (own.IsEmpty()) return false;
-    const CPixelSurface& screen = AfxGetScreen();
-    for (int y = 0; y < own.GetHeight(); y += 2)
-        for (int x = 0; x < own.GetWidth(); x += 2)
-            if ((screen.GetPixel(r.left + x, r.top + y) & 0xFFFFFF) != (own.GetPixel(x, y) & 0xFFFFFF)) return false;
-    return true;
 }
 
 // The list as the player opens it from the main menu, over the kit's demos,

@@ -22,9 +22,13 @@
 #include "net/DemoScript.h"
 #include "platform/afx/PathResolver.h"
 #include "shell/Settings.h"
+#include "ui/DemoSelectDlg.h"
+#include "tests/support/BoxReading.h"
 #include "tests/support/DemoViewer.h"
+#include "tests/support/DialogClicks.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/ScreenChanges.h"
 
 namespace fs = std::filesystem;
 
@@ -298,37 +302,90 @@ TEST(PlayerFiles, SettingsThatCannotBeUsedAreToldAndLeftAsTheyAre) {
     EXPECT_EQ(after.st_ino, before.st_ino) << "the settings were written again unchanged";
 }
 
-// A demo the kit ships, whole, and where its parts begin: files cut or
-// damaged at those places stand in the player's demo folder.
-struct CDemoCuts {
-    fs::path folder;
-    std::vector<BYTE> good;
-    size_t scenarioAt = 0, armiesAt = 0;
-    explicit CDemoCuts(COrvaneView& view) : folder(AfxResolvePath(view.GetDemoFolder().GetString())) {
-        fs::create_directories(folder);
-        fs::path shipped;
-        for (const fs::directory_entry& e : fs::directory_iterator(KitFolder() / "Demos"))
-            if (e.path().extension() == ".dat" && (shipped.empty() || e.path() < shipped)) shipped = e.path();
-        EXPECT_FALSE(shipped.empty()) << "the kit ships no demo";
-        good = ReadAll(shipped);
-        CDemoFile parsed;
-        CString why;
-        EXPECT_TRUE(ParseDemo(good.data(), good.size(), parsed, why)) << why.GetString();
-        scenarioAt = 4 + size_t(parsed.description.GetLength()) + 1 + 10;
-        armiesAt = scenarioAt + parsed.setup.scenario.size();
-    }
-    std::vector<BYTE> Cut(size_t size) const { return std::vector<BYTE>(good.begin(), good.begin() + long(size)); }
-    // The demo with the word at `at` replaced.
-    std::vector<BYTE> With(size_t at, uint32_t word) const {
-        std::vector<BYTE> b = good;
-        for (int i = 0; i < 4; ++i) b[at + size_t(i)] = BYTE(word >> (8 * i));
-        return b;
-    }
-    fs::path Write(const char* name, const std::vector<BYTE>& bytes) const {
-        std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return folder / name;
-    }
+// What the player met after choosing one demo of the list from the main
+// menu and pressing OK: each box that came up, as it stood on the screen.
+struct CListChoice {
+    int boxes = 0;           // boxes that came up, one after the other
+    std::string text;        // what the first said
+    bool whole = true;       // each stood whole on the screen
+    int menuShown = 0;       // pixels of the menu's buttons showing beside a box
+    int menuAfter = 0;       // pixels of the menu's buttons once all is answered
+    int modeAfter = -1;
 };
+
+// Opens the demo list from the main menu of `run`, chooses the row of
+// `file` (scrolled to, then clicked) and presses OK, or with no file
+// presses Random; every box that comes up is looked at and answered with
+// Enter.
+CListChoice ChooseFromTheDemoList(CGameRun& run, COrvaneView& view, const fs::path& file) {
+    CListChoice met;
+    std::vector<CRect> menu;
+    for (POSITION pos = view.GetButtons().GetHeadPosition(); pos;)
+        menu.push_back(static_cast<const CCommandButton*>(view.GetButtons().GetNext(pos))->GetRect());
+    EXPECT_EQ(menu.size(), 8u) << "not on the main menu";
+    AfxSetMessageBoxHandler(AfxShowMessageBoxDialog);
+    AfxClearShownMessages();
+    run.Display().After(100, [&] {
+        auto* dlg = dynamic_cast<CDemoSelectDlg*>(AfxGetModal());
+        ASSERT_NE(dlg, nullptr) << "the list did not open";
+        if (file.empty()) return;
+        int row = -1;
+        for (size_t i = 0; i < dlg->Entries.size(); ++i)
+            if (fs::path(AfxResolvePath(dlg->Entries[i].file)).filename() == file.filename()) row = int(i);
+        ASSERT_GE(row, 0) << "left off the list";
+        dlg->TopRow = std::clamp(row, 0, std::max(0, int(dlg->Entries.size()) - dlg->VisibleRows()));
+        dlg->Redraw();
+        CRect w;
+        dlg->GetWindowRect(&w);
+        const CPoint at = dlg->RowTextAt(row - dlg->TopRow) + CPoint(w.left + 20, w.top + 4);
+        AfxInputMouseButton(0, true, at.x, at.y);
+        AfxInputMouseButton(0, false, at.x, at.y);
+    });
+    run.Display().After(140, ClickOnDialogButton(file.empty() ? int(CDemoSelectDlg::kRandom) : int(CDemoSelectDlg::kOk)));
+    auto look = std::make_shared<std::function<void()>>();
+    auto over = std::make_shared<bool>(false);
+    HWND seen = nullptr;
+    *look = [&, look, over] {
+        if (*over) return;
+        if (auto* box = dynamic_cast<CMessageBoxDlg*>(AfxGetModal()); box && box != seen) {
+            seen = box;
+            ++met.boxes;
+            CRect r;
+            box->GetWindowRect(&r);
+            met.whole = met.whole && OnScreenWhole(*box);
+            for (const CRect& b : menu) met.menuShown += DrawnOverBackground(run, view, b, r);
+            AfxInputKey(VK_RETURN, true);
+            AfxInputKey(VK_RETURN, false);
+        }
+        run.Display().After(40, *look);
+    };
+    run.Display().After(160, *look);
+    const CPoint demos = view.GetButtons().FindById(2)->GetRect().CenterPoint();
+    run.Click(demos.x, demos.y);
+    run.Run(300);
+    *over = true;
+    AfxSetMessageBoxHandler(nullptr);
+    if (!AfxGetShownMessages().empty()) met.text = AfxGetShownMessages()[0];
+    met.modeAfter = view.GameMode;
+    for (const CRect& b : menu) met.menuAfter += DrawnOverBackground(run, view, b);
+    return met;
+}
+
+// One box, whole on the screen, saying `text` (or beginning so, with
+// `more`), with none of the menu's buttons showing beside it; after it the
+// menu stands, its buttons back.
+void ExpectOneBoxOverTheMenu(const CListChoice& met, const std::string& text, bool more = false) {
+    EXPECT_EQ(met.boxes, 1) << "one box for one refusal";
+    if (more) {
+        EXPECT_EQ(met.text.rfind(text, 0), 0u) << met.text;
+    } else {
+        EXPECT_EQ(met.text, text);
+    }
+    EXPECT_TRUE(met.whole) << "the box did not stand whole";
+    EXPECT_EQ(met.menuShown, 0) << "a menu button showing beside the box";
+    EXPECT_EQ(met.modeAfter, MODE_MAIN_MENU);
+    EXPECT_GT(met.menuAfter, 0) << "the menu's buttons gone after the box";
+}
 
 // Every kind of file the demo list meets in the player's demo folder, as
 // the list shows it and as it fares when chosen: one that cannot be played
@@ -367,9 +424,7 @@ TEST(PlayerFiles, EveryFileTheDemoListMeetsPlaysOrIsRefusedWithTheListsReason) {
     fs::create_directory(demos.folder / "demo54.dat");
     std::ofstream(demos.folder / "demo55.dat", std::ios::binary).write(reinterpret_cast<const char*>(demos.good.data()), 64);
     fs::resize_file(demos.folder / "demo55.dat", uint64_t(5) << 30);
-    std::vector<BYTE> flipped = demos.good;
-    for (size_t i = 0; i < 4; ++i) flipped[demos.scenarioAt + i] ^= 0xFF;
-    const fs::path broken = demos.Write("demo60.dat", flipped);
+    const fs::path broken = demos.Write("demo60.dat", demos.BattleSpoilt());
 
     const std::vector<CDemoEntry> list = CollectDemos({view->GetDemoFolder()}, {false});
     auto listed = [&](const fs::path& file) {
@@ -398,9 +453,10 @@ TEST(PlayerFiles, EveryFileTheDemoListMeetsPlaysOrIsRefusedWithTheListsReason) {
         EXPECT_FALSE(played);
         EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
         ASSERT_EQ(AfxGetShownMessages().size(), 1u) << "one box";
-        EXPECT_EQ(AfxGetShownMessages()[0], "ERROR: The demo " + PathToTell(c.file.string()) + " is not played: " +
-                                                entry->damage.GetString() + ".")
-            << "the box and the list differ";
+        const std::string box = "ERROR: The demo " + PathToTell(c.file.string()) + " is not played: " +
+                                entry->damage.GetString() + ".";
+        EXPECT_EQ(AfxGetShownMessages()[0], box) << "the box and the list differ";
+        ExpectOneBoxOverTheMenu(ChooseFromTheDemoList(run, *view, c.file), box);
     }
     for (int i = 0; i < 20; ++i) {
         CString picked;
@@ -409,16 +465,26 @@ TEST(PlayerFiles, EveryFileTheDemoListMeetsPlaysOrIsRefusedWithTheListsReason) {
             if (c.why) EXPECT_EQ(picked.Find(c.file.filename().string().c_str()), -1) << picked.GetString();
     }
 
-    auto entry = listed(broken);
-    ASSERT_NE(entry, list.end());
-    EXPECT_FALSE(entry->Damaged());
-    AfxClearShownMessages();
-    view->GetMessageLog().RemoveAll();
-    EXPECT_FALSE(view->PlayDemo(broken.string().c_str()));
-    EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
-    EXPECT_TRUE(ToldAnywhere(view, "the battle recorded in the demo " + broken.string() + " cannot be loaded!"));
-    EXPECT_TRUE(AnyShownMessageHas("ERROR: The demo " + broken.string() + " cannot be played: its battle does not load."));
-    for (const std::string& m : AfxGetShownMessages()) EXPECT_EQ(m.find(".tmp"), std::string::npos) << m;
+    // Rows the list offers whose playback is refused, each in one box: the
+    // battle's own loader's reason stands in it, under the demo's name.
+    const struct {
+        fs::path file;
+        std::string box;
+    } refused[] = {
+        {broken, "its battle does not load.\nA list of the file holds an empty entry."},
+        {demos.Write("demo61.dat", demos.With(demos.armiesAt + 9, 0x7777)), "an army's formation is unknown."},
+        {demos.Write("demo62.dat", demos.With(demos.armiesAt + 13, 999999)), "a general of it is unknown."},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.file.filename().string());
+        const std::vector<CDemoEntry> now = CollectDemos({view->GetDemoFolder()}, {false});
+        EXPECT_TRUE(std::any_of(now.begin(), now.end(), [&](const CDemoEntry& e) {
+            return fs::path(AfxResolvePath(e.file)).filename() == r.file.filename() && !e.Damaged();
+        })) << "not an ordinary row";
+        const CListChoice met = ChooseFromTheDemoList(run, *view, r.file);
+        ExpectOneBoxOverTheMenu(met, "ERROR: The demo " + PathToTell(r.file.string()) + " cannot be played: " + r.box);
+        EXPECT_EQ(met.text.find(".tmp"), std::string::npos) << "the game's copy named";
+    }
 }
 
 // Random, from the menu or the loop of demos, over a list that holds demos
@@ -438,11 +504,9 @@ TEST(PlayerFiles, RandomPassesOverTheDemosItCannotPlay) {
         ReplaceKitFile(run.WorkFolder(), "Demos\\" + e.path().filename().string(), nullptr);
     demos.Write("demo10.dat", demos.Cut(demos.scenarioAt + 500));
     demos.Write("demo11.dat", demos.Cut(demos.armiesAt + 40));
-    std::vector<BYTE> flipped = demos.good;
-    for (size_t i = 0; i < 4; ++i) flipped[demos.scenarioAt + i] ^= 0xFF;
     const fs::path refused[] = {demos.Write("demo12.dat", demos.With(demos.armiesAt + 9, 0x7777)),
                                 demos.Write("demo13.dat", demos.With(demos.armiesAt + 13, 999999)),
-                                demos.Write("demo15.dat", flipped)};
+                                demos.Write("demo15.dat", demos.BattleSpoilt())};
     const fs::path good = demos.Write("demo14.dat", demos.good);
     auto toldOf = [&](const fs::path& file) { return LogHolds(view, "ERROR: The demo " + file.string() + " cannot be played: "); };
 
@@ -462,9 +526,9 @@ TEST(PlayerFiles, RandomPassesOverTheDemosItCannotPlay) {
         EXPECT_TRUE(view->DemoPlayback);
         EXPECT_TRUE(AfxGetShownMessages().empty()) << "a box stood in Random's way";
         for (const fs::path& r : refused) passedOver += toldOf(r);
-        // The battle that does not load: what its set-up said, in the log too.
+        // The battle that does not load: its loader's reason, in the log too.
         if (toldOf(refused[2])) {
-            EXPECT_TRUE(LogHolds(view, "the battle recorded in the demo " + refused[2].string() + " cannot be loaded!"));
+            EXPECT_TRUE(LogHolds(view, "A list of the file holds an empty entry."));
         }
         if (i % 2 == 0) continue;
         view->DemoLoop = 0;
@@ -474,15 +538,13 @@ TEST(PlayerFiles, RandomPassesOverTheDemosItCannotPlay) {
     view->DemoLoop = 0;
     view->LeaveDemoPlayback(FALSE);
 
-    // None left that plays: said once, naming the refused, and the menu.
+    // None left that plays, Random pressed in the list: said in one box
+    // over the menu, naming the refused; the menu after it.
     fs::remove(good);
-    AfxClearShownMessages();
-    EXPECT_FALSE(view->PlayRandomDemo());
-    EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
-    ASSERT_EQ(AfxGetShownMessages().size(), 1u);
-    const std::string said = AfxGetShownMessages()[0];
-    EXPECT_EQ(said.rfind("ERROR: No demo can be played: all 3 demos are refused.", 0), 0u) << said;
-    for (const fs::path& r : refused) EXPECT_NE(said.find(r.string()), std::string::npos) << said;
+    const CListChoice met = ChooseFromTheDemoList(run, *view, {});
+    ExpectOneBoxOverTheMenu(met, "ERROR: No demo can be played: all 3 demos are refused.", true);
+    for (const fs::path& r : refused) EXPECT_NE(met.text.find(r.string()), std::string::npos) << met.text;
+    EXPECT_NE(met.text.find("A list of the file holds an empty entry."), std::string::npos) << met.text;
     // Nothing that is not damaged.
     for (const fs::path& r : refused) fs::remove(r);
     AfxClearShownMessages();

@@ -61,6 +61,7 @@
 #include "tests/support/BattleGame.h"
 #include "tests/support/CampaignWay.h"
 #include "tests/support/FreshDivision.h"
+#include "tests/support/DemoViewer.h"
 #include "tests/support/HistoricalBattle.h"
 #include "tests/support/ScreenLayouts.h"
 #include "tests/support/TestFolders.h"
@@ -947,12 +948,16 @@ void PlaceTheToursDemos(COrvaneView& view) {
     char head[10] = {};
     whole.read(head, sizeof head);
     std::ofstream(own.parent_path() / "demo05.dat", std::ios::binary).write(head, sizeof head);
+    const CDemoCuts cuts(view);
+    cuts.Write("demo07.dat", cuts.BattleSpoilt());
 }
 
 // The demos' list as a player finds it: his demo00 beside the kit's, two
-// battles of one session and a demo cut in its description; the damaged
-// one chosen and OK pressed: the box that says why, as it comes up and
-// seconds later, and the main menu once it is answered.
+// battles of one session, a demo cut in its description and one whose
+// battle does not load; the damaged one chosen and OK pressed: the box that
+// says why, as it comes up and seconds later, and the main menu once it is
+// answered; then the one whose battle does not load: its one box, over the
+// menu with the menu's buttons away, and the menu after it.
 TEST_P(ScreenTour, EveryScreenOfTheDemos) {
     std::unique_ptr<CGameRun> game = Start("demos");
     CGameRun& run = *game;
@@ -963,13 +968,17 @@ TEST_P(ScreenTour, EveryScreenOfTheDemos) {
     run.Run(500);
     CCommandButton* demos = view->GetButtons().FindById(2);
     ASSERT_NE(demos, nullptr);
-    // The damaged file's row, found by what it is.
-    const auto chooseDamaged = [] {
-        auto* dlg = dynamic_cast<CDemoSelectDlg*>(AfxGetModal());
-        if (!dlg) return;
-        for (size_t i = 0; i < dlg->Entries.size(); ++i)
-            if (dlg->Entries[i].Damaged()) At(100, dlg->RowTextAt(int(i) - dlg->TopRow).y + 4)();
+    // A click on the row of the list whose entry is `which`.
+    const auto chooseRow = [](std::function<bool(const CDemoEntry&)> which) {
+        return [which] {
+            auto* dlg = dynamic_cast<CDemoSelectDlg*>(AfxGetModal());
+            if (!dlg) return;
+            for (size_t i = 0; i < dlg->Entries.size(); ++i)
+                if (which(dlg->Entries[i])) At(100, dlg->RowTextAt(int(i) - dlg->TopRow).y + 4)();
+        };
     };
+    // The damaged file's row, found by what it is.
+    const auto chooseDamaged = chooseRow([](const CDemoEntry& e) { return e.Damaged(); });
     run.Display().After(60, ShotOf("demo-list"));
     run.Display().After(120, chooseDamaged);
     run.Display().After(180, ShotOf("demo-list-damaged-chosen"));
@@ -986,6 +995,24 @@ TEST_P(ScreenTour, EveryScreenOfTheDemos) {
     EXPECT_EQ(AfxGetModal(), nullptr);
     EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
     Shot("demo-error-answered");
+
+    const auto chooseSpoilt = chooseRow([](const CDemoEntry& e) { return e.file.Find("demo07") >= 0; });
+    bool one = true;
+    run.Display().After(60, chooseSpoilt);
+    run.Display().After(120, ShotOf("demo-list-spoilt-chosen"));
+    run.Display().After(180, Button(CDemoSelectDlg::kOk));
+    run.Display().After(1200, ShotOf("demo-battle-error"));
+    run.Display().After(1260, Key(VK_RETURN));
+    run.Display().After(1900, [&one] {
+        one = dynamic_cast<CMessageBoxDlg*>(AfxGetModal()) == nullptr;
+        if (auto* dlg = dynamic_cast<CDialog*>(AfxGetModal())) dlg->EndDialog(-99);
+    });
+    run.Click(at.x, at.y);
+    run.Run(2000);
+    EXPECT_TRUE(one) << "a second box after the first";
+    EXPECT_EQ(AfxGetModal(), nullptr);
+    EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
+    Shot("demo-battle-error-answered");
 }
 
 TEST_P(ScreenTour, TheStrengthBarsAfterLosses) { StrengthBarsAfterLosses(); }

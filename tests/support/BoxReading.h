@@ -19,6 +19,20 @@ struct CBoxReading {
     bool gone = false, read = false;
 };
 
+// Whether the whole of `box` stands on the screen as it drew itself (every
+// other pixel of it compared): nothing over it, nothing of it left out.
+inline bool OnScreenWhole(CWnd& box) {
+    CRect r;
+    box.GetWindowRect(&r);
+    CPixelSurface& own = box.GetSurface();
+    if (own.IsEmpty()) return false;
+    const CPixelSurface& screen = AfxGetScreen();
+    for (int y = 0; y < own.GetHeight(); y += 2)
+        for (int x = 0; x < own.GetWidth(); x += 2)
+            if ((screen.GetPixel(r.left + x, r.top + y) & 0xFFFFFF) != (own.GetPixel(x, y) & 0xFFFFFF)) return false;
+    return true;
+}
+
 // Watches every 20 ms of the game's clock for the next message box; the
 // box is read once it has stood `passes` passes. The watch ends there, or
 // when the box goes unread.

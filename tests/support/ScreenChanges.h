@@ -20,6 +20,24 @@ inline std::vector<uint32_t> PixelsIn(CGameRun& run, const CRect& area) {
     return out;
 }
 
+// The pixels of `area`, outside `except`, where the screen shows something
+// other than the view's background picture: what is drawn over the screen's
+// ground there (0 for a button hidden, or covered by `except`).
+inline int DrawnOverBackground(CGameRun& run, COrvaneView& view, const CRect& area, const CRect& except = CRect()) {
+    CDIB& ground = view.GetBackground();
+    const int bytes = ground.GetBitCount() / 8;
+    int n = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+            if (except.PtInRect(CPoint(x, y))) continue;
+            const BYTE* p = ground.GetPixelAddress(x, y);
+            if (!p || bytes < 3) continue;
+            const uint32_t under = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+            n += (run.ScreenPixel(x, y) & 0xFFFFFF) != under;
+        }
+    return n;
+}
+
 // Whether the screen differs from `before` only inside `inside`; the
 // pixels changed inside it are counted in `changedInside`.
 inline bool ChangedOnlyIn(const CPixelSurface& before, const CRect& inside, int* changedInside = nullptr) {

@@ -16,6 +16,7 @@
 #include "net/NetSession.h"
 #include "tests/support/Headless.h"
 #include "tests/support/HistoricalBattle.h"
+#include "tests/support/ScreenChanges.h"
 #include "tests/support/ScreenLayouts.h"
 #include "tests/support/ScreenShot.h"
 #include "tests/support/TestFolders.h"
@@ -435,22 +436,7 @@ TEST(ScreenPlaces, MenuDialogsLeaveNoMenuButtonShowingRoundThem) {
         for (POSITION pos = view->GetButtons().GetHeadPosition(); pos;)
             menu.push_back(static_cast<const CCommandButton*>(view->GetButtons().GetNext(pos))->GetRect());
         ASSERT_EQ(menu.size(), 8u);
-        // Pixels of `r`, outside `except`, where the screen shows something
-        // other than the menu's background.
-        auto drawn = [&](const CRect& r, const CRect& except) {
-            CDIB& ground = view->GetBackground();
-            const int bytes = ground.GetBitCount() / 8;
-            int n = 0;
-            for (int y = r.top; y < r.bottom; ++y)
-                for (int x = r.left; x < r.right; ++x) {
-                    if (except.PtInRect(CPoint(x, y))) continue;
-                    const BYTE* p = ground.GetPixelAddress(x, y);
-                    if (!p || bytes < 3) continue;
-                    const uint32_t under = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
-                    n += (run.ScreenPixel(x, y) & 0xFFFFFF) != under;
-                }
-            return n;
-        };
+        auto drawn = [&](const CRect& r, const CRect& except) { return DrawnOverBackground(run, *view, r, except); };
         ASSERT_GE(view->GetBackground().GetBitCount(), 24);
         for (int id : {6, 4, 2}) {
             SCOPED_TRACE(id);

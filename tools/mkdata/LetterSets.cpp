@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Animate/LetterSet.h"
+#include "core/LiningFigures.h"
 #include "tools/mkdata/Kit.h"
 #include "tools/mkdata/Style.h"
 
@@ -76,12 +77,12 @@ void DrawLetterSet(const KitContext& kit, const LetterSetLook& look, const std::
     const double baseline = std::floor((look.cellHeight - look.shadow + (-cap.y_bearing)) / 2.0 + 0.5);
     for (int i = 0; i < cells; ++i) {
         std::string g(1, glyphs[size_t(i)]);
-        // Garamond's figures are old-style; figures in a row must line up.
-        const bool digit = g[0] >= '0' && g[0] <= '9';
-        const Face face = digit && (look.face == Face::Serif || look.face == Face::SerifBold) ? Face::Figures : look.face;
+        // The book face's figures are old-style; figures in a row must line up.
+        const Face face =
+            IsFigure(g[0]) && (look.face == Face::Serif || look.face == Face::SerifBold) ? Face::Figures : look.face;
         // The tilde of a path ("~/") is a small flat stroke in the book
         // faces; drawn larger it reads as the wave it is, not as a hyphen.
-        const double scale = (face == look.face ? 1.0 : 0.86) * (g[0] == '~' ? 1.6 : 1.0);
+        const double scale = (face == look.face ? 1.0 : kFiguresScale) * (g[0] == '~' ? 1.6 : 1.0);
         SelectFace(cr, face, look.size * scale);
         cairo_text_extents_t e;
         cairo_text_extents(cr, g.c_str(), &e);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/LiningFigures.h"
+
 namespace kit {
 
 namespace {
@@ -612,10 +614,10 @@ void PaintSeal(cairo_t* cr, double cx, double cy, double size, int clan, double 
 void SelectFace(cairo_t* cr, Face face, double size) {
     switch (face) {
     case Face::Serif:
-        cairo_select_font_face(cr, "EB Garamond", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_select_font_face(cr, kBookFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
         break;
     case Face::SerifBold:
-        cairo_select_font_face(cr, "EB Garamond", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+        cairo_select_font_face(cr, kBookFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
         break;
     case Face::Sans:
         cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
@@ -624,16 +626,52 @@ void SelectFace(cairo_t* cr, Face face, double size) {
         cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
         break;
     case Face::Figures:
-        cairo_select_font_face(cr, "Liberation Serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+        cairo_select_font_face(cr, kFiguresFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
         break;
     }
     cairo_set_font_size(cr, size);
 }
 
-double TextWidth(cairo_t* cr, const std::string& text) {
+namespace {
+double Advance(cairo_t* cr, const std::string& text) {
     cairo_text_extents_t e;
     cairo_text_extents(cr, text.c_str(), &e);
     return e.x_advance;
+}
+
+// Calls `write(part)` for each stretch of `text` with the face that writes
+// it selected: in the book face, figures in the figures' face, of the
+// words' weight; any other face writes the whole at once. The selection is
+// as it was afterwards.
+template <class Write>
+void WithLiningFigures(cairo_t* cr, const std::string& text, Write write) {
+    cairo_font_face_t* selected = cairo_get_font_face(cr);
+    if (cairo_font_face_get_type(selected) != CAIRO_FONT_TYPE_TOY ||
+        std::strcmp(cairo_toy_font_face_get_family(selected), kBookFace) != 0) {
+        write(text);
+        return;
+    }
+    cairo_font_face_reference(selected);
+    cairo_matrix_t size;
+    cairo_get_font_matrix(cr, &size);
+    ForEachFigureRun(text, [&](const std::string& part, bool figures) {
+        if (!figures) return write(part);
+        cairo_select_font_face(cr, kFiguresFace, CAIRO_FONT_SLANT_NORMAL, cairo_toy_font_face_get_weight(selected));
+        cairo_matrix_t smaller = size;
+        cairo_matrix_scale(&smaller, kFiguresScale, kFiguresScale);
+        cairo_set_font_matrix(cr, &smaller);
+        write(part);
+        cairo_set_font_face(cr, selected);
+        cairo_set_font_matrix(cr, &size);
+    });
+    cairo_font_face_destroy(selected);
+}
+}  // namespace
+
+double TextWidth(cairo_t* cr, const std::string& text) {
+    double w = 0;
+    WithLiningFigures(cr, text, [&](const std::string& part) { w += Advance(cr, part); });
+    return w;
 }
 
 namespace {
@@ -652,18 +690,15 @@ std::vector<std::string> Letters(const std::string& text) {
 
 // Adds the text's outline to the path, letter by letter when tracked.
 double TextPath(cairo_t* cr, const std::string& text, double x, double y, double tracking) {
-    if (tracking == 0) {
-        double w = TextWidth(cr, text);
-        cairo_move_to(cr, x, y);
-        cairo_text_path(cr, text.c_str());
-        return w;
-    }
     double pen = x;
-    std::vector<std::string> letters = Letters(text);
-    for (size_t i = 0; i < letters.size(); ++i) {
-        cairo_move_to(cr, pen, y);
-        cairo_text_path(cr, letters[i].c_str());
-        pen += TextWidth(cr, letters[i]) + (i + 1 < letters.size() ? tracking : 0);
+    const std::vector<std::string> parts = tracking == 0 ? std::vector<std::string>{text} : Letters(text);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        WithLiningFigures(cr, parts[i], [&](const std::string& part) {
+            cairo_move_to(cr, pen, y);
+            cairo_text_path(cr, part.c_str());
+            pen += Advance(cr, part);
+        });
+        if (i + 1 < parts.size()) pen += tracking;
     }
     return pen - x;
 }
