@@ -6,7 +6,7 @@
 #include <cctype>
 #include <string>
 
-#include "core/LiningFigures.h"
+#include "platform/gfx/LiningFigures.h"
 
 namespace {
 const int kMargin = 28;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/LiningFigures.h"
+#include "platform/gfx/LiningFigures.h"
 
 namespace kit {
 
