@@ -1484,6 +1484,8 @@ public:
     // Where the link's statistics were last drawn over the battle's field
     // (window coordinates; empty when not shown), over which view and when.
     CRect StatisticsArea{0, 0, 0, 0};
+    // How often the statistics are drawn again while their figures stay.
+    static constexpr DWORD kStatisticsRedrawMs = 250;
     CRect StatisticsDrawnOver;
     DWORD StatisticsDrawnAt = 0;
     BYTE ScreenshotRequest = 0;
@@ -1878,7 +1880,29 @@ public:
     // Whether T would open a chat line on this screen now.
     bool CanOpenChat() const;
     bool OnNetFunctionKey(UINT key);
+    // The link's statistics off the battle: each block shown on its plate,
+    // in small letters, in the screen's room for them (`StatisticsRoom`),
+    // the first at its top and the second under it. A few times a second
+    // is enough, unless the figures changed.
     void DrawNetStatistics();
+    // Where the blocks stand off the battle: clear of what the screen
+    // writes (on the results, left of the division table and under the
+    // row's figures), inside its frame.
+    CRect StatisticsRoom();
+    CRect ResultsStatisticsRoom();
+    // What the blocks covered when last drawn, on which screen, their texts
+    // and when; hiding them puts back what the screen shows there.
+    CRect StatisticsShown{0, 0, 0, 0};
+    int StatisticsShownMode = -1;
+    std::string StatisticsShownText;
+    DWORD StatisticsShownAt = 0;
+    // Each block's plate, and the back buffer's bytes at its corners once
+    // drawn: the screen drawn again under them since changes these, and
+    // the blocks are drawn again at once.
+    std::vector<CRect> StatisticsPlates;
+    uint64_t StatisticsShownMark = 0;
+    uint64_t StatisticsMark() const;
+    void EraseNetStatistics();
     // The host's choice on the battle menu reaches the peer: the battle,
     // then the mode with its seed. FALSE when the session went meanwhile.
     BOOL SendBattleChoice(int32_t battle);
@@ -1914,6 +1938,9 @@ public:
     // and the message log stand in the screen's notice area, inside its gold
     // frame and clear of the frames its pictures draw near the bottom.
     CRect NoticeArea() const;
+    // How far in from the window's edge the screen's gold frame ends, with
+    // a gap: what is written near the edge starts there.
+    int ScreenFrameInset() const;
     // `room` with its right edge short of the buttons that reach into its
     // lowest `height` pixels.
     CRect ClearOfButtons(CRect room, int height);

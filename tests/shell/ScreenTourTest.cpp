@@ -21,7 +21,12 @@
 //   in it still joined, with the question its Join asks;
 // - demos: the demos' list with two demos of one battle and a damaged file,
 //   the damaged one chosen, the box that says why it is not played (at
-//   once and seconds later) and the main menu once it is answered.
+//   once and seconds later) and the main menu once it is answered;
+// - peer: a game hosting against a bare session: the chat line on the
+//   battle map over a wait's sign, the link's statistics on the deployment,
+//   the host's Back and call waits with the note of an Escape, and the
+//   statistics from the battle on the results, beside a division's table,
+//   and gone again.
 // Each screen is written as a PNG picture "<width>-<road>-<nn>-<name>.png"
 // into the folder VELMOR_TOUR names, for a person to look at
 // (scripts/screen-tour lays each road out on its own pages); without it the
@@ -49,7 +54,9 @@
 #include "Units/Unit.h"
 #include "army/Army.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/net/PeerBattle.h"
 #include "tests/support/CampaignWay.h"
+#include "tests/support/ChosenBattle.h"
 #include "tests/support/HistoricalBattle.h"
 #include "tests/support/ScreenLayouts.h"
 #include "tests/support/TestFolders.h"
@@ -918,6 +925,143 @@ TEST_P(ScreenTour, EveryScreenOfTheDemos) {
     EXPECT_EQ(AfxGetModal(), nullptr);
     EXPECT_EQ(view->GameMode, MODE_MAIN_MENU);
     Shot("demo-error-answered");
+}
+
+// What two players' games write over their screens while one waits for
+// the other, the game hosting a battle of the kit against a bare session of
+// this process: the chat line typed on the battle map; on the deployment
+// the host's Back and its call into the battle, each wait's sign with the
+// note of an Escape pressed in it; the link's statistics (F2) turned on in
+// the battle, on the results with their second block, and the results once
+// F2 has hidden them.
+TEST_P(ScreenTour, WhatTwoPlayersSeeOverTheirScreens) {
+    std::unique_ptr<CGameRun> game = Start("peer");
+    CGameRun& run = *game;
+    ASSERT_TRUE(CHistoricalBattleWay::ToMainMenu(run));
+    COrvaneView* view = run.View();
+    CScopedEnv port("VELMOR_NET_PORT", "0");
+    CNetEnd peer;
+    CNetSession& session = *view->NetSession;
+    const WORD p = HostOnFreePort(session, "Ann|1");
+    ASSERT_NE(p, 0);
+    CNetListEntry* battle = FindBattle(peer.session, p, {&session});
+    ASSERT_NE(battle, nullptr);
+    ASSERT_TRUE(peer.session.Join(battle->guid, "Bob|2"));
+    ASSERT_TRUE(PumpUntil({&session, &peer.session}, [&] { return session.m_players.GetCount() == 1; }));
+    view->IsHost = 1;
+    view->SetTimerInterval3(50);
+    // Answers and the like the peer takes are of no interest here.
+    const auto drain = [&] { TakeMessages(peer.session); };
+
+    // The battle map, the chat line being typed at its foot, over the sign
+    // of the joiner's wait for the host's choice.
+    view->ChangeMode(MODE_SBTTL_MENU);
+    run.Run(500);
+    view->DrawWaitingBanner("Waiting for opponent to select a battle [Push 'T' to chat]...");
+    for (UINT key : {UINT('T'), UINT('H'), UINT('I')}) Key(key)(), run.Run(50);
+    Shot("battle-map-chat");
+    Key(VK_RETURN)();
+    run.Run(300);
+    view->ClearWaitingBanner();
+    run.Run(100);
+    drain();
+
+    // The deployment, a gallery of two pages, the commander in his slot.
+    CChosenBattle chosen;
+    ASSERT_TRUE(ChooseBattle(*view, chosen));
+    ASSERT_NO_FATAL_FAILURE(AddOwnGenerals(*view, 20));
+    const auto deploy = [&] {
+        view->ChangeMode(MODE_TACTIC);
+        ASSERT_EQ(view->GameMode, MODE_TACTIC);
+        CTacticState& t = view->GetTacticState();
+        CIcon* portrait = view->GetIcons().FindById(kPortraitIconBase + t.commanderId);
+        ASSERT_NE(portrait, nullptr);
+        run.Drag(portrait->GetRect().CenterPoint(), t.slotRects[0].CenterPoint());
+        run.Run(500);
+    };
+    // In a wait of the host's for its answer: the sign, then Escape's note
+    // over the screen; then the answer, which ends the wait.
+    const auto waitAndAnswer = [&](const char* name, CPoint button, bool echo) {
+        int stage = 0;
+        ClickWhile(run, button, [&] {
+            NetBytes ours;
+            for (CTakenMessage& m : TakeMessages(peer.session))
+                if (m.type == NET_FILE_CHUNK && echo) ours = m.bytes;
+            if (!ours.empty()) peer.session.SendToAll(ours.data(), DWORD(ours.size()), 1, 0);
+            switch (stage) {
+            case 0:
+                if (view->WaitingBannerText.IsEmpty() || view->WaitingBannerText.Find("opponent to") < 0 ||
+                    view->WaitingBannerText.Find("generals") >= 0)
+                    return false;
+                run.Run(0);
+                Shot(std::string(name) + "-wait");
+                Key(VK_ESCAPE)();
+                stage = 1;
+                return false;
+            case 1:
+                run.Display().After(300, [&] { stage = 3; });
+                stage = 2;
+                return false;
+            case 2: return false;
+            case 3: {
+                Shot(std::string(name) + "-wait-escape");
+                const NetBytes answer = BuildAck(NET_MODE_SWITCH, "switch return from <1>");
+                peer.session.SendToAll(answer.data(), DWORD(answer.size()), 1, 0);
+                stage = 4;
+                return false;
+            }
+            default: return view->GameMode != MODE_TACTIC;
+            }
+        });
+    };
+    ASSERT_NO_FATAL_FAILURE(deploy());
+    // The link's statistics over the deployment, both blocks, then gone.
+    constexpr UINT kF2 = 0x71;
+    for (int press = 0; press < 3; ++press) {
+        Key(kF2)();
+        run.Run(300);
+        if (press == 1) Shot("deployment-statistics");
+    }
+    Shot("deployment-statistics-hidden");
+    CCommandButton* back = view->GetButtons().FindById(kTacticCancel);
+    ASSERT_NE(back, nullptr);
+    waitAndAnswer("deployment-back", back->GetRect().CenterPoint(), false);
+    ASSERT_EQ(view->GameMode, MODE_SINGLE_BATTLE);
+    run.Run(300);
+    drain();
+    // The battle chosen again, as the roster's way back leads to it.
+    ASSERT_TRUE(ChooseBattle(*view, chosen));
+    ASSERT_NO_FATAL_FAILURE(deploy());
+    CCommandButton* ok = view->GetButtons().FindById(kTacticOK);
+    ASSERT_NE(ok, nullptr);
+    waitAndAnswer("deployment-call", ok->GetRect().CenterPoint(), true);
+    ASSERT_EQ(view->GameMode, MODE_BATTLE);
+
+    // The battle, its first block of statistics turned on; the results,
+    // where a further F2 adds the second and the next hides both.
+    run.Run(500);
+    Key(kF2)();
+    run.Run(500);
+    Shot("battle-statistics");
+    view->ChangeMode(MODE_AFTER_BATTLE);
+    run.Run(500);
+    Shot("results-statistics");
+    Key(kF2)();
+    run.Run(500);
+    Shot("results-statistics-both");
+    // A division's table under the mouse beside them.
+    if (CIcon* portrait = view->GetIcons().FindById(kFirstResultPortrait)) {
+        run.MoveMouse(portrait->GetRect().CenterPoint().x, portrait->GetRect().CenterPoint().y);
+        run.Run(300);
+        Shot("results-statistics-division-hover");
+        run.MoveMouse(2, 2);
+        run.Run(300);
+    }
+    Key(kF2)();
+    run.Run(500);
+    Shot("results-statistics-hidden");
+    view->CloseNetSession();
+    peer.session.Stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ScreenTour, ::testing::ValuesIn(kScreenLayouts));

@@ -228,7 +228,8 @@ std::string Joined(const std::vector<std::string>& lines) {
 // The two-player screens in both layouts: the waiting sign stands whole
 // (its chat hint too) inside the screen's gold frame, off the roster's
 // recruit well and clear of the buttons; the log's notice of a recording
-// stands clear of the same and of the sign; and each rank title of the
+// stands clear of the same and of the sign, and so does the chat line on
+// the battle map; and each rank title of the
 // lobby's record panels is written whole inside its panel, off the labels.
 TEST(ScreenPlaces, TwoPlayerNoticesAndRankTitlesStandWholeAndClear) {
     for (const CScreenLayout& layout : kScreenLayouts) {
@@ -289,6 +290,15 @@ TEST(ScreenPlaces, TwoPlayerNoticesAndRankTitlesStandWholeAndClear) {
         view->AddMessage("Recording stopped");
         run.Run(200);
         ExpectClear(*view, view->GetLogArea(), mapInside, {view->WaitingBannerRect}, "battle menu's log");
+        // The chat line typed there stands inside the frame, above the sign.
+        AfxInputKey('T', true);
+        AfxInputKey('T', false);
+        run.Run(50);
+        EXPECT_TRUE(view->ChatOpen);
+        ExpectClear(*view, view->ChatLineSpan, mapInside, {view->WaitingBannerRect}, "battle menu's chat line");
+        AfxInputKey(VK_RETURN, true);
+        AfxInputKey(VK_RETURN, false);
+        run.Run(50);
         view->NetSession->Stop();
 
         // The lobby's record panels: the background draws each from 10
