@@ -23,10 +23,10 @@
 //   the damaged one chosen, the box that says why it is not played (at
 //   once and seconds later) and the main menu once it is answered;
 // - peer: a game hosting against a bare session: the chat line on the
-//   battle map over a wait's sign, the link's statistics on the deployment,
-//   the host's Back and call waits with the note of an Escape, and the
-//   statistics from the battle on the results, beside a division's table,
-//   and gone again.
+//   battle map over a wait's sign, the link's statistics on the battle
+//   map, the deployment and the roster, the host's Back and call waits with
+//   the note of an Escape, and the statistics from the battle on the
+//   results, beside a division's table, and gone again.
 // Each screen is written as a PNG picture "<width>-<road>-<nn>-<name>.png"
 // into the folder VELMOR_TOUR names, for a person to look at
 // (scripts/screen-tour lays each road out on its own pages); without it the
@@ -952,6 +952,7 @@ TEST_P(ScreenTour, WhatTwoPlayersSeeOverTheirScreens) {
     view->SetTimerInterval3(50);
     // Answers and the like the peer takes are of no interest here.
     const auto drain = [&] { TakeMessages(peer.session); };
+    constexpr UINT kF2 = 0x71;
 
     // The battle map, the chat line being typed at its foot, over the sign
     // of the joiner's wait for the host's choice.
@@ -965,6 +966,11 @@ TEST_P(ScreenTour, WhatTwoPlayersSeeOverTheirScreens) {
     view->ClearWaitingBanner();
     run.Run(100);
     drain();
+    for (int press = 0; press < 3; ++press) {
+        Key(kF2)();
+        run.Run(300);
+        if (press == 1) Shot("battle-map-statistics");
+    }
 
     // The deployment, a gallery of two pages, the commander in his slot.
     CChosenBattle chosen;
@@ -1016,7 +1022,6 @@ TEST_P(ScreenTour, WhatTwoPlayersSeeOverTheirScreens) {
     };
     ASSERT_NO_FATAL_FAILURE(deploy());
     // The link's statistics over the deployment, both blocks, then gone.
-    constexpr UINT kF2 = 0x71;
     for (int press = 0; press < 3; ++press) {
         Key(kF2)();
         run.Run(300);
@@ -1029,6 +1034,11 @@ TEST_P(ScreenTour, WhatTwoPlayersSeeOverTheirScreens) {
     ASSERT_EQ(view->GameMode, MODE_SINGLE_BATTLE);
     run.Run(300);
     drain();
+    for (int press = 0; press < 3; ++press) {
+        Key(kF2)();
+        run.Run(300);
+        if (press == 1) Shot("roster-statistics");
+    }
     // The battle chosen again, as the roster's way back leads to it.
     ASSERT_TRUE(ChooseBattle(*view, chosen));
     ASSERT_NO_FATAL_FAILURE(deploy());
