@@ -158,12 +158,30 @@ uint64_t COrvaneView::StatisticsMark() const {
     return mark;
 }
 
-CRect COrvaneView::StatisticsRoom() {
-    if (GameMode == MODE_AFTER_BATTLE) return ResultsStatisticsRoom();
-    // Elsewhere at the screen's left, inside its frame, the first block
-    // five of the screen's letters above the middle.
+int COrvaneView::StatisticsBlocksHeight() {
+    // Both blocks, five lines each on its plate, in the statistics' first
+    // letters; the screen's own again afterwards.
+    if (!LoadLetterSet(kStatisticsLetters[0])) return 0;
+    const int height = 2 * (5 * GetLetterHeight() + 2 * kNoticeRise) + kStatisticsGap;
+    LoadLetterSet(kScreenLetters);
+    return height;
+}
+
+CRect COrvaneView::StatisticsPlace() const {
+    // At the screen's left, inside its frame, the first block five of the
+    // screen's letters above the middle.
     const int inset = ScreenFrameInset();
     return CRect(inset, m_nScreenHeight / 2 - 5 * GetLetterHeight(), m_nScreenWidth - inset, m_nScreenHeight - inset);
+}
+
+CRect COrvaneView::StatisticsRoom() {
+    switch (GameMode) {
+    case MODE_AFTER_BATTLE: return ResultsStatisticsRoom();
+    case MODE_TACTIC: return DeploymentStatisticsRoom();
+    case MODE_SINGLE_BATTLE: return RosterStatisticsRoom();
+    case MODE_SBTTL_MENU: return BattleMapStatisticsRoom();
+    default: return StatisticsPlace();
+    }
 }
 
 void COrvaneView::DrawNetStatistics() {
@@ -218,14 +236,19 @@ void COrvaneView::DrawNetStatistics() {
         if (blocks[i].empty()) continue;
         const int top = room.top + i * (blockHeight + kStatisticsGap);
         const int width = int(widest) * std::max(1, GetLetterWidth()) + 2 * kNoticePad;
-        plates.emplace_back(room.left, top, room.left + width, top + int(blocks[i].size()) * lh + 2 * kNoticeRise);
+        // A room narrower than the plates keeps its right edge.
+        const int left = std::min<int>(room.left, room.right - width);
+        plates.emplace_back(left, top, left + width, top + int(blocks[i].size()) * lh + 2 * kNoticeRise);
         drawn |= plates.back();
     }
     // Where the blocks stood wider or elsewhere before, the screen comes
     // back first.
     if (here && (drawn | StatisticsShown) != drawn) RedrawScreenRect(StatisticsShown);
     for (int i = 0, k = 0; i < 2; ++i)
-        if (!blocks[i].empty()) DrawNoticePlate(blocks[i], room.left, int(plates[size_t(k++)].bottom));
+        if (!blocks[i].empty()) {
+            const CRect& plate = plates[size_t(k++)];
+            DrawNoticePlate(blocks[i], int(plate.left), int(plate.bottom));
+        }
     NoticeLinesDrawn = notice;
     LoadLetterSet(kScreenLetters);
     Render(&drawn);

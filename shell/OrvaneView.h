@@ -1562,6 +1562,12 @@ public:
     // first. Empty on the screens that keep the whole screen for it (the
     // lines said at the top left, the line typed near the foot).
     CRect ChatBand();
+    // Where the lines said stand: in the screen's band, or on the battle
+    // map in the open sea right of its title plaque, three rows under the
+    // frame (the line typed there stands near the foot). Empty elsewhere.
+    CRect SaidChatBand();
+    // Where the lines said were last drawn (empty before).
+    CRect ChatLinesShown{0, 0, 0, 0};
     int ChatEntryY();
     int ChatBandRows();
     void DrawChatBandLines(const CString& visible);
@@ -1885,11 +1891,22 @@ public:
     // the first at its top and the second under it. A few times a second
     // is enough, unless the figures changed.
     void DrawNetStatistics();
-    // Where the blocks stand off the battle: clear of what the screen
-    // writes (on the results, left of the division table and under the
-    // row's figures), inside its frame.
+    // Where the blocks stand off the battle, from the room's top left: in
+    // each screen's room clear of its figures, portraits, slots, buttons,
+    // headings and texts, inside its frame. Where the screen leaves it open
+    // that is their own place (`StatisticsPlace`); on the results left of
+    // the division table and under the row's figures; on the deployment in
+    // the open ground right of the formation's card; on the roster between
+    // the armies' and the recruits' wells, or on the battle's picture where
+    // that strip is too low; on the battle map under the islands' chart.
     CRect StatisticsRoom();
+    CRect StatisticsPlace() const;
     CRect ResultsStatisticsRoom();
+    CRect DeploymentStatisticsRoom() const;
+    CRect RosterStatisticsRoom();
+    CRect BattleMapStatisticsRoom() const;
+    // The height both blocks take, one over the other.
+    int StatisticsBlocksHeight();
     // What the blocks covered when last drawn, on which screen, their texts
     // and when; hiding them puts back what the screen shows there.
     CRect StatisticsShown{0, 0, 0, 0};

@@ -532,3 +532,10 @@ void COrvaneView::SetupSideGenerals() {
     for (int i = 0; i < 2; ++i)
         if (t.lines[i]) t.lines[i]->m_bEnabled = t.rowCounts[i] > 0 && !t.commanderPlaced;
 }
+
+CRect COrvaneView::DeploymentStatisticsRoom() const {
+    // The open ground right of the formation's card, at its top: the log
+    // takes its foot.
+    const TacticNameArea& room = kTacticLogRoom[m_nScreenWidth > 1024 ? 1 : 0];
+    return CRect(room.left, room.top, room.right, room.bottom);
+}

@@ -23,8 +23,8 @@
 //   the damaged one chosen, the box that says why it is not played (at
 //   once and seconds later) and the main menu once it is answered;
 // - peer: a game hosting against a bare session: the chat line on the
-//   battle map over a wait's sign, the link's statistics on the battle
-//   map, the deployment and the roster, the host's Back and call waits with
+//   battle map over a wait's sign and the line once said, the link's
+//   statistics on the battle map, the deployment and the roster, the host's Back and call waits with
 //   the note of an Escape, and the statistics from the battle on the
 //   results, beside a division's table, and gone again.
 // Each screen is written as a PNG picture "<width>-<road>-<nn>-<name>.png"
@@ -929,11 +929,12 @@ TEST_P(ScreenTour, EveryScreenOfTheDemos) {
 
 // What two players' games write over their screens while one waits for
 // the other, the game hosting a battle of the kit against a bare session of
-// this process: the chat line typed on the battle map; on the deployment
-// the host's Back and its call into the battle, each wait's sign with the
-// note of an Escape pressed in it; the link's statistics (F2) turned on in
-// the battle, on the results with their second block, and the results once
-// F2 has hidden them.
+// this process: the chat line typed on the battle map and the line said;
+// the link's statistics (F2), both blocks, on the battle map, the
+// deployment and the roster; on the deployment the host's Back and its call
+// into the battle, each wait's sign with the note of an Escape pressed in
+// it; the statistics turned on in the battle, on the results with their
+// second block, and the results once F2 has hidden them.
 TEST_P(ScreenTour, WhatTwoPlayersSeeOverTheirScreens) {
     std::unique_ptr<CGameRun> game = Start("peer");
     CGameRun& run = *game;
@@ -963,14 +964,19 @@ TEST_P(ScreenTour, WhatTwoPlayersSeeOverTheirScreens) {
     Shot("battle-map-chat");
     Key(VK_RETURN)();
     run.Run(300);
+    Shot("battle-map-chat-said");
     view->ClearWaitingBanner();
     run.Run(100);
     drain();
-    for (int press = 0; press < 3; ++press) {
-        Key(kF2)();
-        run.Run(300);
-        if (press == 1) Shot("battle-map-statistics");
-    }
+    // The link's statistics, both blocks, then gone again.
+    const auto statistics = [&](const std::string& screen) {
+        for (int press = 0; press < 3; ++press) {
+            Key(kF2)();
+            run.Run(300);
+            if (press == 1) Shot(screen + "-statistics");
+        }
+    };
+    statistics("battle-map");
 
     // The deployment, a gallery of two pages, the commander in his slot.
     CChosenBattle chosen;
@@ -1021,12 +1027,7 @@ TEST_P(ScreenTour, WhatTwoPlayersSeeOverTheirScreens) {
         });
     };
     ASSERT_NO_FATAL_FAILURE(deploy());
-    // The link's statistics over the deployment, both blocks, then gone.
-    for (int press = 0; press < 3; ++press) {
-        Key(kF2)();
-        run.Run(300);
-        if (press == 1) Shot("deployment-statistics");
-    }
+    statistics("deployment");
     Shot("deployment-statistics-hidden");
     CCommandButton* back = view->GetButtons().FindById(kTacticCancel);
     ASSERT_NE(back, nullptr);
@@ -1034,11 +1035,7 @@ TEST_P(ScreenTour, WhatTwoPlayersSeeOverTheirScreens) {
     ASSERT_EQ(view->GameMode, MODE_SINGLE_BATTLE);
     run.Run(300);
     drain();
-    for (int press = 0; press < 3; ++press) {
-        Key(kF2)();
-        run.Run(300);
-        if (press == 1) Shot("roster-statistics");
-    }
+    statistics("roster");
     // The battle chosen again, as the roster's way back leads to it.
     ASSERT_TRUE(ChooseBattle(*view, chosen));
     ASSERT_NO_FATAL_FAILURE(deploy());

@@ -12,15 +12,20 @@
 #include <vector>
 
 #include "Animate/LobbyPictureNames.h"
+#include "Animate/MenuPictureNames.h"
 #include "Animate/RosterPictureNames.h"
+#include "Animate/TacticPictureNames.h"
 #include "net/NetSession.h"
+#include "tests/support/ChosenBattle.h"
 #include "tests/support/Headless.h"
 #include "tests/support/HistoricalBattle.h"
+#include "tests/support/ScreenChanges.h"
 #include "tests/support/ScreenLayouts.h"
 #include "tests/support/ScreenShot.h"
 #include "tests/support/TestFolders.h"
 #include "ui/BattleResults.h"
 #include "ui/LoadGameDlg.h"
+#include "ui/TacticScreen.h"
 #include "world/Campaign.h"
 #include "world/PlayerRecord.h"
 
@@ -217,6 +222,41 @@ std::unique_ptr<CGameRun> StartedIn(const CScreenLayout& layout) {
     return run;
 }
 
+// F2 pressed twice shows both blocks of the link's statistics: they stand
+// inside the screen's frame, off `frames`, its buttons and every icon it
+// shows but the picture `picture` (a plain picture they may stand on), and
+// change the screen only where they stand; the third F2 leaves the screen
+// as it was. Where they stood, for the checks after.
+CRect ExpectStatisticsClear(CGameRun& run, COrvaneView& view, const CRect& inside, const std::vector<CRect>& frames,
+                            int picture, const std::string& what) {
+    constexpr UINT kF2 = 0x71;
+    const auto press = [&] {
+        AfxInputKey(kF2, true);
+        AfxInputKey(kF2, false);
+        run.Run(300);
+    };
+    run.Run(300);
+    const CPixelSurface before = AfxGetScreen();
+    press();
+    press();
+    const CRect blocks = view.StatisticsShown;
+    EXPECT_EQ(view.StatisticsLines[0] + view.StatisticsLines[1], 2) << what;
+    EXPECT_EQ(view.StatisticsPlates.size(), 2u) << what;
+    ExpectClear(view, blocks, inside, frames, what);
+    for (POSITION pos = view.GetIcons().GetHeadPosition(); pos;) {
+        const CIcon* icon = static_cast<const CIcon*>(view.GetIcons().GetNext(pos));
+        CRect both, at;
+        if (icon->m_bEnabled && icon->m_nId != picture && both.IntersectRect(&blocks, &(at = icon->GetRect())))
+            ADD_FAILURE() << what << ": over icon " << icon->m_nId;
+    }
+    EXPECT_TRUE(ChangedOnlyIn(before, blocks)) << what << ": the screen changed outside the blocks";
+    KeepScreenShot(AfxGetScreen(), "statistics-" + what + "-" + std::to_string(view.m_nScreenWidth));
+    press();
+    EXPECT_TRUE(view.StatisticsShown.IsRectEmpty()) << what;
+    EXPECT_TRUE(ChangedOnlyIn(before, CRect(0, 0, 0, 0))) << what << ": the screen is not as it was";
+    return blocks;
+}
+
 std::string Joined(const std::vector<std::string>& lines) {
     std::string all;
     for (const std::string& l : lines) all += (all.empty() ? "" : " ") + l;
@@ -244,6 +284,8 @@ TEST(ScreenPlaces, TwoPlayerNoticesAndRankTitlesStandWholeAndClear) {
         const double s = std::min(W / 1280.0, H / 1024.0);
         CScopedEnv port("VELMOR_NET_PORT", "0");
         ASSERT_EQ(view->NetSession->Host("Aki", "Aki"), 1);
+        // The two-player screens' passes, as a session's lobby starts them.
+        view->SetTimerInterval3(50);
 
         // The roster: its own frame 4 to 10 units in, the recruit well's 6
         // units out.
@@ -252,15 +294,28 @@ TEST(ScreenPlaces, TwoPlayerNoticesAndRankTitlesStandWholeAndClear) {
         view->ChangeMode(MODE_SINGLE_BATTLE);
         run.Run(800);
         ASSERT_EQ(view->GameMode, MODE_SINGLE_BATTLE);
-        const RosterPictures::Rect w = RosterPictures::RecruitWell(RosterPictures::LayoutFor(W));
+        const RosterPictures::Layout& rl = RosterPictures::LayoutFor(W);
+        const RosterPictures::Rect w = RosterPictures::RecruitWell(rl);
+        const int frameOut = int(6 * s + 0.5);
         CRect well(w.left, w.top, w.right, w.bottom);
-        well.InflateRect(int(6 * s + 0.5), int(6 * s + 0.5));
+        well.InflateRect(frameOut, frameOut);
         const CRect rosterInside = InsideScreenFrame(W, H, 4, 6 * s);
+        // The statistics keep off the wells, their frames and headings: the
+        // armies', the recruits' (its column headings above it) and the
+        // prices'; on the battle's picture where they stand on it.
+        const int armiesFoot = rl.slotY + 4 * rl.slotPitch + RosterPictures::kSlotHeight + 6 + frameOut;
+        const CRect armies(std::min(rl.regions[4].left, rl.deadX) - 6 - frameOut, rl.slotY - 8 - int(34 * s),
+                           rl.newX + RosterPictures::kSlotButtonWidth + 6 + frameOut, armiesFoot);
+        const CRect recruits(well.left, rl.rowFirst.top - int(32 * s), well.right, well.bottom);
+        const RosterPictures::Rect& p = rl.regions[2];
+        const CRect prices(p.left - frameOut, p.top - int(30 * s), p.right + frameOut, p.bottom + frameOut);
+        const CRect rosterBlocks = ExpectStatisticsClear(run, *view, rosterInside, {armies, recruits, prices},
+                                                         RosterPictures::kBattlePictureId, "roster");
         const std::string army = "Waiting for opponent to select an army [Push 'T' to chat]... [Escape: cancel]";
         view->DrawWaitingBanner(army.c_str());
         const CRect sign = view->WaitingBannerRect;
         EXPECT_EQ(Joined(view->NoticeLinesDrawn), army);
-        ExpectClear(*view, sign, rosterInside, {well}, "roster's waiting sign");
+        ExpectClear(*view, sign, rosterInside, {well, rosterBlocks}, "roster's waiting sign");
         view->AddMessage("Recording cancelled");
         run.Run(200);
         EXPECT_EQ(Joined(view->NoticeLinesDrawn), "Recording cancelled");
@@ -283,8 +338,22 @@ TEST(ScreenPlaces, TwoPlayerNoticesAndRankTitlesStandWholeAndClear) {
         run.Run(500);
         ASSERT_EQ(view->GameMode, MODE_SBTTL_MENU);
         const CRect mapInside = InsideScreenFrame(W, H, 10 * s, 6 * s);
+        // The title plaque, the islands' chart, "Choose a battlefield"
+        // between them, the seal and the battles' spots.
+        const auto units = [&](const MenuPictures::SpotRect& r) {
+            return CRect(int(r.left * s), int(r.top * s), int(r.right * s + 1), int(r.bottom * s + 1));
+        };
+        const CRect plaque = units(MenuPictures::kMapTitleUnits);
+        std::vector<CRect> mapFigures = {plaque, units(MenuPictures::kMapChartUnits),
+                                         units({40, 136, 560, 194}), units({1185, 45, 1235, 95})};
+        for (int i = 0; i < MenuPictures::kSpotCount; ++i) {
+            const MenuPictures::SpotRect& spot = W > 1024 ? MenuPictures::kSpotsLarge[i] : MenuPictures::kSpots1024[i];
+            mapFigures.emplace_back(spot.left, spot.top, spot.right, spot.bottom);
+        }
+        const CRect mapBlocks = ExpectStatisticsClear(run, *view, mapInside, mapFigures, -1, "battle map");
         const std::string battle = "Waiting for opponent to select a battle [Push 'T' to chat]...";
         view->DrawWaitingBanner(battle.c_str());
+        ExpectClear(*view, view->WaitingBannerRect, mapInside, {mapBlocks}, "battle menu's sign by the statistics");
         EXPECT_EQ(Joined(view->NoticeLinesDrawn), battle);
         ExpectClear(*view, view->WaitingBannerRect, mapInside, {}, "battle menu's waiting sign");
         view->AddMessage("Recording stopped");
@@ -298,7 +367,30 @@ TEST(ScreenPlaces, TwoPlayerNoticesAndRankTitlesStandWholeAndClear) {
         ExpectClear(*view, view->ChatLineSpan, mapInside, {view->WaitingBannerRect}, "battle menu's chat line");
         AfxInputKey(VK_RETURN, true);
         AfxInputKey(VK_RETURN, false);
-        run.Run(50);
+        run.Run(200);
+        // Said, it stands at the top inside the frame, off the plaque, the
+        // seal and the spots, and clear of the statistics' place.
+        mapFigures.push_back(mapBlocks);
+        ExpectClear(*view, view->ChatLinesShown, mapInside, mapFigures, "battle menu's line said");
+        KeepScreenShot(AfxGetScreen(), "battle-map-chat-said-" + std::to_string(W));
+
+        // The deployment of a chosen battle.
+        run.Run(4200);  // the line said is gone
+        ASSERT_TRUE(ChooseBattle(*view, CChosenBattle{}));
+        view->ChangeMode(MODE_TACTIC);
+        run.Run(500);
+        ASSERT_EQ(view->GameMode, MODE_TACTIC);
+        const int wide = W > 1024 ? 1 : 0;
+        const auto area = [](const TacticNameArea& a) { return CRect(a.left, a.top, a.right, a.bottom); };
+        const CTacticState& t = view->GetTacticState();
+        std::vector<CRect> deployFigures = {t.mapArea, area(kGalleryPanel[wide]), area(kTacticSeal[wide]),
+                                            area(kTacticChatBand[wide])};
+        for (const CRect& slot : t.slotRects) deployFigures.push_back(slot);
+        const TacticPlace c = kCommanderPortraitAt[wide];
+        deployFigures.emplace_back(c.x - kCommanderFrameOut, c.y - kCommanderFrameOut, c.x + 64 + kCommanderFrameOut,
+                                   c.y + 80 + kCommanderLabelBaseline + 4);
+        ExpectStatisticsClear(run, *view, InsideScreenFrame(W, H, 0, view->ScreenFrameInset()), deployFigures, -1,
+                              "deployment");
         view->NetSession->Stop();
 
         // The lobby's record panels: the background draws each from 10
