@@ -389,8 +389,13 @@ TEST(ScreenPlaces, TwoPlayerNoticesAndRankTitlesStandWholeAndClear) {
         const TacticPlace c = kCommanderPortraitAt[wide];
         deployFigures.emplace_back(c.x - kCommanderFrameOut, c.y - kCommanderFrameOut, c.x + 64 + kCommanderFrameOut,
                                    c.y + 80 + kCommanderLabelBaseline + 4);
-        ExpectStatisticsClear(run, *view, InsideScreenFrame(W, H, 0, view->ScreenFrameInset()), deployFigures, -1,
-                              "deployment");
+        // The formation's card in its gold frame. The figures as a whole
+        // battle's traffic leaves them, six places wide.
+        deployFigures.push_back(CRect(W > 1024 ? 785 : 627, W > 1024 ? 640 : 465, W > 1024 ? 1038 : 820,
+                                      W > 1024 ? 870 : 645));
+        view->NetSession->m_bytesSent = view->NetSession->m_totalBytesSent = 345678;
+        view->NetSession->m_bytesReceived = view->NetSession->m_totalBytesReceived = 456789;
+        ExpectStatisticsClear(run, *view, InsideScreenFrame(W, H, 0, 1), deployFigures, -1, "deployment");
         view->NetSession->Stop();
 
         // The lobby's record panels: the background draws each from 10
