@@ -180,6 +180,7 @@ CRect COrvaneView::StatisticsRoom() {
     case MODE_TACTIC: return DeploymentStatisticsRoom();
     case MODE_SINGLE_BATTLE: return RosterStatisticsRoom();
     case MODE_SBTTL_MENU: return BattleMapStatisticsRoom();
+    case MODE_DUAL: return LobbyStatisticsRoom();
     default: return StatisticsPlace();
     }
 }

@@ -1898,13 +1898,15 @@ public:
     // the division table and under the row's figures; on the deployment in
     // the open ground right of the formation's card; on the roster between
     // the armies' and the recruits' wells, or on the battle's picture where
-    // that strip is too low; on the battle map under the islands' chart.
+    // that strip is too low; on the battle map under the islands' chart; in
+    // the lobby their own place short of Host's niche.
     CRect StatisticsRoom();
     CRect StatisticsPlace() const;
     CRect ResultsStatisticsRoom();
     CRect DeploymentStatisticsRoom() const;
     CRect RosterStatisticsRoom();
     CRect BattleMapStatisticsRoom() const;
+    CRect LobbyStatisticsRoom() const;
     // The height both blocks take, one over the other.
     int StatisticsBlocksHeight();
     // What the blocks covered when last drawn, on which screen, their texts

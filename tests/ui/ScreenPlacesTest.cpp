@@ -226,9 +226,10 @@ std::unique_ptr<CGameRun> StartedIn(const CScreenLayout& layout) {
 // inside the screen's frame, off `frames`, its buttons and every icon it
 // shows but the picture `picture` (a plain picture they may stand on), and
 // change the screen only where they stand; the third F2 leaves the screen
-// as it was. Where they stood, for the checks after.
+// as it was (`lively`, a line the screen rewrites on its own, aside).
+// Where they stood, for the checks after.
 CRect ExpectStatisticsClear(CGameRun& run, COrvaneView& view, const CRect& inside, const std::vector<CRect>& frames,
-                            int picture, const std::string& what) {
+                            int picture, const std::string& what, const CRect& lively = CRect(0, 0, 0, 0)) {
     constexpr UINT kF2 = 0x71;
     const auto press = [&] {
         AfxInputKey(kF2, true);
@@ -249,11 +250,11 @@ CRect ExpectStatisticsClear(CGameRun& run, COrvaneView& view, const CRect& insid
         if (icon->m_bEnabled && icon->m_nId != picture && both.IntersectRect(&blocks, &(at = icon->GetRect())))
             ADD_FAILURE() << what << ": over icon " << icon->m_nId;
     }
-    EXPECT_TRUE(ChangedOnlyIn(before, blocks)) << what << ": the screen changed outside the blocks";
+    EXPECT_TRUE(ChangedOnlyIn(before, blocks, nullptr, lively)) << what << ": the screen changed outside the blocks";
     KeepScreenShot(AfxGetScreen(), "statistics-" + what + "-" + std::to_string(view.m_nScreenWidth));
     press();
     EXPECT_TRUE(view.StatisticsShown.IsRectEmpty()) << what;
-    EXPECT_TRUE(ChangedOnlyIn(before, CRect(0, 0, 0, 0))) << what << ": the screen is not as it was";
+    EXPECT_TRUE(ChangedOnlyIn(before, CRect(0, 0, 0, 0), nullptr, lively)) << what << ": the screen is not as it was";
     return blocks;
 }
 
@@ -269,8 +270,10 @@ std::string Joined(const std::vector<std::string>& lines) {
 // (its chat hint too) inside the screen's gold frame, off the roster's
 // recruit well and clear of the buttons; the log's notice of a recording
 // stands clear of the same and of the sign, and so does the chat line on
-// the battle map; and each rank title of the
-// lobby's record panels is written whole inside its panel, off the labels.
+// the battle map, typed and said; the link's statistics (F2) stand clear of
+// every figure of the roster, the battle map, the deployment and the lobby
+// and go without a trace; and each rank title of the lobby's record panels
+// is written whole inside its panel, off the labels.
 TEST(ScreenPlaces, TwoPlayerNoticesAndRankTitlesStandWholeAndClear) {
     for (const CScreenLayout& layout : kScreenLayouts) {
         SCOPED_TRACE(layout.width);
@@ -422,6 +425,23 @@ TEST(ScreenPlaces, TwoPlayerNoticesAndRankTitlesStandWholeAndClear) {
                 << "the lobby's button " << id << " on the screen's frame";
         }
         KeepScreenShot(AfxGetScreen(), "lobby-" + std::to_string(W));
+        // The statistics of a session hosted there, a whole run's figures
+        // as the deployment left them, keep off its wells, the niches of
+        // Host and Join and the record panels; its status line says what
+        // the session does meanwhile.
+        {
+            const auto rect = [&](const LobbyPictures::Rect& r, double out) {
+                return CRect(int(r.left - out), int(r.top - out), int(r.right + out), int(r.bottom + out));
+            };
+            const int panelTop = lay.localY - 8;
+            const std::vector<CRect> wells = {rect(lay.list, 6 * s), rect(lay.status, 6 * s), rect(lay.player, 6 * s),
+                                              rect(lay.host, 8 * s), rect(lay.join, 8 * s),
+                                              CRect(lay.localX - 10, panelTop, lay.localRight, H),
+                                              CRect(lay.remoteX - 10, panelTop, W, H)};
+            ASSERT_EQ(view->NetSession->Host("Aki", "Aki"), 1);
+            ExpectStatisticsClear(run, *view, lobbyInside, wells, -1, "lobby", rect(lay.status, 0));
+            view->NetSession->Stop();
+        }
         const int lw = view->GetLetterWidth(), border = int(3 * s + 0.5);
         // Every title of the layout in both panels is written at one size:
         // its letters' height, and their advance over the title's length.
