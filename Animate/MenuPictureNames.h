@@ -84,6 +84,20 @@ constexpr bool SpotsApart(const SpotTable& t) {
 }
 static_assert(SpotsApart(kSpotsLarge) && SpotsApart(kSpots1024), "two battle spots overlap on the map");
 
+// The map's title plaque at its top left and the islands' chart under it,
+// each with its lacquer rim, in the map's units: pixels of the large layout,
+// scaled on a smaller screen by its width over 1280 or height over 1024,
+// whichever is less.
+inline constexpr SpotRect kMapTitleUnits = {40, 40, 560, 136};
+inline constexpr SpotRect kMapChartUnits = {40, 194, 282, 456};
+// The open sea right of the plaque, short of the first province's name,
+// where the lines of the two players' chat stand (in map units; its top
+// and height go by the screen's frame and letters), and the open ground
+// under the chart, short of the provinces' names and the battles' spots,
+// where the link's statistics stand.
+inline constexpr int kMapChatLeft = 572, kMapChatRight = 980;
+inline constexpr int kMapStatisticsRight = 300;
+
 // Spot -> battle number.
 inline constexpr int kSpotBattles[kSpotCount] = {9, 12, 19, 18, 23, 15, 25, 29, 41, 43, 50, 55, 51, 13, 14, 26};
 

@@ -36,6 +36,9 @@ inline constexpr const char* kMustRecruit = "popup Must Recruite Div";
 inline constexpr const char* kDeleteArmyQuestion = "popup dialog SBTTL delete";
 inline constexpr const char* kDisbandQuestion = "dialog confirm delete";
 
+// The icon that shows the battle to be fought in its well.
+inline constexpr int kBattlePictureId = 320;
+
 // Sizes the screen places by.
 inline constexpr int kSlotWidth = 360, kSlotHeight = 46;
 inline constexpr int kSlotButtonWidth = 80, kSlotButtonHeight = 26;

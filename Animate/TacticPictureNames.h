@@ -85,6 +85,16 @@ inline constexpr TacticNameArea kGalleryPanel[2] = {{157, 487, 611, 724}, {40, 7
 // below either.
 inline constexpr TacticNameArea kTacticChatBand[2] = {{620, 650, 1016, 704}, {40, 582, 975, 636}};
 
+// The clan's seal stamped in the screen's bottom right corner (up to 1024
+// wide; wider), its edges rounded outward: the waiting sign keeps left of
+// it.
+inline constexpr TacticNameArea kTacticSeal[2] = {{965, 709, 1003, 747}, {1205, 949, 1255, 999}};
+// Where the screen's log stands (up to 1024 wide; wider): in the open
+// ground right of the formation's card and its gold frame, inside the
+// screen's frame, above the chat band (narrow) or the seal (wide). The
+// gallery, the commander's frame and the slots stay clear of it.
+inline constexpr TacticNameArea kTacticLogRoom[2] = {{826, 482, 1009, 646}, {1044, 657, 1261, 943}};
+
 // The two lines beside the rows of generals on narrow screens.
 inline constexpr const char* kTacticLinePictures[] = {"Line Top", "Line Bottom"};
 

@@ -902,3 +902,15 @@ CRect COrvaneView::DrawLobbyVersion() {
     RedrawRect(&area, &GetIcons());
     return DrawLetterText(text, x, y) | area;
 }
+
+CRect COrvaneView::LobbyStatisticsRoom() const {
+    // Their own place at the screen's left, short of Host's lacquer niche
+    // and above the player's record panel: the smaller letters where a
+    // whole run's figures would reach the niche.
+    const LobbyPictures::Layout& lay = LobbyPictures::LayoutFor(m_nScreenWidth);
+    const double s = std::min(m_nScreenWidth / 1280.0, m_nScreenHeight / 1024.0);
+    CRect room = StatisticsPlace();
+    room.right = int(lay.host.left - 8 * s) - kNoticePad - 1;
+    room.bottom = lay.localY - 8 - kNoticePad;
+    return room;
+}

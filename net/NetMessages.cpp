@@ -217,7 +217,7 @@ NetBytes BuildTickMessage(BYTE isTick, uint32_t randCallCount, uint32_t tick, co
     PutAt(m, 8, tick);
     PutAt(m, 12, randCallCount);
     char label[20];
-    std::snprintf(label, sizeof label, isTick ? "Sending tick #%ld" : "Tick recieved %ld", long(int32_t(tick)));
+    std::snprintf(label, sizeof label, isTick ? "Sending tick #%ld" : "Tick received %ld", long(int32_t(tick)));
     PutText(m, 16, 20, label);
     size_t offset = kNetTickHeaderSize;
     for (const NetOrderRecord& r : records) {

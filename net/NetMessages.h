@@ -116,7 +116,7 @@ bool NetCheckControl(const BYTE* bytes, size_t size, NetControlMessage& out, std
 // ---- Ticks and receipts
 
 // Type 6 (isTick) or 7: the tick, the sender's random-call count, the
-// label "Sending tick #%ld" / "Tick recieved %ld" and the records in order.
+// label "Sending tick #%ld" / "Tick received %ld" and the records in order.
 NetBytes BuildTickMessage(BYTE isTick, uint32_t randCallCount, uint32_t tick,
                           const std::vector<NetOrderRecord>& records);
 struct NetTickMessage {

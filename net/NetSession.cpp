@@ -616,7 +616,7 @@ void CNetSession::FormatStats(DWORD startTime, bool running, const int32_t count
         m_statsTime = "---:--:--";
     }
     m_statsText.Format(
-        "Bytes sent:       %*ld\nBytes recieved:   %*ld\nPackets sent:     %*ld\nPackets recieved: %*ld\nTime:     %s",
+        "Bytes sent:       %*ld\nBytes received:   %*ld\nPackets sent:     %*ld\nPackets received: %*ld\nTime:     %s",
         -10, long(counts[0]), -10, long(counts[1]), -10, long(counts[2]), -10, long(counts[3]), m_statsTime.GetString());
 }
 

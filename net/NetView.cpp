@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Animate/MenuPictureNames.h"
 #include "Animate/RosterPictureNames.h"
 #include "Animate/TacticPictureNames.h"
 #include "core/Helpers.h"
@@ -34,22 +35,27 @@ public:
         if (m_view.Recording) m_view.RecordDemoChat(text);
     }
     int GetChatCapacity() override {
-        if (!m_view.ChatBand().IsRectEmpty()) return m_view.ChatBandRows();
+        if (!m_view.SaidChatBand().IsRectEmpty()) return m_view.ChatBandRows();
         const int lh = std::max(1, COrvaneView::GetLetterHeight());
         // In the battle the lines stand on the field, above the panel.
         const int height = m_view.DrawsOnField() ? m_view.m_rcFieldArea.Height() : m_view.GetScreenHeight();
         return std::max(0, height / lh - 1 - (m_view.ChatOpen ? 1 : 0));
     }
     // The chat stands in the screen's band, or on a screen without one at
-    // the top left: the ground under every line is put back first, then
-    // the lines still alive are drawn over it.
+    // the top left, inside the screen's frame: the ground under every line
+    // is put back first, then the lines still alive are drawn over it.
     void DrawChatLines(const CString& all, const CString& visible, bool noneLeft) override {
-        if (!m_view.ChatBand().IsRectEmpty()) {
+        if (!m_view.SaidChatBand().IsRectEmpty()) {
             m_view.DrawChatBandLines(visible);
             return;
         }
         const int lw = COrvaneView::GetLetterWidth(), lh = COrvaneView::GetLetterHeight();
-        const int x = 2 * lw, y = lh;
+        int x = 2 * lw, y = lh;
+        if (!m_view.DrawsOnField()) {
+            const int inset = m_view.ScreenFrameInset();
+            x = std::max(x, inset + lw / 2);
+            y = std::max(y, inset);
+        }
         int lines = 0, widest = 0, run = 0;
         for (int i = 0; i < all.GetLength(); ++i) {
             if (all[i] == '\n') {
@@ -68,6 +74,7 @@ public:
         }
         const CPoint at = m_view.WindowToBuffer(CPoint(x, y));
         if (!visible.IsEmpty()) m_view.DrawLetterText(visible, at.x, at.y);
+        m_view.ChatLinesShown = area;
         // The battle shows them itself, over its field.
         if (m_view.DrawsOnField()) {
             m_view.ChatDrawnOver = m_view.m_rcVisible;
@@ -123,11 +130,25 @@ CRect COrvaneView::ChatBand() {
     }
 }
 
+CRect COrvaneView::SaidChatBand() {
+    const CRect band = ChatBand();
+    if (!band.IsRectEmpty() || GameMode != MODE_SBTTL_MENU) return band;
+    // The battle map's sea between its title plaque and the first
+    // province's name, from the frame down: clear of the battles' spots.
+    const double s = std::min(m_nScreenWidth / 1280.0, m_nScreenHeight / 1024.0);
+    const int top = ScreenFrameInset() + kNoticePad;
+    constexpr int kMapChatRows = 3;
+    return CRect(int(MenuPictures::kMapChatLeft * s + 0.5), top, int(MenuPictures::kMapChatRight * s),
+                 top + kMapChatRows * std::max(1, GetLetterHeight()));
+}
+
 int COrvaneView::ChatEntryY() { return ChatBand().bottom - GetLetterHeight(); }
 
 int COrvaneView::ChatBandRows() {
-    const CRect band = ChatBand();
-    const int bottom = ChatOpen ? ChatEntryY() : int(band.bottom);
+    const CRect band = SaidChatBand();
+    // The line typed stands at the foot of the screen's own band.
+    const bool entryInBand = ChatOpen && !ChatBand().IsRectEmpty();
+    const int bottom = entryInBand ? ChatEntryY() : int(band.bottom);
     return std::max(0, (bottom - int(band.top)) / std::max(1, GetLetterHeight()));
 }
 
@@ -135,7 +156,7 @@ void COrvaneView::DrawChatBandLines(const CString& visible) {
     // The screen's pictures stand around the band: the lines said stay
     // inside it, broken to its width, the newest at the top.
     const int lw = std::max(1, GetLetterWidth()), lh = std::max(1, GetLetterHeight());
-    const CRect band = ChatBand();
+    const CRect band = SaidChatBand();
     const int rows = ChatBandRows();
     std::vector<std::string> said;
     const std::string text = visible.GetString();
@@ -152,6 +173,7 @@ void COrvaneView::DrawChatBandLines(const CString& visible) {
     RestoreWindowRect(area);
     const CRect textsAgain = RedrawScreenTextsUnder(area);
     for (size_t i = 0; i < lines.size(); ++i) DrawLetterText(lines[i].c_str(), band.left, band.top + int(i) * lh);
+    ChatLinesShown = CRect(band.left, band.top, band.right, band.top + int(lines.size()) * lh);
     if (!textsAgain.IsRectEmpty()) area |= textsAgain;
     Render(&area);
 }

@@ -18,8 +18,6 @@ const UINT kLogRedrawMs = 50;
 // The log's plate on the battle field stands this far in from the field's
 // left and bottom edges.
 const int kFieldLogInset = 4;
-// How often the link's statistics are drawn again over the battle's field.
-const DWORD kStatisticsRedrawMs = 250;
 
 CRect Union(const CRect& a, const CRect& b) {
     if (a.IsRectEmpty()) return b;

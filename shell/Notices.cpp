@@ -69,12 +69,17 @@ std::vector<std::string> COrvaneView::WrapNoticeLines(const std::vector<std::str
     return out;
 }
 
-CRect COrvaneView::NoticeArea() const {
-    const int W = m_nScreenWidth, H = m_nScreenHeight;
+int COrvaneView::ScreenFrameInset() const {
     // The pictures' scale, and the screen's gold frame, 16 of its units in
     // at most, with a gap.
+    const double s = std::min(m_nScreenWidth / 1280.0, m_nScreenHeight / 1024.0);
+    return int(16 * s + 0.5) + 3;
+}
+
+CRect COrvaneView::NoticeArea() const {
+    const int W = m_nScreenWidth, H = m_nScreenHeight;
     const double s = std::min(W / 1280.0, H / 1024.0);
-    const int frame = int(16 * s + 0.5) + 3;
+    const int frame = ScreenFrameInset();
     CRect area(frame, H / 2, W - frame, H - frame);
     switch (GameMode) {
     case MODE_SINGLE_BATTLE: {
@@ -92,10 +97,14 @@ CRect COrvaneView::NoticeArea() const {
         area.SetRect(int(W * 0.115) + border, H / 2, int(W * 0.885) - border, int(H * 0.975) - border);
         break;
     }
-    case MODE_TACTIC:
-        // Under the generals' gallery, 6 units clear of it.
+    case MODE_TACTIC: {
+        // Under the generals' gallery, 6 units clear of it, and left of the
+        // seal in the corner.
         area.top = kGalleryFoot[W > 1024 ? 1 : 0] + int(6 * s + 0.5) + 1;
+        const TacticNameArea& seal = kTacticSeal[W > 1024 ? 1 : 0];
+        if (seal.bottom > area.top) area.right = std::min<LONG>(area.right, seal.left - kNoticePad - 3);
         break;
+    }
     case MODE_DUAL:
         // Under the list's frame, between the players' banners.
         area.SetRect(ListRect.left, ListRect.bottom + int(6 * s + 0.5) + 3, W - frame, H - frame);
@@ -200,9 +209,12 @@ CRect COrvaneView::DrawNotice(const char* text) {
 
 CRect COrvaneView::LogArea() {
     CRect area = NoticeArea();
-    // The deployment's log stands over the gallery's foot as it always
-    // has: only its waiting sign keeps below it.
-    if (GameMode == MODE_TACTIC) area.top = m_nScreenHeight / 2;
+    // The deployment's log stands in the open ground right of the
+    // formation's card: the strip under the gallery holds the waiting sign.
+    if (GameMode == MODE_TACTIC) {
+        const TacticNameArea& room = kTacticLogRoom[m_nScreenWidth > 1024 ? 1 : 0];
+        area.SetRect(room.left, room.top, room.right, room.bottom);
+    }
     if (GameMode == MODE_SINGLE_BATTLE) {
         // Right of the recruit rows' well and its frame and below the
         // clan's prices (written as text): the strip under the well holds

@@ -1482,6 +1482,8 @@ public:
     // Where the link's statistics were last drawn over the battle's field
     // (window coordinates; empty when not shown), over which view and when.
     CRect StatisticsArea{0, 0, 0, 0};
+    // How often the statistics are drawn again while their figures stay.
+    static constexpr DWORD kStatisticsRedrawMs = 250;
     CRect StatisticsDrawnOver;
     DWORD StatisticsDrawnAt = 0;
     BYTE ScreenshotRequest = 0;
@@ -1558,6 +1560,12 @@ public:
     // first. Empty on the screens that keep the whole screen for it (the
     // lines said at the top left, the line typed near the foot).
     CRect ChatBand();
+    // Where the lines said stand: in the screen's band, or on the battle
+    // map in the open sea right of its title plaque, three rows under the
+    // frame (the line typed there stands near the foot). Empty elsewhere.
+    CRect SaidChatBand();
+    // Where the lines said were last drawn (empty before).
+    CRect ChatLinesShown{0, 0, 0, 0};
     int ChatEntryY();
     int ChatBandRows();
     void DrawChatBandLines(const CString& visible);
@@ -1876,7 +1884,42 @@ public:
     // Whether T would open a chat line on this screen now.
     bool CanOpenChat() const;
     bool OnNetFunctionKey(UINT key);
+    // The link's statistics off the battle: each block shown on its plate,
+    // in small letters, in the screen's room for them (`StatisticsRoom`),
+    // the first at its top and the second under it. A few times a second
+    // is enough, unless the figures changed.
     void DrawNetStatistics();
+    // Where the blocks stand off the battle, from the room's top left: in
+    // each screen's room clear of its figures, portraits, slots, buttons,
+    // headings and texts, inside its frame. Where the screen leaves it open
+    // that is their own place (`StatisticsPlace`); on the results left of
+    // the division table and under the row's figures; on the deployment in
+    // the open ground right of the formation's card; on the roster between
+    // the armies' and the recruits' wells, or on the battle's picture where
+    // that strip is too low; on the battle map under the islands' chart; in
+    // the lobby their own place short of Host's niche.
+    CRect StatisticsRoom();
+    CRect StatisticsPlace() const;
+    CRect ResultsStatisticsRoom();
+    CRect DeploymentStatisticsRoom() const;
+    CRect RosterStatisticsRoom();
+    CRect BattleMapStatisticsRoom() const;
+    CRect LobbyStatisticsRoom() const;
+    // The height both blocks take, one over the other.
+    int StatisticsBlocksHeight();
+    // What the blocks covered when last drawn, on which screen, their texts
+    // and when; hiding them puts back what the screen shows there.
+    CRect StatisticsShown{0, 0, 0, 0};
+    int StatisticsShownMode = -1;
+    std::string StatisticsShownText;
+    DWORD StatisticsShownAt = 0;
+    // Each block's plate, and the back buffer's bytes at its corners once
+    // drawn: the screen drawn again under them since changes these, and
+    // the blocks are drawn again at once.
+    std::vector<CRect> StatisticsPlates;
+    uint64_t StatisticsShownMark = 0;
+    uint64_t StatisticsMark() const;
+    void EraseNetStatistics();
     // The host's choice on the battle menu reaches the peer: the battle,
     // then the mode with its seed. FALSE when the session went meanwhile.
     BOOL SendBattleChoice(int32_t battle);
@@ -1912,6 +1955,9 @@ public:
     // and the message log stand in the screen's notice area, inside its gold
     // frame and clear of the frames its pictures draw near the bottom.
     CRect NoticeArea() const;
+    // How far in from the window's edge the screen's gold frame ends, with
+    // a gap: what is written near the edge starts there.
+    int ScreenFrameInset() const;
     // `room` with its right edge short of the buttons that reach into its
     // lowest `height` pixels.
     CRect ClearOfButtons(CRect room, int height);

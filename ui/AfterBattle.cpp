@@ -357,6 +357,19 @@ void COrvaneView::PlaceResultLines() {
               CPoint(rowX + 4 - kLineStep[layout], kTableHorizontal[layout][i].y));
 }
 
+CRect COrvaneView::ResultsStatisticsRoom() {
+    // On the scroll left of the division table's edge, under the
+    // hovered division's commander that heads the table: the row's figures
+    // and their labels stand above, the table's lines and portraits right.
+    const int layout = m_nScreenWidth <= 1024 ? 0 : 1;
+    int top = kTableVertical[layout][0];
+    if (const CIcon* commander = GetIcons().FindById(kBattalionIcon))
+        top = std::max<int>(top, commander->GetRect().bottom);
+    const MenuPictures::ResultsScrollEdges& scroll = MenuPictures::kResultsScrollPermille;
+    return CRect(m_nScreenWidth * scroll.left / 1000 + kScrollMargin, top + kScrollMargin / 2,
+                 kTableX[layout] - kScrollMargin / 2, m_nScreenHeight * scroll.bottom / 1000 - kScrollMargin);
+}
+
 void COrvaneView::PlaceDivisionIcons() {
     COrvaneDoc* doc = GetDocument();
     const bool small = m_nScreenWidth <= 1024;

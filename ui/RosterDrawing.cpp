@@ -16,9 +16,9 @@ using namespace RosterPictures;
 
 constexpr int kRosterOk = 1, kRosterCancel = 2;
 // Icon ids of the screen: a slot's row up (237 + k, the slot's own id) and
-// down, its dead-army mark, a recruit row's soldier and its empty picture,
-// and the battle's picture.
-constexpr int kSlotDownId = 260, kDeadId = 270, kRowIconId = 300, kRowEmptyId = 310, kBattlePictureId = 320;
+// down, its dead-army mark, a recruit row's soldier and its empty picture
+// (the battle's picture is kBattlePictureId).
+constexpr int kSlotDownId = 260, kDeadId = 270, kRowIconId = 300, kRowEmptyId = 310;
 
 // Horse, rifle and men prices of clans 1..8.
 constexpr int32_t kPrices[8][3] = {{500, 600, 100}, {450, 600, 120}, {350, 550, 80},  {400, 600, 120},
@@ -315,3 +315,19 @@ void COrvaneView::DrawRosterPanel(int slot, BOOL selected, BOOL present) {
 }
 
 void COrvaneView::RefreshRosterPanel() { DrawRosterPanel(-1, FALSE, TRUE); }
+
+CRect COrvaneView::RosterStatisticsRoom() {
+    const RosterPictures::Layout& lay = RosterPictures::LayoutFor(m_nScreenWidth);
+    // Their own place, where the strip between the armies' well and the
+    // recruits' headings holds both blocks there.
+    const CRect place = StatisticsPlace();
+    const RosterPictures::Rect strip = RosterPictures::ChatBand(lay);
+    const int height = StatisticsBlocksHeight();
+    if (place.top >= strip.top && place.top + height <= strip.bottom)
+        return CRect(place.left, place.top, strip.right, strip.bottom);
+    // Else on the battle's picture, at its foot, inside its well.
+    const RosterPictures::Rect& picture = lay.regions[3];
+    const int margin = kNoticePad + 1;
+    return CRect(picture.left + margin, picture.bottom - margin - height, picture.right - margin,
+                 picture.bottom - margin);
+}

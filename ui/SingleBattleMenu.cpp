@@ -255,3 +255,12 @@ void COrvaneView::ExitSingleBattleMenu() {
     delete SpotGrid;
     SpotGrid = nullptr;
 }
+
+CRect COrvaneView::BattleMapStatisticsRoom() const {
+    // Under the islands' chart at the map's left, inside its frame: open
+    // sea and coast, short of the provinces' names and the battles' spots.
+    const double s = std::min(m_nScreenWidth / 1280.0, m_nScreenHeight / 1024.0);
+    const int inset = ScreenFrameInset();
+    return CRect(inset, int(MenuPictures::kMapChartUnits.bottom * s + 0.5) + kNoticePad + 1,
+                 int(MenuPictures::kMapStatisticsRight * s), m_nScreenHeight - inset);
+}

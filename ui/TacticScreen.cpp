@@ -537,3 +537,12 @@ void COrvaneView::SetupSideGenerals() {
     for (int i = 0; i < 2; ++i)
         if (t.lines[i]) t.lines[i]->m_bEnabled = t.rowCounts[i] > 0 && !t.commanderPlaced;
 }
+
+CRect COrvaneView::DeploymentStatisticsRoom() const {
+    // The open ground right of the formation's card, at its top (the log
+    // takes its foot), a plate's margin clear of the card's gold frame and
+    // of the screen's edge, which has no frame here: the figures of a whole
+    // run's battles fit in the small letters.
+    const TacticNameArea& room = kTacticLogRoom[m_nScreenWidth > 1024 ? 1 : 0];
+    return CRect(room.left - kNoticePad - 1, room.top, m_nScreenWidth - kNoticePad - 1, room.bottom);
+}

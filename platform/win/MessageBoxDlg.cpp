@@ -6,7 +6,7 @@
 #include <cctype>
 #include <string>
 
-#include "platform/gfx/LiningFigures.h"
+#include "platform/afx/LiningFigures.h"
 
 namespace {
 const int kMargin = 28;

@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "Animate/TacticPictureNames.h"
 #include "net/NetMessages.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/MessageBoxDlg.h"
@@ -415,7 +416,9 @@ TEST_F(DeployWait, TwoWaitsLeftBeforeEitherAnswerOweTwoAnswers) {
 // never the options), end when the joiner is given up; the host keeps the
 // called battle counted, as a joiner that took the call does. All the
 // while the screen says what it waits for, in both layouts, and OK and
-// Cancel stand held down: a click on them does nothing there.
+// Cancel stand held down: a click on them does nothing there. The sign and
+// the note of an Escape stand clear of the gallery, the commander's frame,
+// the seal and the screen's edge.
 enum class Request { Call, Back };
 struct CSilentCase {
     CScreenLayout layout;
@@ -426,7 +429,27 @@ void PrintTo(const CSilentCase& c, std::ostream* os) {
 }
 class SilentJoiner : public DeployWaitBase, public ::testing::TestWithParam<CSilentCase> {
 protected:
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Enter(GetParam().layout.width, true)); }
+    // A gallery of two pages, its page bars beside it.
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Enter(GetParam().layout.width, true, 20)); }
+    // What of the deployment `r` covers besides its ground: its icons and
+    // buttons, the gallery's panel, the commander's frame with its label,
+    // the seal in the corner and the screen's edge; empty when nothing.
+    std::string DeploymentMet(const CRect& r) {
+        const int wide = view->m_nScreenWidth > 1024 ? 1 : 0;
+        std::string met = PicturesMet(*view, r, false);
+        const auto note = [&](const char* what, const CRect& at) {
+            CRect both;
+            if (both.IntersectRect(&r, &at)) met += std::string(what) + "; ";
+        };
+        const TacticNameArea g = kGalleryPanel[wide], seal = kTacticSeal[wide];
+        const TacticPlace c = kCommanderPortraitAt[wide];
+        note("the gallery", CRect(g.left, g.top, g.right, g.bottom));
+        note("the seal", CRect(seal.left, seal.top, seal.right, seal.bottom));
+        note("the commander's frame", CRect(c.x - kCommanderFrameOut, c.y - kCommanderFrameOut, c.x + 64 + kCommanderFrameOut,
+                                             c.y + 80 + kCommanderLabelBaseline + 4));
+        if (r.right > view->m_nScreenWidth - view->ScreenFrameInset()) met += "the screen's edge; ";
+        return met;
+    }
 };
 
 TEST_P(SilentJoiner, TheHostsWaitForTheAnswerSaysSoAndEndsWhenTheGameIsClosed) {
@@ -443,7 +466,7 @@ TEST_P(SilentJoiner, TheHostsWaitForTheAnswerSaysSoAndEndsWhenTheGameIsClosed) {
         lit.emplace_back(b->GetRect(), PixelsIn(*run, b->GetRect()));
     }
     NetBytes ours;
-    bool asked = false, signWhole = false, signAfterEscape = false, buttonsHeld = true;
+    bool asked = false, signWhole = false, signAfterEscape = false, buttonsHeld = true, noteClear = false;
     int clicked = 0;
     auto waitOut = [&] {
         PeerTook(0);
@@ -468,6 +491,15 @@ TEST_P(SilentJoiner, TheHostsWaitForTheAnswerSaysSoAndEndsWhenTheGameIsClosed) {
         if (!signAfterEscape && Logged(kAskedAlready) && clicked) {
             run->Run(0);
             signAfterEscape = WaitingSignOnScreen(*view, sign);
+            // The sign stands on open ground.
+            EXPECT_EQ(DeploymentMet(view->WaitingBannerRect), "") << "the sign";
+        }
+        // So does Escape's note, once the log shows it.
+        if (signAfterEscape && !noteClear && view->GetLogArea().Width() > 1) {
+            noteClear = true;
+            EXPECT_EQ(DeploymentMet(view->GetLogArea()), "") << "Escape's note";
+            KeepScreenShot(AfxGetScreen(), "deploy-answer-wait-escape-" + std::to_string(GetParam().layout.width) +
+                                               (call ? "-call" : "-back"));
         }
         return !view->IsConnected();
     };
@@ -496,6 +528,7 @@ TEST_P(SilentJoiner, TheHostsWaitForTheAnswerSaysSoAndEndsWhenTheGameIsClosed) {
     EXPECT_TRUE(signWhole) << "the wait for the answer shows no whole sign";
     EXPECT_TRUE(buttonsHeld) << "OK and Cancel look pressable while they cannot act";
     EXPECT_TRUE(signAfterEscape) << "the sign is not whole with Escape's note above it";
+    EXPECT_TRUE(noteClear) << "Escape's note was never shown";
     EXPECT_FALSE(view->IsConnected()) << "the wait for a silent joiner never ended";
     EXPECT_TRUE(Logged(kAskedAlready));
     EXPECT_EQ(dialogs, 0) << "Escape opened the options";

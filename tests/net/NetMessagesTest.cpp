@@ -105,8 +105,8 @@ TEST(NetMessages, TickAndReceiptCarryTheirOrdersIn52ByteRecords) {
     NetBytes receipt = BuildTickMessage(0, 1, 123456, {});
     EXPECT_EQ(receipt.size(), 36u);
     EXPECT_EQ(AfxGetLE32(receipt.data()), 7u);
-    // "Tick recieved 123456" is 20 characters: cut to 19 inside the label.
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(receipt.data() + 16)), "Tick recieved 12345");
+    // "Tick received 123456" is 20 characters: cut to 19 inside the label.
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(receipt.data() + 16)), "Tick received 12345");
 
     NetTickMessage m;
     std::string error;

@@ -194,7 +194,7 @@ TEST_F(NetSessionTest, EveryMessageTypeCrossesBothWaysUnchanged) {
     // Connected, the statistics give the session's time, hours in three
     // places.
     const std::string stats = joiner.session.GetStatsText();
-    EXPECT_NE(stats.find("Packets recieved: " + std::to_string(joiner.session.m_packetsReceived)), std::string::npos);
+    EXPECT_NE(stats.find("Packets received: " + std::to_string(joiner.session.m_packetsReceived)), std::string::npos);
     EXPECT_NE(stats.find("Time:     000:00:"), std::string::npos) << stats;
     EXPECT_NE(std::string(joiner.session.GetStatsTextLocal()).find("Time:     000:00:"), std::string::npos);
 }
@@ -456,8 +456,8 @@ TEST(NetSessionAlone, ChatLinesAgeOutOldestFirst) {
     AfxSetTickSource(nullptr);
 
     EXPECT_STREQ(end.session.GetStatsText(),
-                 "Bytes sent:       0         \nBytes recieved:   0         \nPackets sent:     0         \n"
-                 "Packets recieved: 0         \nTime:     ---:--:--");
+                 "Bytes sent:       0         \nBytes received:   0         \nPackets sent:     0         \n"
+                 "Packets received: 0         \nTime:     ---:--:--");
 }
 
 TEST(NetSessionAlone, OnlyAddressesBecomeConnections) {

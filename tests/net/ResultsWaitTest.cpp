@@ -9,6 +9,7 @@
 // nothing.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@
 #include "tests/support/ScreenLetters.h"
 #include "tests/support/ScreenShot.h"
 #include "tests/support/WaitingSign.h"
+#include "ui/ResultFigures.h"
 
 namespace results_wait_test {
 
@@ -211,18 +213,21 @@ INSTANTIATE_TEST_SUITE_P(RolesAndLines, ResultsWaitChat,
 
 namespace {
 
-// The host on its results in the layout given.
-class ResultsChatBand : public ::testing::TestWithParam<CScreenLayout> {
+// The host on its results in the layout given, after `inBattle` ran on the
+// battle's screen; `entered` is the screen as the results first show.
+class ResultsInLayout : public ::testing::TestWithParam<CScreenLayout> {
 protected:
-    void SetUp() override {
+    void Enter(const std::function<void()>& inBattle = {}) {
         run = std::make_unique<CGameRun>(GetParam().desktop);
         if (GetParam().width == 1280) {
             ASSERT_TRUE(ChooseLargeLayout());
         }
         ASSERT_NO_FATAL_FAILURE(EnterBattleAgainstPeer(*run, peer, true));
         run->Run(200);
+        if (inBattle) inBattle();
         run->View()->ChangeMode(MODE_AFTER_BATTLE);
         ASSERT_EQ(run->View()->GameMode, MODE_AFTER_BATTLE);
+        entered.emplace(AfxGetScreen());
         run->Run(100);
         TakeMessages(peer.session);
     }
@@ -230,6 +235,12 @@ protected:
     CScopedEnv port{"VELMOR_NET_PORT", "0"};
     std::unique_ptr<CGameRun> run;
     CNetEnd peer;
+    std::optional<CPixelSurface> entered;
+};
+
+class ResultsChatBand : public ResultsInLayout {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Enter()); }
 };
 
 }  // namespace
@@ -303,5 +314,87 @@ TEST_P(ResultsChatBand, TheChatLineAndTheLinesSaidLeaveTheSignAndTheResultsAlone
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, ResultsChatBand, ::testing::ValuesIn(kScreenLayouts));
+
+namespace {
+
+constexpr UINT kF2 = 0x71;
+
+// The first block of the link's statistics turned on in the battle.
+class ResultsStatistics : public ResultsInLayout {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Enter([this] {
+            Press(kF2);
+            run->Run(300);
+        }));
+    }
+    // The screen's figures that `area` covers, each with its text; empty
+    // when none.
+    static std::string FiguresUnder(const CRect& area) {
+        std::string met;
+        for (const auto& [text, at] : ResultScreenTexts()) {
+            CRect both;
+            if (both.IntersectRect(&at, &area)) met += text + "; ";
+        }
+        return met;
+    }
+    // How many of the blocks shown say what they count, the words read off
+    // the screen in the letters they are written in.
+    int BlocksRead(const COrvaneView& view) {
+        const CRect shown = view.StatisticsShown;
+        int read = 0;
+        for (const char* set : {"Letter Sets Small Light Gold", "Letter Sets Small Gold"}) {
+            CScreenLetters letters(set);
+            const int x = shown.left + COrvaneView::kNoticePad, lh = letters.Height();
+            for (int y = shown.top; y + 5 * lh <= shown.bottom; ++y)
+                if (letters.Shows(CLetterGround::Any(), "Bytes sent:", x, y) &&
+                    letters.Shows(CLetterGround::Any(), "Bytes received:", x, y + lh) &&
+                    letters.Shows(CLetterGround::Any(), "Packets received:", x, y + 3 * lh)) {
+                    ++read;
+                    y += 5 * lh - 1;
+                }
+            if (read) break;
+        }
+        return read;
+    }
+};
+
+}  // namespace
+
+// F2's statistics turned on in the battle stand on the results where they
+// cover none of the screen's figures, its pictures or its buttons; a
+// further F2 adds the second block under the first, the next hides both:
+// the screen is then as it first showed, every figure where it stood.
+TEST_P(ResultsStatistics, TheBlocksCoverNoFigureAndTheScreenComesBackWhenTheyGo) {
+    if (HasFatalFailure()) return;
+    COrvaneView& view = *run->View();
+    ASSERT_FALSE(ResultScreenTexts().empty());
+    const std::string shot = std::to_string(GetParam().width);
+    run->Run(300);
+    const CRect first = view.StatisticsShown;
+    ASSERT_FALSE(first.IsRectEmpty()) << "the battle's block is not on the results";
+    EXPECT_EQ(FiguresUnder(first), "");
+    EXPECT_EQ(PicturesMet(view, first), "");
+    EXPECT_TRUE(ChangedOnlyIn(*entered, first)) << "the block changed the screen outside its plate";
+    EXPECT_EQ(BlocksRead(view), 1);
+
+    Press(kF2);
+    run->Run(300);
+    const CRect both = view.StatisticsShown;
+    EXPECT_EQ(FiguresUnder(both), "");
+    EXPECT_EQ(PicturesMet(view, both), "");
+    EXPECT_TRUE(ChangedOnlyIn(*entered, both)) << "the blocks changed the screen outside their plates";
+    EXPECT_EQ(BlocksRead(view), 2) << "F2 did not add the second block";
+    KeepScreenShot(AfxGetScreen(), "results-statistics-" + shot);
+
+    Press(kF2);
+    run->Run(300);
+    EXPECT_EQ(view.StatisticsLines[0] + view.StatisticsLines[1], 0);
+    int changed = 0;
+    EXPECT_TRUE(ChangedOnlyIn(*entered, CRect(0, 0, 0, 0), &changed)) << "the screen is not as it was";
+    KeepScreenShot(AfxGetScreen(), "results-statistics-hidden-" + shot);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLayouts, ResultsStatistics, ::testing::ValuesIn(kScreenLayouts));
 
 }  // namespace results_wait_test

@@ -26,7 +26,13 @@
 //   chosen, the box that says why it is not played (at once and seconds
 //   later, its figures) and the main menu once it is answered;
 // - formations: a battle's division in each of the target panel's twelve
-//   shapes, the commander in the headquarters' two.
+//   shapes, the commander in the headquarters' two;
+// - peer: a game hosting against a bare session: the chat line on the
+//   battle map over a wait's sign and the line once said, the link's
+//   statistics on the battle map, the deployment and the roster, the
+//   host's Back and call waits with the note of an Escape, and the
+//   statistics from the battle on the results, beside a division's table,
+//   and gone again.
 // Each screen is written as a PNG picture "<width>-<road>-<nn>-<name>.png"
 // into the folder VELMOR_TOUR names, for a person to look at
 // (scripts/screen-tour lays each road out on its own pages); without it the
@@ -58,8 +64,10 @@
 #include "Units/Unit.h"
 #include "army/Army.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/net/PeerBattle.h"
 #include "tests/support/BattleGame.h"
 #include "tests/support/CampaignWay.h"
+#include "tests/support/ChosenBattle.h"
 #include "tests/support/DemoViewer.h"
 #include "tests/support/FreshDivision.h"
 #include "tests/support/HistoricalBattle.h"
@@ -1112,6 +1120,150 @@ TEST_P(ScreenTour, EveryTargetFormationOfTheBattle) {
             Shot(std::string("target-") + names[button - 17] + "-division-" + std::to_string(d->m_number));
         }
     }
+}
+
+// What two players' games write over their screens while one waits for
+// the other, the game hosting a battle of the kit against a bare session of
+// this process: the chat line typed on the battle map and the line said;
+// the link's statistics (F2), both blocks, on the battle map, the
+// deployment and the roster; on the deployment the host's Back and its call
+// into the battle, each wait's sign with the note of an Escape pressed in
+// it; the statistics turned on in the battle, on the results with their
+// second block, and the results once F2 has hidden them.
+TEST_P(ScreenTour, WhatTwoPlayersSeeOverTheirScreens) {
+    std::unique_ptr<CGameRun> game = Start("peer");
+    CGameRun& run = *game;
+    ASSERT_TRUE(CHistoricalBattleWay::ToMainMenu(run));
+    COrvaneView* view = run.View();
+    CScopedEnv port("VELMOR_NET_PORT", "0");
+    CNetEnd peer;
+    CNetSession& session = *view->NetSession;
+    const WORD p = HostOnFreePort(session, "Ann|1");
+    ASSERT_NE(p, 0);
+    CNetListEntry* battle = FindBattle(peer.session, p, {&session});
+    ASSERT_NE(battle, nullptr);
+    ASSERT_TRUE(peer.session.Join(battle->guid, "Bob|2"));
+    ASSERT_TRUE(PumpUntil({&session, &peer.session}, [&] { return session.m_players.GetCount() == 1; }));
+    view->IsHost = 1;
+    view->SetTimerInterval3(50);
+    // Answers and the like the peer takes are of no interest here.
+    const auto drain = [&] { TakeMessages(peer.session); };
+    constexpr UINT kF2 = 0x71;
+
+    // The battle map, the chat line being typed at its foot, over the sign
+    // of the joiner's wait for the host's choice.
+    view->ChangeMode(MODE_SBTTL_MENU);
+    run.Run(500);
+    view->DrawWaitingBanner("Waiting for opponent to select a battle [Push 'T' to chat]...");
+    for (UINT key : {UINT('T'), UINT('H'), UINT('I')}) Key(key)(), run.Run(50);
+    Shot("battle-map-chat");
+    Key(VK_RETURN)();
+    run.Run(300);
+    Shot("battle-map-chat-said");
+    view->ClearWaitingBanner();
+    run.Run(100);
+    drain();
+    // The link's statistics, both blocks, then gone again.
+    const auto statistics = [&](const std::string& screen) {
+        for (int press = 0; press < 3; ++press) {
+            Key(kF2)();
+            run.Run(300);
+            if (press == 1) Shot(screen + "-statistics");
+        }
+    };
+    statistics("battle-map");
+
+    // The deployment, a gallery of two pages, the commander in his slot.
+    CChosenBattle chosen;
+    ASSERT_TRUE(ChooseBattle(*view, chosen));
+    ASSERT_NO_FATAL_FAILURE(AddOwnGenerals(*view, 20));
+    const auto deploy = [&] {
+        view->ChangeMode(MODE_TACTIC);
+        ASSERT_EQ(view->GameMode, MODE_TACTIC);
+        CTacticState& t = view->GetTacticState();
+        CIcon* portrait = view->GetIcons().FindById(kPortraitIconBase + t.commanderId);
+        ASSERT_NE(portrait, nullptr);
+        run.Drag(portrait->GetRect().CenterPoint(), t.slotRects[0].CenterPoint());
+        run.Run(500);
+    };
+    // In a wait of the host's for its answer: the sign, then Escape's note
+    // over the screen; then the answer, which ends the wait.
+    const auto waitAndAnswer = [&](const char* name, CPoint button, bool echo) {
+        int stage = 0;
+        ClickWhile(run, button, [&] {
+            NetBytes ours;
+            for (CTakenMessage& m : TakeMessages(peer.session))
+                if (m.type == NET_FILE_CHUNK && echo) ours = m.bytes;
+            if (!ours.empty()) peer.session.SendToAll(ours.data(), DWORD(ours.size()), 1, 0);
+            switch (stage) {
+            case 0:
+                if (view->WaitingBannerText.IsEmpty() || view->WaitingBannerText.Find("opponent to") < 0 ||
+                    view->WaitingBannerText.Find("generals") >= 0)
+                    return false;
+                run.Run(0);
+                Shot(std::string(name) + "-wait");
+                Key(VK_ESCAPE)();
+                stage = 1;
+                return false;
+            case 1:
+                run.Display().After(300, [&] { stage = 3; });
+                stage = 2;
+                return false;
+            case 2: return false;
+            case 3: {
+                Shot(std::string(name) + "-wait-escape");
+                const NetBytes answer = BuildAck(NET_MODE_SWITCH, "switch return from <1>");
+                peer.session.SendToAll(answer.data(), DWORD(answer.size()), 1, 0);
+                stage = 4;
+                return false;
+            }
+            default: return view->GameMode != MODE_TACTIC;
+            }
+        });
+    };
+    ASSERT_NO_FATAL_FAILURE(deploy());
+    statistics("deployment");
+    Shot("deployment-statistics-hidden");
+    CCommandButton* back = view->GetButtons().FindById(kTacticCancel);
+    ASSERT_NE(back, nullptr);
+    waitAndAnswer("deployment-back", back->GetRect().CenterPoint(), false);
+    ASSERT_EQ(view->GameMode, MODE_SINGLE_BATTLE);
+    run.Run(300);
+    drain();
+    statistics("roster");
+    // The battle chosen again, as the roster's way back leads to it.
+    ASSERT_TRUE(ChooseBattle(*view, chosen));
+    ASSERT_NO_FATAL_FAILURE(deploy());
+    CCommandButton* ok = view->GetButtons().FindById(kTacticOK);
+    ASSERT_NE(ok, nullptr);
+    waitAndAnswer("deployment-call", ok->GetRect().CenterPoint(), true);
+    ASSERT_EQ(view->GameMode, MODE_BATTLE);
+
+    // The battle, its first block of statistics turned on; the results,
+    // where a further F2 adds the second and the next hides both.
+    run.Run(500);
+    Key(kF2)();
+    run.Run(500);
+    Shot("battle-statistics");
+    view->ChangeMode(MODE_AFTER_BATTLE);
+    run.Run(500);
+    Shot("results-statistics");
+    Key(kF2)();
+    run.Run(500);
+    Shot("results-statistics-both");
+    // A division's table under the mouse beside them.
+    if (CIcon* portrait = view->GetIcons().FindById(kFirstResultPortrait)) {
+        run.MoveMouse(portrait->GetRect().CenterPoint().x, portrait->GetRect().CenterPoint().y);
+        run.Run(300);
+        Shot("results-statistics-division-hover");
+        run.MoveMouse(2, 2);
+        run.Run(300);
+    }
+    Key(kF2)();
+    run.Run(500);
+    Shot("results-statistics-hidden");
+    view->CloseNetSession();
+    peer.session.Stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ScreenTour, ::testing::ValuesIn(kScreenLayouts));

@@ -39,14 +39,16 @@ inline int DrawnOverBackground(CGameRun& run, COrvaneView& view, const CRect& ar
 }
 
 // Whether the screen differs from `before` only inside `inside`; the
-// pixels changed inside it are counted in `changedInside`.
-inline bool ChangedOnlyIn(const CPixelSurface& before, const CRect& inside, int* changedInside = nullptr) {
+// pixels changed inside it are counted in `changedInside`. What changes in
+// `lively` (a line the screen writes on its own meanwhile) is not counted.
+inline bool ChangedOnlyIn(const CPixelSurface& before, const CRect& inside, int* changedInside = nullptr,
+                          const CRect& lively = CRect(0, 0, 0, 0)) {
     const CPixelSurface& now = AfxGetScreen();
     bool outside = false;
     int in = 0;
     for (int y = 0; y < now.GetHeight(); ++y)
         for (int x = 0; x < now.GetWidth(); ++x)
-            if (now.GetPixel(x, y) != before.GetPixel(x, y)) {
+            if (now.GetPixel(x, y) != before.GetPixel(x, y) && !lively.PtInRect(CPoint(x, y))) {
                 if (inside.PtInRect(CPoint(x, y))) ++in;
                 else outside = true;
             }

@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "Animate/LobbyPictureNames.h"
+#include "Animate/MenuPictureNames.h"
 #include "Animate/RosterPictureNames.h"
+#include "Animate/TacticPictureNames.h"
 #include "net/NetSession.h"
+#include "tests/support/ChosenBattle.h"
 #include "tests/support/Headless.h"
 #include "tests/support/HistoricalBattle.h"
 #include "tests/support/ScreenChanges.h"
@@ -22,6 +25,7 @@
 #include "tests/support/TestFolders.h"
 #include "ui/BattleResults.h"
 #include "ui/LoadGameDlg.h"
+#include "ui/TacticScreen.h"
 #include "world/Campaign.h"
 #include "world/PlayerRecord.h"
 
@@ -218,6 +222,42 @@ std::unique_ptr<CGameRun> StartedIn(const CScreenLayout& layout) {
     return run;
 }
 
+// F2 pressed twice shows both blocks of the link's statistics: they stand
+// inside the screen's frame, off `frames`, its buttons and every icon it
+// shows but the picture `picture` (a plain picture they may stand on), and
+// change the screen only where they stand; the third F2 leaves the screen
+// as it was (`lively`, a line the screen rewrites on its own, aside).
+// Where they stood, for the checks after.
+CRect ExpectStatisticsClear(CGameRun& run, COrvaneView& view, const CRect& inside, const std::vector<CRect>& frames,
+                            int picture, const std::string& what, const CRect& lively = CRect(0, 0, 0, 0)) {
+    constexpr UINT kF2 = 0x71;
+    const auto press = [&] {
+        AfxInputKey(kF2, true);
+        AfxInputKey(kF2, false);
+        run.Run(300);
+    };
+    run.Run(300);
+    const CPixelSurface before = AfxGetScreen();
+    press();
+    press();
+    const CRect blocks = view.StatisticsShown;
+    EXPECT_EQ(view.StatisticsLines[0] + view.StatisticsLines[1], 2) << what;
+    EXPECT_EQ(view.StatisticsPlates.size(), 2u) << what;
+    ExpectClear(view, blocks, inside, frames, what);
+    for (POSITION pos = view.GetIcons().GetHeadPosition(); pos;) {
+        const CIcon* icon = static_cast<const CIcon*>(view.GetIcons().GetNext(pos));
+        CRect both, at;
+        if (icon->m_bEnabled && icon->m_nId != picture && both.IntersectRect(&blocks, &(at = icon->GetRect())))
+            ADD_FAILURE() << what << ": over icon " << icon->m_nId;
+    }
+    EXPECT_TRUE(ChangedOnlyIn(before, blocks, nullptr, lively)) << what << ": the screen changed outside the blocks";
+    KeepScreenShot(AfxGetScreen(), "statistics-" + what + "-" + std::to_string(view.m_nScreenWidth));
+    press();
+    EXPECT_TRUE(view.StatisticsShown.IsRectEmpty()) << what;
+    EXPECT_TRUE(ChangedOnlyIn(before, CRect(0, 0, 0, 0), nullptr, lively)) << what << ": the screen is not as it was";
+    return blocks;
+}
+
 std::string Joined(const std::vector<std::string>& lines) {
     std::string all;
     for (const std::string& l : lines) all += (all.empty() ? "" : " ") + l;
@@ -229,8 +269,11 @@ std::string Joined(const std::vector<std::string>& lines) {
 // The two-player screens in both layouts: the waiting sign stands whole
 // (its chat hint too) inside the screen's gold frame, off the roster's
 // recruit well and clear of the buttons; the log's notice of a recording
-// stands clear of the same and of the sign; and each rank title of the
-// lobby's record panels is written whole inside its panel, off the labels.
+// stands clear of the same and of the sign, and so does the chat line on
+// the battle map, typed and said; the link's statistics (F2) stand clear of
+// every figure of the roster, the battle map, the deployment and the lobby
+// and go without a trace; and each rank title of the lobby's record panels
+// is written whole inside its panel, off the labels.
 TEST(ScreenPlaces, TwoPlayerNoticesAndRankTitlesStandWholeAndClear) {
     for (const CScreenLayout& layout : kScreenLayouts) {
         SCOPED_TRACE(layout.width);
@@ -244,6 +287,8 @@ TEST(ScreenPlaces, TwoPlayerNoticesAndRankTitlesStandWholeAndClear) {
         const double s = std::min(W / 1280.0, H / 1024.0);
         CScopedEnv port("VELMOR_NET_PORT", "0");
         ASSERT_EQ(view->NetSession->Host("Aki", "Aki"), 1);
+        // The two-player screens' passes, as a session's lobby starts them.
+        view->SetTimerInterval3(50);
 
         // The roster: its own frame 4 to 10 units in, the recruit well's 6
         // units out.
@@ -252,15 +297,28 @@ TEST(ScreenPlaces, TwoPlayerNoticesAndRankTitlesStandWholeAndClear) {
         view->ChangeMode(MODE_SINGLE_BATTLE);
         run.Run(800);
         ASSERT_EQ(view->GameMode, MODE_SINGLE_BATTLE);
-        const RosterPictures::Rect w = RosterPictures::RecruitWell(RosterPictures::LayoutFor(W));
+        const RosterPictures::Layout& rl = RosterPictures::LayoutFor(W);
+        const RosterPictures::Rect w = RosterPictures::RecruitWell(rl);
+        const int frameOut = int(6 * s + 0.5);
         CRect well(w.left, w.top, w.right, w.bottom);
-        well.InflateRect(int(6 * s + 0.5), int(6 * s + 0.5));
+        well.InflateRect(frameOut, frameOut);
         const CRect rosterInside = InsideScreenFrame(W, H, 4, 6 * s);
+        // The statistics keep off the wells, their frames and headings: the
+        // armies', the recruits' (its column headings above it) and the
+        // prices'; on the battle's picture where they stand on it.
+        const int armiesFoot = rl.slotY + 4 * rl.slotPitch + RosterPictures::kSlotHeight + 6 + frameOut;
+        const CRect armies(std::min(rl.regions[4].left, rl.deadX) - 6 - frameOut, rl.slotY - 8 - int(34 * s),
+                           rl.newX + RosterPictures::kSlotButtonWidth + 6 + frameOut, armiesFoot);
+        const CRect recruits(well.left, rl.rowFirst.top - int(32 * s), well.right, well.bottom);
+        const RosterPictures::Rect& p = rl.regions[2];
+        const CRect prices(p.left - frameOut, p.top - int(30 * s), p.right + frameOut, p.bottom + frameOut);
+        const CRect rosterBlocks = ExpectStatisticsClear(run, *view, rosterInside, {armies, recruits, prices},
+                                                         RosterPictures::kBattlePictureId, "roster");
         const std::string army = "Waiting for opponent to select an army [Push 'T' to chat]... [Escape: cancel]";
         view->DrawWaitingBanner(army.c_str());
         const CRect sign = view->WaitingBannerRect;
         EXPECT_EQ(Joined(view->NoticeLinesDrawn), army);
-        ExpectClear(*view, sign, rosterInside, {well}, "roster's waiting sign");
+        ExpectClear(*view, sign, rosterInside, {well, rosterBlocks}, "roster's waiting sign");
         view->AddMessage("Recording cancelled");
         run.Run(200);
         EXPECT_EQ(Joined(view->NoticeLinesDrawn), "Recording cancelled");
@@ -283,13 +341,64 @@ TEST(ScreenPlaces, TwoPlayerNoticesAndRankTitlesStandWholeAndClear) {
         run.Run(500);
         ASSERT_EQ(view->GameMode, MODE_SBTTL_MENU);
         const CRect mapInside = InsideScreenFrame(W, H, 10 * s, 6 * s);
+        // The title plaque, the islands' chart, "Choose a battlefield"
+        // between them, the seal and the battles' spots.
+        const auto units = [&](const MenuPictures::SpotRect& r) {
+            return CRect(int(r.left * s), int(r.top * s), int(r.right * s + 1), int(r.bottom * s + 1));
+        };
+        const CRect plaque = units(MenuPictures::kMapTitleUnits);
+        std::vector<CRect> mapFigures = {plaque, units(MenuPictures::kMapChartUnits),
+                                         units({40, 136, 560, 194}), units({1185, 45, 1235, 95})};
+        for (int i = 0; i < MenuPictures::kSpotCount; ++i) {
+            const MenuPictures::SpotRect& spot = W > 1024 ? MenuPictures::kSpotsLarge[i] : MenuPictures::kSpots1024[i];
+            mapFigures.emplace_back(spot.left, spot.top, spot.right, spot.bottom);
+        }
+        const CRect mapBlocks = ExpectStatisticsClear(run, *view, mapInside, mapFigures, -1, "battle map");
         const std::string battle = "Waiting for opponent to select a battle [Push 'T' to chat]...";
         view->DrawWaitingBanner(battle.c_str());
+        ExpectClear(*view, view->WaitingBannerRect, mapInside, {mapBlocks}, "battle menu's sign by the statistics");
         EXPECT_EQ(Joined(view->NoticeLinesDrawn), battle);
         ExpectClear(*view, view->WaitingBannerRect, mapInside, {}, "battle menu's waiting sign");
         view->AddMessage("Recording stopped");
         run.Run(200);
         ExpectClear(*view, view->GetLogArea(), mapInside, {view->WaitingBannerRect}, "battle menu's log");
+        // The chat line typed there stands inside the frame, above the sign.
+        AfxInputKey('T', true);
+        AfxInputKey('T', false);
+        run.Run(50);
+        EXPECT_TRUE(view->ChatOpen);
+        ExpectClear(*view, view->ChatLineSpan, mapInside, {view->WaitingBannerRect}, "battle menu's chat line");
+        AfxInputKey(VK_RETURN, true);
+        AfxInputKey(VK_RETURN, false);
+        run.Run(200);
+        // Said, it stands at the top inside the frame, off the plaque, the
+        // seal and the spots, and clear of the statistics' place.
+        mapFigures.push_back(mapBlocks);
+        ExpectClear(*view, view->ChatLinesShown, mapInside, mapFigures, "battle menu's line said");
+        KeepScreenShot(AfxGetScreen(), "battle-map-chat-said-" + std::to_string(W));
+
+        // The deployment of a chosen battle.
+        run.Run(4200);  // the line said is gone
+        ASSERT_TRUE(ChooseBattle(*view, CChosenBattle{}));
+        view->ChangeMode(MODE_TACTIC);
+        run.Run(500);
+        ASSERT_EQ(view->GameMode, MODE_TACTIC);
+        const int wide = W > 1024 ? 1 : 0;
+        const auto area = [](const TacticNameArea& a) { return CRect(a.left, a.top, a.right, a.bottom); };
+        const CTacticState& t = view->GetTacticState();
+        std::vector<CRect> deployFigures = {t.mapArea, area(kGalleryPanel[wide]), area(kTacticSeal[wide]),
+                                            area(kTacticChatBand[wide])};
+        for (const CRect& slot : t.slotRects) deployFigures.push_back(slot);
+        const TacticPlace c = kCommanderPortraitAt[wide];
+        deployFigures.emplace_back(c.x - kCommanderFrameOut, c.y - kCommanderFrameOut, c.x + 64 + kCommanderFrameOut,
+                                   c.y + 80 + kCommanderLabelBaseline + 4);
+        // The formation's card in its gold frame. The figures as a whole
+        // battle's traffic leaves them, six places wide.
+        deployFigures.push_back(CRect(W > 1024 ? 785 : 627, W > 1024 ? 640 : 465, W > 1024 ? 1038 : 820,
+                                      W > 1024 ? 870 : 645));
+        view->NetSession->m_bytesSent = view->NetSession->m_totalBytesSent = 345678;
+        view->NetSession->m_bytesReceived = view->NetSession->m_totalBytesReceived = 456789;
+        ExpectStatisticsClear(run, *view, InsideScreenFrame(W, H, 0, 1), deployFigures, -1, "deployment");
         view->NetSession->Stop();
 
         // The lobby's record panels: the background draws each from 10
@@ -316,6 +425,23 @@ TEST(ScreenPlaces, TwoPlayerNoticesAndRankTitlesStandWholeAndClear) {
                 << "the lobby's button " << id << " on the screen's frame";
         }
         KeepScreenShot(AfxGetScreen(), "lobby-" + std::to_string(W));
+        // The statistics of a session hosted there, a whole run's figures
+        // as the deployment left them, keep off its wells, the niches of
+        // Host and Join and the record panels; its status line says what
+        // the session does meanwhile.
+        {
+            const auto rect = [&](const LobbyPictures::Rect& r, double out) {
+                return CRect(int(r.left - out), int(r.top - out), int(r.right + out), int(r.bottom + out));
+            };
+            const int panelTop = lay.localY - 8;
+            const std::vector<CRect> wells = {rect(lay.list, 6 * s), rect(lay.status, 6 * s), rect(lay.player, 6 * s),
+                                              rect(lay.host, 8 * s), rect(lay.join, 8 * s),
+                                              CRect(lay.localX - 10, panelTop, lay.localRight, H),
+                                              CRect(lay.remoteX - 10, panelTop, W, H)};
+            ASSERT_EQ(view->NetSession->Host("Aki", "Aki"), 1);
+            ExpectStatisticsClear(run, *view, lobbyInside, wells, -1, "lobby", rect(lay.status, 0));
+            view->NetSession->Stop();
+        }
         const int lw = view->GetLetterWidth(), border = int(3 * s + 0.5);
         // Every title of the layout in both panels is written at one size:
         // its letters' height, and their advance over the title's length.

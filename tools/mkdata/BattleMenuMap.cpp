@@ -242,7 +242,9 @@ void DrawMenuMap(Picture& p, const ScreenLayout& L) {
     for (int i = 0; i < MenuPictures::kSpotCount; ++i)
         PaintSpot(cr, L.width > 1024 ? MenuPictures::kSpotsLarge[i] : MenuPictures::kSpots1024[i], s);
     // The title plaque in the open northern sea, the islands' chart beneath.
-    PaintLacquerPanel(cr, 40 * s, 40 * s, 520 * s, 96 * s, 10 * s, 4 * s, ink::Lacquer, 0.94);
+    const MenuPictures::SpotRect& title = MenuPictures::kMapTitleUnits;
+    PaintLacquerPanel(cr, title.left * s, title.top * s, (title.right - title.left) * s, (title.bottom - title.top) * s,
+                      10 * s, 4 * s, ink::Lacquer, 0.94);
     TextStyle st;
     st.size = 38 * s;
     st.fill = ink::GoldLight;
@@ -255,7 +257,10 @@ void DrawMenuMap(Picture& p, const ScreenLayout& L) {
     hint.size = 20 * s;
     hint.fill = ink::Sumi;
     DrawText(cr, "Choose a battlefield", 300 * s, 170 * s, Align::Centre, hint);
-    PaintIslandsChart(p, chart, W, H, 46 * s, 200 * s, 230 * s, 250 * s, s);
+    // The chart's card inside its rim (6 units).
+    const MenuPictures::SpotRect& card = MenuPictures::kMapChartUnits;
+    PaintIslandsChart(p, chart, W, H, (card.left + 6) * s, (card.top + 6) * s, (card.right - card.left - 12) * s,
+                      (card.bottom - card.top - 12) * s, s);
     PaintSeal(cr, W - 70 * s, 70 * s, 50 * s, 1);
     // The map ends at its frame: the margin round it is plain lacquer.
     cairo_save(cr);

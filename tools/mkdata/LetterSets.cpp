@@ -9,7 +9,7 @@
 #include <string>
 
 #include "Animate/LetterSet.h"
-#include "platform/gfx/LiningFigures.h"
+#include "platform/afx/LiningFigures.h"
 #include "tools/mkdata/Kit.h"
 #include "tools/mkdata/Style.h"
 

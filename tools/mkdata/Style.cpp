@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/gfx/LiningFigures.h"
+#include "platform/afx/LiningFigures.h"
 
 namespace kit {
 

@@ -138,7 +138,17 @@ void DrawBackground(Picture& p, const ScreenLayout& L) {
     PaintGoldFrame(cr, T.formationX - 6, T.formationY - 6, T.formationW + 12, T.formationH + 12, 4);
     Well(cr, T.formationX, T.formationY, T.formationW, T.formationH);
     DrawText(cr, "Army Formation", T.formationX + T.formationW / 2.0, T.formationY - 12, Align::Centre, cap);
-    PaintSeal(cr, W - 40 * L.s() - 10, H - 40 * L.s() - 10, 50 * L.s(), 1, 0.8);
+    const double sealX = W - 40 * L.s() - 10, sealY = H - 40 * L.s() - 10, seal = 50 * L.s();
+    // The screen keeps its notices off the seal, and its log right of the
+    // formation's card.
+    const TacticNameArea& known = kTacticSeal[&T == &kWide ? 1 : 0];
+    if (std::floor(sealX - seal / 2) < known.left || std::ceil(sealX + seal / 2) > known.right ||
+        std::floor(sealY - seal / 2) < known.top || std::ceil(sealY + seal / 2) > known.bottom)
+        throw std::runtime_error("the deployment's seal moved: tell the screen (kTacticSeal)");
+    const TacticNameArea& log = kTacticLogRoom[&T == &kWide ? 1 : 0];
+    if (log.left <= T.formationX + T.formationW + 6 || log.top < T.formationY - 6 || log.bottom > known.top)
+        throw std::runtime_error("the formation's card moved: tell the screen (kTacticLogRoom)");
+    PaintSeal(cr, sealX, sealY, seal, 1, 0.8);
 }
 
 // ------------------------------------------------------------ formations
