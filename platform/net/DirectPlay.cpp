@@ -173,7 +173,7 @@ struct IDirectPlay3A::Joining {
 };
 
 
-IDirectPlay3A::IDirectPlay3A() : m_port(NetDefaultPort()) { LiveObjects().push_back(this); }
+IDirectPlay3A::IDirectPlay3A() { LiveObjects().push_back(this); }
 
 IDirectPlay3A::~IDirectPlay3A() {
     Close();
@@ -268,9 +268,10 @@ HRESULT IDirectPlay3A::Open(DPSESSIONDESC2* desc, DWORD flags) {
         m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         int one = 1;
         setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in sa = NetMakeAddress(htonl(INADDR_ANY), m_port);
+        const WORD port = m_port ? *m_port : NetDefaultPort();
+        sockaddr_in sa = NetMakeAddress(htonl(INADDR_ANY), port);
         if (m_listen < 0 || bind(m_listen, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(m_listen, 4) != 0) {
-            Fail("ERROR: Cannot host on port " + std::to_string(m_port) + ": " + std::strerror(errno) + ".");
+            Fail("ERROR: Cannot host on port " + std::to_string(port) + ": " + std::strerror(errno) + ".");
             CloseSockets();
             return DPERR_GENERIC;
         }

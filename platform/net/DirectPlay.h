@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -240,7 +241,8 @@ public:
     // handshake.
     void SetLinkTimes(DWORD keepaliveMs, DWORD lostMs);
     void SetFaults(const CNetFaults& faults) { m_faults = faults; }
-    // The port a host listens on (0: any free one); before Open.
+    // The port a host listens on (0: any free one); before Open. Unset, a
+    // host listens on NetDefaultPort as it stands when it opens.
     void SetPort(WORD port) { m_port = port; }
     // Where local-network searches are sent (default 255.255.255.255).
     void SetBroadcastAddress(const std::string& address) { m_broadcast = address; }
@@ -312,7 +314,7 @@ private:
     DWORD m_lostMs = kNetLostMs;
     CNetFaults m_faults;
     DWORD m_unguaranteedCount = 0;
-    WORD m_port;
+    std::optional<WORD> m_port;
     WORD m_boundPort = 0;
     std::string m_broadcast = "255.255.255.255";
 
