@@ -17,6 +17,7 @@
 #include "battle/BattleRunner.h"
 #include "core/Helpers.h"
 #include "shell/OrvaneView.h"
+#include "tests/support/DivisionShape.h"
 #include "tests/support/KitFormations.h"
 #include "tests/support/TestFolders.h"
 
@@ -41,52 +42,9 @@ bool LoadQuietBattle(CBattleRunner& run) {
     return error.empty();
 }
 
-double Distance(CPoint a, CPoint b) { return std::hypot(double(a.x - b.x), double(a.y - b.y)); }
-
-// 300 paces towards the enemy of side `side`.
-CPoint Ahead(int side) { return CPoint(side == 0 ? 300 : -300, 0); }
-
-// A point of side `side`'s half of the field, ahead of its army, facing `facing`, where every
-// man's place of every kit division formation lies on open ground in
-// sight of it, and of the point 300 ahead of it, at the facing and its
-// opposite: a division sent there stands in any shape unhindered. The
-// point lies at least 700 north or south of `away`, and with
-// `awayFromHome` away from the army's headquarters.
 CPoint OpenGround(const CBattleRunner& run, int side, int facing, CPoint away = CPoint(-5000, -5000),
                   bool awayFromHome = false) {
-    const CDivFormationList& list = KitFormationLists().div;
-    for (int y = 500; y <= 1500; y += 100)
-        for (int k = 0; k <= 8; ++k) {
-            const CPoint at(side == 0 ? 600 + 100 * k : 2400 - 100 * k, y);
-            if (std::abs(at.y - away.y) < 700) continue;
-            // The units round an army's own headquarters answer its
-            // call before their battalion's.
-            bool nearHome = false;
-            for (const CKeyPoint* hq : run.Army(side)->m_headquarters)
-                for (const CPoint& p : {at, at + Ahead(side)})
-                    nearHome = nearHome || (hq && Distance(p, CPoint(hq->GetX(), hq->m_y)) < 750);
-            if (awayFromHome && nearHome) continue;
-            bool open = true;
-            for (const CPoint& p : {at, at + Ahead(side)})
-                for (int f : {facing, (facing + 4) & 7})
-                    for (POSITION pos = list.GetHeadPosition(); pos && open; list.GetNext(pos))
-                        for (const CPoint& man : DivisionPlaces(KitFormationLists(), *list.At(pos), p, f))
-                            open = open && run.Grid().FindOpenPointFrom(p.x, p.y, man.x, man.y, 150, true) == man;
-            if (open) return at;
-        }
-    ADD_FAILURE() << "no open ground on side " << side;
-    return CPoint(side == 0 ? 1000 : 2000, 1000);
-}
-
-// Whether `d` has carried its order out: idle on its standing order with
-// every live battalion arrived at its place.
-bool Settled(const CDivision* d) {
-    if (!d->m_idle || !d->m_pendingOrders.IsEmpty()) return false;
-    for (POSITION pos = d->m_battalions.GetHeadPosition(); pos;) {
-        const CBattalion* b = d->m_battalions.GetBattalion(pos);
-        if (!b->m_routed && b->m_liveUnits > 0 && !b->m_arrived) return false;
-    }
-    return true;
+    return ::OpenGround(run.Grid(), *run.Army(side), facing, {away, awayFromHome ? 750 : 0});
 }
 
 // Steps the battle until `d`, given an order in formation `id` (taken at
@@ -111,16 +69,10 @@ void ExpectStandsIn(const CDivision* d, int id, const std::string& what, bool me
         const CBattalion* b = d->m_battalions.GetBattalion(pos);
         if (b->m_routed || b->m_liveUnits <= 5) continue;
         const CObjective& standing = b->m_standingOrder;
-        // Every battalion of the kit's division formations faces the way
-        // its division does. A division of one battalion stands it on its
-        // own point.
-        const int facing = CArmyElement::NormalizeDirection(standing.m_facing);
-        const CPoint place = d->m_battalions.GetCount(TRUE) == 1
-                                 ? d->m_action.GetPoint()
-                                 : d->m_action.GetPoint() + SlotPointOf(d->m_formation, b->m_number, facing);
-        EXPECT_LE(Distance(standing.GetPoint(), place), 12)
+        const BattalionStand stand = StandOf(d, b);
+        EXPECT_LE(PointDistance(standing.GetPoint(), stand.place), 12)
             << what << ": battalion " << b->m_number << " sent to " << standing.m_x << "," << standing.m_y
-            << ", its place " << place.x << "," << place.y;
+            << ", its place " << stand.place.x << "," << stand.place.y;
         if (!menThere) {
             ++checked;
             continue;
@@ -129,16 +81,8 @@ void ExpectStandsIn(const CDivision* d, int id, const std::string& what, bool me
         // formation round that place (a straggler may still be on his way).
         ASSERT_NE(b->m_formation, nullptr) << what;
         EXPECT_EQ(b->m_formation->GetNumber(), d->m_formation->GetSlotValue(b->m_number)) << what;
-        int men = 0, placed = 0;
-        for (POSITION up = b->m_units.GetHeadPosition(); up;) {
-            const CUnit* u = b->m_units.GetUnit(up);
-            if (u->m_dead || u->m_lost) continue;
-            ++men;
-            const CPoint own = standing.GetPoint() + SlotPointOf(b->m_formation, u->m_number, facing);
-            placed += Distance(u->GetPosition(), own) <= 40;
-        }
-        EXPECT_GE(placed * 3, men * 2) << what << ": battalion " << b->m_number << " has " << placed << " of " << men
-                                       << " men at their places";
+        EXPECT_GE(stand.placed * 3, stand.men * 2) << what << ": battalion " << b->m_number << " has " << stand.placed
+                                                   << " of " << stand.men << " men at their places";
         ++checked;
     }
     if (d->m_battalions.GetCount(TRUE) > 1) EXPECT_GT(checked, 1) << what;
@@ -219,7 +163,7 @@ TEST(DivisionFormation, EachTargetButtonStandsItsDivisionInItsShape) {
                 // The click lands to and fro along the front of the open
                 // ground.
                 const CPoint open = division == 0 ? open0 : open1;
-                const CPoint click = open + (button % 2 ? CPoint(0, 0) : Ahead(side));
+                const CPoint click = open + (button % 2 ? CPoint(0, 0) : AheadOf(side));
                 ASSERT_TRUE(v.QueueDivisionAction(division, button));
                 ASSERT_EQ(v.CommandPending, 1);
                 // A tick later the player clicks on the field.
@@ -236,15 +180,16 @@ TEST(DivisionFormation, EachTargetButtonStandsItsDivisionInItsShape) {
                     ASSERT_TRUE(RunUntilSettled(run, d, id, 900)) << what;
                     ExpectStandsIn(d, id, what);
                 } else {
-                    // Some of the commander's men stay on call at the
-                    // headquarters he left: his battalions are given
+                    // Some of the commander's men may be held up on their
+                    // way out of the crowd he starts in (a few jam round
+                    // a tree by his start): his battalions are given
                     // their places in the shape as the order's last step
                     // starts.
                     bool placed = false;
                     for (int t = 0; t < 600 && !placed; ++t) {
                         ASSERT_TRUE(run.Step());
                         placed = t > 1 && d->m_plan.IsEmpty() && d->m_action.m_targetId == id &&
-                                 Distance(d->m_action.GetPoint(), click) <= 30;
+                                 PointDistance(d->m_action.GetPoint(), click) <= 30;
                     }
                     ASSERT_TRUE(placed) << what;
                     ExpectStandsIn(d, id, what, false);

@@ -69,6 +69,7 @@
 #include "tests/support/CampaignWay.h"
 #include "tests/support/ChosenBattle.h"
 #include "tests/support/DemoViewer.h"
+#include "tests/support/DivisionShape.h"
 #include "tests/support/FreshDivision.h"
 #include "tests/support/HistoricalBattle.h"
 #include "tests/support/ScreenLayouts.h"
@@ -1026,9 +1027,10 @@ TEST_P(ScreenTour, EveryScreenOfTheDemos) {
 TEST_P(ScreenTour, TheStrengthBarsAfterLosses) { StrengthBarsAfterLosses(); }
 
 // The target panel's twelve formations in a battle: a division of four
-// battalions given each button's shape and sent a little way with it, the
-// view on it once it stands; the headquarters' two on the commander as
-// well.
+// battalions, on open ground away from woods, water and the enemy, given
+// each button's shape, the view on it once every battalion stands at its
+// place with its men formed; the headquarters' two on the commander's
+// division as well, given captains of its own.
 TEST_P(ScreenTour, EveryTargetFormationOfTheBattle) {
     CHistoricalBattleWay way;
     std::unique_ptr<CGameRun> game = StartAtTheBattleMenu("formations", way);
@@ -1036,86 +1038,125 @@ TEST_P(ScreenTour, EveryTargetFormationOfTheBattle) {
     COrvaneView* view = run.View();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(way.ToDeployment(run));
-    ASSERT_TRUE(way.PlaceCommander(run));
-    // The first general of the gallery, in the second slot, given the
-    // men and three captains of his arm that a division of four
-    // battalions needs (the battle's own generals lead one or two).
+    // The first general of the gallery, in the second slot, and the
+    // commander are each given the men and three captains of their arm
+    // that a division of four battalions needs (the battle's own generals
+    // lead one or two; the commander's troops fill three).
     CTacticState& t = view->GetTacticState();
     CPersonList& persons = view->GetDocument()->m_persons;
     ASSERT_FALSE(t.pageGenerals.empty());
     const int best = t.pageGenerals[0];
     CPerson* general = persons.FindByID(best);
+    CPerson* commander = persons.FindByID(t.commanderId);
     ASSERT_NE(general, nullptr);
-    general->units = general->horses = general->rifles = 45;
-    const int arm = general->state >= 0 && general->state <= 4 ? general->state : 0;
-    const int lastKind[5] = {3, 1, 3, 2, 3};
-    int given = 0;
-    for (POSITION pos = persons.GetHeadPosition(); pos && given < 3;) {
-        CPerson* p = persons.GetPerson(pos);
-        if (p == general || p->id == t.commanderId || !p->alive || p->assigned) continue;
-        if (std::find(t.pageGenerals.begin(), t.pageGenerals.end(), p->id) != t.pageGenerals.end()) continue;
-        ++given;
-        p->commanderId = best;
-        p->merit = 150;
-        p->state = given < 3 ? arm : lastKind[arm];
+    ASSERT_NE(commander, nullptr);
+    for (CPerson* leader : {general, commander}) {
+        leader->units = leader->horses = leader->rifles = 45;
+        const int arm = leader->state >= 0 && leader->state <= 4 ? leader->state : 0;
+        const int lastKind[5] = {3, 1, 3, 2, 3};
+        int given = 0;
+        for (POSITION pos = persons.GetHeadPosition(); pos && given < 3;) {
+            CPerson* p = persons.GetPerson(pos);
+            if (p == general || p == commander || !p->alive || p->assigned) continue;
+            if (p->commanderId == best || p->commanderId == t.commanderId) continue;
+            if (std::find(t.pageGenerals.begin(), t.pageGenerals.end(), p->id) != t.pageGenerals.end()) continue;
+            ++given;
+            p->commanderId = leader->id;
+            p->merit = 150;
+            p->state = given < 3 ? arm : lastKind[arm];
+        }
+        // The commander's troops make three of them.
+        ASSERT_GE(FreshBattalions(persons, leader), leader == general ? 4 : 3) << leader->id;
     }
-    ASSERT_EQ(FreshBattalions(persons, general), 4);
+    ASSERT_TRUE(way.PlaceCommander(run));
     CIcon* portrait = view->GetIcons().FindById(kPortraitIconBase + best);
     ASSERT_NE(portrait, nullptr);
     run.Run(300);
     run.Drag(portrait->GetRect().CenterPoint(), t.slotRects[1].CenterPoint());
     ASSERT_TRUE(way.StartBattle(run));
-    // The other army is left without its commander's thoughts, so that it
-    // keeps its ground while the shapes are shown.
+    // The other army is left without its commander's thoughts, and each of
+    // its divisions holds where it stands, so that it keeps its ground
+    // while the shapes are shown.
     CArmy* other = view->Armies[(view->LocalSide & 1) ^ 1];
     ASSERT_NE(other, nullptr);
     other->m_humanControlled = 1;
+    for (POSITION pos = other->m_divisions.GetHeadPosition(); pos;) {
+        CDivision* d = other->m_divisions.GetDivision(pos);
+        if (d->m_formation)
+            other->SendOrder(d, new CObjective(128, d->m_x, d->m_y, d->m_formation->GetNumber(), d->m_facing), TRUE, 1);
+    }
+    // The shapes are shown at the battle's opening hour: the clock is set
+    // back to it as each is given, so that none is seen in the dark.
+    const CGameTime opening = view->Weather.clock;
     // An army's message may pop up at any step: each is closed.
-    Fight(run, 2000);
+    Fight(run, 1000);
     CArmy* army = view->Armies[view->LocalSide & 1];
     ASSERT_NE(army, nullptr);
+    ASSERT_NE(army->m_grid, nullptr);
 
     CDivision* four = nullptr;
     for (POSITION pos = army->m_divisions.GetHeadPosition(); pos;) {
         CDivision* d = army->m_divisions.GetDivision(pos);
-        if (d->m_number < 12 && (!four || d->m_battalions.GetCount() > four->m_battalions.GetCount())) four = d;
+        if (d->m_number > 0 && d->m_number < 12 &&
+            (!four || d->m_battalions.GetCount() > four->m_battalions.GetCount()))
+            four = d;
     }
     ASSERT_NE(four, nullptr);
-    // Each division re-forms to and fro about where it stood at the start.
-    std::map<int, CPoint> home;
-    for (POSITION pos = army->m_divisions.GetHeadPosition(); pos;) {
-        CDivision* d = army->m_divisions.GetDivision(pos);
-        home[d->m_number] = d->GetPosition();
+    CDivision* head = army->GetDivision(0, FALSE);
+    ASSERT_NE(head, nullptr);
+    // The open ground where a shape fits whole, away from woods, water,
+    // the enemy and the army's other divisions.
+    auto groundFor = [&](const CDivision* d, int formation, int clearOfHome = 0) {
+        OpenGroundAsk ask;
+        ask.bare = true;
+        ask.clearOfHome = clearOfHome;
+        ask.clearOfEnemy = 600;
+        ask.only = {formation};
+        ask.self = d;
+        ask.clearOfOwn = 500;
+        return OpenGround(*army->m_grid, *army, army->m_facing, ask);
+    };
+    // Each division first leaves the start's crowd for open ground in the
+    // formation it holds; one held up on the way (it then stops where it
+    // is) is sent on again, as a player would.
+    for (CDivision* d : {four, head}) {
+        const CPoint to = groundFor(d, d->m_formation->GetNumber());
+        for (int tries = 0; tries < 3 && !(Settled(d) && PointDistance(d->m_action.GetPoint(), to) < 50); ++tries) {
+            army->SendOrder(d, new CObjective(16, to.x, to.y, d->m_formation->GetNumber(), army->m_facing), TRUE, 1);
+            for (int k = 0; k < 150 && !(k > 1 && Settled(d)); ++k) Fight(run, 1000);
+        }
+        EXPECT_LT(PointDistance(d->m_action.GetPoint(), to), 50) << "division " << d->m_number;
     }
     const char* names[12] = {"spear",    "half-moon", "inner-moon", "line",       "square", "spear-ii",
                              "cross-ii", "cross",     "column",     "hq-standby", "hq-arc", "box"};
     for (int button = 17; button <= 28; ++button) {
         std::vector<CDivision*> divisions = {four};
-        if (button == 26 || button == 27)
-            if (CDivision* commander = army->GetDivision(0, FALSE); commander && commander != four)
-                divisions.push_back(commander);
+        if (button == 26 || button == 27) divisions.push_back(head);
         for (CDivision* d : divisions) {
-            ASSERT_TRUE(view->QueueDivisionAction(d->m_number, button));
-            Fight(run, 100);
-            // The click: 150 paces along the front, to and fro.
-            view->Command.targetX = home[d->m_number].x + (button % 2 ? 150 : -150);
-            view->Command.targetY = home[d->m_number].y;
-            view->SelectedDivisions.RemoveAll();
-            view->SelectedDivisions.AddTail(d);
-            view->CompletePendingCommand();
-            view->SelectedDivisions.RemoveAll();
-            // Until it stands: idle on the order, every battalion in place.
+            view->Weather.clock = opening;
             const int formation = COrvaneView::TargetButtonFormation(button);
-            auto stands = [&] {
-                if (!d->m_idle || d->m_order.m_targetId != formation) return false;
-                for (POSITION pos = d->m_battalions.GetHeadPosition(); pos;) {
-                    const CBattalion* b = d->m_battalions.GetBattalion(pos);
-                    if (!b->m_routed && b->m_liveUnits > 0 && !b->m_arrived) return false;
-                }
-                return true;
-            };
-            for (int k = 0; k < 60 && !stands(); ++k) Fight(run, 500);
+            const std::string what = std::string(names[button - 17]) + " division " + std::to_string(d->m_number);
+            // The button, then a click on open ground where the shape fits
+            // whole; until it stands whole: every battalion at its place and
+            // its men at theirs (a straggler or two may be still on his way).
+            // A division held up on its way stops where it is: the player
+            // gives the shape once more, away from the headquarters' flags.
+            for (int tries = 0; tries < 2 && !StandsWhole(d, formation, 2.0 / 3); ++tries) {
+                ASSERT_TRUE(view->QueueDivisionAction(d->m_number, button)) << what;
+                Fight(run, 100);
+                const CPoint click = groundFor(d, formation, tries ? 400 : 0);
+                view->Command.targetX = click.x;
+                view->Command.targetY = click.y;
+                view->SelectedDivisions.RemoveAll();
+                view->SelectedDivisions.AddTail(d);
+                view->CompletePendingCommand();
+                view->SelectedDivisions.RemoveAll();
+                for (int k = 0; k < 150 && !StandsWhole(d, formation, k < 30 ? 0.8 : 2.0 / 3); ++k) Fight(run, 1000);
+            }
+            EXPECT_TRUE(StandsWhole(d, formation, 2.0 / 3)) << what;
+            // The division chosen, the view on the middle of its shape.
             view->FocusDivision(view->DivisionIndexOf(d->m_number));
+            view->LookAtField(d->m_action.m_x, d->m_action.m_y);
             Fight(run, 200);
             Shot(std::string("target-") + names[button - 17] + "-division-" + std::to_string(d->m_number));
         }
