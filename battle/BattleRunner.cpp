@@ -55,6 +55,12 @@ struct CBattleRunner::State {
         view.BattleDivisions.RemoveAll(FALSE);
         view.BattleBattalions.RemoveAll(FALSE);
         view.BattleUnits.RemoveAll(FALSE);
+        // The view leaves its mode when it goes, after the armies: it must
+        // not find them there by then.
+        for (int side = 0; side < 2; ++side) {
+            view.Armies[side] = nullptr;
+            view.BattleArmies[side] = nullptr;
+        }
         for (auto& a : armies) a.reset();
         Field().grid.RemoveAll();
     }

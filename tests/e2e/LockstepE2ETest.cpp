@@ -612,9 +612,14 @@ int RunTwoBattlesPeer(CPeerPlan plan, int portWrite, int portRead, const std::st
     if (!plan.host && write(plan.secondBattleFd, &entered, 1) != 1) return 32;
     CPeerReport report;
     bool taken = false;
+    bool faultsCleared = false;
     AfxSetTickSource([&] {
-        // Only the first tick is lost.
-        if (plan.host && view->BattleTick >= 1) link->SetFaults(CNetFaults{});
+        // Only the first tick is lost. The link is let go of once: it goes
+        // with the session when the other game leaves.
+        if (plan.host && !faultsCleared && view->BattleTick >= 1) {
+            link->SetFaults(CNetFaults{});
+            faultsCleared = true;
+        }
         TakeTheBattleAt(*view, 30, report, taken);
         return RealMs();
     });

@@ -80,5 +80,8 @@ inline int RunClosingDialogs(CGameRun& run, int ms) {
     };
     run.Display().After(10, *look);
     run.Run(DWORD(ms) + 20);
+    // The look holds itself to arm its next pass: let it go, or it outlives
+    // the run. A pass still queued finds the time up and arms none.
+    *look = nullptr;
     return *count;
 }
