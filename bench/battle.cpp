@@ -34,11 +34,12 @@ struct Battle {
     uint32_t seed;
 };
 
-// When picked, the scripted battles of 4 and 8 divisions ended at ticks
-// 1,882 and 1,523. The other four were picked earlier, when they ended at
-// 1,499 (scripted, 15) and 3,452, 2,791 and 2,723 (under the computer);
-// all six still last past the last timed tick.
-constexpr Battle kBattles[] = {{4, false, 1}, {8, false, 6}, {15, false, 1},
+// When picked again for the divisions' own formations, the scripted
+// battles of 4 and 8 divisions were still on at tick 2,100. The other four
+// were picked earlier, when they ended at 1,499 (scripted, 15) and 3,452,
+// 2,791 and 2,723 (under the computer); all six still last past the last
+// timed tick.
+constexpr Battle kBattles[] = {{4, false, 6}, {8, false, 5}, {15, false, 1},
                                {4, true, 4},  {8, true, 4},  {15, true, 2}};
 
 const Battle& BattleOf(int divisions, bool computer) {
