@@ -173,6 +173,7 @@ void CDivision::PlanOrder(const CObjective& source) {
         bool last = path.IsEmpty() || (p.x == order.m_x && p.y == order.m_y);
         CObjective* step = last ? new CObjective(order)
                                 : new CObjective(16, p.x, p.y, order.m_targetId, GetDirection(prev.x, prev.y, p.x, p.y));
+        bool stepPlanned = false;
         for (; steps < kMaxPlanSteps; ++steps) {
             CObjective* next = ExpandStep(prev.x, prev.y, facing, step);
             // The way is planned on the coarse grid, which sees no walls:
@@ -187,8 +188,14 @@ void CDivision::PlanOrder(const CObjective& source) {
             m_plan.AddTail(next);
             prev = next->GetPoint();
             facing = next->m_facing;
-            if (next == step) break;
+            if (next == step) {
+                stepPlanned = true;
+                break;
+            }
         }
+        // A plan cut at its longest ends on the turns that lead to this
+        // step: the step itself is none of the plan's.
+        if (!stepPlanned) delete step;
         if (last) break;
     }
 }
